@@ -1,0 +1,55 @@
+#include "uDialogKitInt.h"
+
+#include "SysUtils.h"
+
+namespace {
+
+const TProcRegistry* GLibrary = nullptr;
+
+// The procedure exported under `name`, looked up on every call.
+template <class F>
+F* Bind(const std::string& name) {
+  LoadLib();
+  F* proc = GLibrary->Find<F>(name);
+  Assert(proc != nullptr, "uDialogKitInt: \"" + name + "\" procedure not found in DialogKit.dll");
+  return proc;
+}
+
+}  // namespace
+
+// The library beside the host program, loaded once; until it is found every
+// call tries again.
+void LoadLib() {
+  if (GLibrary) return;
+  const std::string name = IncludeTrailingPathDelimiter(GetModuleDir()) + "DialogKit.dll";
+  GLibrary = DialogKit::LoadLibrary(name);
+  if (!GLibrary) throw Exception("uDialogKitInt.LoadLib: \"" + name + "\" library is not found");
+}
+
+std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
+                                                int max, uint8_t flags) {
+  return Bind<decltype(DialogKit::ShowProgressEx)>("ShowProgressEx")(text, caption, max, flags);
+}
+
+void _DlgSendingFilesByEMail_A(const std::string& folder, uint8_t mode,
+                               const TSMTPConnectInfo& smtp, const TEMailMessageComInfo& message,
+                               const TEMailMessageToInfo& to, bool toPack, bool recycleClear) {
+  Bind<decltype(DialogKit::_DlgSendingFilesByEMail_A)>("_DlgSendingFilesByEMail_A")(
+      folder, mode, smtp, message, to, toPack, recycleClear);
+}
+
+void _RunMailSenderEx(const TStringList& addresses, const TSMTPConnectInfo& smtp,
+                      const TEMailMessageComInfo& message, const TEMailMessageToInfo& to,
+                      const std::string& archiveName, const TStringList& attachments) {
+  Bind<decltype(DialogKit::_RunMailSenderEx)>("_RunMailSenderEx")(addresses, smtp, message, to,
+                                                                  archiveName, attachments);
+}
+
+uint16_t MakeFieldOperationsTag(const std::set<int>& operations) {
+  if (operations.contains(0)) return 0;
+  uint16_t tag = 0;
+  if (operations.contains(1)) tag |= 249;
+  if (operations.contains(2)) tag |= 250;
+  if (operations.contains(3)) tag |= 252;
+  return tag;
+}

@@ -1,0 +1,38 @@
+// The binding of the DialogKit dialog library. A few procedures are called
+// directly; the others are looked up by name each time their wrapper is
+// called, so that a library without one of them fails only where it is used:
+// with an EAssertionFailed naming the missing procedure.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "DialogKit.h"
+
+// Called directly.
+using DialogKit::AdvanceProgress;
+using DialogKit::GetFileName;
+using DialogKit::GetIProgressEx;
+using DialogKit::SetProgressName;
+using DialogKit::ShowFileList1;
+
+// Loads "DialogKit.dll" from the host program's folder once; the first
+// wrapper call does it. Raises Exception naming the path when it is missing.
+void LoadLib();
+
+// Wrappers of the procedures bound by name.
+std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
+                                                int max, uint8_t flags);
+void _DlgSendingFilesByEMail_A(const std::string& folder, uint8_t mode,
+                               const TSMTPConnectInfo& smtp, const TEMailMessageComInfo& message,
+                               const TEMailMessageToInfo& to, bool toPack, bool recycleClear);
+void _RunMailSenderEx(const TStringList& addresses, const TSMTPConnectInfo& smtp,
+                      const TEMailMessageComInfo& message, const TEMailMessageToInfo& to,
+                      const std::string& archiveName, const TStringList& attachments);
+
+// The Tag of a field that tells the grid dialogs which operations it allows:
+// 0 when operation 0 is in the set; else 249 | 250 | 252 for operations 1, 2
+// and 3 ({1, 2, 3}: 255; {3}: 252).
+uint16_t MakeFieldOperationsTag(const std::set<int>& operations);

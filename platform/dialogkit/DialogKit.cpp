@@ -1,0 +1,77 @@
+#include "DialogKit.h"
+
+#include "DialogDriver.h"
+#include "SysUtils.h"
+
+namespace DialogKit {
+
+namespace {
+
+bool GInstalled = true;
+
+// Mail goes out over SMTP once the mail sender is written; until then a call
+// says so instead of pretending to have sent anything.
+[[noreturn]] void MailNotAvailable(const std::string& procedure) {
+  throw Exception("DialogKit." + procedure + ": sending e-mail is not available yet");
+}
+
+TProcRegistry MakeExports() {
+  TProcRegistry exports;
+  exports.Register("ShowProgressEx", &ShowProgressEx);
+  exports.Register("_DlgSendingFilesByEMail_A", &_DlgSendingFilesByEMail_A);
+  exports.Register("_RunMailSenderEx", &_RunMailSenderEx);
+  return exports;
+}
+
+}  // namespace
+
+void GetIProgressEx(std::shared_ptr<IProgress_001>& progress, const std::string& text,
+                    const std::string& caption, int max, uint8_t /*flags*/) {
+  progress = std::make_shared<TProgressWindow>(text, caption, max);
+}
+
+void ShowFileList1(const TStringList& lines, const std::string& caption) {
+  DialogDriver().ShowFileList(lines, caption);
+}
+
+void GetFileName(std::string& fileName, const std::string& title) {
+  if (!DialogDriver().GetFileName(fileName, title)) fileName.clear();
+}
+
+bool SetProgressName(TProgressWindow* indicator, const std::string& text) {
+  return !indicator || indicator->SetText(text);
+}
+
+bool AdvanceProgress(TProgressWindow* indicator, int step) {
+  return !indicator || indicator->Advance(step);
+}
+
+std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
+                                                int max, uint8_t /*flags*/) {
+  return std::make_unique<TProgressWindow>(text, caption, max);
+}
+
+void _DlgSendingFilesByEMail_A(const std::string&, uint8_t, const TSMTPConnectInfo&,
+                               const TEMailMessageComInfo&, const TEMailMessageToInfo&, bool,
+                               bool) {
+  MailNotAvailable("_DlgSendingFilesByEMail_A");
+}
+
+void _RunMailSenderEx(const TStringList&, const TSMTPConnectInfo&, const TEMailMessageComInfo&,
+                      const TEMailMessageToInfo&, const std::string&, const TStringList&) {
+  MailNotAvailable("_RunMailSenderEx");
+}
+
+TProcRegistry& Exports() {
+  static TProcRegistry exports = MakeExports();
+  return exports;
+}
+
+TProcRegistry* LoadLibrary(const std::string& fileName) {
+  if (!GInstalled || !SameText(ExtractFileName(fileName), "DialogKit.dll")) return nullptr;
+  return &Exports();
+}
+
+void SetInstalled(bool installed) { GInstalled = installed; }
+
+}  // namespace DialogKit

@@ -1,0 +1,142 @@
+// DialogKit: the maker's library of ready-made dialogs, as deep as the
+// plug-ins use it. Its progress windows draw a bar on the terminal when the
+// program runs on one; its file dialogs are answered by the dialog driver
+// (DialogDriver.h).
+//
+// The plug-ins call GetIProgressEx, ShowFileList1, GetFileName,
+// SetProgressName and AdvanceProgress directly; the other procedures are
+// bound by name: LoadLibrary gives the library's Exports().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+#include "ProcRegistry.h"
+#include "System.h"
+
+// --- mail records --------------------------------------------------------------
+
+struct TSMTPConnectInfo {
+  std::string SmtpServer;
+  int32_t SmtpPort = 0;
+  bool NeedAuth = false;     // the server wants a user and a password
+  std::string SmtpUser;      // only when NeedAuth
+  std::string SmtpPassword;  // plain text, only when NeedAuth; never shown or logged
+  std::string MailerName;
+};
+
+struct TEMailMessageComInfo {
+  std::string Charset;
+  std::string FromAddress;
+  std::string SenderName;
+  std::string SenderFirm;
+  uint32_t ComFlags = 0;
+};
+
+struct TEMailMessageToInfo {
+  std::string ToAddress;
+  std::string CopyAddress;
+  std::string ToExtra;
+  std::string Subject;
+  std::string Body;
+};
+
+// One text as the object of a string-list entry (the comma text of the files
+// queued for one address).
+class TStringObject : public TObject {
+  ZK_CLASS(TStringObject, TObject)
+
+ public:
+  explicit TStringObject(std::string text) : Text(std::move(text)) {}
+  std::string Text;
+};
+
+// --- progress ------------------------------------------------------------------
+
+// A progress window. Each call returns False once the operator has cancelled.
+class IProgress_001 {
+ public:
+  virtual ~IProgress_001() = default;
+  // Shows the text of the item now being processed.
+  virtual bool SetText(const std::string& text) = 0;
+  // Starts again from 0 with a new caption and maximum.
+  virtual bool Restart(const std::string& caption, int max) = 0;
+  // Steps by one and shows the text.
+  virtual bool StepIt(const std::string& text) = 0;
+};
+
+// The progress window behind both IProgress_001 and the indicator objects of
+// ShowProgressEx. It closes when it is destroyed.
+class TProgressWindow : public TObject, public IProgress_001 {
+  ZK_CLASS(TProgressWindow, TObject)
+
+ public:
+  TProgressWindow(const std::string& text, const std::string& caption, int max);
+  ~TProgressWindow() override;
+  TProgressWindow(const TProgressWindow&) = delete;
+  TProgressWindow& operator=(const TProgressWindow&) = delete;
+
+  bool SetText(const std::string& text) override;
+  bool Restart(const std::string& caption, int max) override;
+  bool StepIt(const std::string& text) override;
+  // Steps by `step` without changing the text.
+  bool Advance(int step);
+
+  int Position() const { return FPosition; }
+  bool Cancelled() const { return FCancelled; }
+
+ private:
+  bool Update();  // takes up a cancel request, redraws; False when cancelled
+  void Draw() const;
+
+  std::string FCaption;
+  std::string FText;
+  int FMax;
+  int FPosition = 0;
+  bool FCancelled = false;
+  bool FOnTerminal;
+};
+
+// The operator's cancel: the next call on an open progress window returns
+// False, and so does every later one on that window. A request made while no
+// window is open is dropped when the next window opens. Safe to call from a
+// signal handler.
+void CancelProgress();
+
+// --- the procedures ------------------------------------------------------------
+
+namespace DialogKit {
+
+// Imported at load.
+void GetIProgressEx(std::shared_ptr<IProgress_001>& progress, const std::string& text,
+                    const std::string& caption, int max, uint8_t flags);
+void ShowFileList1(const TStringList& lines, const std::string& caption);
+// The chosen name, or an empty one when the operator cancelled.
+void GetFileName(std::string& fileName, const std::string& title);
+// Without an indicator (nullptr) nothing is shown and the result is True.
+bool SetProgressName(TProgressWindow* indicator, const std::string& text);
+bool AdvanceProgress(TProgressWindow* indicator, int step);
+
+// Bound by name.
+std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
+                                                int max, uint8_t flags);
+void _DlgSendingFilesByEMail_A(const std::string& folder, uint8_t mode,
+                               const TSMTPConnectInfo& smtp, const TEMailMessageComInfo& message,
+                               const TEMailMessageToInfo& to, bool toPack, bool recycleClear);
+void _RunMailSenderEx(const TStringList& addresses, const TSMTPConnectInfo& smtp,
+                      const TEMailMessageComInfo& message, const TEMailMessageToInfo& to,
+                      const std::string& archiveName, const TStringList& attachments);
+
+// The procedures bound by name, under their exported names.
+TProcRegistry& Exports();
+
+// Loading the library by file name: its exports when the name is
+// "DialogKit.dll" (in any letter case) and the library is installed, else
+// nullptr. The host ships it beside the program, so it is installed unless
+// taken away.
+TProcRegistry* LoadLibrary(const std::string& fileName);
+void SetInstalled(bool installed);
+
+}  // namespace DialogKit

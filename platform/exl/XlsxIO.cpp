@@ -1,0 +1,873 @@
+#include "XlsxIO.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+#include <zip.h>
+
+#include "Workbook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char* PackageRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char* XmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// ===========================================================================
+// Reading
+
+class TPackageReader {
+ public:
+  explicit TPackageReader(const std::string& fileName) : FFileName(fileName) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fileName, ec))
+      throw EEXLError("Workbook file " + Quoted(fileName) + " not found");
+    int error = 0;
+    FZip = zip_open(fileName.c_str(), ZIP_RDONLY, &error);
+    if (!FZip) {
+      zip_error_t ze;
+      zip_error_init_with_code(&ze, error);
+      std::string reason = error == ZIP_ER_NOZIP ? "not a zip archive" : zip_error_strerror(&ze);
+      zip_error_fini(&ze);
+      throw EEXLError("Workbook file " + Quoted(fileName) + " cannot be read: " + reason);
+    }
+  }
+  ~TPackageReader() { zip_discard(FZip); }
+  TPackageReader(const TPackageReader&) = delete;
+  TPackageReader& operator=(const TPackageReader&) = delete;
+
+  std::optional<std::string> Read(const std::string& name) {
+    zip_stat_t st;
+    if (zip_stat(FZip, name.c_str(), 0, &st) != 0) return std::nullopt;
+    zip_file_t* f = zip_fopen_index(FZip, st.index, 0);
+    if (!f) Fail(name, "cannot be opened");
+    std::string data(st.size, '\0');
+    zip_int64_t n = zip_fread(f, data.data(), st.size);
+    zip_fclose(f);
+    if (n < 0 || zip_uint64_t(n) != st.size) Fail(name, "cannot be unpacked");
+    return data;
+  }
+
+  // The part parsed as XML; raises for a missing part when required.
+  bool Xml(const std::string& name, pugi::xml_document& doc, bool required = true) {
+    std::optional<std::string> data = Read(name);
+    if (!data) {
+      if (required) Fail(name, "is missing");
+      return false;
+    }
+    pugi::xml_parse_result r = doc.load_buffer(data->data(), data->size(),
+                                               pugi::parse_default | pugi::parse_ws_pcdata_single);
+    if (!r)
+      Fail(name, std::string("has broken XML (") + r.description() + " at offset " +
+                     std::to_string(r.offset) + ")");
+    return true;
+  }
+
+  [[noreturn]] void Fail(const std::string& part, const std::string& what) const {
+    throw EEXLError("Workbook file " + Quoted(FFileName) + ": part " + part + " " + what);
+  }
+  const std::string& FileName() const { return FFileName; }
+
+ private:
+  std::string FFileName;
+  zip_t* FZip = nullptr;
+};
+
+struct TRelationship {
+  std::string Type, Target;
+};
+
+// The relationships of a part, targets resolved to package paths.
+std::map<std::string, TRelationship> ReadRelationships(TPackageReader& pkg, const std::string& part) {
+  std::string dir = part.substr(0, part.rfind('/') + 1);
+  std::string relsName = dir + "_rels/" + part.substr(dir.size()) + ".rels";
+  std::map<std::string, TRelationship> rels;
+  pugi::xml_document doc;
+  if (!pkg.Xml(relsName, doc, false)) return rels;
+  for (pugi::xml_node r : doc.child("Relationships").children("Relationship")) {
+    std::string target = r.attribute("Target").as_string();
+    if (std::string_view(r.attribute("TargetMode").as_string()) == "External") continue;
+    fs::path resolved = target.starts_with("/") ? fs::path(target.substr(1)) : fs::path(dir) / target;
+    rels[r.attribute("Id").as_string()] = {r.attribute("Type").as_string(),
+                                           resolved.lexically_normal().generic_string()};
+  }
+  return rels;
+}
+
+bool TypeIs(const TRelationship& r, std::string_view suffix) {
+  return std::string_view(r.Type).ends_with(suffix);
+}
+
+const char* RelId(const pugi::xml_node& n) {
+  for (pugi::xml_attribute a : n.attributes())
+    if (std::string_view(a.name()).ends_with(":id")) return a.value();
+  return "";
+}
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// Text of the file with its _xHHHH_ escapes (characters XML cannot carry)
+// turned back into characters.
+std::string Unescape(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
+        IsHex(s[i + 2]) && IsHex(s[i + 3]) && IsHex(s[i + 4]) && IsHex(s[i + 5])) {
+      unsigned cp = unsigned(std::stoul(std::string(s.substr(i + 2, 4)), nullptr, 16));
+      if (cp < 0x80) {
+        out += char(cp);
+      } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
+      } else {
+        out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
+      }
+      i += 6;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string InnerText(const pugi::xml_node& n) {
+  if (pugi::xml_node t = n.child("t")) return Unescape(t.text().get());
+  std::string text;
+  for (pugi::xml_node r : n.children("r")) text += r.child("t").text().get();
+  return Unescape(text);
+}
+
+// Parts of a sheet this model does not hold cell by cell and keeps as XML.
+// Parts that point to other package parts (drawings, comments, tables,
+// hyperlinks) are not carried.
+constexpr const char* KeptSheetParts[] = {
+    "sheetPr", "sheetViews", "sheetFormatPr", "sheetCalcPr", "sheetProtection",
+    "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate",
+    "customSheetViews", "phoneticPr", "conditionalFormatting", "dataValidations",
+    "printOptions", "pageMargins", "pageSetup", "headerFooter", "customProperties",
+    "cellWatches", "ignoredErrors", "smartTags", "extLst"};
+
+bool IsKeptPart(std::string_view name) {
+  for (const char* p : KeptSheetParts)
+    if (name == p) return true;
+  return false;
+}
+
+}  // namespace
+
+// Fills a workbook from a package; a friend of the sheet for direct loading.
+class TXlsxReader {
+ public:
+  TXlsxReader(TWorkbook& book, TPackageReader& pkg) : FBook(book), FPkg(pkg) {}
+
+  void Run() {
+    std::string workbookPart = "xl/workbook.xml";
+    for (const auto& [id, rel] : ReadRelationships(FPkg, "_rels/.rels"))  // root relationships
+      if (TypeIs(rel, "/officeDocument")) workbookPart = rel.Target;
+    pugi::xml_document wb;
+    FPkg.Xml(workbookPart, wb);
+    pugi::xml_node root = wb.child("workbook");
+    if (!root) FPkg.Fail(workbookPart, "has no workbook element");
+    auto rels = ReadRelationships(FPkg, workbookPart);
+
+    for (const auto& [id, rel] : rels) {
+      if (TypeIs(rel, "/sharedStrings")) ReadSharedStrings(rel.Target);
+      else if (TypeIs(rel, "/styles")) ReadStyles(rel.Target);
+      else if (TypeIs(rel, "/theme")) FBook.ThemeXml = FPkg.Read(rel.Target).value_or("");
+    }
+    FBook.WorkbookPrXml = NodeXml(root.child("workbookPr"));
+    FBook.BookViewsXml = NodeXml(root.child("bookViews"));
+
+    for (pugi::xml_node s : root.child("sheets").children("sheet")) {
+      auto rel = rels.find(RelId(s));
+      std::string name = s.attribute("name").as_string();
+      if (rel == rels.end()) FPkg.Fail(workbookPart, "names no part for sheet " + Quoted(name));
+      TWorksheet& sheet = FBook.AddSheet(name);
+      sheet.Hidden = std::string_view(s.attribute("state").as_string("visible")) != "visible";
+      if (TypeIs(rel->second, "/worksheet")) ReadSheet(sheet, rel->second.Target);
+    }
+    if (FBook.SheetCount() == 0) FPkg.Fail(workbookPart, "lists no sheets");
+
+    for (pugi::xml_node n : root.child("definedNames").children("definedName")) {
+      pugi::xml_attribute local = n.attribute("localSheetId");
+      FBook.Names().push_back({n.attribute("name").as_string(), n.text().get(),
+                               local ? local.as_int() : -1, n.attribute("hidden").as_bool()});
+    }
+  }
+
+ private:
+  static std::string NodeXml(const pugi::xml_node& n) {
+    if (!n) return {};
+    std::ostringstream out;
+    n.print(out, "", pugi::format_raw);
+    return out.str();
+  }
+
+  void ReadSharedStrings(const std::string& part) {
+    pugi::xml_document doc;
+    FPkg.Xml(part, doc);
+    for (pugi::xml_node si : doc.child("sst").children("si"))
+      FSharedStrings.push_back(FBook.Strings().Add(InnerText(si)));
+  }
+
+  void ReadStyles(const std::string& part) {
+    pugi::xml_document doc;
+    FPkg.Xml(part, doc);
+    try {
+      FBook.Styles().Load(doc);
+    } catch (const std::exception& e) {
+      FPkg.Fail(part, e.what());
+    }
+  }
+
+  void ReadSheet(TWorksheet& sheet, const std::string& part) {
+    pugi::xml_document doc;
+    FPkg.Xml(part, doc);
+    pugi::xml_node root = doc.child("worksheet");
+    if (!root) FPkg.Fail(part, "has no worksheet element");
+    pugi::xml_node parts = sheet.FParts.child("parts");
+    for (pugi::xml_attribute a : root.attributes())
+      if (std::string_view(a.name()).starts_with("xmlns:") || std::string_view(a.name()) == "mc:Ignorable")
+        parts.append_attribute(a.name()) = a.value();
+    for (pugi::xml_node n : root.children()) {
+      std::string_view name = n.name();
+      if (name == "cols") ReadColumns(sheet, n);
+      else if (name == "sheetData") ReadCells(sheet, n, part);
+      else if (name == "mergeCells") ReadMerges(sheet, n, part);
+      else if (name == "rowBreaks" || name == "colBreaks") ReadBreaks(sheet, n, name == "rowBreaks");
+      else if (IsKeptPart(name)) parts.append_copy(n);
+    }
+    if (pugi::xml_node setup = parts.child("pageSetup"))  // its printer settings part is not kept
+      for (pugi::xml_attribute a = setup.first_attribute(); a;) {
+        pugi::xml_attribute next = a.next_attribute();
+        if (std::string_view(a.name()).ends_with(":id")) setup.remove_attribute(a);
+        a = next;
+      }
+    pugi::xml_node format = parts.child("sheetFormatPr");
+    double rowHeight = format.attribute("defaultRowHeight").as_double(15);
+    double colWidth = format.attribute("defaultColWidth").as_double(0);
+    if (colWidth == 0) {  // from the base width in characters: padded, whole 8 pixels
+      double base = format.attribute("baseColWidth").as_double(8);
+      double pixels = std::ceil((base * 7 + 5) / 8) * 8;
+      colWidth = std::trunc(pixels / 7 * 256) / 256;
+    }
+    sheet.SetDefaults(rowHeight, colWidth);
+  }
+
+  void ReadColumns(TWorksheet& sheet, const pugi::xml_node& cols) {
+    for (pugi::xml_node c : cols.children("col")) {
+      int first = c.attribute("min").as_int(), last = c.attribute("max").as_int();
+      TXLColumn col;
+      col.Width = c.attribute("customWidth").as_bool() || c.attribute("width") ? c.attribute("width").as_double() : 0;
+      col.Style = c.attribute("style").as_uint();
+      col.Hidden = c.attribute("hidden").as_bool();
+      col.BestFit = c.attribute("bestFit").as_bool();
+      col.OutlineLevel = uint8_t(c.attribute("outlineLevel").as_uint());
+      for (int i = std::max(first, 1); i <= std::min(last, XLMaxCols); ++i) sheet.Column(i) = col;
+    }
+  }
+
+  void ReadMerges(TWorksheet& sheet, const pugi::xml_node& merges, const std::string& part) {
+    for (pugi::xml_node m : merges.children("mergeCell")) {
+      try {
+        sheet.FMerges.push_back(ParseArea(m.attribute("ref").as_string()));
+      } catch (const EEXLError& e) {
+        FPkg.Fail(part, e.Message());
+      }
+    }
+  }
+
+  static void ReadBreaks(TWorksheet& sheet, const pugi::xml_node& breaks, bool rows) {
+    for (pugi::xml_node b : breaks.children("brk")) {
+      int at = b.attribute("id").as_int() + 1;  // the break lies below row (right of column) id
+      if (rows) sheet.AddRowBreak(at);
+      else sheet.AddColBreak(at);
+    }
+  }
+
+  struct TSharedFormula {
+    int Row, Col;
+    std::string Text;
+  };
+
+  void ReadCells(TWorksheet& sheet, const pugi::xml_node& data, const std::string& part) {
+    std::map<int, TSharedFormula> shared;
+    int rowNumber = 0;
+    for (pugi::xml_node r : data.children("row")) {
+      rowNumber = r.attribute("r").as_int(rowNumber + 1);
+      if (rowNumber < 1 || rowNumber > XLMaxRows) FPkg.Fail(part, "has row number " + std::to_string(rowNumber));
+      TXLRow& row = sheet.Row(rowNumber);
+      if (r.attribute("customHeight").as_bool() || r.attribute("ht")) row.Height = r.attribute("ht").as_double();
+      row.Hidden = r.attribute("hidden").as_bool();
+      row.CustomStyle = r.attribute("customFormat").as_bool();
+      row.Style = row.CustomStyle ? r.attribute("s").as_uint() : 0;
+      row.OutlineLevel = uint8_t(r.attribute("outlineLevel").as_uint());
+      int col = 0;
+      for (pugi::xml_node c : r.children("c")) {
+        if (pugi::xml_attribute ref = c.attribute("r")) {
+          TXLArea a;
+          try {
+            a = ParseArea(ref.value());
+          } catch (const EEXLError& e) {
+            FPkg.Fail(part, e.Message());
+          }
+          col = a.Col1;
+        } else {
+          ++col;
+        }
+        ReadCell(sheet, c, rowNumber, col, shared);
+      }
+    }
+  }
+
+  void ReadCell(TWorksheet& sheet, const pugi::xml_node& c, int row, int col,
+                std::map<int, TSharedFormula>& shared) {
+    TXLCell& cell = sheet.Cell(row, col);
+    cell.Style = c.attribute("s").as_uint();
+    std::string_view type = c.attribute("t").as_string("n");
+    pugi::xml_node v = c.child("v");
+    const char* text = v.text().get();
+    if (type == "s") {
+      size_t index = v.text().as_uint();
+      if (v && index < FSharedStrings.size()) {
+        cell.Kind = TXLValueKind::String;
+        cell.Text = FSharedStrings[index];
+      }
+    } else if (type == "inlineStr") {
+      sheet.SetCachedValue(cell, InnerText(c.child("is")));
+    } else if (type == "str") {
+      sheet.SetCachedValue(cell, Unescape(text));
+    } else if (type == "b") {
+      if (v) sheet.SetCachedValue(cell, v.text().as_int() != 0);
+    } else if (type == "e") {
+      sheet.SetCachedValue(cell, TXLValue::Error(text));
+    } else if (v) {
+      double number = 0;
+      const char* last = text + std::strlen(text);
+      auto [end, ec] = std::from_chars(text, last, number);
+      if (ec == std::errc() && end == last) sheet.SetCachedValue(cell, number);
+      else sheet.SetCachedValue(cell, std::string(text));
+    }
+    pugi::xml_node f = c.child("f");
+    if (!f) return;
+    std::string formula = f.text().get();
+    if (std::string_view(f.attribute("t").as_string()) == "shared") {
+      int index = f.attribute("si").as_int();
+      if (!formula.empty()) shared[index] = {row, col, formula};
+      else if (auto it = shared.find(index); it != shared.end())
+        formula = OffsetFormula(it->second.Text, row - it->second.Row, col - it->second.Col);
+    }
+    if (!formula.empty()) cell.Formula = sheet.StoreFormula(formula, 0);
+  }
+
+  TWorkbook& FBook;
+  TPackageReader& FPkg;
+  std::vector<uint32_t> FSharedStrings;
+};
+
+void ReadXlsx(TWorkbook& book, const std::string& fileName) {
+  TPackageReader pkg(fileName);
+  TXlsxReader(book, pkg).Run();
+}
+
+// ===========================================================================
+// Writing
+
+namespace {
+
+// Appends text escaped for XML; characters XML cannot carry are written in
+// the package's _xHHHH_ form, and an underscore that would read as the start
+// of such a form is itself escaped.
+void AppendEscaped(std::string& out, std::string_view s, bool attribute = false) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    char ch = s[i];
+    unsigned char c = ch;
+    if (ch == '_' && !attribute && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
+        IsHex(s[i + 2]) && IsHex(s[i + 3]) && IsHex(s[i + 4]) && IsHex(s[i + 5])) {
+      out += "_x005F_";
+      continue;
+    }
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"':
+        if (attribute) out += "&quot;";
+        else out += ch;
+        break;
+      default:
+        if (c < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
+          char code[8];
+          std::snprintf(code, sizeof code, "_x%04X_", c);
+          out += code;
+        } else {
+          out += ch;
+        }
+    }
+  }
+}
+
+void AppendNumber(std::string& out, double v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
+}
+
+void AppendInt(std::string& out, long long v) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, end);
+}
+
+std::string PrintNode(const pugi::xml_node& n) {
+  std::ostringstream out;
+  n.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+// Produces a sheet's XML piece by piece, so a large sheet is never held as
+// one text.
+class TSheetXmlWriter {
+ public:
+  explicit TSheetXmlWriter(const TWorksheet& sheet) : FSheet(sheet), FBook(sheet.Workbook()) {}
+
+  void Restart() { FStage = Head, FRow = 0; }
+
+  // Appends the next piece to out; false when the sheet is complete.
+  bool Next(std::string& out) {
+    switch (FStage) {
+      case Head: WriteHead(out), FStage = Rows; return true;
+      case Rows:
+        for (int n = 0; n < 512 && FRow < FSheet.Rows().size(); ++n, ++FRow) WriteRow(out, FRow);
+        if (FRow >= FSheet.Rows().size()) FStage = Tail;
+        return true;
+      case Tail: WriteTail(out), FStage = Done; return true;
+      case Done: return false;
+    }
+    return false;
+  }
+
+ private:
+  void Part(std::string& out, const char* name) {
+    for (pugi::xml_node n : FSheet.Parts().children(name)) out += PrintNode(n);
+  }
+
+  void WriteHead(std::string& out) {
+    out += XmlDecl;
+    out += "<worksheet xmlns=\"";
+    out += MainNs;
+    out += "\" xmlns:r=\"";
+    out += RelNs;
+    out += "\"";
+    for (pugi::xml_attribute a : FSheet.Parts().attributes()) {
+      if (std::string_view(a.name()) == "xmlns:r") continue;
+      out += " ";
+      out += a.name();
+      out += "=\"";
+      AppendEscaped(out, a.value(), true);
+      out += "\"";
+    }
+    out += ">";
+    Part(out, "sheetPr");
+    int lastRow = FSheet.LastRow(), lastCol = FSheet.LastCol();
+    out += "<dimension ref=\"";
+    out += lastRow && lastCol ? "A1:" + CellAddress(lastRow, lastCol) : "A1";
+    out += "\"/>";
+    Part(out, "sheetViews");
+    if (FSheet.Part("sheetFormatPr")) Part(out, "sheetFormatPr");
+    else out += "<sheetFormatPr defaultRowHeight=\"15\"/>";
+    WriteColumns(out);
+    out += "<sheetData>";
+  }
+
+  void WriteColumns(std::string& out) {
+    const std::vector<TXLColumn>& cols = FSheet.Columns();
+    std::string body;
+    for (size_t i = 0; i < cols.size();) {
+      size_t j = i + 1;
+      while (j < cols.size() && cols[j] == cols[i]) ++j;
+      const TXLColumn& c = cols[i];
+      if (!c.IsBlank()) {
+        body += "<col min=\"";
+        AppendInt(body, long(i + 1));
+        body += "\" max=\"";
+        AppendInt(body, long(j));
+        body += "\"";
+        body += " width=\"";
+        AppendNumber(body, c.Width ? c.Width : FSheet.DefaultColumnWidth());
+        body += "\"";
+        if (c.Style) body += " style=\"" + std::to_string(c.Style) + "\"";
+        if (c.Hidden) body += " hidden=\"1\"";
+        if (c.BestFit) body += " bestFit=\"1\"";
+        if (c.Width) body += " customWidth=\"1\"";
+        if (c.OutlineLevel) body += " outlineLevel=\"" + std::to_string(c.OutlineLevel) + "\"";
+        body += "/>";
+      }
+      i = j;
+    }
+    if (!body.empty()) out += "<cols>" + body + "</cols>";
+  }
+
+  const std::string& ColumnName(int col) {
+    if (col > int(FColumnNames.size()))
+      for (int c = int(FColumnNames.size()) + 1; c <= col; ++c) FColumnNames.push_back(ColumnLetters(c));
+    return FColumnNames[col - 1];
+  }
+
+  void WriteRow(std::string& out, size_t index) {
+    const TXLRow& row = FSheet.Rows()[index];
+    if (row.IsBlank()) return;
+    long rowNumber = long(index + 1);
+    out += "<row r=\"";
+    AppendInt(out, rowNumber);
+    out += "\"";
+    if (row.Height > 0) {
+      out += " ht=\"";
+      AppendNumber(out, row.Height);
+      out += "\" customHeight=\"1\"";
+    }
+    if (row.Hidden) out += " hidden=\"1\"";
+    if (row.CustomStyle) {
+      out += " s=\"";
+      AppendInt(out, row.Style);
+      out += "\" customFormat=\"1\"";
+    }
+    if (row.OutlineLevel) out += " outlineLevel=\"" + std::to_string(row.OutlineLevel) + "\"";
+    out += ">";
+    for (const TXLCell& c : row.Cells) WriteCell(out, c, rowNumber);
+    out += "</row>";
+  }
+
+  void WriteCell(std::string& out, const TXLCell& c, long row) {
+    out += "<c r=\"";
+    out += ColumnName(c.Col);
+    AppendInt(out, row);
+    out += "\"";
+    if (c.Style) {
+      out += " s=\"";
+      AppendInt(out, c.Style);
+      out += "\"";
+    }
+    switch (c.Kind) {
+      case TXLValueKind::String: out += c.Formula ? " t=\"str\"" : " t=\"s\""; break;
+      case TXLValueKind::Boolean: out += " t=\"b\""; break;
+      case TXLValueKind::Error: out += " t=\"e\""; break;
+      default: break;
+    }
+    if (c.Kind == TXLValueKind::Empty && !c.Formula) {
+      out += "/>";
+      return;
+    }
+    out += ">";
+    if (c.Formula) {
+      out += "<f>";
+      AppendEscaped(out, FSheet.FormulaOf(c));
+      out += "</f>";
+    }
+    switch (c.Kind) {
+      case TXLValueKind::Number: out += "<v>", AppendNumber(out, c.Number), out += "</v>"; break;
+      case TXLValueKind::Boolean: out += c.Number != 0 ? "<v>1</v>" : "<v>0</v>"; break;
+      case TXLValueKind::String:
+        out += "<v>";
+        if (c.Formula) AppendEscaped(out, FBook.Strings()[c.Text]);
+        else AppendInt(out, c.Text);
+        out += "</v>";
+        break;
+      case TXLValueKind::Error: out += "<v>", AppendEscaped(out, FBook.Strings()[c.Text]), out += "</v>"; break;
+      case TXLValueKind::Empty: break;
+    }
+    out += "</c>";
+  }
+
+  void WriteBreaks(std::string& out, const char* name, const std::vector<int>& breaks, int max) {
+    if (breaks.empty()) return;
+    std::string count = std::to_string(breaks.size());
+    out += std::string("<") + name + " count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
+    for (int b : breaks)
+      out += "<brk id=\"" + std::to_string(b - 1) + "\" max=\"" + std::to_string(max) + "\" man=\"1\"/>";
+    out += std::string("</") + name + ">";
+  }
+
+  void WriteTail(std::string& out) {
+    out += "</sheetData>";
+    for (const char* name : {"sheetCalcPr", "sheetProtection", "protectedRanges", "scenarios",
+                             "autoFilter", "sortState", "dataConsolidate", "customSheetViews"})
+      Part(out, name);
+    if (!FSheet.Merges().empty()) {
+      out += "<mergeCells count=\"" + std::to_string(FSheet.Merges().size()) + "\">";
+      for (const TXLArea& m : FSheet.Merges()) out += "<mergeCell ref=\"" + AreaAddress(m) + "\"/>";
+      out += "</mergeCells>";
+    }
+    for (const char* name : {"phoneticPr", "conditionalFormatting", "dataValidations",
+                             "printOptions", "pageMargins", "pageSetup", "headerFooter"})
+      Part(out, name);
+    WriteBreaks(out, "rowBreaks", FSheet.RowBreaks(), XLMaxCols - 1);
+    WriteBreaks(out, "colBreaks", FSheet.ColBreaks(), XLMaxRows - 1);
+    for (const char* name : {"customProperties", "cellWatches", "ignoredErrors", "smartTags", "extLst"})
+      Part(out, name);
+    out += "</worksheet>";
+  }
+
+  enum TStage { Head, Rows, Tail, Done };
+  const TWorksheet& FSheet;
+  const TWorkbook& FBook;
+  TStage FStage = Head;
+  size_t FRow = 0;
+  std::vector<std::string> FColumnNames;
+};
+
+// A libzip source that pulls a sheet's XML from the writer as it compresses.
+class TSheetSource {
+ public:
+  explicit TSheetSource(const TWorksheet& sheet) : FWriter(sheet) { zip_error_init(&FError); }
+  ~TSheetSource() { zip_error_fini(&FError); }
+
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* self = static_cast<TSheetSource*>(state);
+    try {
+      return self->Handle(data, len, cmd);
+    } catch (const std::exception& e) {
+      self->FFailure = e.what();
+      zip_error_set(&self->FError, ZIP_ER_INTERNAL, 0);
+      return -1;
+    }
+  }
+
+  const std::string& Failure() const { return FFailure; }
+
+ private:
+  zip_int64_t Handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        FWriter.Restart();
+        FBuffer.clear();
+        FOffset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        while (FBuffer.size() - FOffset < len) {
+          if (FOffset > 0) FBuffer.erase(0, FOffset), FOffset = 0;
+          if (!FWriter.Next(FBuffer)) break;
+        }
+        zip_uint64_t n = std::min<zip_uint64_t>(len, FBuffer.size() - FOffset);
+        std::memcpy(data, FBuffer.data() + FOffset, n);
+        FOffset += n;
+        return zip_int64_t(n);
+      }
+      case ZIP_SOURCE_CLOSE: return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_MTIME;
+        return sizeof(*st);
+      }
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&FError, data, len);
+      case ZIP_SOURCE_FREE: return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        zip_error_set(&FError, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  TSheetXmlWriter FWriter;
+  std::string FBuffer;
+  size_t FOffset = 0;
+  zip_error_t FError;
+  std::string FFailure;
+};
+
+class TPackageWriter {
+ public:
+  TPackageWriter(const TWorkbook& book, const std::string& fileName)
+      : FBook(book), FTarget(fileName) {}
+
+  void Write() {
+    fs::path dir = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
+    std::string pattern = (dir / ("." + FTarget.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(pattern.data());
+    if (fd < 0) Fail(std::string("cannot create a file in its folder: ") + std::strerror(errno));
+    close(fd);
+    FTemp = pattern;
+    try {
+      Build();
+      std::error_code ec;
+      fs::rename(FTemp, FTarget, ec);
+      if (ec) Fail("cannot be moved into place: " + ec.message());
+    } catch (...) {
+      std::error_code ec;
+      fs::remove(FTemp, ec);
+      throw;
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw EEXLError("Workbook file " + Quoted(FTarget.string()) + " " + what);
+  }
+
+  void Build() {
+    int error = 0;
+    FZip = zip_open(FTemp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!FZip) Fail("cannot be created");
+    try {
+      AddParts();
+      if (zip_close(FZip) != 0) {
+        std::string reason = zip_strerror(FZip);
+        for (const auto& s : FSources)
+          if (!s->Failure().empty()) reason = s->Failure();
+        Fail("cannot be written: " + reason);
+      }
+      FZip = nullptr;
+    } catch (...) {
+      if (FZip) zip_discard(FZip);
+      FZip = nullptr;
+      throw;
+    }
+  }
+
+  void AddText(const std::string& name, std::string text) {
+    FTexts.push_back(std::make_unique<std::string>(std::move(text)));
+    zip_source_t* src = zip_source_buffer(FZip, FTexts.back()->data(), FTexts.back()->size(), 0);
+    if (!src || zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+      if (src) zip_source_free(src);
+      Fail("cannot take part " + name);
+    }
+  }
+
+  void AddSheet(const std::string& name, const TWorksheet& sheet) {
+    FSources.push_back(std::make_unique<TSheetSource>(sheet));
+    zip_source_t* src = zip_source_function(FZip, &TSheetSource::Callback, FSources.back().get());
+    zip_int64_t index = src ? zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (src) zip_source_free(src);
+      Fail("cannot take part " + name);
+    }
+    zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+  }
+
+  void AddParts() {
+    int sheets = FBook.SheetCount();
+    bool theme = !FBook.ThemeXml.empty();
+    std::string types = std::string(XmlDecl) +
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+    if (theme)
+      types += "<Override PartName=\"/xl/theme/theme1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.theme+xml\"/>";
+    for (int i = 1; i <= sheets; ++i)
+      types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
+               ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    types += "</Types>";
+    AddText("[Content_Types].xml", types);
+    AddText("_rels/.rels", std::string(XmlDecl) + "<Relationships xmlns=\"" + PackageRelNs +
+                               "\"><Relationship Id=\"rId1\" Type=\"" + RelNs +
+                               "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+
+    std::string rels = std::string(XmlDecl) + "<Relationships xmlns=\"" + PackageRelNs + "\">";
+    for (int i = 1; i <= sheets; ++i)
+      rels += "<Relationship Id=\"rId" + std::to_string(i) + "\" Type=\"" + RelNs +
+              "/worksheet\" Target=\"worksheets/sheet" + std::to_string(i) + ".xml\"/>";
+    rels += "<Relationship Id=\"rId" + std::to_string(sheets + 1) + "\" Type=\"" + RelNs +
+            "/styles\" Target=\"styles.xml\"/>";
+    rels += "<Relationship Id=\"rId" + std::to_string(sheets + 2) + "\" Type=\"" + RelNs +
+            "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    if (theme)
+      rels += "<Relationship Id=\"rId" + std::to_string(sheets + 3) + "\" Type=\"" + RelNs +
+              "/theme\" Target=\"theme/theme1.xml\"/>";
+    rels += "</Relationships>";
+    AddText("xl/_rels/workbook.xml.rels", rels);
+
+    AddText("xl/workbook.xml", WorkbookXml());
+    AddText("xl/styles.xml", FBook.Styles().Save());
+    AddText("xl/sharedStrings.xml", SharedStringsXml());
+    if (theme) AddText("xl/theme/theme1.xml", FBook.ThemeXml);
+    for (int i = 0; i < sheets; ++i)
+      AddSheet("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", FBook.Sheet(i));
+  }
+
+  std::string BookViews() const {
+    pugi::xml_document doc;
+    if (FBook.BookViewsXml.empty() || !doc.load_string(FBook.BookViewsXml.c_str()))
+      return "<bookViews><workbookView/></bookViews>";
+    for (pugi::xml_node v : doc.child("bookViews").children("workbookView"))
+      for (const char* a : {"activeTab", "firstSheet"})  // sheets may have been removed
+        if (v.attribute(a).as_int() >= FBook.SheetCount()) v.remove_attribute(a);
+    return PrintNode(doc.child("bookViews"));
+  }
+
+  std::string WorkbookXml() const {
+    std::string x = std::string(XmlDecl) + "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">";
+    x += FBook.WorkbookPrXml.empty() ? "<workbookPr/>" : FBook.WorkbookPrXml;
+    x += BookViews();
+    x += "<sheets>";
+    for (int i = 0; i < FBook.SheetCount(); ++i) {
+      const TWorksheet& s = FBook.Sheet(i);
+      x += "<sheet name=\"";
+      AppendEscaped(x, s.Name(), true);
+      x += "\" sheetId=\"" + std::to_string(i + 1) + "\"";
+      if (s.Hidden) x += " state=\"hidden\"";
+      x += " r:id=\"rId" + std::to_string(i + 1) + "\"/>";
+    }
+    x += "</sheets>";
+    if (!FBook.Names().empty()) {
+      x += "<definedNames>";
+      for (const TXLDefinedName& n : FBook.Names()) {
+        x += "<definedName name=\"";
+        AppendEscaped(x, n.Name, true);
+        x += "\"";
+        if (n.LocalSheet >= 0) x += " localSheetId=\"" + std::to_string(n.LocalSheet) + "\"";
+        if (n.Hidden) x += " hidden=\"1\"";
+        x += ">";
+        AppendEscaped(x, n.Formula);
+        x += "</definedName>";
+      }
+      x += "</definedNames>";
+    }
+    x += "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/></workbook>";
+    return x;
+  }
+
+  std::string SharedStringsXml() const {
+    const TXLStringTable& strings = FBook.Strings();
+    std::string x = std::string(XmlDecl) + "<sst xmlns=\"" + MainNs + "\" uniqueCount=\"" +
+                    std::to_string(strings.size()) + "\">";
+    for (size_t i = 0; i < strings.size(); ++i) {
+      const std::string& s = strings[uint32_t(i)];
+      bool spaces = !s.empty() && (s.front() == ' ' || s.back() == ' ' || s.find('\n') != std::string::npos);
+      x += spaces ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+      AppendEscaped(x, s);
+      x += "</t></si>";
+    }
+    return x + "</sst>";
+  }
+
+  const TWorkbook& FBook;
+  fs::path FTarget;
+  std::string FTemp;
+  zip_t* FZip = nullptr;
+  std::vector<std::unique_ptr<std::string>> FTexts;
+  std::vector<std::unique_ptr<TSheetSource>> FSources;
+};
+
+}  // namespace
+
+void WriteXlsx(const TWorkbook& book, const std::string& fileName) {
+  TPackageWriter(book, fileName).Write();
+}

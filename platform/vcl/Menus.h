@@ -1,0 +1,68 @@
+// Menus: a menu holds a tree of items under its root item.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+
+class TMenu;
+
+// A menu item frees its sub-items when it is destroyed, as the class library
+// does; an item freed on its own leaves its parent.
+class TMenuItem : public TComponent {
+  ZK_CLASS(TMenuItem, TComponent)
+
+ public:
+  using TComponent::TComponent;
+  ~TMenuItem() override;
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& value) { FCaption = value; }
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& value) { FHint = value; }
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TMenuItem* Items(int index) const;
+  void Add(TMenuItem* item);  // moves the item from its former parent
+  void Remove(TMenuItem* item);
+
+  TMenuItem* Parent() const { return FParent; }
+  // The menu whose tree holds the item, nullptr for a loose item.
+  TMenu* GetParentMenu() const;
+
+ private:
+  friend class TMenu;
+  std::string FCaption;
+  std::string FHint;
+  std::vector<TMenuItem*> FItems;
+  TMenuItem* FParent = nullptr;
+  TMenu* FMenu = nullptr;  // set on the root item only
+};
+
+class TMenu : public TComponent {
+  ZK_CLASS(TMenu, TComponent)
+
+ public:
+  explicit TMenu(TComponent* owner);
+  ~TMenu() override;
+  TMenuItem* Items() const { return FItems.get(); }  // the root item
+
+ private:
+  std::unique_ptr<TMenuItem> FItems;
+};
+
+class TMainMenu : public TMenu {
+  ZK_CLASS(TMainMenu, TMenu)
+
+ public:
+  using TMenu::TMenu;
+};
+
+class TPopupMenu : public TMenu {
+  ZK_CLASS(TPopupMenu, TMenu)
+
+ public:
+  using TMenu::TMenu;
+};

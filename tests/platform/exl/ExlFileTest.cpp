@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+#include <zip.h>
+
+#include "Excel.h"
+#include "TemplateSource.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A Python with openpyxl, the reader that is not ours; empty when absent.
+const std::string& Python() {
+  static const std::string python = [] {
+    for (const char* candidate : {"python3", "/usr/bin/python3"})
+      if (std::system((std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0)
+        return std::string(candidate);
+    return std::string();
+  }();
+  return python;
+}
+
+class ExlFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Dir = fs::temp_directory_path() /
+          ("zk_exl_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+  }
+  void TearDown() override { fs::remove_all(Dir); }
+
+  std::string PathOf(const std::string& name) const { return (Dir / name).string(); }
+
+  // Runs a Python script with openpyxl and returns what it printed.
+  std::string RunPython(const std::string& script) {
+    std::string file = PathOf("script.py");
+    std::ofstream(file) << script;
+    FILE* pipe = popen((Python() + " " + file + " 2>&1").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    return out;
+  }
+
+  // Puts a part with the given text into an existing package.
+  static void ReplacePart(const std::string& file, const std::string& part, const std::string& text) {
+    int error = 0;
+    zip_t* zip = zip_open(file.c_str(), 0, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* src = zip_source_buffer(zip, text.data(), text.size(), 0);
+    ASSERT_GE(zip_file_add(zip, part.c_str(), src, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+  }
+
+  TXLApplication App;
+  fs::path Dir;
+};
+
+// A workbook with a bit of everything the model keeps.
+void FillSample(TWorkbook& book) {
+  TWorksheet& s = book.AddSheet("Отчёт");
+  s.Range("A1").SetValue(" leading & <tags> \"quoted\"");
+  s.Range("A2").SetValue(1234.5);
+  s.Range("A3").SetValue(true);
+  s.SetValue(4, 1, TXLValue::Error("#N/A"));
+  s.SetValue(5, 1, std::string("bell\x07") + "char_x0041_");
+  s.Range("B2").SetFormula("=A2*2");
+  s.Range("B3").SetFormula("=\"x\"&A2");
+  s.Range("A2").SetNumberFormat("# ##0,00");
+  s.Range("A1:C1").Merge();
+  s.Range("A1").Font().SetBold(true);
+  s.Range("A1").Interior().SetColorIndex(6);
+  s.Range("A2").Borders(xlEdgeBottom).SetWeight(xlMedium);
+  s.Range("C:C").SetColumnWidth(20);
+  s.Range("D:D").SetColumnWidth(0);
+  s.Range("2:2").SetRowHeight(25);
+  s.Range("6:6").SetHidden(true);
+  s.HPageBreaks().Add(s.Range("A4"));
+  s.PageSetup().SetCenterHeader("Шапка");
+  s.PageSetup().SetOrientation(xlLandscape);
+  s.PageSetup().SetPrintArea("A1:C5");
+  book.SetName("Total", "'Отчёт'!$B$2");
+  book.AddSheet("Second").Range("A1").SetFormula("='Отчёт'!A2+1");
+}
+
+TEST_F(ExlFile, OwnFileReadsBackAsWritten) {
+  TWorkbook book(App);
+  FillSample(book);
+  std::string file = PathOf("sample.xlsx");
+  book.SaveToFile(file);
+
+  TWorkbook back(App);
+  back.LoadFromFile(file);
+  ASSERT_EQ(back.SheetCount(), 2);
+  TWorksheet& s = back.SheetByName("отчёт");
+  EXPECT_EQ(s.Range("A1").Value(), TXLValue(" leading & <tags> \"quoted\""));
+  EXPECT_EQ(s.Value(2, 1), TXLValue(1234.5));
+  EXPECT_EQ(s.Value(3, 1), TXLValue(true));
+  EXPECT_EQ(s.Value(4, 1), TXLValue::Error("#N/A"));
+  EXPECT_EQ(s.Value(5, 1), TXLValue(std::string("bell\x07") + "char_x0041_"));
+  EXPECT_EQ(s.Range("B2").Formula(), "=A2*2");
+  EXPECT_EQ(s.Value(2, 2), TXLValue(2469.0));  // the cached value was written
+  EXPECT_EQ(s.Value(3, 2), TXLValue("x1234,5"));
+  EXPECT_EQ(s.Range("A2").Text(), "1\xC2\xA0" "234,50");
+  EXPECT_EQ(s.Range("B1").MergeArea().Address(), "A1:C1");
+  EXPECT_TRUE(s.Range("A1").Font().Bold());
+  EXPECT_EQ(s.Range("A1").Interior().ColorIndex(), 6);
+  EXPECT_EQ(s.Range("A2").Borders(xlEdgeBottom).Weight(), xlMedium);
+  EXPECT_DOUBLE_EQ(s.Range("C1").ColumnWidth(), 20);
+  EXPECT_TRUE(s.Range("D:D").Hidden());
+  EXPECT_EQ(s.Range("A2").RowHeight(), 25);
+  EXPECT_TRUE(s.Range("6:6").Hidden());
+  EXPECT_EQ(s.RowBreaks(), std::vector<int>{4});
+  EXPECT_EQ(s.PageSetup().CenterHeader(), "Шапка");
+  EXPECT_EQ(s.PageSetup().Orientation(), xlLandscape);
+  EXPECT_EQ(s.PageSetup().PrintArea(), "$A$1:$C$5");
+  EXPECT_EQ(back.FindName("Total")->Formula, "'Отчёт'!$B$2");
+  EXPECT_EQ(back.Sheet(1).Range("A1").Value(), TXLValue(1235.5));
+}
+
+TEST_F(ExlFile, OpenpyxlReadsWhatWeWrite) {
+  if (Python().empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+  TWorkbook book(App);
+  FillSample(book);
+  std::string file = PathOf("sample.xlsx");
+  book.SaveToFile(file);
+  std::string out = RunPython(
+      "import openpyxl\n"
+      "wb = openpyxl.load_workbook(r'" + file + "')\n"
+      "ws = wb['Отчёт']\n"
+      "print(ws['A1'].value, '|', ws['A2'].value, ws['A2'].number_format, ws['A3'].value, ws['A4'].value)\n"
+      "print(ws['B2'].value, ws['A1'].font.b, ws['A2'].border.bottom.style, ws['A1'].fill.fgColor.indexed)\n"
+      "print(ws.merged_cells.ranges[0].coord, ws.column_dimensions['D'].hidden, ws.row_dimensions[2].height)\n"
+      "area = ws.print_area if isinstance(ws.print_area, str) else ','.join(ws.print_area)\n"
+      "print(ws.row_breaks.brk[0].id, ws.oddHeader.center.text, ws.page_setup.orientation, area.split('!')[-1])\n"
+      "print(wb['Second']['A1'].value)\n");
+  EXPECT_EQ(out,
+            " leading & <tags> \"quoted\" | 1234.5 #,##0.00 True #N/A\n"
+            "=A2*2 True medium 13\n"
+            "A1:C1 True 25.0\n"
+            "3 Шапка landscape $A$1:$C$5\n"
+            "='Отчёт'!A2+1\n");
+}
+
+TEST_F(ExlFile, OpenpyxlWorkbookSurvivesLoadAndSave) {
+  if (Python().empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
+  std::string original = PathOf("original.xlsx"), copy = PathOf("copy.xlsx");
+  RunPython(
+      "import openpyxl\n"
+      "from openpyxl.styles import Font, PatternFill, Border, Side, Alignment\n"
+      "from openpyxl.workbook.defined_name import DefinedName\n"
+      "from openpyxl.worksheet.pagebreak import Break\n"
+      "wb = openpyxl.Workbook()\n"
+      "ws = wb.active\n"
+      "ws.title = 'Шаблон'\n"
+      "ws['A1'] = 'Заголовок'; ws['A1'].font = Font(name='Arial', size=14, bold=True, color='FF0000')\n"
+      "ws.merge_cells('A1:D1')\n"
+      "ws['A1'].alignment = Alignment(horizontal='center', vertical='center', wrap_text=True)\n"
+      "for r in range(3, 6):\n"
+      "    ws.cell(r, 1, 'row%d' % r); ws.cell(r, 2, r * 1.5)\n"
+      "    ws.cell(r, 2).number_format = '#,##0.00'\n"
+      "    ws.cell(r, 2).border = Border(bottom=Side(style='thin'), right=Side(style='medium', color='0000FF'))\n"
+      "ws['B6'] = '=SUM(B3:B5)'\n"
+      "ws['C3'] = '#DS.Name'; ws['C3'].fill = PatternFill('solid', fgColor='FFFF00')\n"
+      "ws['D3'] = True\n"
+      "ws['A7'] = 'x'; ws['A7'].alignment = Alignment(indent=2)\n"
+      "ws.column_dimensions['B'].width = 18.5\n"
+      "ws.column_dimensions['E'].hidden = True\n"
+      "ws.row_dimensions[2].height = 30\n"
+      "ws.row_breaks.append(Break(id=5))\n"
+      "ws.oddFooter.right.text = 'Стр. &P'\n"
+      "ws.print_area = 'A1:D6'\n"
+      "wb.defined_names.append(DefinedName('Data', attr_text=\"'Шаблон'!$A$3:$B$5\"))\n"
+      "wb.create_sheet('Пусто')\n"
+      "wb.save(r'" + original + "')\n");
+
+  TWorkbook book(App);
+  book.LoadFromFile(original);
+  TWorksheet& s = book.SheetByName("Шаблон");
+  EXPECT_EQ(s.Range("A1").Value(), TXLValue("Заголовок"));
+  EXPECT_EQ(s.Range("B6").Value(), TXLValue(18.0));  // computed: openpyxl writes no cached value
+  EXPECT_EQ(s.Range("B4").Text(), "6,00");
+  EXPECT_EQ(s.Range("A1").Font().Name(), "Arial");
+  EXPECT_EQ(s.Range("A1").Font().Color(), 0x0000FF);
+  EXPECT_EQ(s.Range("C1").MergeArea().Address(), "A1:D1");
+  EXPECT_EQ(s.Range("A7").IndentLevel(), 2);
+  book.SaveToFile(copy);
+
+  // Every cell's value and style, the merges, sizes and page settings compare equal.
+  std::string out = RunPython(
+      "import openpyxl\n"
+      "def sig(path):\n"
+      "    wb = openpyxl.load_workbook(path)\n"
+      "    dn = wb.defined_names\n"
+      "    names = dn.items() if hasattr(dn, 'items') else [(d.name, d) for d in dn.definedName]\n"
+      "    out = [wb.sheetnames, sorted((n, d.attr_text) for n, d in names)]\n"
+      "    for ws in wb:\n"
+      "        out.append((ws.title, sorted(str(r) for r in ws.merged_cells.ranges), ws.print_area,\n"
+      "                    ws.oddFooter.right.text, [b.id for b in ws.row_breaks.brk]))\n"
+      "        out.append(sorted((k, d.width, d.hidden) for k, d in ws.column_dimensions.items() if d.customWidth or d.hidden))\n"
+      "        out.append(sorted((k, d.height) for k, d in ws.row_dimensions.items() if d.height))\n"
+      "        for row in ws.iter_rows():\n"
+      "            for c in row:\n"
+      "                if c.value is None and not c.has_style: continue\n"
+      "                f, b, a = c.font, c.border, c.alignment\n"
+      "                out.append((c.coordinate, c.value, c.number_format, f.name, f.sz, f.b, f.i,\n"
+      "                            f.color.rgb if f.color else None, c.fill.fill_type, c.fill.fgColor.rgb,\n"
+      "                            b.bottom.style, b.right.style, b.right.color.rgb if b.right.color else None,\n"
+      "                            a.horizontal, a.vertical, a.wrap_text, a.indent))\n"
+      "    return out\n"
+      "a, b = sig(r'" + original + "'), sig(r'" + copy + "')\n"
+      "print('SAME' if a == b else '\\n'.join(str(x) + '\\n  ' + str(y) for x, y in zip(a, b) if x != y))\n");
+  EXPECT_EQ(out, "SAME\n");
+}
+
+TEST_F(ExlFile, SharedFormulasAndInlineStrings) {
+  TWorkbook book(App);
+  book.AddSheet("S").Range("A1").SetValue(1.0);
+  std::string file = PathOf("shared.xlsx");
+  book.SaveToFile(file);
+  ReplacePart(file, "xl/worksheets/sheet1.xml",
+              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+              "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>2</v></c></row>"
+              "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+              "<row><c><v>3</v></c><c><f t=\"shared\" si=\"0\"/></c><c t=\"inlineStr\"><is><t>inline</t></is></c></row>"
+              "</sheetData></worksheet>");
+  TWorkbook back(App);
+  back.LoadFromFile(file);
+  TWorksheet& s = back.Sheet(0);
+  EXPECT_EQ(s.Range("B3").Formula(), "=A3*2");
+  EXPECT_EQ(s.Range("B3").Value(), TXLValue(6.0));
+  EXPECT_EQ(s.Range("C3").Value(), TXLValue("inline"));
+}
+
+TEST_F(ExlFile, BadInputNamesTheFileOrSheet) {
+  auto message = [](auto action) {
+    try {
+      action();
+    } catch (const EEXLError& e) {
+      return e.Message();
+    }
+    return std::string("no error");
+  };
+  TWorkbook book(App);
+  std::string missing = PathOf("missing.xlsx");
+  EXPECT_EQ(message([&] { book.LoadFromFile(missing); }), "Workbook file \"" + missing + "\" not found");
+
+  std::string text = PathOf("text.xlsx");
+  std::ofstream(text) << "not a workbook";
+  EXPECT_NE(message([&] { book.LoadFromFile(text); }).find("not a zip archive"), std::string::npos);
+
+  TWorkbook good(App);
+  good.AddSheet("S");
+  std::string broken = PathOf("broken.xlsx");
+  good.SaveToFile(broken);
+  ReplacePart(broken, "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>");
+  std::string m = message([&] { book.LoadFromFile(broken); });
+  EXPECT_NE(m.find(broken), std::string::npos) << m;
+  EXPECT_NE(m.find("xl/worksheets/sheet1.xml has broken XML"), std::string::npos) << m;
+
+  good.SaveToFile(broken);
+  book.LoadFromFile(broken);
+  EXPECT_EQ(message([&] { book.SheetByName("Нет"); }),
+            "Workbook \"" + broken + "\" has no sheet \"Нет\"");
+  EXPECT_THROW(book.Sheet(0).Range("A0"), EEXLError);
+}
+
+TEST_F(ExlFile, FailedWriteLeavesNoFileAndKeepsTheTarget) {
+  TWorkbook book(App);
+  book.AddSheet("S").Range("A1").SetValue(1.0);
+  std::string noFolder = PathOf("nowhere/out.xlsx");
+  EXPECT_THROW(book.SaveToFile(noFolder), EEXLError);
+  EXPECT_FALSE(fs::exists(noFolder));
+
+  fs::create_directory(Dir / "target.xlsx");  // a target that cannot be replaced
+  EXPECT_THROW(book.SaveToFile(PathOf("target.xlsx")), EEXLError);
+  EXPECT_TRUE(fs::is_directory(Dir / "target.xlsx"));
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(Dir)) entries += e.path().filename() != "target.xlsx";
+  EXPECT_EQ(entries, 0);  // no temporary file left behind
+
+  std::string target = PathOf("kept.xlsx");
+  book.SaveToFile(target);
+  book.Sheet(0).Range("A1").SetValue(2.0);
+  book.SaveToFile(target);  // replaced in place
+  TWorkbook back(App);
+  back.LoadFromFile(target);
+  EXPECT_EQ(back.Sheet(0).Value(1, 1), TXLValue(2.0));
+}
+
+TEST(ExlTemplate, TextSourceBuildsTheWorkbook) {
+  TXLApplication app;
+  TWorkbook book(app);
+  BuildTemplate(
+      "# comment\n"
+      "style head: font=\"Arial\" bold fill=DDEBF7 border=thin align=center\n"
+      "style sum: format=\"#,##0.00\"\n"
+      "sheet \"Лист 1\"\n"
+      "col B:C 15\n"
+      "row 2 hidden\n"
+      "A1:C1 head\n"
+      "A1: \"Текст: с \"\"кавычками\"\"\"\n"
+      "B3 head sum: =SUM(B1:B2)\n"
+      "C3: 2.5\n"
+      "merge A5:C5\n"
+      "name Head \"'Лист 1'!$A$1:$C$1\"\n",
+      "test.xlsx.txt", book);
+  TWorksheet& s = book.Sheet(0);
+  EXPECT_EQ(s.Name(), "Лист 1");
+  EXPECT_EQ(s.Range("A1").Value(), TXLValue("Текст: с \"кавычками\""));
+  EXPECT_TRUE(s.Range("C1").Font().Bold());
+  EXPECT_EQ(s.Range("B3").Formula(), "=SUM(B1:B2)");
+  EXPECT_EQ(s.Range("B3").NumberFormat(), "#\xC2\xA0##0,00");
+  EXPECT_EQ(s.Range("B3").Font().Name(), "Arial");
+  EXPECT_EQ(s.Range("C3").Value(), TXLValue(2.5));
+  EXPECT_DOUBLE_EQ(s.Range("B1").ColumnWidth(), 15);
+  EXPECT_TRUE(s.Range("2:2").Hidden());
+  EXPECT_EQ(s.Merges().size(), 1u);
+  EXPECT_EQ(book.FindName("head")->Formula, "'Лист 1'!$A$1:$C$1");
+
+  for (auto [text, error] : {std::pair{"A1: 1\n", "t.txt:1: a \"sheet\" line must come first"},
+                             std::pair{"sheet S\nA1 nosuch: 1\n", "t.txt:2: unknown style \"nosuch\""},
+                             std::pair{"sheet S\nstyle x: weight=3\n", "t.txt:2: unknown style key \"weight\""},
+                             std::pair{"sheet S\nQ: 1\n", "t.txt:2: Invalid cell range \"Q\""},
+                             std::pair{"sheet S\nA1: \"open\n", "t.txt:2: unterminated quotes"}}) {
+    TWorkbook bad(app);
+    try {
+      BuildTemplate(text, "t.txt", bad);
+      ADD_FAILURE() << text;
+    } catch (const EEXLError& e) {
+      EXPECT_EQ(e.Message(), error);
+    }
+  }
+}
+
+TEST(ExlTemplate, SampleTemplateIsBuiltWithTheProject) {
+#ifndef ZK_TEMPLATE_DIR
+  GTEST_SKIP() << "the templates are not part of this build";
+#else
+  TXLApplication app;
+  TWorkbook book(app);
+  book.LoadFromFile(ZK_TEMPLATE_DIR "/SampleReport.xlsx");
+  TWorksheet& s = book.SheetByName("Report");
+  EXPECT_EQ(s.Range("B5").Value(), TXLValue("#DS.SERVICE"));
+  EXPECT_EQ(s.Range("E6").Formula(), "=SUM(E5:E5)");
+  EXPECT_EQ(s.PageSetup().PrintArea(), "$A$1:$E$8");
+  EXPECT_TRUE(s.Range("F:F").Hidden());
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Indexes, Locate, FindKey, ranges and aggregates.
+#include <gtest/gtest.h>
+
+#include "DBClient.h"
+
+namespace {
+
+class IndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ds = new TClientDataSet(&owner);
+    ds->FieldDefs().Add("GRP", ftInteger);
+    ds->FieldDefs().Add("NAME", ftString, 20);
+    ds->FieldDefs().Add("AMOUNT", ftFloat);
+    ds->CreateDataSet();
+    const std::vector<std::vector<Variant>> rows = {
+        {2, "beta", 5.0}, {1, "Alpha", 1.0}, {2, "alpha", 2.0}, {1, "Gamma", 4.0}, {3, "Ёлка", Null}, {1, "ёжик", 3.0}};
+    for (const auto& r : rows) ds->AppendRecord(r);
+  }
+  std::string Names() {
+    std::string out;
+    for (ds->First(); !ds->Eof(); ds->Next()) out += ds->FieldByName("NAME")->AsString() + " ";
+    return out;
+  }
+  TComponent owner{nullptr};
+  TClientDataSet* ds = nullptr;
+};
+
+TEST_F(IndexTest, IndexSwitchesAtRunTime) {
+  ds->SetIndexFieldNames("NAME");
+  EXPECT_EQ(Names(), "Alpha Gamma alpha beta Ёлка ёжик ");  // case-sensitive: code point order
+  ds->IndexDefs().Add("CI", "NAME", {ixCaseInsensitive});
+  ds->IndexDefs().Add("DESC", "AMOUNT", {ixDescending});
+  auto& mixed = ds->IndexDefs().Add("MIXED", "GRP;NAME");
+  mixed.DescFields = "GRP";
+  mixed.CaseInsFields = "NAME";
+  ds->SetIndexName("CI");
+  EXPECT_EQ(ds->IndexFieldNames(), "");
+  EXPECT_EQ(Names(), "Alpha alpha beta Gamma ёжик Ёлка ");
+  ds->SetIndexName("DESC");
+  EXPECT_EQ(Names(), "beta Gamma ёжик alpha Alpha Ёлка ");  // null last when descending
+  ds->SetIndexName("MIXED");
+  EXPECT_EQ(Names(), "Ёлка alpha beta Alpha Gamma ёжик ");
+  ds->SetIndexFieldNames("GRP;AMOUNT");
+  EXPECT_EQ(ds->IndexName(), "");
+  EXPECT_EQ(ds->IndexFieldCount(), 2);
+  EXPECT_EQ(Names(), "Alpha ёжик Gamma alpha beta Ёлка ");
+  ds->SetIndexFieldNames("");
+  EXPECT_EQ(Names(), "beta Alpha alpha Gamma Ёлка ёжик ");
+
+  EXPECT_THROW(ds->SetIndexFieldNames("NOPE"), EDatabaseError);
+  EXPECT_THROW(ds->SetIndexName("NOPE"), EDatabaseError);
+  EXPECT_EQ(Names(), "beta Alpha alpha Gamma Ёлка ёжик ");  // the old order stays
+}
+
+TEST_F(IndexTest, EditsKeepTheIndexOrder) {
+  ds->SetIndexFieldNames("AMOUNT");
+  ds->Locate("NAME", "beta", {});
+  ds->Edit();
+  ds->FieldByName("AMOUNT")->SetAsFloat(0);
+  ds->Post();
+  EXPECT_EQ(ds->RecNo(), 2);  // after the null
+  EXPECT_EQ(Names(), "Ёлка beta Alpha alpha ёжик Gamma ");
+  ds->Append();
+  ds->FieldByName("NAME")->SetAsString("new");
+  ds->FieldByName("AMOUNT")->SetAsFloat(2.5);
+  ds->Post();
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "new");
+  EXPECT_EQ(ds->RecNo(), 5);
+}
+
+struct LocateCase {
+  const char* Index;  // "" none, or IndexFieldNames / "CI" (case-insensitive NAME)
+  const char* Fields;
+  std::vector<Variant> Values;
+  TLocateOptions Options;
+  const char* Found;  // NAME of the row found, "" when none
+};
+
+TEST_F(IndexTest, LocateByScanAndByIndexAgree) {
+  ds->IndexDefs().Add("CI", "NAME", {ixCaseInsensitive});
+  const LocateCase cases[] = {
+      {"", "NAME", {"alpha"}, {}, "alpha"},
+      {"", "NAME", {"ALPHA"}, {}, ""},
+      {"", "NAME", {"ALPHA"}, {loCaseInsensitive}, "Alpha"},
+      {"", "NAME", {"ЁЛ"}, {loCaseInsensitive, loPartialKey}, "Ёлка"},
+      {"", "NAME", {"Ёл"}, {loPartialKey}, "Ёлка"},
+      {"", "GRP;NAME", {2, "ALPHA"}, {loCaseInsensitive}, "alpha"},
+      {"", "grp;amount", {1, 4}, {}, "Gamma"},
+      {"", "GRP;AMOUNT", {1, "4"}, {}, "Gamma"},
+      {"", "AMOUNT", {Null}, {}, "Ёлка"},
+      {"", "GRP", {7}, {}, ""},
+      {"NAME", "NAME", {"alpha"}, {}, "alpha"},
+      {"NAME", "NAME", {"al"}, {loPartialKey}, "alpha"},
+      {"NAME", "NAME", {"ALPHA"}, {loCaseInsensitive}, "Alpha"},
+      {"CI", "NAME", {"ALPHA"}, {loCaseInsensitive}, "Alpha"},
+      {"CI", "NAME", {"ёЖ"}, {loCaseInsensitive, loPartialKey}, "ёжик"},
+      {"CI", "NAME", {"zzz"}, {loCaseInsensitive}, ""},
+      {"GRP;NAME", "NAME;GRP", {"Gamma", 1}, {}, "Gamma"},
+      {"GRP;NAME", "GRP;NAME", {1, "G"}, {loPartialKey}, "Gamma"},
+      {"GRP;AMOUNT", "GRP;AMOUNT;NAME", {2, 5, "beta"}, {}, "beta"},
+      {"GRP;AMOUNT", "GRP", {3}, {}, "Ёлка"},
+  };
+  for (const LocateCase& c : cases) {
+    std::string index = c.Index;
+    if (index == "CI") ds->SetIndexName("CI");
+    else ds->SetIndexFieldNames(index);
+    ds->First();
+    Variant values = c.Values.size() == 1 ? c.Values[0] : Variant::ArrayOf(c.Values);
+    bool found = ds->Locate(c.Fields, values, c.Options);
+    EXPECT_EQ(found, *c.Found != 0) << c.Index << " / " << c.Fields;
+    if (found) EXPECT_EQ(ds->FieldByName("NAME")->AsString(), c.Found) << c.Index << " / " << c.Fields;
+    else EXPECT_EQ(ds->RecNo(), 1);
+  }
+  EXPECT_THROW(ds->Locate("GRP;NAME", 1, {}), EDatabaseError);
+  EXPECT_THROW(ds->Locate("NOPE", 1, {}), EDatabaseError);
+  EXPECT_EQ(ds->Lookup("NAME", "Gamma", "GRP;AMOUNT")[1].AsDouble(), 4.0);
+  EXPECT_TRUE(ds->Lookup("NAME", "none", "GRP").IsNull());
+}
+
+TEST_F(IndexTest, FindKeyAndRanges) {
+  EXPECT_THROW(ds->FindKey({1}), EDatabaseError);  // no index
+  ds->SetIndexFieldNames("GRP;NAME");
+  EXPECT_TRUE(ds->FindKey({1, "Gamma"}));
+  EXPECT_FALSE(ds->FindKey({1, "gamma"}));
+  EXPECT_TRUE(ds->FindKey({2}));
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "alpha");
+
+  ds->SetRange({1}, {1});
+  EXPECT_EQ(Names(), "Alpha Gamma ёжик ");
+  EXPECT_EQ(ds->RecordCount(), 3);
+  ds->SetRange({1, "B"}, {2, "b"});
+  EXPECT_EQ(Names(), "Gamma ёжик alpha ");
+  ds->CancelRange();
+  EXPECT_EQ(ds->RecordCount(), 6);
+  ds->SetRange({2}, {2});
+  ds->SetIndexFieldNames("NAME");  // a new index drops the range
+  EXPECT_EQ(ds->RecordCount(), 6);
+}
+
+TEST_F(IndexTest, AggregatesByGroup) {
+  ds->IndexDefs().Add("BYGRP", "GRP;NAME").GroupingLevel = 1;
+  TAggregate& total = ds->Aggregates().Add();
+  total.SetExpression("SUM(AMOUNT)");
+  total.Active = true;
+  TAggregate& perGroup = ds->Aggregates().Add();
+  perGroup.AggregateName = "perGroup";
+  perGroup.SetExpression("SUM(AMOUNT) * 10 / 100");
+  perGroup.GroupingLevel = 1;
+  perGroup.IndexName = "BYGRP";
+  perGroup.Active = true;
+  TAggregate& count = ds->Aggregates().Add();
+  count.SetExpression("COUNT(AMOUNT) + 0 * COUNT(*)");
+  count.Active = true;
+  count.GroupingLevel = 1;
+  count.IndexName = "BYGRP";
+  auto* maxField = new TAggregateField(&owner);
+  maxField->SetFieldName("agrMax");
+  maxField->SetExpression("MAX(NAME)");
+  maxField->SetActive(true);
+  maxField->SetDataSet(ds);
+
+  EXPECT_TRUE(total.Value().IsNull());  // aggregates not active yet
+  ds->SetAggregatesActive(true);
+  EXPECT_DOUBLE_EQ(total.Value().AsDouble(), 15.0);
+  EXPECT_TRUE(perGroup.Value().IsNull());  // its index is not active
+  ds->SetIndexName("BYGRP");
+  ds->First();
+  EXPECT_DOUBLE_EQ(perGroup.Value().AsDouble(), 0.8);
+  EXPECT_EQ(count.Value().AsInteger(), 3);
+  ds->Locate("NAME", "beta", {});
+  EXPECT_DOUBLE_EQ(perGroup.Value().AsDouble(), 0.7);
+  ds->Last();
+  EXPECT_TRUE(perGroup.Value().IsNull());  // the only AMOUNT of group 3 is null
+  EXPECT_EQ(count.Value().AsInteger(), 0);
+  EXPECT_EQ(ds->FieldByName("agrMax")->AsString(), "ёжик");
+  EXPECT_EQ(ds->Aggregates().Find("PERGROUP"), &perGroup);
+
+  // Maintained: edits, deletes and ranges change the values.
+  ds->First();
+  ds->Edit();
+  ds->FieldByName("AMOUNT")->SetAsFloat(11);
+  ds->Post();
+  EXPECT_DOUBLE_EQ(total.Value().AsDouble(), 25.0);
+  ds->SetRange({2}, {2});
+  EXPECT_DOUBLE_EQ(total.Value().AsDouble(), 7.0);
+  ds->CancelRange();
+  ds->SetAggregatesActive(false);
+  EXPECT_TRUE(total.Value().IsNull());
+
+  TAggregate& bad = ds->Aggregates().Add();
+  bad.SetExpression("SUM(NOPE)");
+  bad.Active = true;
+  ds->SetAggregatesActive(true);
+  EXPECT_THROW(bad.Value(), EDatabaseError);
+  bad.SetExpression("SUM(AMOUNT");
+  EXPECT_THROW(bad.Value(), EDatabaseError);
+  bad.SetExpression("AMOUNT");
+  EXPECT_THROW(bad.Value(), EDatabaseError);
+}
+
+}  // namespace
