@@ -15,13 +15,12 @@ function(zk_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Tests find the source tree (fixtures) and the build tree (tools, built
-  # templates) through these, as macros and as environment variables.
+  # templates) through these macros.
   target_compile_definitions(${T_NAME} PRIVATE
     ZK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "ZK_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;ZK_BINARY_DIR=${PROJECT_BINARY_DIR}")
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 # zk_glob_library(NAME name [LIBS ...]): a shared library of every .cpp in the

@@ -1,0 +1,27 @@
+# Writes OUTPUT, a C++ source holding the text of every .sql file under
+# SOURCE_DIR/ddl and SOURCE_DIR/packages, so that the tools work from any
+# folder. Run by the build whenever one of the files changes.
+function(append_texts var array dir)
+  file(GLOB files "${dir}/*.sql")
+  list(SORT files)
+  set(body "const TSchemaText ${array}[] = {\n")
+  foreach(f IN LISTS files)
+    file(READ "${f}" content)
+    if(content MATCHES "\\)zksql\"")
+      message(FATAL_ERROR "${f} holds the text delimiter )zksql\"")
+    endif()
+    get_filename_component(name "${f}" NAME)
+    string(APPEND body "    {\"${name}\", R\"zksql(${content})zksql\"},\n")
+  endforeach()
+  string(APPEND body "};\n\n")
+  set(${var} "${${var}}${body}" PARENT_SCOPE)
+endfunction()
+
+set(text "// Generated from schema/ddl and schema/packages by EmbedTexts.cmake.\n")
+string(APPEND text "#include \"SchemaTexts.h\"\n\nnamespace {\n\n")
+append_texts(text DDL "${SOURCE_DIR}/ddl")
+append_texts(text Packages "${SOURCE_DIR}/packages")
+string(APPEND text "}  // namespace\n\n")
+string(APPEND text "std::span<const TSchemaText> SchemaDDLTexts() { return DDL; }\n")
+string(APPEND text "std::span<const TSchemaText> SchemaPackageTexts() { return Packages; }\n")
+file(WRITE "${OUTPUT}" "${text}")

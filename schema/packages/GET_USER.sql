@@ -1,0 +1,5 @@
+-- The full name of the session's user, for report headers.
+FUNCTION GET_USER RETURN VARCHAR2
+BEGIN
+  RETURN (SELECT F_I_O FROM EMPLOYE WHERE ID_CHELOVEKA = :PARAM_PACK.USER_ID);
+END;

@@ -1,0 +1,16 @@
+-- Report rights and the record of report runs.
+PACKAGE MENUPACK;
+
+-- 1 when the session's user may run the report (no rule: allowed).
+FUNCTION GET_ACTIVE_RIGHTS_REP(P_GUID_REPORT IN VARCHAR2) RETURN INTEGER
+BEGIN
+  RETURN COALESCE((SELECT ACTIVE FROM REPORT_RIGHT
+                   WHERE GUID_REPORT = REPLACE(REPLACE(UPPER(:P_GUID_REPORT), '{', ''), '}', '')
+                     AND ID_CHELOVEKA = :PARAM_PACK.USER_ID), 1);
+END;
+
+PROCEDURE insert_srv_reports_run(P_GUID_REPORT IN VARCHAR2)
+BEGIN
+  INSERT INTO SRV_REPORTS_RUN (GUID_REPORT, ID_CHELOVEKA, DATEOF)
+  VALUES (REPLACE(REPLACE(UPPER(:P_GUID_REPORT), '{', ''), '}', ''), :PARAM_PACK.USER_ID, SYSDATE);
+END;

@@ -1,0 +1,55 @@
+// zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]
+// Writes the demo operating centre's database: N clients (about 80
+// transactions each), the same data for the same seed.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "DemoGenerator.h"
+#include "SysUtils.h"
+
+namespace {
+
+int Usage(const char* message) {
+  std::fprintf(stderr, "zk_demo_db: %s\nusage: zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]\n", message);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out;
+  TDemoOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
+    const std::string value = argv[++i];
+    int64_t number = 0;
+    if (option == "--out") {
+      out = value;
+    } else if (option == "--schema") {
+      options.Schema = value;
+    } else if ((option == "--size" || option == "--seed") && TryStrToInt64(value, number) && number >= 0) {
+      if (option == "--size") {
+        if (number < 1 || number > 10000000) return Usage("--size must be between 1 and 10000000");
+        options.Size = static_cast<int>(number);
+      } else {
+        options.Seed = static_cast<uint64_t>(number);
+      }
+    } else {
+      return Usage(("bad option " + option + " " + value).c_str());
+    }
+  }
+  if (out.empty()) return Usage("--out is required");
+  try {
+    const TDemoStats s = WriteDemoDatabase(out, options);
+    std::printf("%s: %lld issuers, %lld outlets, %lld clients, %lld cards, %lld transactions, %lld payments\n",
+                out.c_str(), static_cast<long long>(s.Emitents), static_cast<long long>(s.Outlets),
+                static_cast<long long>(s.Clients), static_cast<long long>(s.Cards),
+                static_cast<long long>(s.Transactions), static_cast<long long>(s.Payments));
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zk_demo_db: %s\n", e.what());
+    return 1;
+  }
+}
