@@ -1,6 +1,7 @@
 // A report of 50,000 records x 20 columns (1,000,000 cells) built by
 // TEXLReport from a template with two group levels, footers with #SUM and a
-// summary, beside the same data cells written raw with libxlsxwriter.
+// summary, beside the same data cells written raw with libxlsxwriter; and a
+// report whose record band holds merged cells (five merges per record).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -52,15 +53,18 @@ void ReportPeakMemory(benchmark::State& state) {
   state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
 }
 
-void BM_ReportBuild(benchmark::State& state) {
-  TEXLApplication app;
-  std::string templ = TempFile("zk_exl_report_tmpl_"), out = TempFile("zk_exl_report_out_");
-  {
+// The template built from its text into a temporary file, removed at the end.
+struct TTemplateFile {
+  TTemplateFile(TEXLApplication& app, const std::string& text) : Name(TempFile("zk_exl_report_tmpl_")) {
     TWorkbook book(app);
-    BuildTemplate(TemplateText(), "bench", book);
-    book.SaveToFile(templ);
+    BuildTemplate(text, "bench", book);
+    book.SaveToFile(Name);
   }
-  TComponent module(nullptr);
+  ~TTemplateFile() { std::filesystem::remove(Name); }
+  std::string Name;
+};
+
+TClientDataSet* BenchDataSet(TComponent& module) {
   auto* ds = new TClientDataSet(&module);
   ds->SetName("DS");
   ds->FieldDefs().Add("CLIENT", ftString, 40);
@@ -73,10 +77,31 @@ void BM_ReportBuild(benchmark::State& state) {
     for (int c = 4; c <= Cols; ++c) values.push_back(Number(r, c));
     ds->AppendRecord(values);
   }
+  return ds;
+}
+
+TEXLReport* BenchReport(TComponent& module, TEXLApplication& app, const TTemplateFile& templ) {
   auto* report = new TEXLReport(&module, app);
-  report->SetTemplate(templ);
-  report->SetDataSet(ds);
+  report->SetTemplate(templ.Name);
+  report->SetDataSet(BenchDataSet(module));
   report->Dictionary().Add("Title", "Оборот");
+  return report;
+}
+
+void RunReport(benchmark::State& state, TEXLReport& report) {
+  std::string out = TempFile("zk_exl_report_out_");
+  for (auto _ : state) report.Show(out);
+  state.counters["rows"] = report.LastRow();
+  std::filesystem::remove(out);
+  state.SetItemsProcessed(state.iterations() * Rows * Cols);
+  ReportPeakMemory(state);
+}
+
+void BM_ReportBuild(benchmark::State& state) {
+  TEXLApplication app;
+  TTemplateFile templ(app, TemplateText());
+  TComponent module(nullptr);
+  TEXLReport* report = BenchReport(module, app, templ);
   TEXLReportBands& bands = report->Bands();
   bands.Add(xlrbtTitle, "A1:T1");
   TEXLReportBand& clients = bands.Add(xlrbtGroupHeader, "A3:T3", 1);
@@ -87,12 +112,28 @@ void BM_ReportBuild(benchmark::State& state) {
   bands.Add(xlrbtSummary, "A9:T9");
   clients.KeyField = "CLIENT";
   services.KeyField = "SERVICE";
-  for (auto _ : state) report->Show(out);
-  state.counters["rows"] = report->LastRow();
-  std::filesystem::remove(templ);
-  std::filesystem::remove(out);
-  state.SetItemsProcessed(state.iterations() * Rows * Cols);
-  ReportPeakMemory(state);
+  RunReport(state, *report);
+}
+
+// A record band of two rows: the client over both rows, service and name
+// each over two columns, the money in two merged blocks of the first row.
+std::string MergedTemplateText() {
+  std::string t = "style money: format=\"#,##0.00\"\nsheet \"Bench\"\n";
+  t += "merge A2:A3\nmerge B2:C2\nmerge B3:C3\nmerge D2:K2\nmerge L2:T2\n";
+  t += "A2: \"#DS.CLIENT\"\nB2: \"#DS.SERVICE\"\nB3: \"#DS.NAME\"\n";
+  t += "D2 money: \"#DS.N4\"\nL2 money: \"#DS.N12\"\n";
+  for (int c = 4; c <= Cols; ++c) t += Letter(c) + "3 money: \"#DS.N" + std::to_string(c) + "\"\n";
+  return t;
+}
+
+void BM_ReportMergedBand(benchmark::State& state) {
+  TEXLApplication app;
+  TTemplateFile templ(app, MergedTemplateText());
+  TComponent module(nullptr);
+  TEXLReport* report = BenchReport(module, app, templ);
+  report->Bands().Add(xlrbtMasterData, "A2:T3");
+  RunReport(state, *report);
+  state.counters["merges"] = double(report->Sheet().Merges().size());
 }
 
 #ifdef ZK_HAVE_XLSXWRITER
@@ -119,6 +160,7 @@ BENCHMARK(BM_XlsxWriterSameCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
 
 BENCHMARK(BM_ReportBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReportMergedBand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

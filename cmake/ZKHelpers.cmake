@@ -23,10 +23,14 @@ function(zk_add_test)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# zk_glob_library(NAME name [LIBS ...]): a shared library of every .cpp in the
-# current folder (and the listed subfolders), public headers here.
+# zk_glob_library(NAME name [STATIC] [LIBS ...] [SUBDIRS ...]): a library of
+# every .cpp in the current folder (and the listed subfolders), public headers
+# here. The platform libraries are shared: the console and every plug-in use
+# one runtime, one set of components and one database session. The system's
+# own units (STATIC) are compiled into each plug-in, so that every plug-in
+# keeps its own state (its e-mail queue, its service, its settings).
 function(zk_glob_library)
-  cmake_parse_arguments(L "" "NAME" "LIBS;SUBDIRS" ${ARGN})
+  cmake_parse_arguments(L "STATIC" "NAME" "LIBS;SUBDIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d IN LISTS L_SUBDIRS)
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
@@ -34,7 +38,11 @@ function(zk_glob_library)
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   set(scope PUBLIC)
   if(sources)
-    add_library(${L_NAME} SHARED ${sources})
+    if(L_STATIC)
+      add_library(${L_NAME} STATIC ${sources})
+    else()
+      add_library(${L_NAME} SHARED ${sources})
+    endif()
   else()  # headers only, so far
     add_library(${L_NAME} INTERFACE)
     set(scope INTERFACE)
@@ -63,3 +71,6 @@ function(zk_glob_tests)
     zk_add_test(NAME ${T_PREFIX}_${name} SOURCES ${t} LIBS ${libs})
   endforeach()
 endfunction()
+
+# zk_add_plugin: the plug-in libraries the console loads.
+include(${CMAKE_CURRENT_LIST_DIR}/ZKPlugin.cmake)

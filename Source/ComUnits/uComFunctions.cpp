@@ -200,3 +200,87 @@ TSDF::TSDF(const std::string& First) {
 void TSDF::Add(const std::string& Value) {
   if (!Value.empty()) FItems.Add(Value);
 }
+
+// --- Report output paths and document captions ---------------------------------------
+
+namespace {
+
+// The longest file name (without folder) a Linux file system takes, in bytes.
+constexpr size_t MaxFileNameBytes = 255;
+
+// The base name cut to at most `chars` characters and to the bytes left
+// beside `ext`, never inside a UTF-8 sequence.
+std::string CutBaseName(const std::string& base, int chars, const std::string& ext) {
+  std::string cut = Utf8Copy(base, 0, chars);
+  while (!cut.empty() && cut.size() + ext.size() > MaxFileNameBytes) {
+    size_t last = cut.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(cut[last]) & 0xC0) == 0x80) --last;
+    cut.erase(last);
+  }
+  return cut;
+}
+
+}  // namespace
+
+std::string MakeDocCaption(const std::string& Prefix, const std::string& Number, const Variant& Date,
+                           const std::string& Default) {
+  std::string caption = Trim(Prefix).empty() ? "" : Prefix + " ";
+  if (Trim(Number).empty()) return caption + Default;
+  return caption + "№ " + Number + " от " + (Date.IsEmptyOrNull() ? "" : DateToStr(Date.AsDateTime()));
+}
+
+std::string PrepareReportFolder(const std::string& Name, bool UseSubFolder, const std::string& Folder) {
+  if (Trim(Folder).empty())
+    throw Exception("uComFunctions.PrepareReportFolder: no folder given for \"" + Name + "\"");
+  std::string result = IncludeTrailingPathDelimiter(Folder);
+  if (UseSubFolder) {
+    const std::string sub = CorrectFileNameOfPath(FilterNameChars(Name));
+    if (!sub.empty()) result += sub + PathDelim;
+  }
+  result = CorrectPathName(result);
+  SafeForceDirectories(result);
+  return result;
+}
+
+std::string GetReportFolder(const std::string& Name, bool UseSubFolder, TDocKind Kind, const std::string& Folder) {
+  return PrepareReportFolder(Name, UseSubFolder, Trim(Folder).empty() ? GetDocSavePath(Kind) : Folder);
+}
+
+std::string GetReportFilePath(const std::string& Name, bool UseNameFolder, TDocKind Kind, int ClientID,
+                              int ClientKind, int IssuerNum, int BranchNum, bool NoIssuerFolders,
+                              const std::string& Folder) {
+  const bool divide = GetDivideEmitentClient() == 1;
+  std::string result = GetReportFolder(Name, UseNameFolder && !divide, Kind, Folder);
+  if (divide && !NoIssuerFolders) {
+    result += Format("%.4d_%.2d/%.5d_%d/", {IssuerNum, BranchNum, ClientID, ClientKind == 0 ? 2 : ClientKind});
+    SafeForceDirectories(result);
+  }
+  return result;
+}
+
+std::string SetExportFileExt(const std::string& FileName) {
+  return ChangeFileExt(FileName, GetExportType() != 0 ? ".xlsm" : ".xlsx");
+}
+
+void ShortenFilePath(std::string& FullName) {
+  const std::string name = ExtractFileName(FullName);
+  if (Utf8Length(FullName) <= MaxReportFileNameLength && name.size() <= MaxFileNameBytes) return;
+  const std::string folder = ExtractFilePath(FullName);
+  const std::string ext = ExtractFileExt(name);
+  const std::string base = name.substr(0, name.size() - ext.size());
+  const int room = MaxReportFileNameLength - Utf8Length(folder) - Utf8Length(ext);
+  if (room < 2)
+    throw Exception("uComFunctions.ShortenFilePath: the folder \"" + folder + "\" leaves no room for the file \"" +
+                    name + "\"");
+  FullName = folder + CutBaseName(base, room, ext) + ext;
+}
+
+std::string GetUniqueFileName(const std::string& FileName) {
+  if (!FileExists(FileName)) return FileName;
+  const std::string ext = ExtractFileExt(FileName);
+  const std::string base = FileName.substr(0, FileName.size() - ext.size());
+  for (int i = 0;; ++i) {
+    std::string candidate = base + std::to_string(i) + ext;
+    if (!FileExists(candidate)) return candidate;
+  }
+}

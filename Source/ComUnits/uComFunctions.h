@@ -12,7 +12,9 @@
 
 #include "Classes.h"
 #include "System.h"
+#include "Variant.h"
 #include "Windows.h"
+#include "uINIConfig.h"
 
 class TDataSet;
 struct TBookmark;
@@ -139,3 +141,43 @@ class TSDF : public TObject {
  private:
   TStringList FItems;
 };
+
+// ---------------------------------------------------------------------------
+// Report output paths and document captions
+//
+// The folders that saved reports and documents go into (folder texts end
+// with the delimiter), the workbook extension of the export setting, the
+// caption of a numbered document, full names kept within the length the
+// spreadsheet program accepts, and free file names.
+
+// The longest full file name, in characters, that ShortenFilePath lets through.
+constexpr int MaxReportFileNameLength = 218;
+
+// Prefix + " " (when Prefix is not blank), then "№ " + Number + " от " + the
+// short date (nothing for a Null date) when Number is not blank, else Default.
+std::string MakeDocCaption(const std::string& Prefix, const std::string& Number, const Variant& Date,
+                           const std::string& Default);
+// Folder with the delimiter, plus the name of Name as a sub-folder when
+// UseSubFolder; made valid and created (a creation failure is left to the
+// save that follows). A blank Folder raises Exception: a report is never
+// sent to a folder nobody chose.
+std::string PrepareReportFolder(const std::string& Name, bool UseSubFolder, const std::string& Folder);
+// PrepareReportFolder with the save folder of Kind in place of a blank Folder.
+std::string GetReportFolder(const std::string& Name, bool UseSubFolder, TDocKind Kind, const std::string& Folder);
+// The folder of a client's document. With FACT_SETTINGS DivideEmitentClient
+// = 1 the name sub-folder is left out and, unless NoIssuerFolders, the
+// issuer and client sub-folders "0012_03/00456_2/" follow (client kind 0,
+// private persons, is written as 2); they are created.
+std::string GetReportFilePath(const std::string& Name, bool UseNameFolder, TDocKind Kind, int ClientID,
+                              int ClientKind, int IssuerNum, int BranchNum, bool NoIssuerFolders,
+                              const std::string& Folder);
+// FileName with ".xlsm" when EXPORT_SETTINGS Export_Type is not 0, else ".xlsx".
+std::string SetExportFileExt(const std::string& FileName);
+// Cuts the file's base name so that the full name keeps within
+// MaxReportFileNameLength characters (and the file name within the 255 bytes
+// a file system allows). A folder that leaves no room for a name raises
+// Exception: the file never moves to another folder.
+void ShortenFilePath(std::string& FullName);
+// FileName when no such file exists, else the first free of base + "0" +
+// ext, base + "1" + ext, ...; the file is not created.
+std::string GetUniqueFileName(const std::string& FileName);

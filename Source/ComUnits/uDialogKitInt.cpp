@@ -1,10 +1,25 @@
 #include "uDialogKitInt.h"
 
+#include "MailSender.h"
 #include "SysUtils.h"
+#include "uINIConfig.h"
 
 namespace {
 
 const TProcRegistry* GLibrary = nullptr;
+
+// The mail sender's switches, read from the E-MAIL section at every sending.
+TMailSendSettings ReadMailSendSettings() {
+  TMailSendSettings settings;
+  settings.ToPack = GetToPack();
+  settings.RecyClear = GetRecyClear();
+  settings.MD5 = GetMailMD5();
+  settings.SendErrorTimeOut = GetSendErrorTimeOut();
+  settings.SendErrorCount = GetSendErrorCount();
+  settings.LettersCount = GetLettersCount();
+  settings.SessionInterval = GetSessionInterval();
+  return settings;
+}
 
 // The procedure exported under `name`, looked up on every call.
 template <class F>
@@ -24,6 +39,7 @@ void LoadLib() {
   const std::string name = IncludeTrailingPathDelimiter(GetModuleDir()) + "DialogKit.dll";
   GLibrary = DialogKit::LoadLibrary(name);
   if (!GLibrary) throw Exception("uDialogKitInt.LoadLib: \"" + name + "\" library is not found");
+  DialogKit::SetMailSendSettingsReader(ReadMailSendSettings);
 }
 
 std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
@@ -44,6 +60,23 @@ void _RunMailSenderEx(const TStringList& addresses, const TSMTPConnectInfo& smtp
   Bind<decltype(DialogKit::_RunMailSenderEx)>("_RunMailSenderEx")(addresses, smtp, message, to,
                                                                   archiveName, attachments);
 }
+
+// --- Grid procedures --------------------------------------------------------------
+
+void RunSelectDS(TDataSet* DataSet, uint8_t Kind, const std::string& FieldName, uint8_t Flag) {
+  Bind<decltype(DialogKit::RunSelectDS)>("RunSelectDS")(DataSet, Kind, FieldName, Flag);
+}
+
+void RunSelectGrid(IDBGrid* Grid, uint8_t Kind, const std::string& FieldName, uint8_t Flag) {
+  Bind<decltype(DialogKit::RunSelectGrid)>("RunSelectGrid")(Grid, Kind, FieldName, Flag);
+}
+
+void RunMySelect(TDataSet* DataSet, uint8_t Kind, const TRCheckNotify& Notify, const TRCheckProc& Proc,
+                 const std::string& FieldName, uint8_t Flag) {
+  Bind<decltype(DialogKit::RunMySelect)>("RunMySelect")(DataSet, Kind, Notify, Proc, FieldName, Flag);
+}
+
+// -------------------------------------------------------------------------------------
 
 uint16_t MakeFieldOperationsTag(const std::set<int>& operations) {
   if (operations.contains(0)) return 0;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DialogKit.h"
+#include "GridSelect.h"
 
 // Called directly.
 using DialogKit::AdvanceProgress;
@@ -31,6 +32,17 @@ void _DlgSendingFilesByEMail_A(const std::string& folder, uint8_t mode,
 void _RunMailSenderEx(const TStringList& addresses, const TSMTPConnectInfo& smtp,
                       const TEMailMessageComInfo& message, const TEMailMessageToInfo& to,
                       const std::string& archiveName, const TStringList& attachments);
+
+// --- Grid procedures --------------------------------------------------------------
+// Mass marking of the rows of a data set or of a grid's data set (kinds
+// rkCheckAll, rkUncheckAll, rkInvert), or the window's server marking instead.
+
+void RunSelectDS(TDataSet* DataSet, uint8_t Kind, const std::string& FieldName, uint8_t Flag);
+void RunSelectGrid(IDBGrid* Grid, uint8_t Kind, const std::string& FieldName, uint8_t Flag);
+void RunMySelect(TDataSet* DataSet, uint8_t Kind, const TRCheckNotify& Notify, const TRCheckProc& Proc,
+                 const std::string& FieldName, uint8_t Flag);
+
+// -------------------------------------------------------------------------------------
 
 // The Tag of a field that tells the grid dialogs which operations it allows:
 // 0 when operation 0 is in the set; else 249 | 250 | 252 for operations 1, 2

@@ -1,6 +1,7 @@
 #include "DialogKit.h"
 
 #include "DialogDriver.h"
+#include "GridSelect.h"
 #include "SysUtils.h"
 
 namespace DialogKit {
@@ -9,15 +10,12 @@ namespace {
 
 bool GInstalled = true;
 
-// Mail goes out over SMTP once the mail sender is written; until then a call
-// says so instead of pretending to have sent anything.
-[[noreturn]] void MailNotAvailable(const std::string& procedure) {
-  throw Exception("DialogKit." + procedure + ": sending e-mail is not available yet");
-}
-
 TProcRegistry MakeExports() {
   TProcRegistry exports;
   exports.Register("ShowProgressEx", &ShowProgressEx);
+  exports.Register("RunSelectDS", &RunSelectDS);
+  exports.Register("RunSelectGrid", &RunSelectGrid);
+  exports.Register("RunMySelect", &RunMySelect);
   exports.Register("_DlgSendingFilesByEMail_A", &_DlgSendingFilesByEMail_A);
   exports.Register("_RunMailSenderEx", &_RunMailSenderEx);
   return exports;
@@ -51,16 +49,7 @@ std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const s
   return std::make_unique<TProgressWindow>(text, caption, max);
 }
 
-void _DlgSendingFilesByEMail_A(const std::string&, uint8_t, const TSMTPConnectInfo&,
-                               const TEMailMessageComInfo&, const TEMailMessageToInfo&, bool,
-                               bool) {
-  MailNotAvailable("_DlgSendingFilesByEMail_A");
-}
-
-void _RunMailSenderEx(const TStringList&, const TSMTPConnectInfo&, const TEMailMessageComInfo&,
-                      const TEMailMessageToInfo&, const std::string&, const TStringList&) {
-  MailNotAvailable("_RunMailSenderEx");
-}
+// _DlgSendingFilesByEMail_A and _RunMailSenderEx: MailSender.cpp.
 
 TProcRegistry& Exports() {
   static TProcRegistry exports = MakeExports();

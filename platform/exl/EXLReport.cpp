@@ -337,7 +337,7 @@ class TEXLReportBuilder {
       : FReport(report),
         FTemplate(report.TemplateSheet()),
         FSheet(report.Sheet()),
-        FStyles(FTemplate.Workbook().Styles().XfCount(), UINT32_MAX) {}
+        FStyles(FTemplate.Workbook().Styles(), FSheet.Workbook().Styles()) {}
 
   void Run();
 
@@ -351,7 +351,6 @@ class TEXLReportBuilder {
   std::vector<TPiece> ParseTags(const TBandProgram& program, int row, int col, std::string_view text);
   TPiece CompileDataTag(const TBandProgram& program, int row, int col, std::string_view tag,
                         std::string_view dataSet, std::string_view field, bool sum);
-  uint32_t MapStyle(uint32_t style);
   TField* KeyField(TEXLReportBand* header) const;
 
   // writing
@@ -371,7 +370,7 @@ class TEXLReportBuilder {
   TEXLReport& FReport;
   TWorksheet& FTemplate;
   TWorksheet& FSheet;
-  std::vector<uint32_t> FStyles;  // template style -> report style
+  TXLStyleImport FStyles;  // template style -> report style
 
   std::vector<TBandProgram> FTitles, FData, FDetailHeaders, FDetailData, FSummaries;
   std::vector<std::unique_ptr<TBandProgram>> FGroupPrograms;
@@ -388,22 +387,6 @@ void TEXLReportBuilder::Fail(const TEXLReportBand* band, int row, int col, const
   if (band) where += ", band \"" + band->DisplayName() + "\"";
   if (row > 0) where += ", cell " + CellAddress(row, col);
   throw EEXLError("TEXLReport.Show: " + where + ": " + text);
-}
-
-uint32_t TEXLReportBuilder::MapStyle(uint32_t style) {
-  if (style >= FStyles.size()) FStyles.resize(style + 1, UINT32_MAX);
-  uint32_t& mapped = FStyles[style];
-  if (mapped == UINT32_MAX) {
-    const TXLStyles& from = FTemplate.Workbook().Styles();
-    TXLStyles& to = FSheet.Workbook().Styles();
-    TXLXf xf = from.Xf(style);
-    xf.Font = to.AddFont(from.Font(xf.Font));
-    xf.Fill = to.AddFill(from.Fill(xf.Fill));
-    xf.Border = to.AddBorder(from.Border(xf.Border));
-    xf.NumFmt = to.NumFmtId(from.NumFmtCode(xf.NumFmt));
-    mapped = to.AddXf(xf);
-  }
-  return mapped;
 }
 
 TField* TEXLReportBuilder::KeyField(TEXLReportBand* header) const {
@@ -459,14 +442,14 @@ TBandProgram TEXLReportBuilder::CompileBand(TEXLReportBand* band, int sumLevel) 
       row.Props.Hidden = props->Hidden;
       row.Props.OutlineLevel = props->OutlineLevel;
       row.Props.CustomStyle = props->CustomStyle;
-      row.Props.Style = props->CustomStyle ? MapStyle(props->Style) : 0;
+      row.Props.Style = props->CustomStyle ? FStyles.Xf(props->Style) : 0;
     }
     int next = area.Col1;  // the first column not yet given a program
     auto blanksUpTo = [&](int col) {
       for (; everyCell && next < col; ++next) {
         TCellProgram& blank = row.Cells.emplace_back();
         blank.Col = next;
-        blank.Style = MapStyle(FTemplate.StyleAt(r, next));
+        blank.Style = FStyles.Xf(FTemplate.StyleAt(r, next));
       }
       next = std::max(next, col);
     };
@@ -489,7 +472,7 @@ TCellProgram TEXLReportBuilder::CompileCell(const TBandProgram& program, int row
   TCellProgram p;
   p.Col = col;
   p.HasCell = true;
-  p.Style = MapStyle(cell->Style);
+  p.Style = FStyles.Xf(cell->Style);
   if (cell->Formula) {
     p.Kind = TCellProgram::ckFormula;
     p.Formula = FTemplate.FormulaOf(*cell);

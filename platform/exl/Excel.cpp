@@ -802,21 +802,7 @@ void TXLRange::Copy(const TXLRange& destination) const {
   if (target.Row2 > XLMaxRows || target.Col2 > XLMaxCols)
     throw EEXLError("Copy of " + AreaAddress(src) + " does not fit at " + destination.Address());
 
-  std::unordered_map<uint32_t, uint32_t> styles;  // a copy into another workbook brings its styles
-  auto style = [&](uint32_t id) {
-    if (&toBook == &fromBook || id == 0) return id;
-    auto [it, added] = styles.emplace(id, 0);
-    if (added) {
-      TXLXf xf = fromBook.Styles().Xf(id);
-      TXLStyles& s = toBook.Styles();
-      xf.Font = s.AddFont(fromBook.Styles().Font(xf.Font));
-      xf.Fill = s.AddFill(fromBook.Styles().Fill(xf.Fill));
-      xf.Border = s.AddBorder(fromBook.Styles().Border(xf.Border));
-      xf.NumFmt = s.NumFmtId(fromBook.Styles().NumFmtCode(xf.NumFmt));
-      it->second = s.AddXf(xf);
-    }
-    return it->second;
-  };
+  TXLStyleImport styles(fromBook.Styles(), toBook.Styles());  // a copy into another workbook brings its styles
 
   struct TCopied {
     int Row, Col;
@@ -849,11 +835,11 @@ void TXLRange::Copy(const TXLRange& destination) const {
   for (auto& [r, props] : rowsCopied) {
     TXLRow& row = to.Row(r + dr);
     row.Height = props.Height, row.Hidden = props.Hidden, row.OutlineLevel = props.OutlineLevel;
-    row.CustomStyle = props.CustomStyle, row.Style = style(props.Style);
+    row.CustomStyle = props.CustomStyle, row.Style = props.CustomStyle ? styles.Xf(props.Style) : 0;
   }
   for (auto& [c, props] : colsCopied) {
     to.Column(c + dc) = props;
-    to.Column(c + dc).Style = style(props.Style);
+    if (props.Style) to.Column(c + dc).Style = styles.Xf(props.Style);
   }
   for (const TCopied& c : cells) {
     int r = c.Row + dr, col = c.Col + dc;
@@ -863,7 +849,7 @@ void TXLRange::Copy(const TXLRange& destination) const {
       to.SetFormula(r, col, OffsetFormula(c.Formula, dr, dc));
       to.SetCachedValue(to.Cell(r, col), c.Value);
     }
-    to.Cell(r, col).Style = style(c.Style);
+    to.Cell(r, col).Style = styles.Xf(c.Style);
   }
   for (const TXLArea& m : merges) to.Merge(m);
 }

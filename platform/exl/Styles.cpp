@@ -1,6 +1,7 @@
 #include "Styles.h"
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include "XLTypes.h"
@@ -388,4 +389,43 @@ uint32_t TXLStyles::NumFmtId(std::string_view code) {
                                  : std::max(FirstCustomNumFmt, FNumFmts.rbegin()->first + 1);
   FNumFmts.emplace(id, std::string(code));
   return id;
+}
+
+// ---------------------------------------------------------------------------
+// Import
+
+TXLStyleImport::TXLStyleImport(const TXLStyles& from, TXLStyles& to)
+    : FFrom(from), FTo(to) {
+  auto named = to.FRaw.child("cellStyleXfs").children("xf");
+  FStyleXfs = uint32_t(std::distance(named.begin(), named.end()));
+}
+
+uint32_t TXLStyleImport::Xf(uint32_t id) {
+  if (&FFrom == &FTo) return id;
+  if (id >= FFrom.XfCount()) id = 0;
+  if (id >= FXfs.size()) FXfs.resize(FFrom.XfCount(), Unmapped);
+  uint32_t& mapped = FXfs[id];
+  if (mapped != Unmapped) return mapped;
+  TXLXf xf = FFrom.FXfs[id];
+  xf.NumFmt = NumFmt(xf.NumFmt);
+  xf.Font = Part(FFrom.FFonts, FTo.FFonts, xf.Font);
+  xf.Fill = Part(FFrom.FFills, FTo.FFills, xf.Fill);
+  xf.Border = Part(FFrom.FBorders, FTo.FBorders, xf.Border);
+  if (xf.XfId >= FStyleXfs) xf.XfId = 0;  // no such named style in the target: Normal
+  mapped = id < FTo.FXfs.size() && FTo.FXfs[id] == xf ? id : FTo.FXfs.Add(xf);
+  return mapped;
+}
+
+uint32_t TXLStyleImport::NumFmt(uint32_t id) {
+  auto code = FFrom.FNumFmts.find(id);
+  if (code == FFrom.FNumFmts.end()) return id;  // a built-in format means the same everywhere
+  auto same = FTo.FNumFmts.find(id);
+  if (same != FTo.FNumFmts.end() && same->second == code->second) return id;
+  return FTo.NumFmtId(code->second);
+}
+
+template <class T>
+uint32_t TXLStyleImport::Part(const TXLStyleTable<T>& from, TXLStyleTable<T>& to, uint32_t id) {
+  const T& item = from[id];
+  return id < to.size() && to[id] == item ? id : to.Add(item);
 }

@@ -135,6 +135,7 @@ class TXLStyles {
   uint32_t AddXf(const TXLXf& xf) { return FXfs.Add(xf); }
 
  private:
+  friend class TXLStyleImport;
   std::map<uint32_t, std::string> FNumFmts;  // custom formats by id
   TXLStyleTable<TXLFont> FFonts;
   TXLStyleTable<TXLFill> FFills;
@@ -143,4 +144,28 @@ class TXLStyles {
   // Parts kept as they were read: cellStyleXfs, cellStyles, dxfs,
   // tableStyles, colors, extLst.
   pugi::xml_document FRaw;
+};
+
+// Brings cell formats of one workbook into another: a format, its number
+// format, font, fill and border are found in the target's tables or added
+// there, so equal styles share one id. A part equal to the target's part of
+// the same id keeps its id (a workbook read from the same file maps onto
+// itself). Formats met before are answered from memory.
+class TXLStyleImport {
+ public:
+  TXLStyleImport(const TXLStyles& from, TXLStyles& to);
+  // The target's id of the source's cell format; an unknown id is format 0,
+  // as it shows.
+  uint32_t Xf(uint32_t id);
+
+ private:
+  uint32_t NumFmt(uint32_t id);
+  template <class T>
+  static uint32_t Part(const TXLStyleTable<T>& from, TXLStyleTable<T>& to, uint32_t id);
+
+  const TXLStyles& FFrom;
+  TXLStyles& FTo;
+  uint32_t FStyleXfs;          // the target's named cell styles
+  std::vector<uint32_t> FXfs;  // by source id; Unmapped until met
+  static constexpr uint32_t Unmapped = UINT32_MAX;
 };

@@ -1,5 +1,6 @@
 #include "Workbook.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include "XlsxIO.h"
@@ -27,6 +28,15 @@ void RemapVector(std::vector<T>& items, const TXLAxisEdit& edit, Dropped dropped
   }
   moved.resize(used);
   items = std::move(moved);
+}
+
+// Merges are indexed by blocks of rows: small enough that a block holds few
+// merges, large enough that a tall merge sits in few blocks.
+constexpr int MergeBlockRows = 16;
+size_t MergeBlock(int row) { return size_t(row - 1) / MergeBlockRows; }
+
+TXLArea Union(const TXLArea& a, const TXLArea& b) {
+  return {std::min(a.Row1, b.Row1), std::min(a.Col1, b.Col1), std::max(a.Row2, b.Row2), std::max(a.Col2, b.Col2)};
 }
 
 void RemapBreaks(std::vector<int>& breaks, const TXLAxisEdit& edit) {
@@ -87,28 +97,24 @@ TWorksheet::TWorksheet(TWorkbook& book, std::string name, const TWorksheet& sour
       FFormulas(source.FFormulas),
       FFreeFormulas(source.FFreeFormulas),
       FMerges(source.FMerges),
+      FMergeBlocks(source.FMergeBlocks),
       FRowBreaks(source.FRowBreaks),
       FColBreaks(source.FColBreaks),
       FDefaultRowHeight(source.FDefaultRowHeight),
       FDefaultColWidth(source.FDefaultColWidth) {
   FParts.reset(source.FParts);
   if (&book != &source.Workbook()) {  // strings and styles are the other workbook's
-    std::unordered_map<uint32_t, uint32_t> styles;
-    auto style = [&](uint32_t id) {
-      if (id == 0) return id;
-      auto [it, added] = styles.emplace(id, 0);
-      if (added) it->second = book.Styles().AddXf(source.Workbook().Styles().Xf(id));
-      return it->second;
-    };
+    TXLStyleImport styles(source.Workbook().Styles(), book.Styles());
     for (TXLRow& row : FRows) {
-      row.Style = style(row.Style);
+      if (row.CustomStyle) row.Style = styles.Xf(row.Style);
       for (TXLCell& c : row.Cells) {
-        c.Style = style(c.Style);
+        c.Style = styles.Xf(c.Style);
         if (c.Kind == TXLValueKind::String || c.Kind == TXLValueKind::Error)
           c.Text = book.Strings().Add(source.Workbook().Strings()[c.Text]);
       }
     }
-    for (TXLColumn& col : FCols) col.Style = style(col.Style);
+    for (TXLColumn& col : FCols)
+      if (col.Style) col.Style = styles.Xf(col.Style);
   }
 }
 
@@ -298,29 +304,82 @@ int TWorksheet::LastCol() const {
 // Worksheet: merges and breaks
 
 void TWorksheet::Merge(const TXLArea& area) {
+  if (area.Row1 < 1 || area.Col1 < 1 || area.Row2 > XLMaxRows || area.Col2 > XLMaxCols || area.Row1 > area.Row2 ||
+      area.Col1 > area.Col2)
+    throw EEXLError("Sheet \"" + FName + "\" cannot merge rows " + std::to_string(area.Row1) + ".." +
+                    std::to_string(area.Row2) + ", columns " + std::to_string(area.Col1) + ".." +
+                    std::to_string(area.Col2));
   TXLArea merged = area;
-  for (bool grew = true; grew;) {  // absorbing a merge may reach further merges
-    grew = false;
-    for (const TXLArea& m : FMerges)
-      if (m.Intersects(merged) &&
-          (m.Row1 < merged.Row1 || m.Col1 < merged.Col1 || m.Row2 > merged.Row2 || m.Col2 > merged.Col2)) {
-        merged = {std::min(m.Row1, merged.Row1), std::min(m.Col1, merged.Col1),
-                  std::max(m.Row2, merged.Row2), std::max(m.Col2, merged.Col2)};
-        grew = true;
-      }
+  std::vector<uint32_t> absorbed = MergesOn(merged);
+  for (;;) {  // absorbing a merge may reach further merges
+    TXLArea grown = merged;
+    for (uint32_t id : absorbed) grown = Union(grown, FMerges[id]);
+    if (grown == merged) break;
+    merged = grown;
+    absorbed = MergesOn(merged);
   }
-  UnMerge(merged);
-  if (merged.Rows() > 1 || merged.Cols() > 1) FMerges.push_back(merged);
+  RemoveMerges(std::move(absorbed));
+  if (merged.Rows() > 1 || merged.Cols() > 1) AddMerge(merged);
 }
 
-void TWorksheet::UnMerge(const TXLArea& area) {
-  std::erase_if(FMerges, [&](const TXLArea& m) { return m.Intersects(area); });
-}
+void TWorksheet::UnMerge(const TXLArea& area) { RemoveMerges(MergesOn(area)); }
 
 const TXLArea* TWorksheet::MergeAt(int row, int col) const {
-  for (const TXLArea& m : FMerges)
-    if (m.Contains(row, col)) return &m;
+  size_t block = MergeBlock(row);
+  if (block >= FMergeBlocks.size()) return nullptr;
+  for (uint32_t id : FMergeBlocks[block])
+    if (FMerges[id].Contains(row, col)) return &FMerges[id];
   return nullptr;
+}
+
+std::vector<uint32_t> TWorksheet::MergesOn(const TXLArea& area) const {
+  std::vector<uint32_t> ids;
+  size_t first = MergeBlock(area.Row1);
+  size_t end = std::min(MergeBlock(area.Row2) + 1, FMergeBlocks.size());
+  for (size_t block = first; block < end; ++block)
+    for (uint32_t id : FMergeBlocks[block]) {
+      const TXLArea& m = FMerges[id];
+      // A merge over several blocks is taken in the first block it shares with the area.
+      if (m.Intersects(area) && std::max(MergeBlock(m.Row1), first) == block) ids.push_back(id);
+    }
+  return ids;
+}
+
+void TWorksheet::AddMerge(const TXLArea& area) {
+  FMerges.push_back(area);
+  IndexMerge(uint32_t(FMerges.size() - 1));
+}
+
+void TWorksheet::RemoveMerges(std::vector<uint32_t> ids) {
+  // The last merge fills each hole; going from the highest id down never
+  // moves a merge that is still to be removed.
+  std::sort(ids.begin(), ids.end(), std::greater<>());
+  for (uint32_t id : ids) {
+    UnindexMerge(id);
+    uint32_t last = uint32_t(FMerges.size() - 1);
+    if (id != last) {
+      UnindexMerge(last);
+      FMerges[id] = FMerges[last];
+      IndexMerge(id);
+    }
+    FMerges.pop_back();
+  }
+}
+
+void TWorksheet::IndexMerge(uint32_t id) {
+  const TXLArea& m = FMerges[id];
+  size_t last = MergeBlock(m.Row2);
+  if (last >= FMergeBlocks.size()) FMergeBlocks.resize(last + 1);
+  for (size_t block = MergeBlock(m.Row1); block <= last; ++block) FMergeBlocks[block].push_back(id);
+}
+
+void TWorksheet::UnindexMerge(uint32_t id) {
+  const TXLArea& m = FMerges[id];
+  for (size_t block = MergeBlock(m.Row1); block <= MergeBlock(m.Row2); ++block) {
+    std::vector<uint32_t>& ids = FMergeBlocks[block];
+    *std::find(ids.begin(), ids.end(), id) = ids.back();
+    ids.pop_back();
+  }
 }
 
 void TWorksheet::AddRowBreak(int row) {
@@ -391,16 +450,17 @@ void TWorksheet::RemapColumns(const TXLAxisEdit& edit) {
 }
 
 void TWorksheet::RemapMerges(const TXLAxisEdit& edit, bool rows) {
-  std::vector<TXLArea> moved;
-  for (TXLArea m : FMerges) {
+  std::vector<TXLArea> merges = std::move(FMerges);
+  FMerges.clear();
+  FMergeBlocks.clear();
+  for (TXLArea m : merges) {
     int& first = rows ? m.Row1 : m.Col1;
     int& last = rows ? m.Row2 : m.Col2;
     auto span = edit.MapSpan(first, last);
     if (!span) continue;
     std::tie(first, last) = *span;
-    if (m.Rows() > 1 || m.Cols() > 1) moved.push_back(m);
+    if (m.Rows() > 1 || m.Cols() > 1) AddMerge(m);  // an edit keeps merges apart
   }
-  FMerges = std::move(moved);
 }
 
 void TWorksheet::ShiftFormulas(std::string_view editedSheet, const TXLAxisEdit& edit, bool rows) {

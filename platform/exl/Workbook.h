@@ -152,8 +152,10 @@ class TWorksheet {
   void SetDefaults(double rowHeight, double colWidth);
 
   // ---- merges and page breaks
+  // The merges in no particular order; no two of them overlap.
   const std::vector<TXLArea>& Merges() const { return FMerges; }
-  // Merges the area, absorbing the merges it overlaps.
+  // Merges the area, absorbing the merges it overlaps. Reads only the merges
+  // on the area's rows, so bands merged record after record stay linear.
   void Merge(const TXLArea& area);
   // Removes every merge that overlaps the area.
   void UnMerge(const TXLArea& area);
@@ -195,6 +197,11 @@ class TWorksheet {
   void RemapRows(const TXLAxisEdit& edit);
   void RemapColumns(const TXLAxisEdit& edit);
   void RemapMerges(const TXLAxisEdit& edit, bool rows);
+  std::vector<uint32_t> MergesOn(const TXLArea& area) const;
+  void AddMerge(const TXLArea& area);
+  void RemoveMerges(std::vector<uint32_t> ids);
+  void IndexMerge(uint32_t id);
+  void UnindexMerge(uint32_t id);
 
   TWorkbook* FBook;
   std::string FName;
@@ -203,6 +210,9 @@ class TWorksheet {
   std::vector<std::string> FFormulas;
   std::vector<uint32_t> FFreeFormulas;
   std::vector<TXLArea> FMerges;
+  // For each block of rows, the ids (positions in FMerges) of the merges
+  // reaching into it: the index the overlap tests read.
+  std::vector<std::vector<uint32_t>> FMergeBlocks;
   std::vector<int> FRowBreaks, FColBreaks;
   double FDefaultRowHeight = 15, FDefaultColWidth = 9.140625;
   pugi::xml_document FParts;

@@ -281,7 +281,7 @@ class TXlsxReader {
   void ReadMerges(TWorksheet& sheet, const pugi::xml_node& merges, const std::string& part) {
     for (pugi::xml_node m : merges.children("mergeCell")) {
       try {
-        sheet.FMerges.push_back(ParseArea(m.attribute("ref").as_string()));
+        sheet.Merge(ParseArea(m.attribute("ref").as_string()));
       } catch (const EEXLError& e) {
         FPkg.Fail(part, e.Message());
       }

@@ -109,3 +109,9 @@ std::string operator+(std::string_view a, const TResString& b) {
   result += b.Text();
   return result;
 }
+
+bool RusCharExists(std::string_view text) {
+  for (char32_t c : Utf8Decode(text))
+    if ((c >= U'А' && c <= U'я') || c == U'Ё' || c == U'ё') return true;
+  return false;
+}

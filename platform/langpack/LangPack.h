@@ -40,6 +40,9 @@ std::string CaseMessageTxt(std::string_view rusText, std::string_view engText);
 // A Russian text in the user's language: its translation when the language
 // is English and the package knows the text, else the text itself.
 std::string TranslateAplText(std::string_view text);
+// Whether the text holds a Cyrillic letter (Russian texts are the ones the
+// language module translates).
+bool RusCharExists(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Resource strings

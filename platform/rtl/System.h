@@ -21,13 +21,19 @@ using TClass = const TClassInfo*;
 
 bool ClassInheritsFrom(TClass cls, TClass ancestor);
 
+// The process's one class reference of a class (name and parent). Plug-ins
+// are built with hidden symbols, so each has its own copy of every inline
+// StaticClass; taking the reference from here keeps one reference per class
+// across the program and its plug-ins, and class references comparable.
+TClass InternClassInfo(const char* name, TClass parent);
+
 // Declares the class reference of a class derived from TObject (or from
 // Exception). Put it first in the class body; it leaves access public.
 #define ZK_CLASS(Cls, Base)                                                \
  public:                                                                   \
   static TClass StaticClass() {                                            \
-    static const TClassInfo info{#Cls, Base::StaticClass()};               \
-    return &info;                                                          \
+    static const TClass info = InternClassInfo(#Cls, Base::StaticClass());  \
+    return info;                                                           \
   }                                                                        \
   TClass ClassType() const override { return StaticClass(); }
 
@@ -39,8 +45,8 @@ class TObject {
   virtual ~TObject() = default;
 
   static TClass StaticClass() {
-    static const TClassInfo info{"TObject", nullptr};
-    return &info;
+    static const TClass info = InternClassInfo("TObject", nullptr);
+    return info;
   }
   virtual TClass ClassType() const { return StaticClass(); }
   std::string ClassName() const { return ClassType()->Name; }
@@ -57,8 +63,8 @@ class Exception : public std::exception {
   explicit Exception(std::string message = {}) : FMessage(std::move(message)) {}
 
   static TClass StaticClass() {
-    static const TClassInfo info{"Exception", nullptr};
-    return &info;
+    static const TClass info = InternClassInfo("Exception", nullptr);
+    return info;
   }
   virtual TClass ClassType() const { return StaticClass(); }
   std::string ClassName() const { return ClassType()->Name; }
@@ -80,6 +86,7 @@ class Exception : public std::exception {
 
 ZK_EXCEPTION(EAssertionFailed, Exception)
 ZK_EXCEPTION(EConvertError, Exception)
+ZK_EXCEPTION(EInvalidCast, Exception)  // "Invalid class typecast"
 ZK_EXCEPTION(EVariantError, Exception)
 ZK_EXCEPTION(EVariantTypeCastError, EVariantError)
 ZK_EXCEPTION(EVariantBadIndexError, EVariantError)

@@ -1012,37 +1012,25 @@ void TDataSet::SetFiltered(bool value) {
 }
 
 void TDataSet::SetIndexFieldNames(const std::string& names) {
-  if (!Active()) {
-    FIndexFieldNames = names;
-    FIndexName.clear();
-    return;
-  }
-  CheckBidirectional("SetIndexFieldNames");
-  CheckBrowseMode();
-  std::string oldNames = FIndexFieldNames, oldName = FIndexName;
-  FIndexFieldNames = names;
-  FIndexName.clear();
-  try {
-    FKeys = ResolveIndex();
-  } catch (...) {
-    FIndexFieldNames = oldNames;
-    FIndexName = oldName;
-    throw;
-  }
-  ApplyIndex();
+  SwitchIndex(names, {}, "SetIndexFieldNames");
 }
 
-void TDataSet::SetIndexName(const std::string& name) {
+void TDataSet::SetIndexName(const std::string& name) { SwitchIndex({}, name, "SetIndexName"); }
+
+// One of the two is empty: an index is either a list of fields or a name.
+// A name or field that does not resolve leaves the old index in place.
+void TDataSet::SwitchIndex(const std::string& fieldNames, const std::string& indexName,
+                           const char* caller) {
   if (!Active()) {
-    FIndexName = name;
-    FIndexFieldNames.clear();
+    FIndexFieldNames = fieldNames;
+    FIndexName = indexName;
     return;
   }
-  CheckBidirectional("SetIndexName");
+  CheckBidirectional(caller);
   CheckBrowseMode();
   std::string oldNames = FIndexFieldNames, oldName = FIndexName;
-  FIndexName = name;
-  FIndexFieldNames.clear();
+  FIndexFieldNames = fieldNames;
+  FIndexName = indexName;
   try {
     FKeys = ResolveIndex();
   } catch (...) {

@@ -750,6 +750,7 @@ class TDataSet : public TComponent {
   int CompareRowToKey(uint32_t row, const std::vector<zkdb::TOwnedCell>& key, bool partial,
                       const std::vector<bool>* caseIns) const;
   std::vector<TKey> ResolveIndex() const;
+  void SwitchIndex(const std::string& fieldNames, const std::string& indexName, const char* caller);
   void ApplyIndex();
   void RebuildOrder();
   void RebuildView(int64_t keepRow);

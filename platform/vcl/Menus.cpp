@@ -5,8 +5,47 @@
 #include "SysUtils.h"
 
 TMenuItem::~TMenuItem() {
+  SetAction(nullptr);
   while (!FItems.empty()) delete FItems.back();  // its destructor takes it off the list
   if (FParent) FParent->Remove(this);
+}
+
+void TMenuItem::SetAction(TBasicAction* action) {
+  if (action == FAction) return;
+  if (FAction) {
+    FAction->UnRegisterChanges(this);
+    RemoveFreeNotification(FAction);
+  }
+  FAction = action;
+  if (!FAction) return;
+  FAction->RegisterChanges(this);
+  FreeNotification(FAction);
+  ActionChanged();
+}
+
+void TMenuItem::ActionChanged() {
+  auto* action = dynamic_cast<TCustomAction*>(FAction);
+  if (!action) return;
+  FCaption = action->Caption();
+  FHint = action->Hint();
+  Enabled = action->Enabled();
+  Visible = action->Visible();
+  Checked = action->Checked();
+  ShortCut = action->ShortCut();
+  ImageIndex = action->ImageIndex;
+}
+
+void TMenuItem::Click() {
+  if (!Enabled) return;
+  if (OnClick)
+    OnClick(this);
+  else if (FAction)
+    FAction->Execute();
+}
+
+void TMenuItem::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FAction) FAction = nullptr;
 }
 
 TMenuItem* TMenuItem::Items(int index) const {
@@ -39,3 +78,19 @@ TMenu::TMenu(TComponent* owner) : TComponent(owner), FItems(std::make_unique<TMe
 }
 
 TMenu::~TMenu() = default;
+
+bool TPopupMenu::Popup(int, int) {
+  try {
+    if (OnPopup) OnPopup(this);
+  } catch (const EAbort&) {
+    return false;
+  }
+  return true;
+}
+
+TMenuItem* NewItem(TComponent* owner, const std::string& caption, TNotifyEvent onClick) {
+  auto* item = new TMenuItem(owner);
+  item->SetCaption(caption);
+  item->OnClick = std::move(onClick);
+  return item;
+}

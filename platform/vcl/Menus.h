@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "ActnList.h"
 #include "Classes.h"
+#include "Keys.h"
 
 class TMenu;
 
 // A menu item frees its sub-items when it is destroyed, as the class library
-// does; an item freed on its own leaves its parent.
-class TMenuItem : public TComponent {
+// does; an item freed on its own leaves its parent. An item with an action
+// shows the action's texts and states and runs it when clicked.
+class TMenuItem : public TComponent, public IActionClient {
   ZK_CLASS(TMenuItem, TComponent)
 
  public:
@@ -22,6 +25,21 @@ class TMenuItem : public TComponent {
   void SetCaption(const std::string& value) { FCaption = value; }
   const std::string& Hint() const { return FHint; }
   void SetHint(const std::string& value) { FHint = value; }
+  bool IsLine() const { return FCaption == "-"; }  // a separator
+  bool Enabled = true;
+  bool Visible = true;
+  bool Checked = false;
+  TShortCut ShortCut = 0;
+  int ImageIndex = -1;
+
+  TBasicAction* Action() const { return FAction; }
+  void SetAction(TBasicAction* action);
+  void ActionChanged() override;
+
+  // The operator's click: OnClick, or the action when there is no OnClick.
+  TNotifyEvent OnClick;
+  void Click();
+  void Notification(TComponent* component, TOperation operation) override;
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TMenuItem* Items(int index) const;
@@ -39,6 +57,7 @@ class TMenuItem : public TComponent {
   std::vector<TMenuItem*> FItems;
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // set on the root item only
+  TBasicAction* FAction = nullptr;
 };
 
 class TMenu : public TComponent {
@@ -65,4 +84,12 @@ class TPopupMenu : public TMenu {
 
  public:
   using TMenu::TMenu;
+  // Raised before the menu shows; an EAbort from it cancels the pop-up.
+  TNotifyEvent OnPopup;
+  TComponent* PopupComponent = nullptr;  // the control the menu popped up over
+  // The menu pops up; whether it showed (False when OnPopup aborted).
+  bool Popup(int x, int y);
 };
+
+// A new item (a separator for the caption "-") with its click handler.
+TMenuItem* NewItem(TComponent* owner, const std::string& caption, TNotifyEvent onClick = {});

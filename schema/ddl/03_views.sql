@@ -71,7 +71,8 @@ JOIN POS p ON p.ID_EMITENT = gi.ID_EMITENT AND p.ID_POS = gi.ID_POS
 JOIN EMITENT e ON e.ID = p.ID_EMITENT;
 
 CREATE VIEW V_MYTERMINAL AS
-SELECT ID_EMITENT, ID_FILIAL, ID_POS, NUM_TERMINAL, NAME, ROWID_QUERY
+SELECT ID_EMITENT, ID_FILIAL, ID_POS, NUM_TERMINAL, NAME, '[' || NUM_TERMINAL || '] ' || NAME AS FULLNAME,
+       ROWID_QUERY
 FROM TERMINAL;
 
 CREATE VIEW V_EMPLOYE AS
@@ -97,3 +98,41 @@ JOIN CLIENT c ON c.ID = t.ID_CLIENT
 JOIN CARD k ON k.ID = t.ID_CARD
 JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
 JOIN SERVICE s ON s.ID = t.ID_SERVICE;
+
+-- The servicings and returns of clients' cards as the turnover reports add
+-- them up. Quantities and sums carry the sign of the centre's issuer
+-- (PARAM_PACK.MARK not 0: a servicing is a write-off, "-"); prices do not.
+-- POS_DISCOUNT is the cost at the outlet's price less what the client pays:
+-- the tariff discount, and for a fixed price also the difference of prices.
+CREATE VIEW V_SERVICING_TRN AS
+SELECT t.ID, t.DATEOF, t.ID_CLIENT, c.WHO, t.ID_CARD, k.GRAFNUM AS GRAF_NUM, k.OWNER, k.DATA_IZYATIYA,
+       t.ID_EMITENT, t.ID_POS, p.RID AS POS_RID, p.NAME AS POS_NAME, p.ADRES AS POS_ADDRESS, e.IS_OWN AS IS_OWN_POS,
+       t.NUM_TERMINAL, t.ID_SERVICE, s.NAME AS SERVICE_NAME, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
+       CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION,
+       t.ID_PAY, pt.NAME AS NAME_PAY, t.IS_FIX_PRICE, t.IS_ONLINE,
+       m.SGN * t.AMOUNT AS AMOUNT, t.BEFORE_PRICE, t.AFTER_PRICE, t.POS_PRICE,
+       m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE, m.SGN * t.AFTER_DISCOUNT AS AFTER_DISCOUNT,
+       m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE, m.SGN * t.POS_SUMPRICE AS POS_SUMPRICE,
+       m.SGN * (t.POS_SUMPRICE - t.AFTER_SUMPRICE) AS POS_DISCOUNT,
+       t.POS_PRICE_IN_CURRENCY, m.SGN * t.POS_SUM_IN_CURRENCY AS POS_SUM_IN_CURRENCY, cu.NAME AS POS_CURRENCY,
+       m.CURRENCY_NAME
+FROM TRN t
+JOIN CLIENT c ON c.ID = t.ID_CLIENT
+JOIN CARD k ON k.ID = t.ID_CARD
+JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+JOIN EMITENT e ON e.ID = t.ID_EMITENT
+JOIN SERVICE s ON s.ID = t.ID_SERVICE
+JOIN PAY_TYPE pt ON pt.ID = t.ID_PAY
+JOIN CURRENCY cu ON cu.ID = t.ID_CURRENCY
+CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN,
+                   (SELECT MIN(NAME) FROM CURRENCY WHERE RATE = 1) AS CURRENCY_NAME
+            FROM EMITENT o
+            WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+WHERE t.OPERATION IN (1, 4);
+
+-- The schema's tables, as the database's dictionary names them: its own and
+-- the session temporary ones.
+CREATE VIEW USER_TABLES AS
+SELECT UPPER(name) AS TABLE_NAME FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'
+UNION
+SELECT UPPER(NAME) FROM ZK$TEMP_TABLE;

@@ -396,6 +396,7 @@ class TSQLiteConnection : public IDBConnection {
       sqlite3_extended_result_codes(FDb, 1);
       RegisterOracleFunctions(FDb);
       sqlite3_create_function(FDb, "SYS_CONTEXT", 2, SQLITE_UTF8, this, &SysContext, nullptr, nullptr);
+      sqlite3_create_function(FDb, "REQUEST", 4, SQLITE_UTF8, this, &Request, nullptr, nullptr);
       Exec("CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY");
       Attach(schema, a.Path);
     } catch (...) {
@@ -463,6 +464,28 @@ class TSQLiteConnection : public IDBConnection {
       sqlite3_result_null(c);
     else
       sqlite3_result_text(c, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  }
+
+  // The schema's catalogue function REQUEST('OBJECT', 'PACKAGE', name, NULL):
+  // '1' when the schema holds the package, else '0'.
+  static void Request(sqlite3_context* c, int, sqlite3_value** a) {
+    auto* self = static_cast<TSQLiteConnection*>(sqlite3_user_data(c));
+    auto text = [&](int i) {
+      const char* v = reinterpret_cast<const char*>(sqlite3_value_text(a[i]));
+      return std::string(v ? v : "");
+    };
+    bool found = false;
+    if (SqlSameName(text(0), "OBJECT") && SqlSameName(text(1), "PACKAGE")) {
+      try {
+        found = self->Scalar("SELECT COUNT(*) FROM " + self->FSchema + ".ZK$PACKAGE_SOURCE WHERE NAME = :NAME",
+                             {{"NAME", SqlUpper(text(2))}})
+                    .AsInteger() > 0;
+      } catch (const Exception& e) {
+        sqlite3_result_error(c, e.Message().c_str(), -1);
+        return;
+      }
+    }
+    sqlite3_result_text(c, found ? "1" : "0", 1, SQLITE_TRANSIENT);
   }
 
   void Exec(const std::string& sql) { Check(FDb, sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, nullptr), sql); }

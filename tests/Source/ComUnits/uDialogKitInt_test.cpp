@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "MailSender.h"
 #include "SysUtils.h"
+#include "TestHostFolder.h"
+#include "uINIConfig.h"
 
 namespace {
 
@@ -56,11 +59,32 @@ TEST(DialogKitBindingTest, MissingProcedureFailsOnlyWhereItIsUsed) {
   EXPECT_EQ(ExceptionText([&] {
               _RunMailSenderEx(addresses, smtp, message, to, "Reports.zip", attachments);
             }),
-            "DialogKit._RunMailSenderEx: sending e-mail is not available yet");
+            "DialogKit._RunMailSenderEx: the SMTP server is not set");
 
   // Procedures are looked up on every call.
   exports.Register("ShowProgressEx", &DialogKit::ShowProgressEx);
   EXPECT_NE(ShowProgressEx("", "", 1, 0), nullptr);
+}
+
+TEST(DialogKitBindingTest, TheMailSenderReadsItsSwitchesFromTheSettingsFile) {
+  TestHostFolder();
+  ClearTestHostFolder();
+  LoadLib();
+  SetToPack(false);
+  SetRecyClear(false);
+  SetMailMD5(true);
+  SetSendErrorTimeOut(5);
+  SetSendErrorCount(7);
+  SetLettersCount(4);
+  SetSessionInterval(2);
+  const TMailSendSettings settings = DialogKit::MailSendSettings();
+  EXPECT_FALSE(settings.ToPack);
+  EXPECT_FALSE(settings.RecyClear);
+  EXPECT_TRUE(settings.MD5);
+  EXPECT_EQ(settings.SendErrorTimeOut, 5);
+  EXPECT_EQ(settings.SendErrorCount, 7);
+  EXPECT_EQ(settings.LettersCount, 4);
+  EXPECT_EQ(settings.SessionInterval, 2);
 }
 
 TEST(DialogKitBindingTest, FieldOperationsTag) {

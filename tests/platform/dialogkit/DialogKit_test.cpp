@@ -132,7 +132,7 @@ TEST(DialogKitNoOperatorTest, DialogsCloseAtOnce) {
 
 // --- mail and exports ----------------------------------------------------------------
 
-TEST(DialogKitMailTest, SendingSaysItIsNotAvailable) {
+TEST(DialogKitMailTest, SendingChecksTheSettingsFirst) {
   TSMTPConnectInfo smtp;
   TEMailMessageComInfo message;
   TEMailMessageToInfo to;
@@ -140,11 +140,11 @@ TEST(DialogKitMailTest, SendingSaysItIsNotAvailable) {
   EXPECT_EQ(ExceptionText([&] {
               DialogKit::_RunMailSenderEx(addresses, smtp, message, to, "Reports.zip", attachments);
             }),
-            "DialogKit._RunMailSenderEx: sending e-mail is not available yet");
+            "DialogKit._RunMailSenderEx: the SMTP server is not set");
   EXPECT_EQ(ExceptionText([&] {
               DialogKit::_DlgSendingFilesByEMail_A("/tmp", 0, smtp, message, to, true, false);
             }),
-            "DialogKit._DlgSendingFilesByEMail_A: sending e-mail is not available yet");
+            "DialogKit._DlgSendingFilesByEMail_A: the SMTP server is not set");
 }
 
 TEST(DialogKitExportsTest, ProceduresAreFoundByNameAndSignature) {

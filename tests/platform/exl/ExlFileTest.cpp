@@ -275,6 +275,97 @@ TEST_F(ExlFile, BadInputNamesTheFileOrSheet) {
   EXPECT_THROW(book.Sheet(0).Range("A0"), EEXLError);
 }
 
+// The parts of a cell's format as the cell shows them.
+struct TShownStyle {
+  TXLFont Font;
+  TXLFill Fill;
+  TXLBorder Border;
+  std::string NumFmt;
+  bool operator==(const TShownStyle&) const = default;
+};
+
+TShownStyle ShownStyle(const TWorksheet& sheet, int row, int col) {
+  const TXLStyles& styles = sheet.Workbook().Styles();
+  const TXLXf& xf = styles.Xf(sheet.StyleAt(row, col));
+  return {styles.Font(xf.Font), styles.Fill(xf.Fill), styles.Border(xf.Border), styles.NumFmtCode(xf.NumFmt)};
+}
+
+uint32_t AddStyle(TXLStyles& styles, const TXLFont& font, const TXLFill& fill, const TXLBorder& border,
+                  uint32_t numFmt) {
+  TXLXf xf;
+  xf.Font = styles.AddFont(font);
+  xf.Fill = styles.AddFill(fill);
+  xf.Border = styles.AddBorder(border);
+  xf.NumFmt = numFmt;
+  return styles.AddXf(xf);
+}
+
+TEST_F(ExlFile, CopySheetBetweenWorkbooksKeepsHowCellsLook) {
+  TXLFont times;
+  times.Name = "Times New Roman", times.Bold = true;
+  TXLFont arial;
+  arial.Name = "Arial", arial.Size = 14, arial.Italic = true;
+  TXLFill red{"solid", TXLColor::FromRgb(0xFFFF0000), {}, {}};
+  TXLFill yellow{"solid", TXLColor::FromRgb(0xFFFFFF00), {}, {}};
+  TXLBorder thin, thick;
+  thin.Bottom = {"thin", {}};
+  thick.Left = thick.Right = {"thick", TXLColor::FromRgb(0xFF00FF00)};
+
+  // Both workbooks fill their tables in another order: every font, fill,
+  // border and custom number format id means something else in each.
+  TWorkbook target(App);
+  TWorksheet& own = target.AddSheet("Own");
+  own.SetValue(1, 1, 1.0);
+  own.SetStyle(1, 1, AddStyle(target.Styles(), times, red, thin, target.Styles().NumFmtId("0.000")));
+
+  TWorkbook source(App);
+  TXLStyles& styles = source.Styles();
+  TWorksheet& from = source.AddSheet("From");
+  const uint32_t looks[] = {
+      AddStyle(styles, arial, yellow, thick, styles.NumFmtId("#,##0.0")),
+      AddStyle(styles, times, red, thin, styles.NumFmtId("0.000")),  // the target has it already
+      AddStyle(styles, arial, red, thin, 14),                         // a built-in format
+      0,
+  };
+  for (int r = 1; r <= 4; ++r) {
+    from.SetValue(r, 1, double(r));
+    from.SetStyle(r, 1, looks[r - 1]);
+  }
+  from.Row(6).CustomStyle = true, from.Row(6).Style = looks[0];
+  from.Column(3).Style = looks[2];
+  const std::pair<int, int> cells[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {6, 5}, {9, 3}};
+
+  target.CopySheet(from, "Copy");
+  size_t xfs = target.Styles().XfCount();
+  target.CopySheet(from, "Again");
+  EXPECT_EQ(target.Styles().XfCount(), xfs);  // equal formats are kept once
+  EXPECT_EQ(target.Sheet(1).StyleAt(2, 1), own.StyleAt(1, 1));
+
+  auto expectLooksOfSource = [&](const TWorksheet& copy) {
+    for (auto [r, c] : cells) EXPECT_TRUE(ShownStyle(copy, r, c) == ShownStyle(from, r, c)) << CellAddress(r, c);
+  };
+  expectLooksOfSource(target.Sheet(1));
+  std::string file = PathOf("copied.xlsx");
+  target.SaveToFile(file);
+  TWorkbook back(App);
+  back.LoadFromFile(file);
+  expectLooksOfSource(back.SheetByName("Copy"));
+  EXPECT_TRUE(ShownStyle(back.Sheet(0), 1, 1) == ShownStyle(own, 1, 1));
+
+  if (Python().empty()) return;
+  std::string out = RunPython(
+      "import openpyxl\n"
+      "ws = openpyxl.load_workbook(r'" + file + "')['Copy']\n"
+      "for a in ('A1', 'A2', 'A3'):\n"
+      "    c = ws[a]\n"
+      "    print(c.font.name, c.font.b, c.font.i, c.font.sz, c.fill.fgColor.rgb, c.border.left.style,\n"
+      "          c.border.bottom.style, c.number_format)\n");
+  EXPECT_EQ(out,
+            "Arial False True 14.0 FFFFFF00 thick None #,##0.0\n"
+            "Times New Roman True False 11.0 FFFF0000 None thin 0.000\n"
+            "Arial False True 14.0 FFFF0000 None thin mm-dd-yy\n");
+}
+
 TEST_F(ExlFile, FailedWriteLeavesNoFileAndKeepsTheTarget) {
   TWorkbook book(App);
   book.AddSheet("S").Range("A1").SetValue(1.0);

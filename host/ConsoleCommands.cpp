@@ -1,0 +1,347 @@
+#include "ConsoleCommands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "ConsoleAnswers.h"
+#include "ConsoleHost.h"
+#include "DemoGenerator.h"
+#include "MessageBoxService.h"
+#include "OraSession.h"
+#include "SysUtils.h"
+
+// --- Options ------------------------------------------------------------------------
+
+std::string ConsoleUsage() {
+  return "usage: zkconsole [OPTIONS] COMMAND [ARGS]\n"
+         "\n"
+         "Commands:\n"
+         "  list [PLUGIN [SERVICE [REPORT]]]  the plug-ins and their services; with PLUGIN its\n"
+         "                                    services, reports and rights; narrowed by SERVICE\n"
+         "                                    and REPORT (GUID, name or index)\n"
+         "  open PLUGIN [SERVICE]             opens the service's window with the rights string,\n"
+         "                                    then closes it (SERVICE may be left out when the\n"
+         "                                    plug-in has one service)\n"
+         "  help                              this text\n"
+         "\n"
+         "Options:\n"
+         "  --plugins DIR    the plug-in folder (default: the built plug-ins, <bin>/../plugins)\n"
+         "  --db FILE        the SQLite database (default: <bin>/zk_demo.db, made when missing)\n"
+         "  --schema NAME    the schema handed to the windows (default: the database's own)\n"
+         "  --rights STRING  the user's rights string (default: every right granted)\n"
+         "  --answers FILE   answers of message boxes and dialogs, one a line:\n"
+         "                     box Yes\n"
+         "                     dialog TfrmSelect edtFind=Ivanov click=btnFind\n"
+         "                   without it a terminal is asked, otherwise the default answer is taken\n"
+         "  -h, --help       this text\n"
+         "\n"
+         "Exit codes: 0 done, 1 failure, 2 bad command line or answers file,\n"
+         "3 unknown plug-in, service or report.\n";
+}
+
+namespace {
+
+struct TCommandShape {
+  const char* Name;
+  size_t MinOperands, MaxOperands;
+};
+
+constexpr TCommandShape Commands[] = {{"list", 0, 3}, {"open", 1, 2}, {"help", 0, 0}};
+
+std::string* OptionField(TConsoleOptions& Options, const std::string& Name) {
+  if (Name == "--plugins") return &Options.PluginDir;
+  if (Name == "--db") return &Options.Database;
+  if (Name == "--schema") return &Options.Schema;
+  if (Name == "--answers") return &Options.Answers;
+  return nullptr;
+}
+
+void CheckCommand(const TConsoleOptions& Options) {
+  for (const TCommandShape& shape : Commands) {
+    if (Options.Command != shape.Name) continue;
+    if (Options.Operands.size() < shape.MinOperands)
+      throw EUsageError("\"" + Options.Command + "\" needs more arguments");
+    if (Options.Operands.size() > shape.MaxOperands)
+      throw EUsageError("too many arguments for \"" + Options.Command + "\"");
+    return;
+  }
+  throw EUsageError(Options.Command.empty() ? "no command given" : "unknown command \"" + Options.Command + "\"");
+}
+
+}  // namespace
+
+TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
+  TConsoleOptions options;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
+    if (arg == "-h" || arg == "--help") {
+      options.Command = "help";
+      options.Operands.clear();
+      return options;
+    }
+    if (!arg.starts_with("-") || arg == "-") {
+      (options.Command.empty() ? options.Command : options.Operands.emplace_back()) = arg;
+      continue;
+    }
+    size_t eq = arg.find('=');
+    std::string name = arg.substr(0, eq);
+    std::string* field = OptionField(options, name);
+    if (!field && name != "--rights") throw EUsageError("unknown option " + name);
+    std::string value;
+    if (eq != std::string::npos)
+      value = arg.substr(eq + 1);
+    else if (i + 1 < Args.size())
+      value = Args[++i];
+    else
+      throw EUsageError(name + " needs a value");
+    if (field)
+      *field = value;
+    else
+      options.Rights = value;
+  }
+  CheckCommand(options);
+  return options;
+}
+
+// --- Finding plug-ins, services and reports ------------------------------------------
+
+std::string DefaultPluginDir() { return ExtractFileDir(GetModuleDir()) + PathDelim + "plugins"; }
+
+std::string DefaultDatabase() { return GetModuleDir() + PathDelim + "zk_demo.db"; }
+
+std::vector<std::string> PluginFiles(const std::string& Folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder, ec)) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.starts_with("lib") && name.ends_with(".so"))
+      files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string FindPluginFile(const std::string& Folder, const std::string& Plugin) {
+  if (Plugin.find('/') != std::string::npos) {
+    if (!FileExists(Plugin)) throw ENotFound("No plug-in file \"" + Plugin + "\"");
+    return Plugin;
+  }
+  std::vector<std::string> files = PluginFiles(Folder);
+  std::string known;
+  for (const std::string& file : files) {
+    if (SameText(TPluginLibrary::PluginName(file), Plugin)) return file;
+    known += (known.empty() ? "" : ", ") + TPluginLibrary::PluginName(file);
+  }
+  throw ENotFound("No plug-in \"" + Plugin + "\" in " + Folder +
+                  (known.empty() ? " (the folder holds no plug-ins)" : " (plug-ins: " + known + ")"));
+}
+
+namespace {
+
+// The position of the item whose GUID or name is the key (any case), or
+// whose index the key is; -1 when none.
+template <class T>
+int FindByKey(const std::vector<T>& Items, const std::string& Key) {
+  for (size_t i = 0; i < Items.size(); ++i)
+    if (SameText(Items[i].GUID, Key) || SameText(Items[i].Name, Key)) return static_cast<int>(i);
+  int index = -1;
+  if (TryStrToInt(Key, index) && index >= 0 && index < static_cast<int>(Items.size())) return index;
+  return -1;
+}
+
+}  // namespace
+
+const TServiceInfo& FindService(const std::vector<TServiceInfo>& Services, const std::string& Key) {
+  int index = FindByKey(Services, Key);
+  if (index < 0) throw ENotFound("No service \"" + Key + "\" (see zkconsole list PLUGIN)");
+  return Services[static_cast<size_t>(index)];
+}
+
+int FindReport(const TServiceInfo& Service, const std::string& Key) {
+  int index = FindByKey(Service.Reports, Key);
+  if (index < 0) throw ENotFound("The service \"" + Service.Name + "\" has no report \"" + Key + "\"");
+  return index;
+}
+
+std::string AllRightsGranted(const TServiceInfo& Service) { return std::string(Service.Rights.size() + 1, '1'); }
+
+// --- Commands ---------------------------------------------------------------------------
+
+namespace {
+
+void PrintReport(std::ostream& Out, const TReportInfo& Report, size_t Index) {
+  Out << "      [" << Index << "] " << Report.GUID << "  " << Report.Name;
+  if (Report.Hint != Report.Name) Out << " - " << Report.Hint;
+  Out << "\n";
+}
+
+void PrintService(std::ostream& Out, const TServiceInfo& Service, size_t Index, bool Details) {
+  Out << "  [" << Index << "] " << Service.GUID << "  " << Service.Name << "\n";
+  if (!Details) return;
+  Out << "      menu: " << Service.Caption << "; icon: " << Service.IconName
+      << (Service.HasIcon ? "" : " (not in the plug-in)") << "\n";
+  Out << "    reports: " << Service.Reports.size() << "\n";
+  for (size_t i = 0; i < Service.Reports.size(); ++i) PrintReport(Out, Service.Reports[i], i);
+  Out << "    rights: " << Service.Rights.size() << "\n";
+  for (const TRightInfo& right : Service.Rights) Out << "      " << right.Id << " " << right.Name << "\n";
+}
+
+void PrintPlugin(std::ostream& Out, const TPluginLibrary& Plugin, const std::vector<TServiceInfo>& Services,
+                 bool Details) {
+  Out << Plugin.Name() << " (" << Plugin.FileName() << ")\n";
+  for (size_t i = 0; i < Services.size(); ++i) PrintService(Out, Services[i], i, Details);
+}
+
+size_t IndexIn(const std::vector<TServiceInfo>& Services, const TServiceInfo& Service) {
+  return static_cast<size_t>(&Service - Services.data());
+}
+
+// Every plug-in of the folder with its services; files that are no plug-in
+// are named on Err and skipped.
+int ListAll(TConsoleIO& IO, const std::string& Folder) {
+  std::vector<std::string> files = PluginFiles(Folder);
+  if (files.empty()) IO.Out << "No plug-ins in " << Folder << "\n";
+  for (const std::string& file : files) {
+    try {
+      TPluginLibrary plugin(file);
+      PrintPlugin(IO.Out, plugin, plugin.Services(), false);
+    } catch (const EPluginError& e) {
+      IO.Err << "zkconsole: skipped: " << e.Message() << "\n";
+    }
+  }
+  return ExitOk;
+}
+
+int RunList(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& Folder) {
+  const std::vector<std::string>& ops = Options.Operands;
+  if (ops.empty()) return ListAll(IO, Folder);
+  TPluginLibrary plugin(FindPluginFile(Folder, ops[0]));
+  std::vector<TServiceInfo> services = plugin.Services();
+  if (ops.size() == 1) {
+    PrintPlugin(IO.Out, plugin, services, true);
+    return ExitOk;
+  }
+  const TServiceInfo& service = FindService(services, ops[1]);
+  int report = ops.size() > 2 ? FindReport(service, ops[2]) : -1;
+  IO.Out << plugin.Name() << " (" << plugin.FileName() << ")\n";
+  if (report < 0) {
+    PrintService(IO.Out, service, IndexIn(services, service), true);
+    return ExitOk;
+  }
+  PrintService(IO.Out, service, IndexIn(services, service), false);
+  PrintReport(IO.Out, service.Reports[static_cast<size_t>(report)], static_cast<size_t>(report));
+  return ExitOk;
+}
+
+// The session of the database; the default demo database is made first
+// when it is missing, any other must exist.
+std::unique_ptr<TOraSession> OpenDatabase(const TConsoleOptions& Options, TConsoleIO& IO) {
+  std::string path = Options.Database.empty() ? DefaultDatabase() : Options.Database;
+  if (!FileExists(path)) {
+    if (!Options.Database.empty()) throw EConsoleError("No database \"" + path + "\"");
+    IO.Out << "Creating the demo database " << path << " ..." << std::endl;
+    WriteDemoDatabase(path, TDemoOptions{});
+  }
+  auto session = std::make_unique<TOraSession>(nullptr);
+  session->SetName("ConsoleSession");
+  session->SetConnectString("sqlite:" + path);
+  session->Connect();
+  return session;
+}
+
+// The operator of boxes and dialogs for the time of a command: answers of
+// the scenario first, then the terminal when interactive.
+class TConsoleOperator {
+ public:
+  TConsoleOperator(TConsoleIO& IO, const TScenario& Scenario)
+      : FBoxes(IO.Out, IO.In, IO.Interactive), FDialogs(IO.Out, IO.In, IO.Interactive) {
+    for (int answer : Scenario.Boxes) FBoxes.Answer(answer);
+    for (const TDialogAnswer& answer : Scenario.Dialogs) FDialogs.Queue(answer);
+    FPreviousBoxes = SetMessageBoxService(&FBoxes);
+    FPreviousDialogs = SetModalDriver(&FDialogs);
+  }
+  ~TConsoleOperator() {
+    SetModalDriver(FPreviousDialogs);
+    SetMessageBoxService(FPreviousBoxes);
+  }
+  TConsoleOperator(const TConsoleOperator&) = delete;
+  TConsoleOperator& operator=(const TConsoleOperator&) = delete;
+
+ private:
+  TConsoleMessageBoxes FBoxes;
+  TConsoleModalDriver FDialogs;
+  IMessageBoxService* FPreviousBoxes;
+  IModalDriver* FPreviousDialogs;
+};
+
+const TServiceInfo& OnlyService(const TPluginLibrary& Plugin, const std::vector<TServiceInfo>& Services) {
+  if (Services.size() != 1)
+    throw EUsageError("The plug-in " + Plugin.Name() + " has " + std::to_string(Services.size()) +
+                      " services: name one (see zkconsole list " + Plugin.Name() + ")");
+  return Services.front();
+}
+
+int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& Folder) {
+  const std::vector<std::string>& ops = Options.Operands;
+  TPluginLibrary plugin(FindPluginFile(Folder, ops[0]));
+  std::vector<TServiceInfo> services = plugin.Services();
+  const TServiceInfo& service = ops.size() > 1 ? FindService(services, ops[1]) : OnlyService(plugin, services);
+  TScenario scenario = Options.Answers.empty() ? TScenario{} : ReadScenario(Options.Answers);
+
+  std::unique_ptr<TOraSession> session = OpenDatabase(Options, IO);
+  std::string schema = Options.Schema.empty() ? session->Schema() : Options.Schema;
+  TConsoleOperator player(IO, scenario);
+  TConsoleHost host(session.get(), schema);
+
+  std::string mode = Options.Rights.value_or(AllRightsGranted(service));
+  IO.Out << "Opening " << plugin.Name() << " / " << service.Name << " (schema " << schema << ", rights \"" << mode
+         << "\")" << std::endl;
+  TForm* form = nullptr;
+  try {
+    form = host.OpenService(plugin, service.GUID, mode);
+  } catch (const EScenarioError&) {
+    throw;
+  } catch (const Exception& e) {
+    throw EConsoleError("The window of \"" + service.Name + "\" did not open:\n" + e.Message());
+  }
+  IO.Out << "Opened the window \"" << form->Caption() << "\" (" << form->ClassName() << ")" << std::endl;
+  if (!host.CloseService(form)) {
+    IO.Out << "The window refused to close; the console frees it" << std::endl;
+    return ExitFailure;
+  }
+  IO.Out << "Closed the window" << std::endl;
+  return ExitOk;
+}
+
+}  // namespace
+
+int RunConsole(const std::vector<std::string>& Args, TConsoleIO& IO) {
+  try {
+    TConsoleOptions options = ParseConsoleOptions(Args);
+    if (options.Command == "help") {
+      IO.Out << ConsoleUsage();
+      return ExitOk;
+    }
+    // Unattended runs take the scenario's answers, never the terminal.
+    TConsoleIO io{IO.Out, IO.Err, IO.In, IO.Interactive && options.Answers.empty()};
+    std::string folder = options.PluginDir.empty() ? DefaultPluginDir() : options.PluginDir;
+    return options.Command == "list" ? RunList(options, io, folder) : RunOpen(options, io, folder);
+  } catch (const EUsageError& e) {
+    IO.Err << "zkconsole: " << e.Message() << "\nTry \"zkconsole --help\".\n";
+    return ExitUsage;
+  } catch (const EScenarioError& e) {
+    IO.Err << "zkconsole: " << e.Message() << "\n";
+    return ExitUsage;
+  } catch (const ENotFound& e) {
+    IO.Err << "zkconsole: " << e.Message() << "\n";
+    return ExitNotFound;
+  } catch (const std::exception& e) {
+    IO.Err << "zkconsole: " << StringReplace(e.what(), "\r\n", "\n") << "\n";
+    return ExitFailure;
+  } catch (...) {
+    IO.Err << "zkconsole: unknown failure\n";
+    return ExitFailure;
+  }
+}

@@ -1,0 +1,119 @@
+#include "TParamDM.h"
+
+#include "OraSession.h"
+#include "SysUtils.h"
+#include "uBase_ParamsDMOfKalvorProject.h"
+
+namespace {
+
+// The server values the module keeps itself (ParamDeclare::ModuleParam);
+// they are read-only unless a plug-in table declares a setter.
+constexpr TParamDeclare kServerParams[] = {
+    ParamDeclare::ModuleParam("USE_NAME_FOR_REPORT", ptBoolean, false),
+};
+
+std::string Key(const std::string& name) { return AnsiUpperCase(name); }
+
+}  // namespace
+
+TParamDM::TParamDM(TOraSession* Session, std::string Schema) : FSession(Session), FSchema(std::move(Schema)) {
+  AddParams(GetProjectParamDeclares());
+  AddParams(GetKalvorProjectParamDeclares());
+  AddParams(ServerParamDeclares());
+}
+
+std::span<const TParamDeclare> TParamDM::ServerParamDeclares() { return kServerParams; }
+
+void TParamDM::AddParams(std::span<const TParamDeclare> declares) {
+  for (const TParamDeclare& d : declares) {
+    TMyParam* param = FParams.AddParam(d.DataType, d.Name);
+    param->OnBeforeGetParam = [this, &d](TObject* sender) { Refresh(*static_cast<TMyParam*>(sender), d); };
+    if (d.Setter)
+      param->OnAfterSetParam = [this, &d](TObject* sender) {
+        if (FRefreshing) return;
+        FRefreshing = true;  // the value just written, not the source's
+        const Variant value = static_cast<TMyParam*>(sender)->GetValue();
+        FRefreshing = false;
+        d.Setter(*this, d.Name, value);
+      };
+    else
+      param->SetReadOnLy(true);
+  }
+}
+
+// Puts the source's value into the parameter without writing it back.
+void TParamDM::Refresh(TMyParam& param, const TParamDeclare& declare) {
+  if (FRefreshing) return;
+  FRefreshing = true;
+  try {
+    param.SetReadOnLy(false);
+    param.SetValue(declare.Getter(*this, declare.Name));
+    param.SetReadOnLy(declare.Setter == nullptr);
+  } catch (...) {
+    param.SetReadOnLy(declare.Setter == nullptr);
+    FRefreshing = false;
+    throw;
+  }
+  FRefreshing = false;
+}
+
+Variant TParamDM::GetModuleValue(const std::string& name) {
+  auto it = FValues.find(Key(name));
+  if (it == FValues.end() && !FServerLoaded) {
+    LoadServerValues();
+    it = FValues.find(Key(name));
+  }
+  return it == FValues.end() ? Null : it->second;
+}
+
+void TParamDM::SetModuleValue(const std::string& name, const Variant& value) { FValues[Key(name)] = value; }
+
+// The issuer, user, firm and currency of the session. A value the server
+// cannot give stays empty: the module serves settings without a session.
+void TParamDM::LoadServerValues() {
+  FServerLoaded = true;
+  if (!FSession) return;
+  const std::string owner = FSchema.empty() ? std::string() : FSchema + ".";
+  auto attempt = [](auto read) {
+    try {
+      read();
+    } catch (const Exception&) {
+    }
+  };
+  IDBConnection* db = nullptr;
+  attempt([&] { db = &FSession->Connection(); });
+  if (!db) return;
+  const std::string pack = owner + "PARAM_PACK";
+  attempt([&] { FValues["USER_ID"] = db->PackageVariable(pack, "USER_ID"); });
+  attempt([&] { FValues["USER_NAME"] = db->CallRoutinePositional(owner + "GET_USER", {}).Value("RESULT"); });
+  attempt([&] { FValues["CURRENCY_MEASURE"] = db->CallRoutinePositional(pack + ".GET_MAIN_MES", {}).Value("RESULT"); });
+  attempt([&] {
+    FValues["CURRENCY_NAME"] =
+        db->Scalar("SELECT NAME FROM " + owner + "SERVICE WHERE ID = (SELECT MIN(ID) FROM " + owner +
+                   "SERVICE WHERE IS_MONEY = 1)");
+  });
+  attempt([&] {
+    auto cursor = db->CallRoutinePositional(pack + ".INF_EMITENT", {}).TakeCursor();
+    if (!cursor->Next()) return;
+    auto column = [&](const char* field) {
+      const int i = cursor->ColumnIndex(field);
+      return i < 0 ? Null : cursor->Value(i);
+    };
+    FValues["EMITENT_ID"] = column("EMITENT");
+    FValues["FIRM_ID"] = column("EMITENT");
+    FValues["EMITENT_NAME"] = column("SHORT_NAME");
+    FValues["FIRM_NAME"] = column("FIRM_NAME");
+    FValues["FIRM_INN"] = column("INN");
+    FValues["FIRM_KPP"] = column("KPP");
+    FValues["FIRM_ADDRESS"] = column("ADDRESS");
+  });
+  attempt([&] {
+    FValues["FILIAL_ID"] = db->Scalar("SELECT MIN(ID_FILIAL) FROM " + owner + "FILIAL WHERE ID_EMITENT = :ID",
+                                      {{"ID", FValues["EMITENT_ID"]}});
+  });
+  attempt([&] {
+    const Variant v = db->Scalar("SELECT VALUE FROM " + owner + "SETTING WHERE NAME = :NAME",
+                                 {{"NAME", "USE_NAME_FOR_REPORT"}});
+    FValues["USE_NAME_FOR_REPORT"] = StrToIntDef(Trim(VarToStr(v)), 0) != 0;
+  });
+}

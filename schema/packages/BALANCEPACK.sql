@@ -1,0 +1,141 @@
+-- Clients' turnovers by trade outlet, their services of a period, their
+-- account indicators and the numbering of acts. The outlet turnovers read
+-- the rows of COMMON_REPORTS_PACK (V_SERVICING_TRN): the cost at the
+-- outlet's price (BEFORE_SUMPRICE) less the discount (DISCONT) is what the
+-- client pays (AFTER_SUMPRICE). Inputs: PID_CLIENT, PWHO, the period
+-- PDATEOFSTART..PDATEOFEND in whole days, P_SEPARATE_IBS_TRN (the centre
+-- keeps its goods servicings as services, so the rows stay alike). An
+-- outlet is ID_POS, the outlet's own row number, unique over the issuers.
+PACKAGE BALANCEPACK;
+
+-- Turnover by outlet and service.
+FUNCTION GET_CLIENT_POS_BALANSE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
+                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
+                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
+                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
+                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+         FROM V_SERVICING_TRN v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+         GROUP BY v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE
+         ORDER BY v.POS_NAME, v.POS_RID, v.ID_SERVICE;
+END;
+
+-- The same by card (GRAF_NUM), then outlet and service.
+FUNCTION GET_CLIENT_CARD_POS_BALANSE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                     P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.GRAF_NUM, v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
+                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
+                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
+                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
+                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+         FROM V_SERVICING_TRN v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+         GROUP BY v.GRAF_NUM, v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE
+         ORDER BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, v.ID_SERVICE;
+END;
+
+-- The same by outlet, service and price: PRICE the outlet's price,
+-- BEFORE_PRICE the client's price before the discount.
+FUNCTION GET_CLIENT_POS_PRICE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                      P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
+                CAST(v.POS_PRICE AS FLOAT) AS PRICE, CAST(v.BEFORE_PRICE AS FLOAT) AS BEFORE_PRICE,
+                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
+                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
+                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
+                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+         FROM V_SERVICING_TRN v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+         GROUP BY v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE, v.POS_PRICE, v.BEFORE_PRICE
+         ORDER BY v.POS_NAME, v.POS_RID, v.ID_SERVICE, v.POS_PRICE, v.BEFORE_PRICE;
+END;
+
+-- The same by card, outlet, service and price.
+FUNCTION GET_CLIENT_CARD_POS_PRICE_BLC(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                       P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.GRAF_NUM, v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
+                CAST(v.POS_PRICE AS FLOAT) AS PRICE, CAST(v.BEFORE_PRICE AS FLOAT) AS BEFORE_PRICE,
+                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
+                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
+                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
+                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+         FROM V_SERVICING_TRN v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+         GROUP BY v.GRAF_NUM, v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE, v.POS_PRICE,
+                  v.BEFORE_PRICE
+         ORDER BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, v.ID_SERVICE, v.POS_PRICE, v.BEFORE_PRICE;
+END;
+
+-- The services the client was served with in the period, by ID; with
+-- P_CURRENT_CL_CARD = 1 only on the cards the client still holds.
+FUNCTION GET_CLIENT_SERVICE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                            P_CURRENT_CL_CARD IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT DISTINCT v.ID_SERVICE, v.SERVICE AS NAME_SERVICE
+         FROM V_SERVICING_TRN v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+           AND (NVL(:P_CURRENT_CL_CARD, 0) = 0 OR v.DATA_IZYATIYA IS NULL)
+         ORDER BY v.ID_SERVICE;
+END;
+
+-- The client's indicators per account (its service stands for the
+-- currency) over the period: balance at the start and the end, now, paid in
+-- (written on), moved onto cards (written off), served on the cards, served
+-- on terminal credit, postponed and realized through other systems (the
+-- centre has neither). The end balance is the start one plus what was
+-- written on less what was written off.
+FUNCTION CLIENT_SELLING(P_CLIENT_ID IN FLOAT, P_WHO IN INTEGER, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT a.ID_SERVICE AS CURRENCY_ID, s.NAME AS CURRENCY_NAME,
+                CAST(ROUND(b.PAID_BEFORE - b.MOVED_BEFORE, 2) AS FLOAT) AS AMOUNT_ON_BEGIN,
+                CAST(ROUND(b.PAID_BEFORE - b.MOVED_BEFORE + b.PAID - b.MOVED, 2) AS FLOAT) AS AMOUNT_ON_END,
+                CAST(a.BALANCE AS FLOAT) AS AMOUNT_ON_NOW,
+                CAST(ROUND(b.PAID, 2) AS FLOAT) AS AMOUNT_WRITTEN_ON,
+                CAST(ROUND(b.MOVED, 2) AS FLOAT) AS AMOUNT_WRITTEN_OFF,
+                CAST(ROUND(b.SERVED, 2) AS FLOAT) AS AMOUNT_SELLING,
+                CAST(ROUND(b.ON_CREDIT, 2) AS FLOAT) AS AMOUNT_TERMINAL_CREDIT,
+                CAST(0 AS FLOAT) AS AMOUNT_POSPONED, CAST(0 AS FLOAT) AS AMOUNT_OS
+         FROM ACCOUNT a
+         JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         JOIN (SELECT x.ID,
+                      (SELECT NVL(SUM(p.AMOUNT), 0) FROM PAYMENT p WHERE p.ID_CLIENT = x.ID_CLIENT
+                         AND p.ID_SERVICE = x.ID_SERVICE AND p.DATEOF < TRUNC(:P_BEGIN_DATE)) AS PAID_BEFORE,
+                      (SELECT NVL(SUM(t.AMOUNT), 0) FROM TRN t WHERE t.ID_CLIENT = x.ID_CLIENT
+                         AND t.ID_SERVICE = x.ID_SERVICE AND t.OPERATION = 2
+                         AND t.DATEOF < TRUNC(:P_BEGIN_DATE)) AS MOVED_BEFORE,
+                      (SELECT NVL(SUM(p.AMOUNT), 0) FROM PAYMENT p WHERE p.ID_CLIENT = x.ID_CLIENT
+                         AND p.ID_SERVICE = x.ID_SERVICE AND p.DATEOF >= TRUNC(:P_BEGIN_DATE)
+                         AND p.DATEOF < TRUNC(:P_END_DATE) + 1) AS PAID,
+                      (SELECT NVL(SUM(t.AMOUNT), 0) FROM TRN t WHERE t.ID_CLIENT = x.ID_CLIENT
+                         AND t.ID_SERVICE = x.ID_SERVICE AND t.OPERATION = 2 AND t.DATEOF >= TRUNC(:P_BEGIN_DATE)
+                         AND t.DATEOF < TRUNC(:P_END_DATE) + 1) AS MOVED,
+                      (SELECT NVL(SUM(t.AFTER_SUMPRICE), 0) FROM TRN t WHERE t.ID_CLIENT = x.ID_CLIENT
+                         AND t.OPERATION IN (1, 4) AND t.DATEOF >= TRUNC(:P_BEGIN_DATE)
+                         AND t.DATEOF < TRUNC(:P_END_DATE) + 1) AS SERVED,
+                      (SELECT NVL(SUM(t.AFTER_SUMPRICE), 0) FROM TRN t JOIN PAY_TYPE pt ON pt.ID = t.ID_PAY
+                         WHERE t.ID_CLIENT = x.ID_CLIENT AND t.OPERATION IN (1, 4) AND pt.NAME = 'Кредит'
+                         AND t.DATEOF >= TRUNC(:P_BEGIN_DATE) AND t.DATEOF < TRUNC(:P_END_DATE) + 1) AS ON_CREDIT
+               FROM ACCOUNT x
+               WHERE x.ID_CLIENT = :P_CLIENT_ID) b ON b.ID = a.ID
+         WHERE a.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
+         ORDER BY a.ID_SERVICE;
+END;
+
+-- The number of the last act of acceptance issued (0 before the first).
+FUNCTION get_actual_act_number RETURN INTEGER
+BEGIN
+  RETURN COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER'), 0);
+END;

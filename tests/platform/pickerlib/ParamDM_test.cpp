@@ -1,0 +1,85 @@
+// PickerLib's parameter module: Settings.ini parameters through the plug-ins'
+// tables, server values of the session, read-only parameters, and the
+// library loaded by name.
+#include "TParamDM.h"
+
+#include <gtest/gtest.h>
+
+#include "DemoDatabase.h"
+#include "OraSession.h"
+#include "PickerLib.h"
+#include "TestHostFolder.h"
+#include "uINIConfig.h"
+
+namespace {
+
+class ParamDMTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestHostFolder();
+    ClearTestHostFolder();
+    FSession.SetConnectString("sqlite:" + DemoDatabase().Path());
+  }
+  TOraSession FSession{nullptr};
+};
+
+TEST_F(ParamDMTest, SettingsParametersReadAndWriteSettingsIni) {
+  TParamDM dm(&FSession, "ZK");
+  SetMailSrv("smtp.example.org");
+  EXPECT_EQ(dm.ParamByName("e-mail&srv")->GetAsString(), "smtp.example.org");  // letter case ignored
+  dm.ParamByName("E-MAIL&Port")->SetValue(2525);
+  EXPECT_EQ(GetMailPort(), 2525);
+  SetMailPort(26);  // a changed file is seen at the next read
+  EXPECT_EQ(dm.ParamByName("E-MAIL&Port")->GetAsInteger(), 26);
+}
+
+TEST_F(ParamDMTest, ServerValuesComeFromTheSession) {
+  TParamDM dm(&FSession, "ZK");
+  auto db = DemoDatabase().Connect();
+  EXPECT_EQ(dm.ParamByName("USER_NAME")->GetAsString(), VarToStr(db->CallRoutinePositional("GET_USER", {}).Value("RESULT")));
+  EXPECT_FALSE(dm.ParamByName("USER_NAME")->GetAsString().empty());
+  EXPECT_EQ(dm.ParamByName("FIRM_NAME")->GetAsString(),
+            VarToStr(db->Scalar("SELECT FIRM_NAME FROM EMITENT WHERE IS_OWN = 1")));
+  EXPECT_EQ(dm.ParamByName("CURRENCY_MEASURE")->GetAsString(),
+            VarToStr(db->Scalar("SELECT MEASUREMENT FROM SERVICE WHERE IS_MONEY = 1")));
+  EXPECT_FALSE(dm.ParamByName("USE_NAME_FOR_REPORT")->GetAsBoolean());
+}
+
+TEST_F(ParamDMTest, ReadOnlyParametersRefuseWritesAndWritableModuleValuesStay) {
+  TParamDM dm(&FSession, "ZK");
+  EXPECT_THROW(dm.ParamByName("USER_NAME")->SetValue("someone"), EAssertionFailed);
+  dm.ParamByName("EML_USER_NAME")->SetValue("Отдел отчетов");
+  EXPECT_EQ(dm.ParamByName("EML_USER_NAME")->GetAsString(), "Отдел отчетов");
+  EXPECT_THROW(dm.ParamByName("NO_SUCH_PARAM"), EAssertionFailed);
+}
+
+TEST_F(ParamDMTest, WithoutSessionServerValuesReadEmpty) {
+  TParamDM dm(nullptr, "ZK");
+  EXPECT_EQ(dm.ParamByName("USER_NAME")->GetAsString(), "");
+  EXPECT_FALSE(dm.ParamByName("USE_NAME_FOR_REPORT")->GetAsBoolean());
+  SetReportTemplatesFolder("/srv/templates");
+  EXPECT_EQ(dm.ParamByName("COM_SETTINGS&RepTmpltFldr")->GetAsString(), "/srv/templates/");
+}
+
+TEST_F(ParamDMTest, GetParamsListsEveryDeclaredParameter) {
+  TParamDM dm(&FSession, "ZK");
+  TMyParams* params = dm.GetParams();
+  EXPECT_NE(params->FindParam("COM_SETTINGS&RepTmpltFldr"), nullptr);
+  EXPECT_NE(params->FindParam("CURRENCY_NAME"), nullptr);
+  EXPECT_NE(params->FindParam("USE_NAME_FOR_REPORT"), nullptr);
+}
+
+TEST(PickerLibrary, LoadsByNameOnlyWhenInstalled) {
+  ASSERT_NE(PickerLib::LoadLibrary("C:/Program/PICKERLIB.DLL"), nullptr);
+  EXPECT_EQ(PickerLib::LoadLibrary("Other.dll"), nullptr);
+  PickerLib::SetInstalled(false);
+  EXPECT_EQ(PickerLib::LoadLibrary("PickerLib.dll"), nullptr);
+  PickerLib::SetInstalled(true);
+  IParamDMPtr dm;
+  auto* get = PickerLib::LoadLibrary("PickerLib.dll")->Find<PickerLib::TGetIntParamDM>("_GetIntParamDM");
+  ASSERT_NE(get, nullptr);
+  EXPECT_EQ(get(dm, nullptr, "ZK"), 1);
+  EXPECT_NE(dm, nullptr);
+}
+
+}  // namespace
