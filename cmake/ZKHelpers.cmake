@@ -14,6 +14,8 @@ function(zk_add_test)
   find_package(GTest REQUIRED)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Helpers shared by the suites of several folders.
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   # Tests find the source tree (fixtures) and the build tree (tools, built
   # templates) through these macros.
   target_compile_definitions(${T_NAME} PRIVATE

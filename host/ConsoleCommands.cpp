@@ -10,6 +10,7 @@
 #include "DemoGenerator.h"
 #include "MessageBoxService.h"
 #include "OraSession.h"
+#include "RunCommand.h"
 #include "SysUtils.h"
 
 // --- Options ------------------------------------------------------------------------
@@ -24,6 +25,7 @@ std::string ConsoleUsage() {
          "  open PLUGIN [SERVICE]             opens the service's window with the rights string,\n"
          "                                    then closes it (SERVICE may be left out when the\n"
          "                                    plug-in has one service)\n"
+         "  run PLUGIN [SERVICE] RUN-OPTIONS   runs reports in the service's window (run --help)\n"
          "  help                              this text\n"
          "\n"
          "Options:\n"
@@ -37,8 +39,20 @@ std::string ConsoleUsage() {
          "                   without it a terminal is asked, otherwise the default answer is taken\n"
          "  -h, --help       this text\n"
          "\n"
-         "Exit codes: 0 done, 1 failure, 2 bad command line or answers file,\n"
-         "3 unknown plug-in, service or report.\n";
+         "Run options (after PLUGIN [SERVICE]):\n"
+         "  --report KEY      a report to run (index, GUID or name); repeatable\n"
+         "  --check WHAT      master records to check: all, none, IDs (12,15) or filter:CONDITION\n"
+         "  --records NAME    the data set of the master records (default: the first with RCHECK)\n"
+         "  --period \"B;E\"    the report period\n"
+         "  --set NAME=VALUE  a control of the window or of a parameter page; repeatable\n"
+         "  --mode MODE       show, print, save or email (default: show)\n"
+         "  --folder DIR      the saving folder (save) or the send folder (email)\n"
+         "  --address ADDR    email: every report goes to this address\n"
+         "  --send            email: sends the prepared reports afterwards\n"
+         "  --from FILE       run options from a file, one a line without the dashes\n"
+         "\n"
+         "Exit codes: 0 done, 1 failure (also a report not made, not saved or refused),\n"
+         "2 bad command line or answers file, 3 unknown plug-in, service or report.\n";
 }
 
 namespace {
@@ -48,7 +62,7 @@ struct TCommandShape {
   size_t MinOperands, MaxOperands;
 };
 
-constexpr TCommandShape Commands[] = {{"list", 0, 3}, {"open", 1, 2}, {"help", 0, 0}};
+constexpr TCommandShape Commands[] = {{"list", 0, 3}, {"open", 1, 2}, {"run", 1, SIZE_MAX}, {"help", 0, 0}};
 
 std::string* OptionField(TConsoleOptions& Options, const std::string& Name) {
   if (Name == "--plugins") return &Options.PluginDir;
@@ -76,6 +90,10 @@ TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
   TConsoleOptions options;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
+    if (options.Command == "run" && arg != "-h" && arg != "--help") {  // the run's own options follow
+      options.Operands.push_back(arg);
+      continue;
+    }
     if (arg == "-h" || arg == "--help") {
       options.Command = "help";
       options.Operands.clear();
@@ -284,7 +302,16 @@ const TServiceInfo& OnlyService(const TPluginLibrary& Plugin, const std::vector<
 }
 
 int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& Folder) {
-  const std::vector<std::string>& ops = Options.Operands;
+  // run: PLUGIN [SERVICE], then the run's options.
+  std::vector<std::string> ops = Options.Operands;
+  std::vector<std::string> runArgs;
+  if (Options.Command == "run") {
+    auto first = std::find_if(ops.begin(), ops.end(), [](const std::string& op) { return op.starts_with("--"); });
+    runArgs.assign(first, ops.end());
+    ops.erase(first, ops.end());
+    if (ops.empty() || ops.size() > 2) throw EUsageError("run needs PLUGIN [SERVICE] before its options");
+  }
+  const TRunOptions runOptions = Options.Command == "run" ? ParseRunOptions(runArgs) : TRunOptions{};
   TPluginLibrary plugin(FindPluginFile(Folder, ops[0]));
   std::vector<TServiceInfo> services = plugin.Services();
   const TServiceInfo& service = ops.size() > 1 ? FindService(services, ops[1]) : OnlyService(plugin, services);
@@ -293,6 +320,8 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   std::unique_ptr<TOraSession> session = OpenDatabase(Options, IO);
   std::string schema = Options.Schema.empty() ? session->Schema() : Options.Schema;
   TConsoleOperator player(IO, scenario);
+  std::unique_ptr<TReportRunner> runner;
+  if (Options.Command == "run") runner = std::make_unique<TReportRunner>(runOptions, IO);
   TConsoleHost host(session.get(), schema);
 
   std::string mode = Options.Rights.value_or(AllRightsGranted(service));
@@ -307,12 +336,13 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
     throw EConsoleError("The window of \"" + service.Name + "\" did not open:\n" + e.Message());
   }
   IO.Out << "Opened the window \"" << form->Caption() << "\" (" << form->ClassName() << ")" << std::endl;
+  const int code = runner ? runner->Run(*form, service) : ExitOk;
   if (!host.CloseService(form)) {
     IO.Out << "The window refused to close; the console frees it" << std::endl;
     return ExitFailure;
   }
   IO.Out << "Closed the window" << std::endl;
-  return ExitOk;
+  return code;
 }
 
 }  // namespace

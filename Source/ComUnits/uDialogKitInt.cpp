@@ -8,6 +8,15 @@ namespace {
 
 const TProcRegistry* GLibrary = nullptr;
 
+// Unit finalisation frees the binding: the library forgets the settings
+// reader, whose code goes with the module that set it.
+struct TLibraryRelease {
+  ~TLibraryRelease() {
+    if (GLibrary) DialogKit::SetMailSendSettingsReader(nullptr);
+    GLibrary = nullptr;
+  }
+} LibraryRelease;
+
 // The mail sender's switches, read from the E-MAIL section at every sending.
 TMailSendSettings ReadMailSendSettings() {
   TMailSendSettings settings;
@@ -62,6 +71,23 @@ void _RunMailSenderEx(const TStringList& addresses, const TSMTPConnectInfo& smtp
 }
 
 // --- Grid procedures --------------------------------------------------------------
+
+void _SortDBGridB(TOraQuery* Query, const std::string& Caption) {
+  Bind<decltype(DialogKit::_SortDBGridB)>("_SortDBGridB")(Query, Caption);
+}
+
+void _FindByDBGridExB(TDataSet* DataSet, const std::string& Caption, int& FieldIndex) {
+  Bind<decltype(DialogKit::_FindByDBGridExB)>("_FindByDBGridExB")(DataSet, Caption, FieldIndex);
+}
+
+void _FilterByDBGridD(uint8_t& State, IDBGrid* Grid, const std::string& Caption) {
+  Bind<decltype(DialogKit::_FilterByDBGridD)>("_FilterByDBGridD")(State, Grid, Caption);
+}
+
+void GridReport(TDataSet* Master, TDataSet* Detail, const std::string& MasterCaption,
+                const std::string& DetailCaption, const std::string& Title) {
+  Bind<decltype(DialogKit::GridReport)>("GridReport")(Master, Detail, MasterCaption, DetailCaption, Title);
+}
 
 void RunSelectDS(TDataSet* DataSet, uint8_t Kind, const std::string& FieldName, uint8_t Flag) {
   Bind<decltype(DialogKit::RunSelectDS)>("RunSelectDS")(DataSet, Kind, FieldName, Flag);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DialogKit.h"
+#include "GridDialogs.h"
 #include "GridSelect.h"
 
 // Called directly.
@@ -34,6 +35,14 @@ void _RunMailSenderEx(const TStringList& addresses, const TSMTPConnectInfo& smtp
                       const std::string& archiveName, const TStringList& attachments);
 
 // --- Grid procedures --------------------------------------------------------------
+// The sort, find and filter dialogs of a grid and the grid report.
+
+void _SortDBGridB(TOraQuery* Query, const std::string& Caption);
+void _FindByDBGridExB(TDataSet* DataSet, const std::string& Caption, int& FieldIndex);
+void _FilterByDBGridD(uint8_t& State, IDBGrid* Grid, const std::string& Caption);
+void GridReport(TDataSet* Master, TDataSet* Detail, const std::string& MasterCaption,
+                const std::string& DetailCaption, const std::string& Title);
+
 // Mass marking of the rows of a data set or of a grid's data set (kinds
 // rkCheckAll, rkUncheckAll, rkInvert), or the window's server marking instead.
 

@@ -1,9 +1,13 @@
 #include "uBaseForm.h"
 
+#include <algorithm>
+
 #include "Graphics.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "WinMessaging.h"
+#include "uBaseFormSettings.h"
+#include "uChkCount.h"
 #include "uLongPathFunctions.h"
 #include "uOraFunctions.h"
 #include "uScrollComponents.h"
@@ -50,6 +54,7 @@ TBaseForm::TBaseForm(TComponent* AOwner, const std::string& AMode, TOraSession* 
   OraQuery1->MacroByName("FIELD")->SetValue("ID");
   OraQuery1->SQLUpdate().SetText("begin\r\nnull;\r\nend;");
   OraQuery1->SQLRefresh().SetText("WHERE\r\n  ID = :ID");
+  CreateDesignedActions();
 
   OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
   // Messages sent or posted to the window reach its window procedure.
@@ -90,8 +95,16 @@ void TBaseForm::AfterConstruction() {
 void TBaseForm::InitBaseForm() {
   std::string error;
   if (!FillAccess(error) && !error.empty()) throw Exception(error);
+  FGridInterfaces = std::make_unique<TDBIntList>();
+  FRecordCounter = std::make_unique<TChkStateList>([this](TDataSet* DataSet) { return FindGridByDataSet(DataSet); });
+  FRecordCounter->SetOnStateChange([this](TDataSet* DataSet, int State) { RecCountChanged(DataSet, State); });
   ScrollComponents = std::make_unique<TScrollComponentList>(this);
   OraQueryEntry = new TScrollComponent(ScrollComponents.get(), TOraQuery::StaticClass());
+  CheckFieldName = "RCHECK";
+  FCurrentDataSet = OraQuery1;
+  MainQuery = OraQuery1;
+  FKeptPopup = std::move(PopupMenu1->OnPopup);
+  PopupMenu1->OnPopup = [this](TObject* Sender) { GridPopupMenuPopup(Sender); };
   AssignSessionToComponents();
 }
 
@@ -99,9 +112,19 @@ void TBaseForm::SetupBaseForm() {
   int count = ComponentCount();
   InitObjects();
   if (ComponentCount() > count) RegisterNewComponents();
+  if (DebugIniExists()) CheckGridHints();
+  SetupComponents();
 }
 
-void TBaseForm::RegisterNewComponents() { ScrollComponents->RefreshComponents(); }
+// The queries the registry gained get their macros prepared.
+void TBaseForm::RegisterNewComponents() {
+  std::vector<TComponent*> known;
+  for (int i = 0; i < OraQueryEntry->GetCount(); ++i) known.push_back(OraQueryEntry->GetComponent(i));
+  ScrollComponents->RefreshComponents();
+  for (int i = 0; i < OraQueryEntry->GetCount(); ++i)
+    if (std::ranges::find(known, OraQueryEntry->GetComponent(i)) == known.end())
+      PrepareDataSetMacros(static_cast<TOraQuery*>(OraQueryEntry->GetComponent(i)));
+}
 
 void TBaseForm::AssignSessionToComponents() {
   if (!Bindable) return;
@@ -193,6 +216,12 @@ void TBaseForm::AnotherBeforeConnect(TObject* Sender) {
 
 // --- Closing and busy phases ---------------------------------------------------------------
 
+void TBaseForm::FormCreate(TObject* Sender) {
+  TComBaseForm::FormCreate(Sender);
+  SQLFilterAllowed = true;
+  FilterStateUnknown = false;
+}
+
 void TBaseForm::FormCloseQuery(TObject*, bool& CanClose) {
   CanClose = CloseAllowed;
   if (!CanClose) ShowMessageBox(BusyText, CaseMessageTxt("Закрытие окна", "Closing of the window"), mkConfirmation);
@@ -204,6 +233,7 @@ void TBaseForm::FormClose(TObject* Sender, TCloseAction& Action) {
 }
 
 void TBaseForm::SaveFormState() {
+  SaveSortOrders();
   SaveSettings();
   StateSaved = true;
 }

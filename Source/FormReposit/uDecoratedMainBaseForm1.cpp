@@ -50,7 +50,7 @@ void LoadGlyph(TBitBtn* Button, int ResourceId) {
 
 std::string Framed(const std::string& Text) { return " " + Text + " "; }
 
-// The period kinds' dates of the settings store are read as they were written.
+// The kinds of marking a whole query: all, none, the inverse.
 constexpr int MarkAll = 0, UnmarkAll = 1, InvertMarks = 3;
 
 }  // namespace
@@ -148,7 +148,10 @@ void TDecoratedMainBaseForm_1::CreateDesignedContent() {
   actSendReports->SetEnabled(false);
   actSendReports->SetVisible(false);
   actSendReports->OnExecute = [this](TObject* Sender) { actSendReportsExecute(Sender); };
-  ActionList1->OnUpdate = [this](TBasicAction*, bool&) { ActionList1Update(this); };
+  ActionList1->OnUpdate = [this, inherited = ActionList1->OnUpdate](TBasicAction* Action, bool& Handled) {
+    if (inherited) inherited(Action, Handled);
+    if (Action == actSendReports) ActionList1Update(this);
+  };
 
   RepBtn = Designed<TBitBtn>(this, "RepBtn", Panel1);
   RepBtn->SetAction(actRunReports);
@@ -189,9 +192,7 @@ void TDecoratedMainBaseForm_1::FormCreate(TObject* Sender) {
   ST_RepHeader->SetCaption("");
   FReportParams = std::make_unique<TMyParams>();
   FItemList = std::make_unique<TDBItemList>();
-  FOwnReportDataSet = new TClientDataSet(this);
-  FReportDataSet = FOwnReportDataSet;
-  FRecordCounter = std::make_unique<TChkStateList>([](TDataSet*) -> TControl* { return nullptr; });
+  FReportDataSet = new TClientDataSet(this);
   FKeptRepClick = RepItemBox->OnClick;
   FKeptRepClickCheck = RepItemBox->OnClickCheck;
   RepItemBox->OnClick = [this](TObject* S) { RepItemBoxSelect(S); };
@@ -207,8 +208,6 @@ void TDecoratedMainBaseForm_1::InitObjects() {
   FCheckingObject = std::make_unique<TRCheckingObject>(Session, ScrollComponents.get(), Shema);
   FCheckingObject->PrepareQueries();
   FRelocationKey = "ROWID_QUERY";
-  PrepareWindowQueries();
-  SetupLabels(this);
 }
 
 void TDecoratedMainBaseForm_1::FormShow(TObject* Sender) {
@@ -216,9 +215,9 @@ void TDecoratedMainBaseForm_1::FormShow(TObject* Sender) {
   InitParamPages();
   SelectFirstReport();
   LoadPeriod();
-  FRecordCounter->SetLabel(labRecCount);
+  RecordCounter()->SetLabel(labRecCount);
   if (FShowFiltered) Filter();
-  if (FCurrentDataSet && !FCurrentDataSet->Active()) FCurrentDataSet->Open();
+  if (CurrentDataSet() && !CurrentDataSet()->Active()) CurrentDataSet()->Open();
   ApplyFilter();
   UpdateFilterHighlight();
   InitReportSettings();
@@ -332,16 +331,14 @@ void TDecoratedMainBaseForm_1::LoadCaptions() {
 
 // A label "%NoRepParams" on a parameter page says that the report has no options.
 void TDecoratedMainBaseForm_1::SetupLabel(TLabel* Label) {
-  if (!SameText(Label->Caption(), "%NoRepParams")) return;
+  if (!SameText(Label->Caption(), "%NoRepParams")) {
+    TMainBaseForm::SetupLabel(Label);
+    return;
+  }
   Label->SetCaption(TranslateAplText(rstr_msg_NoReportParams));
   Label->Alignment = taCenter;
   if (TWinControl* parent = Label->Parent()) Label->Left = (parent->ClientWidth() - Label->Width) / 2;
   ExcludeFromTranslation(Label);
-}
-
-void TDecoratedMainBaseForm_1::SetupLabels(TComponent* Root) {
-  for (int i = 0; i < Root->ComponentCount(); ++i)
-    if (auto* label = dynamic_cast<TLabel*>(Root->Components(i))) SetupLabel(label);
 }
 
 void TDecoratedMainBaseForm_1::UpdateModeButton() {
@@ -378,6 +375,15 @@ void TDecoratedMainBaseForm_1::FillReportList(const TReportEntry* Table, int Cou
   RepItemBox->Clear();
   FReportObjects.clear();
   FHints.Clear();
+  for (int i = 0; i < Count; ++i) {
+    const TReportEntry& row = Table[i];
+    if (CheckRights && opMENUPACK->ExecProc("GET_ACTIVE_RIGHTS_REP", {Variant(row.GUID ? row.GUID : "")}).AsInteger() != 1)
+      continue;
+    AddReportRow(row, i);
+  }
+}
+
+void TDecoratedMainBaseForm_1::AddReportRow(const TReportEntry& Row, int ReportIndex) {
   const TReportEntryTranslate translate = [this](const TReportEntry& Row, int, std::string& Caption,
                                                  std::string& Hint, int Kind) {
     std::string name = Row.Name ? Row.Name : "", hint = Row.Hint ? Row.Hint : "";
@@ -389,16 +395,20 @@ void TDecoratedMainBaseForm_1::FillReportList(const TReportEntry* Table, int Cou
     Caption = name;
     Hint = hint;
   };
-  for (int i = 0; i < Count; ++i) {
-    const TReportEntry& row = Table[i];
-    if (CheckRights && opMENUPACK->ExecProc("GET_ACTIVE_RIGHTS_REP", {Variant(row.GUID ? row.GUID : "")}).AsInteger() != 1)
-      continue;
-    auto report = std::make_unique<TReportObject>(row, translate, i);
-    RepItemBox->AddItem(report->ListCaption(), report.get());
-    FHints.Add(report->Hint());
-    if (Phrases()) Phrases()->Add(report->Hint());
-    FReportObjects.push_back(std::move(report));
-  }
+  auto report = std::make_unique<TReportObject>(Row, translate, ReportIndex);
+  RepItemBox->AddItem(report->ListCaption(), report.get());
+  FHints.Add(report->Hint());
+  if (Phrases()) Phrases()->Add(report->Hint());
+  FReportObjects.push_back(std::move(report));
+}
+
+void TDecoratedMainBaseForm_1::DeleteReportLine(int Line) {
+  if (Line < 0 || Line >= RepItemBox->Items().Count()) return;
+  TReportObject* report = GetReportObject(Line);
+  RepItemBox->DeleteItem(Line);
+  if (Line < FHints.Count()) FHints.Delete(Line);
+  if (Line < FFormats.Count()) FFormats.Delete(Line);
+  std::erase_if(FReportObjects, [report](const auto& r) { return r.get() == report; });
 }
 
 void TDecoratedMainBaseForm_1::SetReportFormats(const std::string& Format) {
@@ -522,13 +532,13 @@ std::string TDecoratedMainBaseForm_1::RecordName(TDataSet* DataSet) {
 }
 
 void TDecoratedMainBaseForm_1::UpdateTopPanel() {
-  const bool hasRows = FCurrentDataSet && FCurrentDataSet->Active() && !FCurrentDataSet->IsEmpty();
-  SetTopPanelText(hasRows ? RecordName(FCurrentDataSet) : GetNoRecordCaption());
+  const bool hasRows = CurrentDataSet() && CurrentDataSet()->Active() && !CurrentDataSet()->IsEmpty();
+  SetTopPanelText(hasRows ? RecordName(CurrentDataSet()) : GetNoRecordCaption());
   SetTopPanelPrefix(GetTopPanelPrefix());
 }
 
 std::string TDecoratedMainBaseForm_1::GetTopPanelPrefix() {
-  TField* key = FCurrentDataSet ? FCurrentDataSet->FindField(KeyFieldName) : nullptr;
+  TField* key = CurrentDataSet() ? CurrentDataSet()->FindField(KeyFieldName) : nullptr;
   return key ? key->DisplayName() : std::string();
 }
 
@@ -558,17 +568,6 @@ void TDecoratedMainBaseForm_1::SetMasterPageControl(TPageControl* PageControl) {
 
 // --- Master records: current data set, marks, filter ------------------------------------------
 
-void TDecoratedMainBaseForm_1::SetCurrentDataSet(TDataSet* DataSet) {
-  if (DataSet == FCurrentDataSet) return;
-  BeforeSetCurrentDataSet(DataSet);
-  FCurrentDataSet = DataSet;
-  if (auto* oraDataSet = dynamic_cast<TOraDataSet*>(DataSet)) {
-    FRecordCounter->AddDataSet(oraDataSet);
-    FRecordCounter->SetActiveDataSet(oraDataSet);
-  }
-  FRecordCounter->UpdateState();
-}
-
 void TDecoratedMainBaseForm_1::BeforeSetCurrentDataSet(TDataSet* DataSet) {
   const std::string head = "TDecoratedMainBaseForm_1.BeforeSetCurrentDataSet: CurrentDataSet := ";
   Assert(DataSet != nullptr, head + "nil");
@@ -576,17 +575,6 @@ void TDecoratedMainBaseForm_1::BeforeSetCurrentDataSet(TDataSet* DataSet) {
   TField* mark = DataSet->FindField(CheckFieldName);
   Assert(mark != nullptr, head + DataSet->Name() + ", \"" + CheckFieldName + "\" field not found");
   Assert(mark->FieldKind() == fkData, head + DataSet->Name() + " , " + CheckFieldName + ".FieldKind <> fkData");
-}
-
-void TDecoratedMainBaseForm_1::FilterRadioButtonClick(TObject* Sender) {
-  auto* group = dynamic_cast<TCustomRadioGroup*>(Sender);
-  Assert(group != nullptr, "TBaseForm.FilterRadioButtonClick: Sender <> TRadioGroup!!!");
-  for (int i = 0; i < group->ButtonCount(); ++i) {
-    TRadioButton* button = group->Buttons(i);
-    const std::string caption = button->Caption();
-    const bool neutral = caption == TranslateAplText(rstrAll) || caption == "Все";
-    button->Font.Color = i == group->ItemIndex() && !neutral ? clHotCaption : clWindowText;
-  }
 }
 
 void TDecoratedMainBaseForm_1::UpdateFilterHighlight() {
@@ -609,26 +597,26 @@ std::string TDecoratedMainBaseForm_1::GetRCheckFilter() {
 }
 
 void TDecoratedMainBaseForm_1::ApplyFilter() {
-  if (!FCurrentDataSet) return;
+  if (!CurrentDataSet()) return;
   std::string text;
   for (const std::string& term : {GetTypeFilter(), GetRCheckFilter(), GetStateFilter()})
     if (!term.empty()) text += (text.empty() ? "" : " AND ") + term;
-  FCurrentDataSet->DisableControls();
+  CurrentDataSet()->DisableControls();
   try {
-    if (text != FCurrentDataSet->Filter()) {
-      FCurrentDataSet->SetFilter(text);
-      FCurrentDataSet->SetFiltered(true);
+    if (text != CurrentDataSet()->Filter()) {
+      CurrentDataSet()->SetFilter(text);
+      CurrentDataSet()->SetFiltered(true);
     }
   } catch (...) {
-    FCurrentDataSet->EnableControls();
+    CurrentDataSet()->EnableControls();
     throw;
   }
-  FCurrentDataSet->EnableControls();
+  CurrentDataSet()->EnableControls();
 }
 
 bool TDecoratedMainBaseForm_1::HasCheckedRecords() {
-  if (!FCurrentDataSet || !FCurrentDataSet->FindField(CheckFieldName)) return false;
-  return !FCurrentDataSet->Lookup(CheckFieldName, Variant("+"), CheckFieldName).IsEmptyOrNull();
+  if (!CurrentDataSet() || !CurrentDataSet()->FindField(CheckFieldName)) return false;
+  return !CurrentDataSet()->Lookup(CheckFieldName, Variant("+"), CheckFieldName).IsEmptyOrNull();
 }
 
 void TDecoratedMainBaseForm_1::ShowMasterRecords() {
@@ -667,13 +655,8 @@ void TDecoratedMainBaseForm_1::LoadPeriod() {
 
 // --- Server-side marks ------------------------------------------------------------------------------
 
-void TDecoratedMainBaseForm_1::PrepareWindowQueries() {
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* query = dynamic_cast<TOraQuery*>(Components(i)))
-      for (const auto& macro : query->Macros()) PrepareQueryMacros(query, macro.get());
-}
-
 void TDecoratedMainBaseForm_1::PrepareQueryMacros(TOraQuery* Query, TMacro* Macro) {
+  TMainBaseForm::PrepareQueryMacros(Query, Macro);
   if (SameText(Macro->Name(), "GUID_SERVICE"))
     Macro->SetAsString(GetOwnServiceGUID());
   else if (SameText(Macro->Name(), "NAME_QUERY"))
@@ -687,19 +670,19 @@ bool TDecoratedMainBaseForm_1::IsServerRCheck(TDataSet* Query, int CheckType) {
          static_cast<bool>(GetServerRCheckProc(CheckType));
 }
 
-TServerRCheckProc TDecoratedMainBaseForm_1::GetServerRCheckProc(int CheckType) {
+TRCheckProc TDecoratedMainBaseForm_1::GetServerRCheckProc(int CheckType) {
   if (CheckType != MarkAll && CheckType != UnmarkAll && CheckType != InvertMarks) return {};
-  return [this, CheckType](TDataSet* Query) { ServerRCheck_(Query, CheckType); };
+  return [this, CheckType](TDataSet* Query) { RunServerRCheck(Query, CheckType); };
 }
 
-TServerRCheckProc TDecoratedMainBaseForm_1::GetServerRCheckNotify(int CheckType) {
+TRCheckProc TDecoratedMainBaseForm_1::GetServerRCheckNotify(int CheckType) {
   if (CheckType != MarkAll && CheckType != UnmarkAll && CheckType != InvertMarks) return {};
   return [](TDataSet*) {};
 }
 
 // Marks on the server, then shows the new marks: a query the service lists
 // as taking part fetches all its rows, any other fetches on demand again.
-void TDecoratedMainBaseForm_1::ServerRCheck_(TDataSet* Query, int CheckType) {
+void TDecoratedMainBaseForm_1::RunServerRCheck(TDataSet* Query, int CheckType) {
   auto* query = static_cast<TOraQuery*>(Query);
   FCheckingObject->RunRCHECK(query, CheckType);
   if (FCheckingObject->IsRCheckingQuery(query->Name())) {

@@ -36,16 +36,11 @@
 #include "uMainBaseForm.h"
 #include "uReportObject.h"
 
-class TChkStateList;
 class TDBItemList;
 class TEXLReport;
 class TMacro;
 class TMyParams;
 class TRCheckingObject;
-
-// A server procedure that marks a whole query at once, and its notify
-// procedure (kinds 0 all, 1 none, 3 invert).
-using TServerRCheckProc = std::function<void(TDataSet* Query)>;
 
 class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   ZK_CLASS(TDecoratedMainBaseForm_1, TMainBaseForm)
@@ -96,22 +91,19 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   TOraPackage* OraPackage1;
   TOraPackage* opMENUPACK;
 
-  // --- Master records (the grid half of the base data window) -------------------------
-  // The data set whose records the reports are made for, its group-level
-  // master in a two-level selection, and the mark field.
-  TDataSet* CurrentDataSet() const { return FCurrentDataSet; }
-  void SetCurrentDataSet(TDataSet* DataSet);
-  TDataSet* MasterDataSet() const { return FMasterDataSet; }
-  void SetMasterDataSet(TDataSet* DataSet) { FMasterDataSet = DataSet; }
-  std::string CheckFieldName = "RCHECK";
-  // Colours the chosen button of a filter radio group.
-  void FilterRadioButtonClick(TObject* Sender);
+  // --- Master records ------------------------------------------------------------------
+  // The filter highlight of every radio group on pnlFilter.
   void UpdateFilterHighlight();
 
   // --- Report list and parameter pages ---------------------------------------------------
   // The first Count rows of a report table; with CheckRights only the rows
   // the user may run (MENUPACK.GET_ACTIVE_RIGHTS_REP = 1).
   void FillReportList(const TReportEntry* Table, int Count, bool CheckRights);
+  // Appends one row of a report table as the report of that index, its
+  // texts translated as FillReportList translates them.
+  void AddReportRow(const TReportEntry& Row, int ReportIndex);
+  // Removes a line of the report list with its report, hint and format.
+  void DeleteReportLine(int Line);
   void SetReportFormats(const std::string& Format);
   std::string GetReportHint(int Index) const;
   // The parameter page of a list line: its report index, the line itself
@@ -218,10 +210,10 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   virtual void PrepareByEmail();
   virtual std::string GetRepHeaderText();
 
-  // Whether the window marks a whole query on the server (kinds 0, 1, 3).
-  virtual bool IsServerRCheck(TDataSet* Query, int CheckType);
-  virtual TServerRCheckProc GetServerRCheckProc(int CheckType);
-  virtual TServerRCheckProc GetServerRCheckNotify(int CheckType);
+  // Marks a whole query on the server (kinds 0, 1, 3) when it is large enough.
+  bool IsServerRCheck(TDataSet* Query, int CheckType) override;
+  TRCheckProc GetServerRCheckProc(int CheckType) override;
+  TRCheckProc GetServerRCheckNotify(int CheckType) override;
 
   // Run state a descendant's factory may set or read.
   bool RefusalRecorded = false;   // the factory already filed its own reason
@@ -237,7 +229,6 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   TDataSet* ReportDataSet() const { return FReportDataSet; }
   const std::string& OutputFolder() const { return FOutputFolder; }
   std::string GetOutputFolder() const;
-  TChkStateList* RecordCounter() const { return FRecordCounter.get(); }
   // The time the run guard reads (replaceable, so that its windows can be
   // tested without waiting).
   std::function<TDateTime()> Clock = Now;
@@ -248,9 +239,9 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   void LoadCaptions() override;
   void InitObjects() override;
   void SaveSettings() override;
-  virtual void BeforeSetCurrentDataSet(TDataSet* DataSet);
-  virtual void PrepareQueryMacros(TOraQuery* Query, TMacro* Macro);
-  virtual void SetupLabel(TLabel* Label);
+  void BeforeSetCurrentDataSet(TDataSet* DataSet) override;
+  void PrepareQueryMacros(TOraQuery* Query, TMacro* Macro) override;
+  void SetupLabel(TLabel* Label) override;
   void WndProc(TMessage& Message) override;
 
   // The run's steps, for descendants that build their own loop.
@@ -264,10 +255,7 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   void UpdateModeButton();
   void UpdateRepHeader();
   void SelectFirstReport();
-  void SetupLabels(TComponent* Root);
-  void PrepareWindowQueries();
-  void ServerRCheck_(TDataSet* Query, int CheckType);
-  TRCheckingObject* CheckingObjectOrNil() const { return FCheckingObject.get(); }
+  void RunServerRCheck(TDataSet* Query, int CheckType);
   bool CanRunReport(TDataSet* DataSet, TRepCaptionItem* Item);
   bool CheckParams(TRepCaptionItemList* Reports);
   bool CheckFolder(const std::string& Folder);
@@ -297,9 +285,6 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   void AddFolderMenuItems();
   std::string ArchiveName() const;
 
-  TDataSet* FCurrentDataSet = nullptr;
-  TDataSet* FMasterDataSet = nullptr;
-  std::unique_ptr<TChkStateList> FRecordCounter;
   std::unique_ptr<TRCheckingObject> FCheckingObject;
   std::unique_ptr<TMyParams> FReportParams;
   std::unique_ptr<TDBItemList> FItemList;
@@ -319,7 +304,6 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   std::string FRelocationKey = "ROWID_QUERY";
   std::string FOutputFolder;
   TDataSet* FReportDataSet = nullptr;  // the step's data set, or the window's own empty one
-  TDataSet* FOwnReportDataSet = nullptr;
   TStringList FHints;
   TStringList FFormats;
   std::vector<std::unique_ptr<TReportObject>> FReportObjects;  // behind the report list's lines

@@ -37,7 +37,7 @@ std::string TDecoratedMainBaseForm_1::GetRecordEMail(TFields* Fields) {
 
 std::string TDecoratedMainBaseForm_1::GetEMailAddress() {
   if (ReportSettings1->UseCurrentAddress) return ReportSettings1->CurrentEmail();
-  return FCurrentDataSet ? Trim(GetRecordEMail(&FCurrentDataSet->Fields())) : std::string();
+  return CurrentDataSet() ? Trim(GetRecordEMail(&CurrentDataSet()->Fields())) : std::string();
 }
 
 std::string TDecoratedMainBaseForm_1::EMailFolder(const std::string& Address) const {

@@ -119,22 +119,22 @@ void TDecoratedMainBaseForm_1::FinishRun() {
 // Steps 7 to 12 of a run: the records are checked and filtered to the
 // marked ones, each report runs, and the rows are found again afterwards.
 void TDecoratedMainBaseForm_1::RunCheckedReports(TRepCaptionItemList& Items) {
-  const TRowMark master = RememberRow(FMasterDataSet, FRelocationKey);
-  const TRowMark current = RememberRow(FCurrentDataSet, FRelocationKey);
+  const TRowMark master = RememberRow(MasterDataSet(), FRelocationKey);
+  const TRowMark current = RememberRow(CurrentDataSet(), FRelocationKey);
   const bool currentRecord = ReportSettings1->UseCurrentRecord();
-  const bool closed = !FCurrentDataSet || !FCurrentDataSet->Active();
+  const bool closed = !CurrentDataSet() || !CurrentDataSet()->Active();
   if (!closed && !currentRecord && !HasCheckedRecords()) {
     ShowMessageBox(TranslateAplText(rstr_msg_RecForRepsIsNotSel), TranslateAplText(rstrCheckParams), mkNotification);
     ShowMasterRecords();
     return;
   }
-  if (currentRecord && (closed || FCurrentDataSet->IsEmpty())) {
+  if (currentRecord && (closed || CurrentDataSet()->IsEmpty())) {
     ShowError(TranslateAplText(rstr_msg_NoRecForReps));
     return;
   }
 
-  std::unique_ptr<TRcheckFiltrate> currentFilter = MarkFilter(FCurrentDataSet, CheckFieldName);
-  std::unique_ptr<TRcheckFiltrate> masterFilter = MarkFilter(FMasterDataSet, CheckFieldName);
+  std::unique_ptr<TRcheckFiltrate> currentFilter = MarkFilter(CurrentDataSet(), CheckFieldName);
+  std::unique_ptr<TRcheckFiltrate> masterFilter = MarkFilter(MasterDataSet(), CheckFieldName);
   auto restore = [&] {
     for (TRcheckFiltrate* filter : {currentFilter.get(), masterFilter.get()})
       if (filter) filter->Restore();
@@ -307,7 +307,7 @@ bool TDecoratedMainBaseForm_1::ForEachRow(TDataSet* DataSet, bool OnlyMarked,
 bool TDecoratedMainBaseForm_1::RunReportForRecords(TRepCaptionItem* Item, int Index, int Count) {
   const TItemState state{Item->ItemIndex, Item->Caption};
   const std::string prefix = Item->RecordCaption.empty() ? "" : Item->RecordCaption + " ";
-  TDataSet* current = FCurrentDataSet;
+  TDataSet* current = CurrentDataSet();
   if (ReportSettings1->UseCurrentRecord())
     return RunStep(Item, Index, Count, current, false, prefix + RecordName(current), state);
   if (GetSplitByRecords())
@@ -320,8 +320,8 @@ bool TDecoratedMainBaseForm_1::RunReportForRecords(TRepCaptionItem* Item, int In
 bool TDecoratedMainBaseForm_1::RunReportForMasters(TRepCaptionItem* Item, int Index, int Count, bool WithDetails) {
   const TItemState state{Item->ItemIndex, Item->Caption};
   const std::string prefix = Item->RecordCaption.empty() ? "" : Item->RecordCaption + " ";
-  TDataSet* master = FMasterDataSet;
-  TDataSet* detail = FCurrentDataSet;
+  TDataSet* master = MasterDataSet();
+  TDataSet* detail = CurrentDataSet();
   auto detailStep = [&] { return RunStep(Item, Index, Count, detail, false, prefix + RecordName(detail), state); };
   if (ReportSettings1->UseCurrentRecord()) {
     if (!WithDetails) return RunStep(Item, Index, Count, master, false, prefix + RecordName(master), state);
@@ -352,7 +352,7 @@ bool TDecoratedMainBaseForm_1::RunReport(TRepCaptionItem* Item, int Index, int C
   return result;
 }
 
-TDataSet* TDecoratedMainBaseForm_1::StepDataSet() const { return FReportDataSet ? FReportDataSet : FCurrentDataSet; }
+TDataSet* TDecoratedMainBaseForm_1::StepDataSet() const { return FReportDataSet ? FReportDataSet : CurrentDataSet(); }
 
 bool TDecoratedMainBaseForm_1::CanRunReport(TDataSet* DataSet, TRepCaptionItem* Item) {
   if (DbgIsBeforeReport()) {
@@ -366,7 +366,7 @@ bool TDecoratedMainBaseForm_1::CanRunReport(TDataSet* DataSet, TRepCaptionItem* 
 bool TDecoratedMainBaseForm_1::CheckReportConditions(TDataSet* DataSet, TRepCaptionItem* Item) {
   std::string reason;
   bool passed = CanReportQuery(DataSet, reason);
-  if (passed && (DataSet != FCurrentDataSet || GetSplitByRecords())) {
+  if (passed && (DataSet != CurrentDataSet() || GetSplitByRecords())) {
     passed = CanReportRecord(DataSet ? &DataSet->Fields() : nullptr, reason);
     if (passed && ReportSettings1->RepMode() == rmEMail && GetEMailAddress().empty()) {
       reason = TranslateAplText(rstrNoEMail);

@@ -27,6 +27,8 @@ class TReportObject : public TObject {
   const std::string& ListCaption() const { return FListCaption; }
   const std::string& Hint() const { return FHint; }
   int ReportIndex() const { return FReportIndex; }
+  // A caption of the window's own (a stored one): the list shows it too.
+  void SetCaption(const std::string& Caption) { FCaption = FListCaption = Caption; }
 
  private:
   std::string FReportGUID;

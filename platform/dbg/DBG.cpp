@@ -1,7 +1,5 @@
 #include "DBG.h"
 
-#include "SysUtils.h"
-
 namespace DBG {
 
 namespace {
@@ -39,7 +37,7 @@ TProcRegistry& Exports() {
 }
 
 TProcRegistry* LoadLibrary(const std::string& name) {
-  return State().Installed && SameText(name, "DBG.dll") ? &Exports() : nullptr;
+  return LoadInstalledLibrary(name, "DBG.dll", State().Installed, Exports());
 }
 
 }  // namespace DBG

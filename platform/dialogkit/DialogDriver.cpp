@@ -40,3 +40,45 @@ bool TScriptedDialogDriver::GetFileName(std::string& fileName, const std::string
   fileName = *answer;
   return true;
 }
+
+namespace {
+
+// The next scripted answer, or nothing (a cancel) when none is left.
+template <class T>
+std::optional<T> NextAnswer(std::deque<std::optional<T>>& answers) {
+  if (answers.empty()) return std::nullopt;
+  std::optional<T> answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+bool TScriptedDialogDriver::SortGrid(const std::string& caption, std::string& order) {
+  GridDialogs.push_back("Sort: " + caption);
+  const std::optional<std::string> answer = NextAnswer(SortOrders);
+  if (answer) order = *answer;
+  return answer.has_value();
+}
+
+bool TScriptedDialogDriver::FindInGrid(const std::string& caption, int& fieldIndex, std::string& value) {
+  GridDialogs.push_back("Find: " + caption);
+  FindFieldIndexAsked = fieldIndex;
+  const std::optional<TFindAnswer> answer = NextAnswer(FindAnswers);
+  if (!answer) return false;
+  fieldIndex = answer->FieldIndex;
+  value = answer->Value;
+  return true;
+}
+
+bool TScriptedDialogDriver::FilterGrid(const std::string& caption, std::string& filter) {
+  GridDialogs.push_back("Filter: " + caption);
+  const std::optional<std::string> answer = NextAnswer(Filters);
+  if (answer) filter = *answer;
+  return answer.has_value();
+}
+
+void TScriptedDialogDriver::ShowGridReport(const std::string& title, const std::string& masterCaption,
+                                           const std::string& detailCaption) {
+  GridDialogs.push_back("Report: " + title + "|" + masterCaption + "|" + detailCaption);
+}

@@ -1,8 +1,8 @@
 #include "DialogKit.h"
 
 #include "DialogDriver.h"
+#include "GridDialogs.h"
 #include "GridSelect.h"
-#include "SysUtils.h"
 
 namespace DialogKit {
 
@@ -16,6 +16,10 @@ TProcRegistry MakeExports() {
   exports.Register("RunSelectDS", &RunSelectDS);
   exports.Register("RunSelectGrid", &RunSelectGrid);
   exports.Register("RunMySelect", &RunMySelect);
+  exports.Register("_SortDBGridB", &_SortDBGridB);
+  exports.Register("_FindByDBGridExB", &_FindByDBGridExB);
+  exports.Register("_FilterByDBGridD", &_FilterByDBGridD);
+  exports.Register("GridReport", &GridReport);
   exports.Register("_DlgSendingFilesByEMail_A", &_DlgSendingFilesByEMail_A);
   exports.Register("_RunMailSenderEx", &_RunMailSenderEx);
   return exports;
@@ -57,8 +61,7 @@ TProcRegistry& Exports() {
 }
 
 TProcRegistry* LoadLibrary(const std::string& fileName) {
-  if (!GInstalled || !SameText(ExtractFileName(fileName), "DialogKit.dll")) return nullptr;
-  return &Exports();
+  return LoadInstalledLibrary(fileName, "DialogKit.dll", GInstalled, Exports());
 }
 
 void SetInstalled(bool installed) { GInstalled = installed; }

@@ -109,6 +109,11 @@ class TTemplateBuilder {
     if (w.size() != n) throw EEXLError("\"" + w[0] + "\" takes " + std::to_string(n - 1) + " value(s)");
   }
 
+  // "B" or "3" stands for the whole column or row ("B:B", "3:3").
+  static std::string WholeLines(const std::string& address) {
+    return address.find(':') == std::string::npos ? address + ":" + address : address;
+  }
+
   TWorksheet& Current() {
     if (!FSheet) throw EEXLError("a \"sheet\" line must come first");
     return *FSheet;
@@ -203,16 +208,14 @@ class TTemplateBuilder {
 
   void Column(TWorksheet& sheet, const std::vector<std::string>& w) {
     Arity(w, 3);
-    std::string address = w[1].find(':') == std::string::npos ? w[1] + ":" + w[1] : w[1];
-    TXLRange cols = sheet.Range(address);
+    TXLRange cols = sheet.Range(WholeLines(w[1]));
     if (w[2] == "hidden") cols.SetHidden(true);
     else cols.SetColumnWidth(ParseNumber(w[2]));
   }
 
   void Row(TWorksheet& sheet, const std::vector<std::string>& w) {
     Arity(w, 3);
-    std::string address = w[1].find(':') == std::string::npos ? w[1] + ":" + w[1] : w[1];
-    TXLRange rows = sheet.Range(address);
+    TXLRange rows = sheet.Range(WholeLines(w[1]));
     if (w[2] == "hidden") rows.SetHidden(true);
     else rows.SetRowHeight(ParseNumber(w[2]));
   }

@@ -1,6 +1,5 @@
 #include "PickerLib.h"
 
-#include "SysUtils.h"
 #include "TParamDM.h"
 
 namespace PickerLib {
@@ -28,8 +27,7 @@ TProcRegistry& Exports() {
 }
 
 TProcRegistry* LoadLibrary(const std::string& fileName) {
-  if (!GInstalled || !SameText(ExtractFileName(fileName), "PickerLib.dll")) return nullptr;
-  return &Exports();
+  return LoadInstalledLibrary(fileName, "PickerLib.dll", GInstalled, Exports());
 }
 
 void SetInstalled(bool installed) { GInstalled = installed; }

@@ -110,16 +110,28 @@ std::unique_ptr<TDBItem> MakeItem(const TDictionary& d, int row) {
   return TDBItem::CreateWithName(d.Keys[size_t(row)], d.Names[size_t(row)]);
 }
 
-// A list picker: the list opens with its items chosen and takes the rows
-// chosen when the operator confirms.
-bool PickList(TOraSession* session, TPickerDialog dialog, const TQuery& query, TDBItemList& list) {
-  TDictionary d = Load(session, std::move(dialog), query);
-  Preselect(d, KeysOf(list, query.RowKey));
+// The list takes the rows the operator chooses from a dialog that opens
+// with the rows of `chosenBefore` chosen.
+bool FillList(TDictionary& d, const std::set<std::string>& chosenBefore, TDBItemList& list) {
+  Preselect(d, chosenBefore);
   const auto chosen = Ask(d);
   if (!chosen) return false;
   list.Clear();
   for (int row : *chosen) list.Add(MakeItem(d, row));
   return true;
+}
+
+// A list picker: the dialog opens with the list's items chosen.
+bool PickList(TOraSession* session, TPickerDialog dialog, const TQuery& query, TDBItemList& list) {
+  TDictionary d = Load(session, std::move(dialog), query);
+  return FillList(d, KeysOf(list, query.RowKey), list);
+}
+
+// The entries of a comma text, trimmed.
+std::set<std::string> CommaSet(const std::string& text) {
+  std::set<std::string> entries;
+  for (const std::string& entry : SplitString(text, ",")) entries.insert(Trim(entry));
+  return entries;
 }
 
 // A single-item picker: the item takes the keys and name of the row chosen.
@@ -218,9 +230,7 @@ bool GetTOList1(TOraSession* Session, const std::string& Schema, int Kind, std::
   CheckKind("GetTOList1", Kind, 2);
   const TQuery query{"SELECT ID, NAME FROM " + Qualified(Schema, "V_POSGROUP") + " ORDER BY ID", {}, {0}, 1, {0}};
   TDictionary d = Load(Session, Dialog("GetTOList1", "Группы ТО", {"№", "Группа ТО"}), query);
-  std::set<std::string> chosenBefore;
-  for (const std::string& id : SplitString(Text, ",")) chosenBefore.insert(Trim(id));
-  Preselect(d, chosenBefore);
+  Preselect(d, CommaSet(Text));
   const auto chosen = Ask(d);
   if (!chosen) return false;
   std::string ids;
@@ -237,14 +247,7 @@ bool GetAllCardsList(TOraSession* Session, const std::string& Schema, int Kind, 
                      {}, {0, 1}, 2, {1}};
   TDictionary d = Load(Session, Dialog("GetAllCardsList", "Карты", {"№", "Карта", "Держатель", "Клиент", "Состояние"}),
                        query);
-  std::set<std::string> chosenBefore;
-  for (const std::string& number : SplitString(Text, ",")) chosenBefore.insert(Trim(number));
-  Preselect(d, chosenBefore);
-  const auto chosen = Ask(d);
-  if (!chosen) return false;
-  List.Clear();
-  for (int row : *chosen) List.Add(MakeItem(d, row));
-  return true;
+  return FillList(d, CommaSet(Text), List);
 }
 
 bool GetEmployee(TOraSession* Session, const std::string& Schema, TDBItemList& List) {

@@ -704,24 +704,27 @@ bool TDateScanner::ScanTime(TDateTime& time) {
   return TryEncodeTime(hour, min, sec, msec, time);
 }
 
+// The text read whole by one step of the scanner; `v` is left as it was
+// when the text is more or other than that step reads.
+bool TryScanWhole(std::string_view s, TDateTime& v, const TFormatSettings& fs,
+                  bool (TDateScanner::*step)(TDateTime&)) {
+  TDateScanner scan(s, fs);
+  TDateTime read;
+  if (!(scan.*step)(read) || !scan.AtEnd()) return false;
+  v = read;
+  return true;
+}
+
 }  // namespace
 
 bool TryStrToDate(std::string_view s, TDateTime& v, const TFormatSettings& fs) {
-  TDateScanner scan(s, fs);
-  TDateTime d;
-  if (!scan.ScanDate(d) || !scan.AtEnd()) return false;
-  v = d;
-  return true;
+  return TryScanWhole(s, v, fs, &TDateScanner::ScanDate);
 }
 
 bool TryStrToDate(std::string_view s, TDateTime& v) { return TryStrToDate(s, v, FormatSettings()); }
 
 bool TryStrToTime(std::string_view s, TDateTime& v, const TFormatSettings& fs) {
-  TDateScanner scan(s, fs);
-  TDateTime t;
-  if (!scan.ScanTime(t) || !scan.AtEnd()) return false;
-  v = t;
-  return true;
+  return TryScanWhole(s, v, fs, &TDateScanner::ScanTime);
 }
 
 bool TryStrToTime(std::string_view s, TDateTime& v) { return TryStrToTime(s, v, FormatSettings()); }

@@ -9,7 +9,9 @@
 #include <any>
 #include <map>
 #include <string>
+#include <string_view>
 
+#include "SysUtils.h"
 #include "System.h"
 
 class TProcRegistry {
@@ -34,3 +36,11 @@ class TProcRegistry {
  private:
   std::map<std::string, std::any> FProcs;
 };
+
+// Loading a maker's library by file name, as the host finds it: `exports`
+// when the file's name (its folder aside) is `libraryName` in any letter
+// case and the library is installed, else nullptr.
+inline TProcRegistry* LoadInstalledLibrary(const std::string& fileName, std::string_view libraryName,
+                                           bool installed, TProcRegistry& exports) {
+  return installed && SameText(ExtractFileName(fileName), libraryName) ? &exports : nullptr;
+}

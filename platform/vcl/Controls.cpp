@@ -63,18 +63,7 @@ void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (FPopupMenu) FreeNotification(FPopupMenu);
 }
 
-void TControl::SetAction(TBasicAction* action) {
-  if (action == FAction) return;
-  if (FAction) {
-    FAction->UnRegisterChanges(this);
-    RemoveFreeNotification(FAction);
-  }
-  FAction = action;
-  if (!FAction) return;
-  FAction->RegisterChanges(this);
-  FreeNotification(FAction);
-  ActionChanged();
-}
+void TControl::SetAction(TBasicAction* action) { SetActionLink(*this, FAction, action); }
 
 void TControl::ActionChanged() {
   auto* action = dynamic_cast<TCustomAction*>(FAction);

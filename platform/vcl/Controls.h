@@ -110,7 +110,23 @@ using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, 
 
 class TWinControl;
 class TPopupMenu;
-class TBasicAction;
+
+// Points the action link `link` of `client` (a control or menu item) at
+// `action`, nullptr for none: the client hears of the action's changes and
+// of its destruction, and takes over the action's states at once.
+template <class TClient>
+void SetActionLink(TClient& client, TBasicAction*& link, TBasicAction* action) {
+  if (action == link) return;
+  if (link) {
+    link->UnRegisterChanges(&client);
+    client.RemoveFreeNotification(link);
+  }
+  link = action;
+  if (!link) return;
+  link->RegisterChanges(&client);
+  client.FreeNotification(link);
+  client.ActionChanged();
+}
 
 class TControl : public TComponent, public IActionClient {
   ZK_CLASS(TControl, TComponent)

@@ -919,22 +919,17 @@ void TDataSet::Delete() {
 
 void TDataSet::AppendRecord(const std::vector<Variant>& values) {
   Append();
-  try {
-    size_t i = 0;
-    for (TField* f : FFields) {
-      if (i >= values.size()) break;
-      if (f->FFieldKind != fkData) continue;
-      f->SetValue(values[i++]);
-    }
-    Post();
-  } catch (...) {
-    Cancel();
-    throw;
-  }
+  PostNewRecord(values);
 }
 
 void TDataSet::InsertRecord(const std::vector<Variant>& values) {
   Insert();
+  PostNewRecord(values);
+}
+
+// Fills the data fields of the row just started, in field order, and posts
+// it; a failure drops the half-filled row.
+void TDataSet::PostNewRecord(const std::vector<Variant>& values) {
   try {
     size_t i = 0;
     for (TField* f : FFields) {

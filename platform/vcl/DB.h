@@ -735,6 +735,7 @@ class TDataSet : public TComponent {
   void LoadFromCursor();
   void NewStore();
   void StartInsert(bool append);
+  void PostNewRecord(const std::vector<Variant>& values);
   void GoFirstAfterChange();
   void MoveTo(int pos);
   void SetPosition(int pos, bool notify);

@@ -60,19 +60,10 @@ bool ShowToApplication() {
 
 }  // namespace
 
-// --- TCustomForm -------------------------------------------------------------------
+// --- TCreationProtocol -------------------------------------------------------------
 
-TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner) {
-  TScrollingWinControl::SetVisible(false);  // made hidden, without events
-  Screen->AddForm(this);
-}
-
-TCustomForm::~TCustomForm() {
-  Application->Notification(this, TOperation::opRemove);
-  Screen->RemoveForm(this);
-}
-
-void TCustomForm::AfterConstruction() {
+template <class Base>
+void TCreationProtocol<Base>::AfterConstruction() {
   if (OldCreateOrder) {
     DoCreate();
     FinishCreate();
@@ -82,28 +73,54 @@ void TCustomForm::AfterConstruction() {
   }
 }
 
-void TCustomForm::BeforeDestruction() {
+template <class Base>
+void TCreationProtocol<Base>::BeforeDestruction() {
   if (FDestroyCalled) return;
   FDestroyCalled = true;
-  if (Visible()) Screen->ActivateNext(this);
   DoDestroy();
   FreeOwnedModules(this);
 }
 
-void TCustomForm::Free() {
+template <class Base>
+void TCreationProtocol<Base>::Free() {
   BeforeDestruction();
   delete this;
 }
 
-void TCustomForm::DoCreate() {
+template <class Base>
+void TCreationProtocol<Base>::DoCreate() {
   Guarded(OnCreate, this, [this] { return HandleCreateException(); });
 }
 
-void TCustomForm::DoDestroy() {
+template <class Base>
+void TCreationProtocol<Base>::DoDestroy() {
   Guarded(OnDestroy, this, [this] { return HandleCreateException(); });
 }
 
-bool TCustomForm::HandleCreateException() { return ShowToApplication(); }
+template <class Base>
+bool TCreationProtocol<Base>::HandleCreateException() {
+  return ShowToApplication();
+}
+
+template class TCreationProtocol<TScrollingWinControl>;
+template class TCreationProtocol<TComponent>;
+
+// --- TCustomForm -------------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent* owner) : TCreationProtocol(owner) {
+  TScrollingWinControl::SetVisible(false);  // made hidden, without events
+  Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  Application->Notification(this, TOperation::opRemove);
+  Screen->RemoveForm(this);
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (!DestroyCalled() && Visible()) Screen->ActivateNext(this);
+  TCreationProtocol::BeforeDestruction();
+}
 
 void TCustomForm::DoShow() {
   if (OnShow) OnShow(this);
@@ -276,41 +293,9 @@ TCustomForm* GetParentForm(const TControl* control) {
 
 // --- TDataModule -------------------------------------------------------------------
 
-TDataModule::TDataModule(TComponent* owner) : TComponent(owner) { Screen->FDataModules.push_back(this); }
+TDataModule::TDataModule(TComponent* owner) : TCreationProtocol(owner) { Screen->FDataModules.push_back(this); }
 
 TDataModule::~TDataModule() { EraseOne(Screen->FDataModules, this); }
-
-void TDataModule::AfterConstruction() {
-  if (OldCreateOrder) {
-    DoCreate();
-    FinishCreate();
-  } else {
-    FinishCreate();
-    DoCreate();
-  }
-}
-
-void TDataModule::BeforeDestruction() {
-  if (FDestroyCalled) return;
-  FDestroyCalled = true;
-  DoDestroy();
-  FreeOwnedModules(this);
-}
-
-void TDataModule::Free() {
-  BeforeDestruction();
-  delete this;
-}
-
-void TDataModule::DoCreate() {
-  Guarded(OnCreate, this, [this] { return HandleCreateException(); });
-}
-
-void TDataModule::DoDestroy() {
-  Guarded(OnDestroy, this, [this] { return HandleCreateException(); });
-}
-
-bool TDataModule::HandleCreateException() { return ShowToApplication(); }
 
 // --- TScreen -----------------------------------------------------------------------
 

@@ -86,22 +86,53 @@ class TScrollingWinControl : public TWinControl {
 };
 
 // ---------------------------------------------------------------------------
+// The creation and destruction protocol forms and data modules share (see
+// the top of this file), over the class each of them stands on.
+
+template <class Base>
+class TCreationProtocol : public Base {
+ public:
+  using Base::Base;
+
+  virtual void AfterConstruction();
+  // Runs OnDestroy, then frees the owned forms and data modules; only once.
+  virtual void BeforeDestruction();
+  void Free();
+  bool OldCreateOrder = false;
+
+  TNotifyEvent OnCreate, OnDestroy;
+
+ protected:
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  // What a descendant's constructor does after its inherited creation.
+  virtual void FinishCreate() {}
+  // An exception from OnCreate or OnDestroy: shown by the application and
+  // swallowed (True), as the class library does; False lets it go on.
+  virtual bool HandleCreateException();
+  bool DestroyCalled() const { return FDestroyCalled; }
+
+ private:
+  bool FDestroyCalled = false;
+};
+
+extern template class TCreationProtocol<TScrollingWinControl>;
+extern template class TCreationProtocol<TComponent>;
+
+// ---------------------------------------------------------------------------
 // Forms
 
-class TCustomForm : public TScrollingWinControl {
+class TCustomForm : public TCreationProtocol<TScrollingWinControl> {
   ZK_CLASS(TCustomForm, TScrollingWinControl)
 
  public:
   explicit TCustomForm(TComponent* owner);
   ~TCustomForm() override;
 
-  // Creation and destruction protocol (see the top of this file).
-  virtual void AfterConstruction();
-  virtual void BeforeDestruction();
-  void Free();
-  bool OldCreateOrder = false;
+  // Hands the activation on to the form shown before, then destroys.
+  void BeforeDestruction() override;
 
-  TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate;
+  TNotifyEvent OnShow, OnHide, OnActivate, OnDeactivate;
   TCloseQueryEvent OnCloseQuery;
   TCloseEvent OnClose;
 
@@ -142,18 +173,11 @@ class TCustomForm : public TScrollingWinControl {
   std::string IconName;  // the window's icon, by resource name; empty: the default icon
 
  protected:
-  virtual void DoCreate();
-  virtual void DoDestroy();
   virtual void DoShow();
   virtual void DoHide();
   virtual void DoClose(TCloseAction& action);
   virtual void Activate();
   virtual void Deactivate();
-  // What a descendant's constructor does after its inherited creation.
-  virtual void FinishCreate() {}
-  // An exception from OnCreate or OnDestroy: shown by the application and
-  // swallowed (True), as the class library does; False lets it go on.
-  virtual bool HandleCreateException();
   bool SetFocusedControl(TWinControl* control) override;
   void Notification(TComponent* component, TOperation operation) override;
 
@@ -165,7 +189,6 @@ class TCustomForm : public TScrollingWinControl {
   TWinControl* FActiveControl = nullptr;
   bool FModal = false;
   bool FReleased = false;
-  bool FDestroyCalled = false;
 };
 
 class TForm : public TCustomForm {
@@ -196,28 +219,12 @@ class TFrame : public TCustomFrame {
 // ---------------------------------------------------------------------------
 // Data modules
 
-class TDataModule : public TComponent {
+class TDataModule : public TCreationProtocol<TComponent> {
   ZK_CLASS(TDataModule, TComponent)
 
  public:
   explicit TDataModule(TComponent* owner);
   ~TDataModule() override;
-
-  virtual void AfterConstruction();
-  virtual void BeforeDestruction();
-  void Free();
-  bool OldCreateOrder = false;
-
-  TNotifyEvent OnCreate, OnDestroy;
-
- protected:
-  virtual void DoCreate();
-  virtual void DoDestroy();
-  virtual void FinishCreate() {}
-  virtual bool HandleCreateException();
-
- private:
-  bool FDestroyCalled = false;
 };
 
 // ---------------------------------------------------------------------------

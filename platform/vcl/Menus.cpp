@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Controls.h"
 #include "SysUtils.h"
 
 TMenuItem::~TMenuItem() {
@@ -10,18 +11,7 @@ TMenuItem::~TMenuItem() {
   if (FParent) FParent->Remove(this);
 }
 
-void TMenuItem::SetAction(TBasicAction* action) {
-  if (action == FAction) return;
-  if (FAction) {
-    FAction->UnRegisterChanges(this);
-    RemoveFreeNotification(FAction);
-  }
-  FAction = action;
-  if (!FAction) return;
-  FAction->RegisterChanges(this);
-  FreeNotification(FAction);
-  ActionChanged();
-}
+void TMenuItem::SetAction(TBasicAction* action) { SetActionLink(*this, FAction, action); }
 
 void TMenuItem::ActionChanged() {
   auto* action = dynamic_cast<TCustomAction*>(FAction);

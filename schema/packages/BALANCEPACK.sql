@@ -13,10 +13,10 @@ FUNCTION GET_CLIENT_POS_BALANSE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART
                                 P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
-                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
-                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
-                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
-                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+                ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
            AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
@@ -29,10 +29,10 @@ FUNCTION GET_CLIENT_CARD_POS_BALANSE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOF
                                      P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT v.GRAF_NUM, v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
-                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
-                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
-                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
-                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+                ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
            AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
@@ -46,11 +46,11 @@ FUNCTION GET_CLIENT_POS_PRICE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEO
                                       P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
-                CAST(v.POS_PRICE AS FLOAT) AS PRICE, CAST(v.BEFORE_PRICE AS FLOAT) AS BEFORE_PRICE,
-                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
-                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
-                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
-                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+                v.POS_PRICE AS PRICE, v.BEFORE_PRICE,
+                ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
            AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
@@ -63,11 +63,11 @@ FUNCTION GET_CLIENT_CARD_POS_PRICE_BLC(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE
                                        P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT v.GRAF_NUM, v.POS_RID AS ID_POS, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE,
-                CAST(v.POS_PRICE AS FLOAT) AS PRICE, CAST(v.BEFORE_PRICE AS FLOAT) AS BEFORE_PRICE,
-                CAST(ROUND(SUM(v.AMOUNT), 3) AS FLOAT) AS AMOUNT,
-                CAST(ROUND(SUM(v.POS_SUMPRICE), 2) AS FLOAT) AS BEFORE_SUMPRICE,
-                CAST(ROUND(SUM(v.POS_DISCOUNT), 2) AS FLOAT) AS DISCONT,
-                CAST(ROUND(SUM(v.AFTER_SUMPRICE), 2) AS FLOAT) AS AFTER_SUMPRICE
+                v.POS_PRICE AS PRICE, v.BEFORE_PRICE,
+                ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
            AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
@@ -91,21 +91,22 @@ END;
 
 -- The client's indicators per account (its service stands for the
 -- currency) over the period: balance at the start and the end, now, paid in
--- (written on), moved onto cards (written off), served on the cards, served
--- on terminal credit, postponed and realized through other systems (the
--- centre has neither). The end balance is the start one plus what was
--- written on less what was written off.
+-- (written on), moved onto cards (written off), served on the cards (as the
+-- decrease it is, which the reports turn into the issuer's sign), served on
+-- terminal credit, postponed and realized through other systems (the centre
+-- has neither). The end balance is the start one plus what was written on
+-- less what was written off.
 FUNCTION CLIENT_SELLING(P_CLIENT_ID IN FLOAT, P_WHO IN INTEGER, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
   RETURN CURSOR
 BEGIN
   RETURN SELECT a.ID_SERVICE AS CURRENCY_ID, s.NAME AS CURRENCY_NAME,
-                CAST(ROUND(b.PAID_BEFORE - b.MOVED_BEFORE, 2) AS FLOAT) AS AMOUNT_ON_BEGIN,
-                CAST(ROUND(b.PAID_BEFORE - b.MOVED_BEFORE + b.PAID - b.MOVED, 2) AS FLOAT) AS AMOUNT_ON_END,
-                CAST(a.BALANCE AS FLOAT) AS AMOUNT_ON_NOW,
-                CAST(ROUND(b.PAID, 2) AS FLOAT) AS AMOUNT_WRITTEN_ON,
-                CAST(ROUND(b.MOVED, 2) AS FLOAT) AS AMOUNT_WRITTEN_OFF,
-                CAST(ROUND(b.SERVED, 2) AS FLOAT) AS AMOUNT_SELLING,
-                CAST(ROUND(b.ON_CREDIT, 2) AS FLOAT) AS AMOUNT_TERMINAL_CREDIT,
+                ROUND(b.PAID_BEFORE - b.MOVED_BEFORE, 2) AS AMOUNT_ON_BEGIN,
+                ROUND(b.PAID_BEFORE - b.MOVED_BEFORE + b.PAID - b.MOVED, 2) AS AMOUNT_ON_END,
+                a.BALANCE AS AMOUNT_ON_NOW,
+                ROUND(b.PAID, 2) AS AMOUNT_WRITTEN_ON,
+                ROUND(b.MOVED, 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(-b.SERVED, 2) AS AMOUNT_SELLING,
+                ROUND(b.ON_CREDIT, 2) AS AMOUNT_TERMINAL_CREDIT,
                 CAST(0 AS FLOAT) AS AMOUNT_POSPONED, CAST(0 AS FLOAT) AS AMOUNT_OS
          FROM ACCOUNT a
          JOIN CLIENT c ON c.ID = a.ID_CLIENT

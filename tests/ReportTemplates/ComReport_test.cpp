@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "DBClient.h"
@@ -42,6 +42,20 @@ std::vector<std::string> Texts(const TWorksheet& sheet) {
     texts.push_back(VarToStr(XLValueToVariant(sheet.Value(row, cell.Col))));
   });
   return texts;
+}
+
+// The "#Name" tags of a text: names of letters, digits and "_" that no "."
+// or "(" follows (those are data set fields and sums).
+std::vector<std::string> NameTags(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t i = text.find('#'); i != std::string::npos; i = text.find('#', i)) {
+    size_t end = ++i;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+    if (end > i && (end == text.size() || (text[end] != '.' && text[end] != '(')))
+      names.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return names;
 }
 
 TEST(ComReportTemplate, HasTheSheetsOfTheReports) {
@@ -98,14 +112,14 @@ TEST(ComReportTemplate, CaptionsAreLangPackTexts) {
                                                  {"Discount", "rrstrDscnt"},
                                                  {"CostAtDiscount", "rrstrCostAtDscnt"},
                                                  {"POSAddr", "rrstrPOSAddress"}};
-  const std::regex res("#res([A-Za-z0-9_]+)");
   for (const std::string& name : Sheets)
     for (const std::string& text : Texts(Book().SheetByName(name)))
-      for (std::sregex_iterator m(text.begin(), text.end(), res), end; m != end; ++m) {
-        const std::string field = (*m)[1];
+      for (const std::string& tag : NameTags(text)) {
+        if (tag.rfind("res", 0) != 0) continue;
+        const std::string field = tag.substr(3);
         const auto alias = other.find(field);
         EXPECT_NE(FindResString(alias == other.end() ? "rrstr" + field : alias->second), nullptr)
-            << name << ": #res" << field;
+            << name << ": #" << tag;
       }
 }
 
@@ -278,15 +292,11 @@ TEST_P(ComReportBands, BuildOverTheModulesDataSets) {
   report->SetTemplSheet(spec.Sheet);
   report->SetDataSet(main);
   // Every "#Name" tag: a caption, a legend line or a name of the list.
-  const std::regex tag("#([A-Za-z_][A-Za-z0-9_]*)(?![A-Za-z0-9_.(])");
   for (const std::string& text : Texts(Book().SheetByName(spec.Sheet)))
-    for (std::sregex_iterator m(text.begin(), text.end(), tag), end; m != end; ++m) {
-      const std::string name = (*m)[1];
-      if (name != "SUM") {
-        EXPECT_TRUE(name.rfind("res", 0) == 0 || name.rfind("SummaryDataInfo", 0) == 0 || Dictionary.count(name))
-            << spec.Sheet << ": #" << name;
-        report->Dictionary().Add(name, "<" + name + ">");
-      }
+    for (const std::string& name : NameTags(text)) {
+      EXPECT_TRUE(name.rfind("res", 0) == 0 || name.rfind("SummaryDataInfo", 0) == 0 || Dictionary.count(name))
+          << spec.Sheet << ": #" << name;
+      report->Dictionary().Add(name, "<" + name + ">");
     }
   for (const TBandSpec& b : spec.Bands) {
     TEXLReportBand& band = report->Bands().Add(b.Type, b.Range, b.Group);

@@ -64,7 +64,7 @@ TEST_P(ConsoleBadOptionsTest, NamesTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConsoleBadOptionsTest,
-    ::testing::Values(BadLine{{}, "no command given"}, BadLine{{"run"}, "unknown command \"run\""},
+    ::testing::Values(BadLine{{}, "no command given"}, BadLine{{"print"}, "unknown command \"print\""},
                       BadLine{{"--verbose", "list"}, "unknown option --verbose"},
                       BadLine{{"list", "--db"}, "--db needs a value"},
                       BadLine{{"open"}, "\"open\" needs more arguments"},

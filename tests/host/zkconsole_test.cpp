@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ZkConsoleFailureTest,
     ::testing::Values(
         FailureCase{"", 2, "zkconsole: no command given"}, FailureCase{"--verbose list", 2, "unknown option --verbose"},
-        FailureCase{"run TestDesk", 2, "unknown command \"run\""},
+        FailureCase{"print TestDesk", 2, "unknown command \"print\""},
         FailureCase{"list NoDesk", 3, "No plug-in \"NoDesk\" in"},
         FailureCase{"list TestDesk Other", 3, "No service \"Other\""},
         FailureCase{"list TestDesk 0 7", 3, "has no report \"7\""},

@@ -106,9 +106,11 @@ class TurnoverRoutines : public ::testing::Test {
   }
 
   // Plain SQL over the transactions: servicings and returns, whole days,
-  // with the issuer's sign (MARK 1: a servicing is a write-off, "-").
-  double Direct(const std::string& expression, int client, const TPeriod& p, const std::string& where = "1 = 1") {
-    const double sign = C->PackageVariable("PARAM_PACK", "MARK").AsInteger() != 0 ? -1 : 1;
+  // with the issuer's sign (MARK 1: a servicing is a write-off, "-") unless
+  // told otherwise.
+  double Direct(const std::string& expression, int client, const TPeriod& p, const std::string& where = "1 = 1",
+                bool withSign = true) {
+    const double sign = withSign && C->PackageVariable("PARAM_PACK", "MARK").AsInteger() != 0 ? -1 : 1;
     return sign * C->Scalar("SELECT COALESCE(SUM(" + expression + "), 0) FROM TRN t WHERE t.ID_CLIENT = :ID "
                             "AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF < :E AND " + where,
                             {{"ID", client}, {"B", std::floor(p.Begin.Value)}, {"E", std::floor(p.End.Value) + 1}})
@@ -230,6 +232,21 @@ TEST_F(TurnoverRoutines, ServicingsAreWriteOffsUnderTheIssuersMark) {
   EXPECT_LT(Sum(rows, "AFTER_SUMPRICE_CL"), 0);
   for (const TRow& row : Transactions("GET_CLIENT_TRN", 1, Year))
     EXPECT_EQ(row.at("AMOUNT").AsDouble() < 0, row.at("OPERATION").AsString() == "Обслуживание");
+}
+
+TEST(TurnoverSigns, AnIssuerWithoutMarkCountsServicingsPositive) {
+  const TTestDatabase db("nomark", 3, 8);
+  db.Connect()->ExecSQL("UPDATE EMITENT SET MARK = 0 WHERE IS_OWN = 1");
+  auto c = db.Connect();
+  const double raw = c->Scalar("SELECT SUM(AMOUNT) FROM TRN WHERE ID_CLIENT = 1 AND OPERATION IN (1, 4)").AsDouble();
+  double amount = 0;
+  auto rows = c->CallRoutine("BALANCEPACK.GET_CLIENT_POS_BALANSE",
+                             {{"PID_CLIENT", 1}, {"PWHO", c->Scalar("SELECT WHO FROM CLIENT WHERE ID = 1")},
+                              {"PDATEOFSTART", Year.Begin}, {"PDATEOFEND", Year.End}, {"P_SEPARATE_IBS_TRN", 0}})
+                  .TakeCursor();
+  while (rows->Next()) amount += rows->Value(rows->ColumnIndex("AMOUNT")).AsDouble();
+  EXPECT_GT(raw, 0);
+  EXPECT_NEAR(amount, raw, Cent);
 }
 
 TEST_F(TurnoverRoutines, ServiceListsChooseTheServices) {
@@ -397,7 +414,8 @@ TEST_F(TurnoverRoutines, ClientIndicatorsBalance) {
       EXPECT_NEAR(r.at("AMOUNT_ON_BEGIN").AsDouble() + r.at("AMOUNT_WRITTEN_ON").AsDouble() -
                       r.at("AMOUNT_WRITTEN_OFF").AsDouble(),
                   r.at("AMOUNT_ON_END").AsDouble(), Cent);
-      EXPECT_NEAR(r.at("AMOUNT_SELLING").AsDouble(), -Direct("t.AFTER_SUMPRICE", client, p), Cent);
+      // Served: a decrease of the account, whatever the issuer's sign.
+      EXPECT_NEAR(r.at("AMOUNT_SELLING").AsDouble(), -Direct("t.AFTER_SUMPRICE", client, p, "1 = 1", false), Cent);
     }
     const auto year = Rows(C->CallRoutine("BALANCEPACK.CLIENT_SELLING",
                                           {{"P_CLIENT_ID", client}, {"P_WHO", Who(client)},

@@ -1,7 +1,10 @@
 #include "OracleTranslator.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "DBDriver.h"
 #include "SqlLexer.h"
@@ -48,38 +51,12 @@ size_t MatchingParen(const TSqlLexer& L, size_t i) {
   return L.Count();
 }
 
-// Whether the expression starting at token i yields a date.
-bool IsDateExpression(const TSqlLexer& L, size_t i) {
-  if (i >= L.Count()) return false;
-  if (IsAnyWord(L, i, {"SYSDATE", "TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "CURRENT_DATE"})) return true;
-  if (!L.IsSymbol(i + 1, "(")) return false;
-  if (L.IsWord(i, "CAST")) {
-    const size_t close = MatchingParen(L, i + 1);
-    return close < L.Count() && IsAnyWord(L, close - 1, {"DATE", "TIMESTAMP"}) && L.IsWord(close - 2, "AS");
-  }
-  if (IsAnyWord(L, i, {"TRUNC", "ROUND", "NVL", "GREATEST", "LEAST", "MIN", "MAX", "COALESCE"}))
-    return IsDateExpression(L, i + 2);
-  return false;
-}
-
-// A select-list item [first, last): a date unless a date is subtracted from
-// it (date - date is a number of days).
-bool IsDateItem(const TSqlLexer& L, size_t first, size_t last) {
-  if (!IsDateExpression(L, first)) return false;
-  for (size_t i = first; i < last; ++i)
-    if (L.IsSymbol(i, "-") && L[i].Depth == L[first].Depth && IsDateExpression(L, i + 1)) return false;
-  return true;
-}
-
-// Pass 1: single-token changes and the shape of the outer select list.
+// Pass 1: single-token changes.
 TTranslatedSql TranslateTokens(std::string_view sql, const TOracleSqlContext& context) {
   TSqlLexer L(sql);
   std::vector<TEdit> edits;
   TTranslatedSql result;
   std::vector<bool> inSelectList(1, false);
-  bool outerListDone = false;
-  std::vector<size_t> outerItems;
-  size_t outerEnd = L.Count();
 
   auto levelOf = [&](size_t i) -> std::vector<bool>::reference {
     const size_t d = static_cast<size_t>(L[i].Depth);
@@ -108,19 +85,10 @@ TTranslatedSql TranslateTokens(std::string_view sql, const TOracleSqlContext& co
     }
     if (L.IsWord(i, "SELECT")) {
       levelOf(i) = true;
-      if (t.Depth == 0 && !outerListDone) outerItems.push_back(i + 1);
       continue;
     }
     if (L.IsWord(i, "FROM") && levelOf(i)) {
       levelOf(i) = false;
-      if (t.Depth == 0 && !outerListDone) {
-        outerListDone = true;
-        outerEnd = i;
-      }
-      continue;
-    }
-    if (L.IsSymbol(i, ",") && t.Depth == 0 && levelOf(i) && !outerListDone) {
-      outerItems.push_back(i + 1);
       continue;
     }
     if (!t.Is(TSqlTokenKind::tkIdent)) continue;
@@ -149,10 +117,6 @@ TTranslatedSql TranslateTokens(std::string_view sql, const TOracleSqlContext& co
       edits.push_back({L[first].Pos, t.Pos + t.Len - L[first].Pos,
                        "ROWIDTOCHAR(" + inner + ")" + (isBareItem(first, i + 1) ? " AS ROWID" : "")});
     }
-  }
-  for (size_t k = 0; k < outerItems.size(); ++k) {
-    const size_t last = k + 1 < outerItems.size() ? outerItems[k + 1] - 1 : outerEnd;
-    result.DateColumns.push_back(IsDateItem(L, outerItems[k], last));
   }
   result.Sql = ApplyEdits(sql, std::move(edits));
   return result;
@@ -271,6 +235,331 @@ bool TranslateOneOuterJoin(std::string& sql) {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// Select-list kinds
+
+using TRange = std::pair<size_t, size_t>;  // tokens [first, last)
+
+// The clause words (or the close of the block) that end a FROM list.
+bool EndsFromList(const TSqlLexer& L, size_t i, int depth) {
+  return L[i].Depth < depth ||
+         (L[i].Depth == depth &&
+          (L.IsSymbol(i, ";") || IsAnyWord(L, i, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "MINUS",
+                                                  "EXCEPT", "CONNECT", "START", "LIMIT"})));
+}
+
+struct TQueryBlock {
+  std::vector<TRange> Items;  // the select list
+  std::string From;           // the FROM list's text; empty without one
+};
+
+// The query block whose SELECT is token s.
+TQueryBlock QueryBlockAt(const TSqlLexer& L, size_t s) {
+  TQueryBlock block;
+  const int depth = L[s].Depth;
+  size_t i = s + 1;
+  if (IsAnyWord(L, i, {"DISTINCT", "ALL", "UNIQUE"})) ++i;
+  size_t start = i;
+  auto isFrom = [&](size_t k) { return L.IsWord(k, "FROM") && L[k].Depth == depth; };
+  for (; i < L.Count() && !isFrom(i) && !EndsFromList(L, i, depth); ++i)
+    if (L.IsSymbol(i, ",") && L[i].Depth == depth) {
+      block.Items.emplace_back(start, i);
+      start = i + 1;
+    }
+  block.Items.emplace_back(start, i);
+  if (isFrom(i)) {
+    size_t end = i + 1;
+    while (end < L.Count() && !EndsFromList(L, end, depth)) ++end;
+    block.From = L.Slice(i + 1, end);
+  }
+  return block;
+}
+
+// The arguments of the call whose "(" is token open.
+std::vector<TRange> Arguments(const TSqlLexer& L, size_t open) {
+  const size_t close = MatchingParen(L, open);
+  std::vector<TRange> args;
+  size_t start = open + 1;
+  for (size_t i = start; i < close; ++i)
+    if (L.IsSymbol(i, ",") && L[i].Depth == L[open].Depth + 1) {
+      args.emplace_back(start, i);
+      start = i + 1;
+    }
+  if (start < close) args.emplace_back(start, close);
+  return args;
+}
+
+TValueKind KindOf(TDBType type) {
+  switch (type) {
+    case TDBType::dtInteger: return TValueKind::vkInteger;
+    case TDBType::dtFloat: return TValueKind::vkFloat;
+    case TDBType::dtDate: return TValueKind::vkDate;
+    case TDBType::dtString: return TValueKind::vkString;
+    default: return TValueKind::vkOpen;
+  }
+}
+
+bool IsNumber(TValueKind k) { return k == TValueKind::vkInteger || k == TValueKind::vkFloat; }
+
+// The kind of a value that is one of two (NVL, CASE, DECODE, MAX ...). NULL
+// takes the other's; a date stays a date beside a value of unknown type (as
+// in NVL(date, :default)); an integer beside a float is a float.
+TValueKind Either(TValueKind a, TValueKind b) {
+  if (a == b || b == TValueKind::vkNull) return a;
+  if (a == TValueKind::vkNull) return b;
+  if (a == TValueKind::vkDate || b == TValueKind::vkDate) {
+    const TValueKind other = a == TValueKind::vkDate ? b : a;
+    return other == TValueKind::vkOpen || other == TValueKind::vkSameRows ? TValueKind::vkDate : TValueKind::vkOpen;
+  }
+  if (IsNumber(a) && IsNumber(b)) return TValueKind::vkFloat;
+  return TValueKind::vkOpen;
+}
+
+// Reads the kinds of select-list items. Column references inside an
+// expression are typed by their declared type, asked of the engine with a
+// probe over the FROM list of their query block: a first reading collects
+// them, one probe per FROM list answers, and a second reading uses that.
+class TSelectListReader {
+ public:
+  TSelectListReader(const TSqlLexer& lexer, const TColumnTypeProbe& probe) : L(lexer), FProbe(probe) {}
+
+  std::vector<TValueKind> Read() {
+    OuterList();
+    for (const auto& [from, columns] : FWanted) ProbeColumns(from, columns);
+    FCollecting = false;
+    return OuterList();
+  }
+
+ private:
+  // The outer select list; of a UNION (MINUS ...), what all its branches give.
+  std::vector<TValueKind> OuterList() {
+    std::vector<TValueKind> kinds;
+    bool firstBranch = true;
+    for (size_t s = 0; s < L.Count(); ++s) {
+      if (!L.IsWord(s, "SELECT") || L[s].Depth != 0) continue;
+      const std::vector<TValueKind> branch = BlockList(QueryBlockAt(L, s));
+      if (firstBranch) {
+        kinds = branch;
+        firstBranch = false;
+        continue;
+      }
+      kinds.resize(std::min(kinds.size(), branch.size()));
+      for (size_t k = 0; k < kinds.size(); ++k) kinds[k] = Either(kinds[k], branch[k]);
+    }
+    return kinds;
+  }
+
+  std::vector<TValueKind> BlockList(const TQueryBlock& block) {
+    FFrom = block.From;
+    std::vector<TValueKind> kinds;
+    for (auto [first, last] : block.Items) {
+      if (L.IsSymbol(last - 1, "*")) break;
+      const TRange expr = WithoutAlias(first, last);
+      // A plain column: the statement itself declares its type.
+      kinds.push_back(IsColumn(expr.first, expr.second) ? TValueKind::vkOpen : Expr(expr.first, expr.second));
+    }
+    return kinds;
+  }
+
+  // The item without "AS NAME" or a bare trailing alias.
+  TRange WithoutAlias(size_t first, size_t last) const {
+    if (last - first > 2 && L.IsWord(last - 2, "AS")) return {first, last - 2};
+    const bool named = last - first > 1 &&
+                       (L[last - 1].Is(TSqlTokenKind::tkIdent) || L[last - 1].Is(TSqlTokenKind::tkQuotedIdent)) &&
+                       !L.IsWord(last - 1, "END") &&
+                       (!L[last - 2].Is(TSqlTokenKind::tkSymbol) || L.IsSymbol(last - 2, ")"));
+    return named ? TRange{first, last - 1} : TRange{first, last};
+  }
+
+  // [schema.][table.]column, not a word with a meaning of its own.
+  bool IsColumn(size_t first, size_t last) const {
+    const size_t n = last - first;
+    if (n == 0 || n % 2 == 0 || n > 5) return false;
+    for (size_t i = first; i < last; ++i) {
+      const bool name = L[i].Is(TSqlTokenKind::tkIdent) || L[i].Is(TSqlTokenKind::tkQuotedIdent);
+      if ((i - first) % 2 == 0 ? !name : !L.IsSymbol(i, ".")) return false;
+    }
+    return !IsAnyWord(L, last - 1, {"ROWID", "NULL", "SYSDATE", "CURRENT_DATE"});
+  }
+
+  // Operands joined by + - * / ||.
+  TValueKind Expr(size_t first, size_t last) {
+    if (first >= last) return TValueKind::vkOpen;
+    const int depth = L[first].Depth;
+    std::vector<TRange> operands;
+    std::vector<std::string_view> operators;
+    size_t start = first;
+    bool expectOperand = true;  // a sign here is unary
+    int cases = 0;              // CASE ... END open at this depth
+    for (size_t i = first; i < last; ++i) {
+      if (L[i].Depth != depth) continue;
+      if (L.IsWord(i, "CASE")) ++cases;
+      if (L.IsWord(i, "END")) --cases;
+      const bool sign = L.IsSymbol(i, "+") || L.IsSymbol(i, "-");
+      if (cases == 0 && !expectOperand &&
+          (sign || L.IsSymbol(i, "*") || L.IsSymbol(i, "/") || L.IsSymbol(i, "||"))) {
+        operands.emplace_back(start, i);
+        operators.push_back(L.TextOf(i));
+        start = i + 1;
+        expectOperand = true;
+      } else if (!sign) {
+        expectOperand = false;
+      }
+    }
+    operands.emplace_back(start, last);
+    if (operands.size() == 1) return Operand(first, last);
+
+    std::vector<TValueKind> kinds;
+    for (auto [a, b] : operands) kinds.push_back(Operand(a, b));
+    auto hasOperator = [&](std::string_view op) {
+      return std::find(operators.begin(), operators.end(), op) != operators.end();
+    };
+    if (hasOperator("||")) return TValueKind::vkString;
+    bool date = false, dateSubtracted = false;  // date - date is a number of days
+    for (size_t k = 0; k < kinds.size(); ++k)
+      if (kinds[k] == TValueKind::vkDate) {
+        date = true;
+        dateSubtracted = dateSubtracted || (k > 0 && operators[k - 1] == "-");
+      }
+    if (date) return dateSubtracted ? TValueKind::vkFloat : TValueKind::vkDate;
+    const bool integers = std::all_of(kinds.begin(), kinds.end(), [](TValueKind k) { return k == TValueKind::vkInteger; });
+    return integers && !hasOperator("/") ? TValueKind::vkInteger : TValueKind::vkFloat;
+  }
+
+  TValueKind Operand(size_t first, size_t last) {
+    if (first >= last) return TValueKind::vkOpen;
+    if (L.IsSymbol(first, "+") || L.IsSymbol(first, "-")) return Operand(first + 1, last);
+    if (last - first == 1) return Single(first);
+    if (IsColumn(first, last)) return Column(first, last);
+    if (L.IsSymbol(first, "(") && MatchingParen(L, first) == last - 1)
+      return L.IsWord(first + 1, "SELECT") ? Subquery(first + 1) : Expr(first + 1, last - 1);
+    if (L.IsWord(first, "CASE") && L.IsWord(last - 1, "END")) return Case(first, last);
+    if (L[first].Is(TSqlTokenKind::tkIdent) && L.IsSymbol(first + 1, "(") && MatchingParen(L, first + 1) == last - 1)
+      return Call(SqlUpper(L.TextOf(first)), first + 1);
+    return TValueKind::vkOpen;
+  }
+
+  TValueKind Single(size_t i) {
+    const std::string_view text = L.TextOf(i);
+    switch (L[i].Kind) {
+      case TSqlTokenKind::tkNumber:
+        return text.find_first_of(".eE") == std::string_view::npos ? TValueKind::vkInteger : TValueKind::vkFloat;
+      case TSqlTokenKind::tkString: return TValueKind::vkString;
+      case TSqlTokenKind::tkBind: return TValueKind::vkSameRows;
+      case TSqlTokenKind::tkIdent:
+        if (L.IsWord(i, "NULL")) return TValueKind::vkNull;
+        if (IsAnyWord(L, i, {"SYSDATE", "CURRENT_DATE"})) return TValueKind::vkDate;
+        if (L.IsWord(i, "ROWID")) return TValueKind::vkString;
+        return Column(i, i + 1);
+      case TSqlTokenKind::tkQuotedIdent: return Column(i, i + 1);
+      default: return TValueKind::vkOpen;
+    }
+  }
+
+  TValueKind Column(size_t first, size_t last) {
+    if (L.IsWord(last - 1, "ROWID")) return TValueKind::vkString;
+    if (FFrom.empty()) return TValueKind::vkOpen;
+    const std::pair<std::string, std::string> key(FFrom, L.Slice(first, last));
+    if (FCollecting) {
+      std::vector<std::string>& wanted = FWanted[key.first];
+      if (std::find(wanted.begin(), wanted.end(), key.second) == wanted.end()) wanted.push_back(key.second);
+      return TValueKind::vkOpen;
+    }
+    const auto known = FProbed.find(key);
+    return known == FProbed.end() ? TValueKind::vkOpen : known->second;
+  }
+
+  // The declared types of columns of one FROM list; one by one when a
+  // column does not resolve there (a correlated one).
+  void ProbeColumns(const std::string& from, const std::vector<std::string>& columns) {
+    std::string list;
+    for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
+    std::vector<TDBType> types = FProbe("SELECT " + list + " FROM " + from);
+    for (size_t k = 0; k < columns.size(); ++k) {
+      if (types.size() != columns.size()) {
+        const std::vector<TDBType> one = FProbe("SELECT " + columns[k] + " FROM " + from);
+        FProbed[{from, columns[k]}] = one.size() == 1 ? KindOf(one[0]) : TValueKind::vkOpen;
+      } else {
+        FProbed[{from, columns[k]}] = KindOf(types[k]);
+      }
+    }
+  }
+
+  // A scalar subquery: its first item, its columns found in its own FROM.
+  TValueKind Subquery(size_t select) {
+    const TQueryBlock block = QueryBlockAt(L, select);
+    const std::string outer = std::exchange(FFrom, block.From);
+    const TRange expr = WithoutAlias(block.Items[0].first, block.Items[0].second);
+    const TValueKind kind = Expr(expr.first, expr.second);
+    FFrom = outer;
+    return kind;
+  }
+
+  // CASE ... END: the values after THEN and ELSE.
+  TValueKind Case(size_t first, size_t last) {
+    const int depth = L[first].Depth;
+    TValueKind kind = TValueKind::vkNull;
+    size_t start = first + 1;
+    bool inValue = false;
+    int nested = 0;
+    for (size_t i = first + 1; i < last; ++i) {
+      if (L[i].Depth != depth) continue;
+      if (L.IsWord(i, "CASE")) ++nested;
+      if (nested > 0) {
+        if (L.IsWord(i, "END")) --nested;
+        continue;
+      }
+      if (!IsAnyWord(L, i, {"WHEN", "THEN", "ELSE", "END"})) continue;
+      if (inValue) kind = Either(kind, Expr(start, i));
+      inValue = IsAnyWord(L, i, {"THEN", "ELSE"});
+      start = i + 1;
+    }
+    return kind;
+  }
+
+  TValueKind Call(const std::string& name, size_t open) {
+    const std::vector<TRange> args = Arguments(L, open);
+    auto arg = [&](size_t k) { return k < args.size() ? Expr(args[k].first, args[k].second) : TValueKind::vkOpen; };
+    auto either = [&](size_t from, size_t step) {
+      TValueKind kind = TValueKind::vkNull;
+      for (size_t k = from; k < args.size(); k += step) kind = Either(kind, arg(k));
+      return kind;
+    };
+    if (name == "COUNT") return TValueKind::vkInteger;
+    if (name == "SUM") return arg(0) == TValueKind::vkInteger ? TValueKind::vkInteger : TValueKind::vkFloat;
+    if (name == "AVG") return TValueKind::vkFloat;
+    if (name == "TO_DATE" || name == "ADD_MONTHS" || name == "LAST_DAY" || name == "NEXT_DAY" || name == "SYSDATE")
+      return TValueKind::vkDate;
+    if (name == "CAST") return CastKind(open);
+    if (name == "TRUNC" || name == "ROUND") return arg(0);  // digits do not make a whole number a fraction
+    if (name == "NVL" || name == "COALESCE" || name == "MIN" || name == "MAX" || name == "GREATEST" ||
+        name == "LEAST" || name == "ABS")
+      return either(0, 1);
+    if (name == "NVL2") return either(1, 1);
+    if (name == "DECODE") {  // DECODE(x, match, value, ..., [default])
+      const TValueKind values = either(2, 2);
+      return args.size() % 2 == 0 ? Either(values, arg(args.size() - 1)) : values;
+    }
+    return TValueKind::vkOpen;
+  }
+
+  // CAST(x AS type): the type named.
+  TValueKind CastKind(size_t open) {
+    const size_t close = MatchingParen(L, open);
+    for (size_t i = close; i > open + 1; --i)
+      if (L.IsWord(i - 1, "AS") && L[i - 1].Depth == L[open].Depth + 1)
+        return KindOf(ColumnOfDeclaredType("", L.Slice(i, close)).Type);
+    return TValueKind::vkOpen;
+  }
+
+  const TSqlLexer& L;
+  const TColumnTypeProbe& FProbe;
+  std::string FFrom;  // the FROM list of the query block being read
+  bool FCollecting = true;
+  std::map<std::string, std::vector<std::string>> FWanted;  // columns by FROM list
+  std::map<std::pair<std::string, std::string>, TValueKind> FProbed;
+};
+
 }  // namespace
 
 TTranslatedSql TranslateOracleSql(std::string_view sql, const TOracleSqlContext& context) {
@@ -278,4 +567,43 @@ TTranslatedSql TranslateOracleSql(std::string_view sql, const TOracleSqlContext&
   while (TranslateOneOuterJoin(result.Sql)) {
   }
   return result;
+}
+
+TDBColumn ColumnOfDeclaredType(std::string name, std::string_view declared) {
+  TDBColumn c{std::move(name), TDBType::dtUnknown, 0};
+  const std::string d = SqlUpper(declared);
+  const size_t open = d.find('(');
+  const std::string base = d.substr(0, open);
+  int size = 0, scale = 0;
+  bool hasScale = false;
+  if (open != std::string::npos) {
+    size = std::atoi(d.c_str() + open + 1);
+    if (const size_t comma = d.find(',', open); comma != std::string::npos) {
+      scale = std::atoi(d.c_str() + comma + 1);
+      hasScale = true;
+    }
+  }
+  if (base.find("CHAR") != std::string::npos || base.find("TEXT") != std::string::npos ||
+      base.find("CLOB") != std::string::npos) {
+    c.Type = TDBType::dtString;
+    c.Size = size > 0 ? size : 4000;
+  } else if (base.find("DATE") != std::string::npos || base.find("TIME") != std::string::npos) {
+    c.Type = TDBType::dtDate;
+  } else if (base.find("INT") != std::string::npos) {
+    c.Type = TDBType::dtInteger;
+  } else if (base.find("NUMBER") != std::string::npos || base.find("NUMERIC") != std::string::npos ||
+             base.find("DECIMAL") != std::string::npos) {
+    c.Type = open != std::string::npos && (!hasScale || scale == 0) ? TDBType::dtInteger : TDBType::dtFloat;
+  } else if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
+             base.find("DOUB") != std::string::npos) {
+    c.Type = TDBType::dtFloat;
+  } else if (base.find("BLOB") != std::string::npos || base.find("RAW") != std::string::npos) {
+    c.Type = TDBType::dtBlob;
+  }
+  return c;
+}
+
+std::vector<TValueKind> SelectListKinds(std::string_view sql, const TColumnTypeProbe& probe) {
+  const TSqlLexer lexer(sql);
+  return TSelectListReader(lexer, probe).Read();
 }

@@ -53,50 +53,59 @@ bool IsName(std::string_view s) {
   return true;
 }
 
-// The type class and size of a declared column type: VARCHAR2(40), NUMBER(10),
-// NUMBER(12,2), INTEGER, DATE, BLOB ...
-TDBColumn ColumnFromDeclared(std::string name, const char* declared) {
-  TDBColumn c{std::move(name), TDBType::dtUnknown, 0};
-  if (!declared) return c;
-  const std::string d = SqlUpper(declared);
-  const size_t open = d.find('(');
-  const std::string base = d.substr(0, open);
-  int size = 0, scale = 0;
-  bool hasScale = false;
-  if (open != std::string::npos) {
-    size = std::atoi(d.c_str() + open + 1);
-    if (const size_t comma = d.find(',', open); comma != std::string::npos) {
-      scale = std::atoi(d.c_str() + comma + 1);
-      hasScale = true;
+TDBType TypeOfKind(TValueKind kind) {
+  switch (kind) {
+    case TValueKind::vkInteger: return TDBType::dtInteger;
+    case TValueKind::vkFloat: return TDBType::dtFloat;
+    case TValueKind::vkDate: return TDBType::dtDate;
+    case TValueKind::vkString: return TDBType::dtString;
+    default: return TDBType::dtUnknown;
+  }
+}
+
+// The type of result column i of a statement stepped to its first row (or
+// past the end). A date expression is a date even over a column declared
+// otherwise; a column keeps its declared type; an expression takes the type
+// its text tells. What is left is typed by the first row, but a number there
+// as a float unless every row holds the same value (a bind): a whole first
+// value says nothing of the rows after it (a SUM of amounts), and an integer
+// field would round their fractions away.
+TDBColumn ResultColumn(sqlite3_stmt* s, int i, TValueKind kind, bool hasRow) {
+  const char* declared = sqlite3_column_decltype(s, i);
+  TDBColumn c = ColumnOfDeclaredType(sqlite3_column_name(s, i), declared ? declared : "");
+  if (kind == TValueKind::vkDate || c.Type == TDBType::dtUnknown) c.Type = TypeOfKind(kind);
+  if (c.Type == TDBType::dtUnknown) {
+    switch (hasRow ? sqlite3_column_type(s, i) : SQLITE_NULL) {
+      case SQLITE_INTEGER:
+        c.Type = kind == TValueKind::vkSameRows ? TDBType::dtInteger : TDBType::dtFloat;
+        break;
+      case SQLITE_FLOAT: c.Type = TDBType::dtFloat; break;
+      case SQLITE_BLOB: c.Type = TDBType::dtBlob; break;
+      default: c.Type = TDBType::dtString; break;
     }
   }
-  if (base.find("CHAR") != std::string::npos || base.find("TEXT") != std::string::npos ||
-      base.find("CLOB") != std::string::npos) {
-    c.Type = TDBType::dtString;
-    c.Size = size > 0 ? size : 4000;
-  } else if (base.find("DATE") != std::string::npos || base.find("TIME") != std::string::npos) {
-    c.Type = TDBType::dtDate;
-  } else if (base.find("INT") != std::string::npos) {
-    c.Type = TDBType::dtInteger;
-  } else if (base.find("NUMBER") != std::string::npos || base.find("NUMERIC") != std::string::npos ||
-             base.find("DECIMAL") != std::string::npos) {
-    c.Type = open != std::string::npos && (!hasScale || scale == 0) ? TDBType::dtInteger : TDBType::dtFloat;
-  } else if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
-             base.find("DOUB") != std::string::npos) {
-    c.Type = TDBType::dtFloat;
-  } else if (base.find("BLOB") != std::string::npos || base.find("RAW") != std::string::npos) {
-    c.Type = TDBType::dtBlob;
-  }
+  c.Size = c.Type == TDBType::dtString ? (c.Size > 0 ? c.Size : 4000) : 0;
   return c;
 }
 
-TDBType TypeOfStorage(int storage) {
-  switch (storage) {
-    case SQLITE_INTEGER: return TDBType::dtInteger;
-    case SQLITE_FLOAT: return TDBType::dtFloat;
-    case SQLITE_BLOB: return TDBType::dtBlob;
-    default: return TDBType::dtString;
+// The declared types of the columns of a probe statement; none when it does
+// not compile.
+std::vector<TDBType> ProbeColumnTypes(sqlite3* db, const std::string& probe, const TOracleSqlContext& context) {
+  std::string sql;
+  try {
+    sql = TranslateOracleSql(probe, context).Sql;
+  } catch (const EDBDriverError&) {
+    return {};
   }
+  sqlite3_stmt* s = nullptr;
+  std::vector<TDBType> types;
+  if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &s, nullptr) == SQLITE_OK && s)
+    for (int i = 0; i < sqlite3_column_count(s); ++i) {
+      const char* declared = sqlite3_column_decltype(s, i);
+      types.push_back(ColumnOfDeclaredType("", declared ? declared : "").Type);
+    }
+  sqlite3_finalize(s);
+  return types;
 }
 
 Variant IntegerValue(sqlite3_int64 v) {
@@ -121,21 +130,14 @@ struct TStmtHandle {
 
 class TSQLiteCursor : public IDBCursor {
  public:
-  TSQLiteCursor(std::shared_ptr<TStmtHandle> handle, const std::vector<bool>& dateColumns, const std::string& sql)
+  TSQLiteCursor(std::shared_ptr<TStmtHandle> handle, const std::vector<TValueKind>& kinds, const std::string& sql)
       : FHandle(std::move(handle)), FGeneration(FHandle->Generation), FSql(sql) {
     sqlite3_stmt* s = FHandle->Stmt;
-    Step();  // the first row, so that undeclared columns get their type from it
+    Step();  // the first row, for the columns that only their values type
     FPrefetched = true;
     for (int i = 0; i < sqlite3_column_count(s); ++i) {
-      TDBColumn c = ColumnFromDeclared(sqlite3_column_name(s, i), sqlite3_column_decltype(s, i));
-      if (i < static_cast<int>(dateColumns.size()) && dateColumns[static_cast<size_t>(i)]) {
-        c.Type = TDBType::dtDate;
-        c.Size = 0;
-      } else if (c.Type == TDBType::dtUnknown) {
-        c.Type = FHasRow ? TypeOfStorage(sqlite3_column_type(s, i)) : TDBType::dtString;
-        if (c.Type == TDBType::dtString) c.Size = 4000;
-      }
-      FColumns.push_back(std::move(c));
+      const size_t k = static_cast<size_t>(i);
+      FColumns.push_back(ResultColumn(s, i, k < kinds.size() ? kinds[k] : TValueKind::vkOpen, FHasRow));
     }
   }
   ~TSQLiteCursor() override {
@@ -225,7 +227,6 @@ class TSQLiteStatement : public IDBStatement {
  public:
   TSQLiteStatement(sqlite3* db, std::string_view sql, const TOracleSqlContext& context) : FSql(sql) {
     const TTranslatedSql translated = TranslateOracleSql(sql, context);
-    FDateColumns = translated.DateColumns;
     FHandle = std::make_shared<TStmtHandle>();
     FHandle->Db = db;
     const char* tail = nullptr;
@@ -247,6 +248,8 @@ class TSQLiteStatement : public IDBStatement {
       if (indexes.empty()) FNames.push_back(upper);
       indexes.push_back(i);
     }
+    if (sqlite3_column_count(FHandle->Stmt) > 0)
+      FKinds = SelectListKinds(sql, [&](const std::string& probe) { return ProbeColumnTypes(db, probe, context); });
   }
 
   const std::string& SQL() const override { return FSql; }
@@ -269,7 +272,7 @@ class TSQLiteStatement : public IDBStatement {
 
   std::unique_ptr<IDBCursor> Open() override {
     Detach();
-    return std::make_unique<TSQLiteCursor>(FHandle, FDateColumns, FSql);
+    return std::make_unique<TSQLiteCursor>(FHandle, FKinds, FSql);
   }
 
   int64_t Execute() override {
@@ -314,7 +317,7 @@ class TSQLiteStatement : public IDBStatement {
   }
 
   std::string FSql;
-  std::vector<bool> FDateColumns;
+  std::vector<TValueKind> FKinds;  // per item of the select list
   std::shared_ptr<TStmtHandle> FHandle;
   std::vector<std::string> FNames;
   std::map<std::string, std::vector<int>> FIndexes;

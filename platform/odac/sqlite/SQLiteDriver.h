@@ -10,8 +10,12 @@
 // Dates are stored as REAL days since 1899-12-30 (TDateTime). A column comes
 // back as a date when its declared type is DATE (or TIMESTAMP, DATETIME), or
 // when it is a date expression of the outer select list (see
-// OracleTranslator.h). An empty text bound as a value goes in as NULL, as
-// Oracle has no empty texts.
+// OracleTranslator.h). Other columns keep their declared type; an expression
+// takes the type its text gives (SUM of amounts a float, COUNT or MAX of an
+// INTEGER column an integer ...). A column with neither (a view's expression,
+// a function of unknown type) is typed by its first value, where a number is
+// a float: later rows may carry fractions. An empty text bound as a value
+// goes in as NULL, as Oracle has no empty texts.
 #pragma once
 
 #include <string>

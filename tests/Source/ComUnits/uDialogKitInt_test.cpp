@@ -2,26 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ExceptionText.h"
 #include "MailSender.h"
 #include "SysUtils.h"
 #include "TestHostFolder.h"
 #include "uINIConfig.h"
 
 namespace {
-
-std::string ExceptionText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
 
 // First in the file: once the library is loaded it stays loaded.
 TEST(DialogKitBindingTest, MissingLibraryIsNamedAndLookedForAgain) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "ExceptionText.h"
 #include "MessageBoxService.h"
 #include "SysUtils.h"
 
@@ -14,15 +14,6 @@ namespace {
 
 std::unique_ptr<TDBItem> Item(std::initializer_list<Variant> keys, const std::string& name = "") {
   return TDBItem::CreateWithName(VarArrayOf(keys), name);
-}
-
-std::string ExceptionText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no exception)";
 }
 
 // --- TDBItem ---------------------------------------------------------------------

@@ -4,10 +4,6 @@
 // window with a client list and three reports, and a local SMTP server.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +16,8 @@
 #include "../ComUnits/OraTestDatabase.h"
 #include "../ComUnits/TestHostFolder.h"
 #include "DBClient.h"
+#include "FakeReport.h"
+#include "SmtpSink.h"
 #include "DialogDriver.h"
 #include "EXLReport.h"
 #include "Forms.h"
@@ -30,8 +28,6 @@
 #include "uDecoratedMainBaseForm1.h"
 #include "uINIConfig.h"
 #include "uZK_DecorBaseForm.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -66,89 +62,6 @@ class TFakeHost {
   std::unique_ptr<TForm> FForm;
   TConsoleInfo FConsole;
   THostSessionInfo FSession;
-};
-
-// --- The report module -----------------------------------------------------------------------
-
-// What the fake modules were asked to do, in order ("Show", "Series 1/3",
-// "Print 2 -1", "Save <file>").
-inline std::vector<std::string>& ModuleCalls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-
-// A one-sheet template workbook, made once per test program.
-inline const std::string& FakeTemplate() {
-  static const std::string name = [] {
-    const std::string file = GetTempDir() + "zk_fake_template_" + std::to_string(::getpid()) + ".xlsx";
-    TWorkbook book;
-    book.AddSheet("Report").SetValue(1, 1, TXLValue(std::string("Отчет")));
-    book.SaveToFile(file);
-    return file;
-  }();
-  return name;
-}
-
-// A report module over a real workbook component: showing and printing go
-// through the component's viewer and print commands, saving writes the
-// workbook.
-class TFakeReport : public IEXLReportDM {
- public:
-  TFakeReport() : FReport(nullptr) { FReport.SetTemplate(FakeTemplate()); }
-
-  bool Empty = false;
-  bool Prepared = true;
-  bool SeriesGoesOn = true;
-  std::string SaveFailure;  // a build that raises this text
-
-  void SetOnSaveError(TSaveErrorEvent Handler) override { FOnSaveError = std::move(Handler); }
-  void SetPeriod(TDateTime, TDateTime) override {}
-  void SetDataSet(TDataSet* ADataSet) override { FDataSet = ADataSet; }
-  void SetMasterDataSet(TDataSet*) override {}
-  void SetReportParams(const TStringList&) override {}
-  void SetShowProgress(bool) override {}
-  void SetQuiet(bool) override {}
-  void SetKeepOldFile(bool) override {}
-  std::string GetTitle() override { return FTitle; }
-  void SetTitle(const std::string& Value) override { FTitle = Value; }
-  bool IsEmpty() override { return Empty; }
-  bool IsPrepared() override { return Prepared; }
-  std::string GetName() override { return "TFakeReport"; }
-  TDataSet* GetDataSet() override { return FDataSet; }
-  void Prepare() override {}
-  void Show() override {
-    ModuleCalls().push_back("Show");
-    FReport.Show();
-  }
-  bool ShowInSeries(int AIndex, int ACount) override {
-    ModuleCalls().push_back("Series " + std::to_string(AIndex) + "/" + std::to_string(ACount));
-    FReport.Show();
-    return SeriesGoesOn;
-  }
-  void SetAutoPrint(int ACopies, int APrinterIndex) override {
-    ModuleCalls().push_back("Print " + std::to_string(ACopies) + " " + std::to_string(APrinterIndex));
-    FReport.AutoPrint = true;
-    FReport.Copies = ACopies;
-  }
-  bool SaveToFile(const std::string& AFileName) override {
-    ModuleCalls().push_back("Save " + AFileName);
-    if (!SaveFailure.empty()) {
-      if (FOnSaveError) FOnSaveError(SaveFailure, nullptr);
-      throw Exception(SaveFailure);
-    }
-    FReport.Show(AFileName);
-    FSaved = AFileName;
-    return true;
-  }
-  bool SaveToFolder(const std::string&, const std::string&) override { return false; }
-  std::string GetSavedFileName() override { return FSaved; }
-  TDBItemListEx* GetItemList() override { return nullptr; }
-
- private:
-  TEXLReport FReport;
-  TSaveErrorEvent FOnSaveError;
-  TDataSet* FDataSet = nullptr;
-  std::string FTitle, FSaved;
 };
 
 // --- The window ------------------------------------------------------------------------------
@@ -216,87 +129,6 @@ class TTestReportWindow : public TZK_DecorBaseForm {
   TDataSet* GetReportDataSet(TDataSet* DataSet, bool) override { return DataSet; }
 };
 
-// --- The SMTP server -----------------------------------------------------------------------------
-
-inline const char* const Python = "/usr/bin/python3";
-
-inline bool SmtpSinkAvailable() {
-  static const bool available =
-      std::system((std::string(Python) + " -c 'import aiosmtpd' >/dev/null 2>&1").c_str()) == 0;
-  return available;
-}
-
-// tests/platform/dialogkit/smtp_sink.py on a free port of 127.0.0.1; every
-// letter it takes lands in Folder (NNN.files/ holds the attachments).
-class TSmtpSink {
- public:
-  TSmtpSink(const fs::path& Folder, const std::vector<std::string>& Options) : FFolder(Folder) {
-    fs::create_directories(Folder);
-    std::vector<std::string> args = {Python, std::string(ZK_SOURCE_DIR) + "/tests/platform/dialogkit/smtp_sink.py",
-                                     "--dir", Folder.string(), "--lifetime", "60"};
-    args.insert(args.end(), Options.begin(), Options.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&FPid, Python, &actions, nullptr, argv.data(), environ) != 0) FPid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (FPid > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    Port = line.empty() ? 0 : std::stoi(line);
-  }
-  ~TSmtpSink() {
-    if (FPid <= 0) return;
-    ::kill(FPid, SIGTERM);
-    ::waitpid(FPid, nullptr, 0);
-  }
-  TSmtpSink(const TSmtpSink&) = delete;
-  TSmtpSink& operator=(const TSmtpSink&) = delete;
-
-  int Port = 0;
-  // The attachment folders of the letters taken, in order.
-  std::vector<fs::path> Letters() const {
-    std::vector<fs::path> letters;
-    for (int n = 1;; ++n) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%03d.files", n);
-      if (!fs::exists(FFolder / name)) return letters;
-      letters.push_back(FFolder / name);
-    }
-  }
-
- private:
-  fs::path FFolder;
-  pid_t FPid = 0;
-};
-
-// The names inside a zip archive.
-inline std::vector<std::string> ZipNames(const fs::path& Archive) {
-  const std::string command = std::string(Python) +
-                              " -c 'import sys, zipfile; print(\"\\n\".join(zipfile.ZipFile(sys.argv[1]).namelist()))' \"" +
-                              Archive.string() + "\"";
-  std::vector<std::string> names;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-      std::string name(line);
-      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-      if (!name.empty()) names.push_back(name);
-    }
-    ::pclose(pipe);
-  }
-  return names;
-}
-
 // --- The fixture ----------------------------------------------------------------------------------
 
 // A report window over the demo database in a host folder of its own: the
@@ -317,7 +149,9 @@ class ReportWindowTest : public ::testing::Test {
     EXLReportSettings().TempDir = Home;
     FKeptRunner = EXLCommandRunner();
     EXLCommandRunner() = [this](const std::string& command, const std::vector<std::string>& args, bool) {
-      Commands.push_back(command + (args.size() > 1 ? " " + args[1] : ""));
+      std::string line = command;
+      for (const std::string& arg : args) line += " " + arg;
+      Commands.push_back(line);
       return 0;
     };
     FPreviousDriver = SetDialogDriver(&Dialogs);

@@ -13,6 +13,8 @@
 #include "SysUtils.h"
 #include "Ucomcolors.h"
 #include "uComFormGFG.h"
+#include "uRCheckingObject.h"
+#include "uRcheckObjectsDM.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ TEST_F(ReportWindowTest, AutoPrintGoesToTheDefaultPrinterWithoutPrinters) {
   EXPECT_EQ(ModuleCalls(), (std::vector<std::string>{"Print 2 -1", "Show"}));
   ASSERT_EQ(Commands.size(), 1u);
   EXPECT_TRUE(Commands[0].starts_with("print ")) << Commands[0];
+  EXPECT_TRUE(Commands[0].ends_with(".xlsx 2 ")) << Commands[0];  // two copies, the default printer
 }
 
 TEST_F(ReportWindowTest, AStoppedSeriesIsNotCreated) {
@@ -282,6 +285,32 @@ TEST_F(ReportWindowTest, NotPreparedReportsAreAnnouncedNotSaved) {
   EXPECT_NE(Boxes.Shown.back().Text.find("Prepare"), std::string::npos);
 }
 
+// A workbook component delivered directly: built into its file through a
+// temporary one, so a failed build leaves the old file whole.
+TEST_F(ReportWindowTest, ComponentReportsAreBuiltIntoTheirFileOrListedWithTheError) {
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  Window->ReportSettings1->IsNewFileName = false;
+  TRepCaptionItem item("{G}", "Реестр карт", 2, 2);
+  TEXLReport good(nullptr);
+  good.SetTemplate(FakeTemplate());
+  EXPECT_FALSE(Window->ProceedEXLReport(&item, &good, "Клиент 1", 0, 1));
+  const std::string file = Home + "saved/Клиент 1_Реестр_карт.xlsx";
+  ASSERT_TRUE(fs::exists(file));
+  const auto written = fs::file_size(file);
+
+  TEXLReport broken(nullptr);
+  broken.SetTemplate(Home + "missing.xlsx");
+  Window->ProceedEXLReport(&item, &broken, "Клиент 1", 0, 1);
+  EXPECT_EQ(fs::file_size(file), written);
+  EXPECT_EQ(Files(Home + "saved"), (std::vector<std::string>{"Клиент 1_Реестр_карт.xlsx"}));
+  TStringList lines;
+  const_cast<TReportResults&>(Window->Results()).TakeSummary(lines);
+  bool notSaved = false;
+  for (int i = 0; i < lines.Count(); ++i) notSaved |= lines[i].find("missing.xlsx") != std::string::npos;
+  EXPECT_TRUE(notSaved);
+}
+
 // --- E-mail mode ----------------------------------------------------------------------------------
 
 class EMailRunTest : public ReportWindowTest {
@@ -337,8 +366,8 @@ class EMailSendTest : public EMailRunTest {
     EMailRunTest::SetUp();
     Settings("E-MAIL", "From", "reports@zk.ru");
     Settings("E-MAIL", "Sbct", "Отчеты");
-    Settings("E-MAIL", "ErrRptCnt", "1");
-    Settings("E-MAIL", "ErrTimeOut", "0");
+    Settings("E-MAIL", "SendErrorCount", "1");
+    Settings("E-MAIL", "SendErrorTimeOut", "0");
   }
   void StartSink(const std::vector<std::string>& Options) {
     Sink = std::make_unique<TSmtpSink>(Home + "sink", Options);
@@ -466,6 +495,16 @@ TEST_F(ReportWindowTest, MailRecordsComeFromTheEMailParameters) {
   Window->UnPrepareByEmail();
 }
 
+TEST_F(ReportWindowTest, EMailIdentityFollowsItsSwitches) {
+  Window->ParamByName("USER_OF_EML")->SetValue(Variant(true));
+  Window->ParamByName("EML_USER_NAME")->SetValue(Variant("Отдел отчетов"));
+  Window->ParamByName("FIRM_OF_EML")->SetValue(Variant(false));
+  Window->PrepareByEmail();
+  EXPECT_EQ(Window->MessageInfo()->SenderName, "Отдел отчетов");
+  EXPECT_EQ(Window->MessageInfo()->SenderFirm, Window->ParamByName("FIRM_NAME")->GetAsString());
+  Window->UnPrepareByEmail();
+}
+
 // --- Master records --------------------------------------------------------------------------------
 
 TEST_F(ReportWindowTest, SelectionBoxFiltersByTheMark) {
@@ -520,6 +559,40 @@ TEST_F(ReportWindowTest, ServerMarkingNeedsTheSwitchAndAnOracleQuery) {
   EXPECT_FALSE(Window->IsServerRCheck(Window->Clients, 0));  // not a TOraQuery
   EXPECT_TRUE(static_cast<bool>(Window->GetServerRCheckProc(3)));
   EXPECT_FALSE(static_cast<bool>(Window->GetServerRCheckProc(2)));
+}
+
+// The window's query over the demo's clients with marks kept on the server.
+TEST_F(ReportWindowTest, LargeQueriesAreMarkedOnTheServerAndThenFetchedWhole) {
+  TOraQuery* query = Window->OraQuery1;
+  query->SetSession(Session.get());
+  query->SetSQLText(
+      "SELECT DECODE(X.GUID_SERVICE, NULL, '-', '+') AS RCHECK, V.ID, V.NAME, V.ROWID_QUERY\n"
+      "FROM &shema.V_BGLCLIENT V, X$ORDER_LINES_REPORT X\n"
+      "WHERE &GUID_SERVICE = X.GUID_SERVICE(+) AND &NAME_QUERY = X.NAME_QUERY(+) AND V.ROWID_QUERY = X.ROWID_QUERY(+)");
+  query->MacroByName("shema")->SetValue("ZK");
+  for (const char* macro : {"GUID_SERVICE", "NAME_QUERY"}) query->MacroByName(macro)->SetAsString("designed");
+  query->Open();  // the fields exist, as a designed query's do
+  TRCheckingObject& checking = *Window->CheckingObject();
+  checking.ServiceGUID = checking.RcheckDM()->ServiceGUID = DemoServiceGUID;
+  checking.PrepareQuery(query);
+  query->Close();
+  query->Open();
+  const int rows = query->RecordCount();
+  ASSERT_GT(rows, 1);
+
+  EXPECT_FALSE(Window->IsServerRCheck(query, 0));  // the switch is off
+  Window->ServerRCheck = true;
+  Window->ServerRCheckThreshold = rows + 1;
+  EXPECT_FALSE(Window->IsServerRCheck(query, 0));  // one row short
+  Window->ServerRCheckThreshold = rows;
+  ASSERT_TRUE(Window->IsServerRCheck(query, 0));
+
+  query->SetFetchAll(false);
+  Window->GetServerRCheckProc(0)(query);
+  EXPECT_TRUE(query->FetchAll());
+  int marked = 0;
+  for (query->First(); !query->Eof(); query->Next()) marked += query->FieldByName("RCHECK")->AsString() == "+";
+  EXPECT_EQ(marked, rows);
 }
 
 TEST_F(ReportWindowTest, PeriodIsStoredForTheSchemaWhenTheWindowCloses) {

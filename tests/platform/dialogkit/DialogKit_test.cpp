@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "DialogDriver.h"
+#include "ExceptionText.h"
 
 namespace {
-
-std::string ExceptionText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
 
 // --- progress --------------------------------------------------------------------
 
@@ -153,7 +144,7 @@ TEST(DialogKitExportsTest, ProceduresAreFoundByNameAndSignature) {
             &DialogKit::ShowProgressEx);
   EXPECT_EQ(exports.Find<decltype(DialogKit::_RunMailSenderEx)>("_RunMailSenderEx"),
             &DialogKit::_RunMailSenderEx);
-  EXPECT_EQ(exports.Find<decltype(DialogKit::ShowProgressEx)>("GridReport"), nullptr);
+  EXPECT_EQ(exports.Find<decltype(DialogKit::ShowProgressEx)>("ShowDataSetA"), nullptr);
   EXPECT_THROW(exports.Find<decltype(DialogKit::_RunMailSenderEx)>("ShowProgressEx"),
                EAssertionFailed);
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -9,23 +7,13 @@
 
 #include "DBClient.h"
 #include "EXLReport.h"
+#include "ExlTestFolder.h"
 #include "MessageBoxService.h"
 #include "TemplateSource.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A Python with openpyxl, the reader that is not ours; empty when absent.
-const std::string& Python() {
-  static const std::string python = [] {
-    for (const char* candidate : {"python3", "/usr/bin/python3"})
-      if (std::system((std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0)
-        return std::string(candidate);
-    return std::string();
-  }();
-  return python;
-}
 
 // The grouped template most tests build: title, client header, data row,
 // client footer, summary.
@@ -50,14 +38,10 @@ A10: "not a band #Nobody"
 print-area A1:C8
 )tpl";
 
-class EXLReportTest : public ::testing::Test {
+class EXLReportTest : public ExlFolderTest {
  protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("zk_exlrep_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
+    ExlFolderTest::SetUp();
     DS = new TClientDataSet(&Module);
     DS->SetName("DS");
     DS->FieldDefs().Add("CLIENT", ftString, 40);
@@ -67,10 +51,6 @@ class EXLReportTest : public ::testing::Test {
     Rep = new TEXLReport(&Module, App);
     Rep->SetDataSet(DS);
   }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  std::string PathOf(const std::string& name) const { return (Dir / name).string(); }
-
   std::string MakeTemplate(const std::string& text, const std::string& name = "tmpl.xlsx") {
     TWorkbook book(App);
     BuildTemplate(text, name, book);
@@ -117,22 +97,10 @@ class EXLReportTest : public ::testing::Test {
     return texts;
   }
 
-  std::string RunPython(const std::string& script) {
-    std::string file = PathOf("script.py");
-    std::ofstream(file) << script;
-    FILE* pipe = popen((Python() + " " + file + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
-  }
-
   TEXLApplication App;
   TComponent Module{nullptr};
   TClientDataSet* DS = nullptr;
   TEXLReport* Rep = nullptr;
-  fs::path Dir;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,57 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
 #include <zip.h>
 
 #include "Excel.h"
+#include "ExlTestFolder.h"
 #include "TemplateSource.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A Python with openpyxl, the reader that is not ours; empty when absent.
-const std::string& Python() {
-  static const std::string python = [] {
-    for (const char* candidate : {"python3", "/usr/bin/python3"})
-      if (std::system((std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0)
-        return std::string(candidate);
-    return std::string();
-  }();
-  return python;
-}
-
-class ExlFile : public ::testing::Test {
+class ExlFile : public ExlFolderTest {
  protected:
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("zk_exl_" + std::to_string(getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  std::string PathOf(const std::string& name) const { return (Dir / name).string(); }
-
-  // Runs a Python script with openpyxl and returns what it printed.
-  std::string RunPython(const std::string& script) {
-    std::string file = PathOf("script.py");
-    std::ofstream(file) << script;
-    FILE* pipe = popen((Python() + " " + file + " 2>&1").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    return out;
-  }
-
   // Puts a part with the given text into an existing package.
   static void ReplacePart(const std::string& file, const std::string& part, const std::string& text) {
     int error = 0;
@@ -63,7 +27,6 @@ class ExlFile : public ::testing::Test {
   }
 
   TXLApplication App;
-  fs::path Dir;
 };
 
 // A workbook with a bit of everything the model keeps.

@@ -4,8 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
-#include "DBRoutines.h"
+#include "CatchError.h"
 #include "DemoDatabase.h"
 #include "Ora.h"
 
@@ -54,9 +55,7 @@ END;
 
 // 8 clients, seed 7, schema ZK, with ODA_TEST_PACK.
 inline const TTestDatabase& ComponentsDatabase() {
-  static const TTestDatabase db("oda", 8, 7);
-  static const bool installed = (InstallPackageSource(*db.Connect(), ComponentsTestPackage), true);
-  (void)installed;
+  static const TPackageTestDatabase db("oda", 8, 7, ComponentsTestPackage);
   return db;
 }
 
@@ -69,4 +68,10 @@ inline std::unique_ptr<TOraSession> NewSession(const std::string& name = "MainSe
   session->SetConnectString(ComponentsConnectString());
   session->Connect();
   return session;
+}
+
+// The EOraError `f` raises (see CatchError).
+template <class F>
+EOraError CatchOraError(F&& f) {
+  return CatchError(std::forward<F>(f), EOraError(""));
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "CatchError.h"
 #include "DBDriver.h"
 #include "DemoDatabase.h"
 
@@ -13,17 +14,6 @@ namespace {
 
 int Count(IDBConnection& c, const std::string& sql, const TDBParams& params = {}) {
   return c.Scalar(sql, params).AsInteger();
-}
-
-template <class F>
-EDBDriverError CatchDriverError(F&& f) {
-  try {
-    f();
-  } catch (const EDBDriverError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no EDBDriverError";
-  return EDBDriverError("", "");
 }
 
 class OdacDriver : public ::testing::Test {

@@ -2,6 +2,7 @@
 // in-out parameters, overloads, package state, errors and rollback.
 #include <gtest/gtest.h>
 
+#include "CatchError.h"
 #include "DBRoutines.h"
 #include "DemoDatabase.h"
 
@@ -61,21 +62,8 @@ END;
 
 // A demo database with the test package installed.
 const TTestDatabase& RoutineDatabase() {
-  static const TTestDatabase db("routines", 6, 5);
-  static const bool installed = (InstallPackageSource(*db.Connect(), TestPackage), true);
-  (void)installed;
+  static const TPackageTestDatabase db("routines", 6, 5, TestPackage);
   return db;
-}
-
-template <class F>
-EDBDriverError CatchDriverError(F&& f) {
-  try {
-    f();
-  } catch (const EDBDriverError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no EDBDriverError";
-  return EDBDriverError("", "");
 }
 
 class OdacRoutine : public ::testing::Test {

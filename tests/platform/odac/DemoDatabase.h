@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
+#include "DBRoutines.h"
 #include "DemoGenerator.h"
 #include "SysUtils.h"
 
@@ -30,6 +32,15 @@ class TTestDatabase {
 
  private:
   std::string FPath;
+};
+
+// A demo database with a package of test routines beside the schema's own.
+class TPackageTestDatabase : public TTestDatabase {
+ public:
+  TPackageTestDatabase(const std::string& tag, int size, uint64_t seed, std::string_view package)
+      : TTestDatabase(tag, size, seed) {
+    InstallPackageSource(*Connect(), package);
+  }
 };
 
 // The demo of the test program: 8 clients, seed 42, schema ZK.

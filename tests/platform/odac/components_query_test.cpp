@@ -22,17 +22,6 @@ class OdaQuery : public ::testing::Test {
   TOraQuery* Query = new TOraQuery(&Owner);
 };
 
-template <class F>
-EOraError CatchOraError(F&& f) {
-  try {
-    f();
-  } catch (const EOraError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no EOraError";
-  return EOraError("");
-}
-
 TEST_F(OdaQuery, MacrosAndBindsMakeTheStatement) {
   Query->SetSQLText("SELECT ID, NAME, WHO FROM &shema.V_BGLCLIENT WHERE WHO = :WHO &ORDER &FIELD");
   ASSERT_EQ(Query->Macros().Count(), 3);

@@ -7,17 +7,6 @@
 
 namespace {
 
-template <class F>
-EOraError CatchOraError(F&& f) {
-  try {
-    f();
-  } catch (const EOraError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no EOraError";
-  return EOraError("");
-}
-
 int Count(TOraSession& s, const std::string& sql) { return s.Connection().Scalar(sql).AsInteger(); }
 
 TEST(OdaSession, ConnectsByItsStringAndTellsUserServerAndSchema) {

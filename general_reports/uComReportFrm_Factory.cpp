@@ -1,0 +1,206 @@
+// TComReportFrm: the report factory. From the report index of a run item it
+// fills the temporary id lists the report's procedures read, creates the
+// report's module over the window's report data set, copies the options of
+// the report's page into it, gives it its title, client kind, period and
+// current-record switch, and prepares it.
+//
+// Modules that this build of the plug-in does not carry are reported as not
+// created, with their class named, and the run goes on with the next report.
+#include <array>
+#include <cmath>
+
+#include "EXLComPosReport.h"
+#include "EXLComServiceReport.h"
+#include "EXLComTrnReport.h"
+#include "LangPack.h"
+#include "SysUtils.h"
+#include "uComReportFrm.h"
+
+namespace {
+
+constexpr int DailyRemaindersReport = 41;
+constexpr double MaxDailyPeriod = 250;  // days, both ends counted
+
+// The module class of every report (the first of two where a page option chooses).
+constexpr std::array<const char*, GeneralReportCount> ModuleClasses = {
+    "TEXLComClientItogReportDM",     "TEXLComCardBalanceReportDM",    "TEXLComServiceReportDM",
+    "TEXLComPosReportDM",            "TEXLComPriceReportDM",          "TEXLComPosGrpReportDM",
+    "TEXLComTrnReportDM",            "TEXLComPosWorkLineReportDM",    "TEXLComTrnWorkLineReportDM",
+    "TEXLComCheckActReportDM",       "TEXLComRemainder",              "TEXLComAnalysis",
+    "TEXLSaldoForPeriod",            "TEXLCheckSettlement",           "TEXLTotalBalanceForPeriodDM",
+    "TdmEXLComRepBonusOfCard",       "TEXLAmountClientCash",          "TdmAccountsReceivable",
+    "TdmAccountsReceivable",         "TdmAccountsReceivable",         "TEXLComTrnReportDM2",
+    "TEXLPaymentTypes",              "TEXLComPosReport2DM",           "TEXLComTrnReport3DM",
+    "TEXLComPosOfCurrencyDM",        "TEXLReplenishmentCardDM",       "TEXLServicingInvoiceTrnDM",
+    "TEXLActRecTransOilProductsDM",  "TEXLComCardBalanceReport2DM",   "TEXLComCardPurseRemainsDM",
+    "TdmEXLClientDTarif",            "TdmEXLComRepSRVTurnOverByMonth", "TdmAcceptanceReviseCertificate",
+    "TfrmEXLClientTurnOver",         "TEXLComMerge",                  "TEXLComCardTrnPOS2",
+    "TdmAccountsReceivable3",        "TdmAccountsReceivable3",        "TEXLTurnoverByTariffs",
+    "TEXLComTrnWorkLineReportDM2",   "TEXLComRepClntTurnPOS",         "TEXLComDailyCardPurseBalance",
+    "TEXLOnlineTypesTurnoverTrn",    "TEXLComAgentReportDM",          "TEXLComClientLSKTariff"};
+
+template <class T>
+T* NewModule(TComReportFrm* Form, IEXLReportDMPtr& Interface) {
+  T* module = TEXLBaseMGComReportDM::CreateEx<T>(Form, Form->Session, Form->Shema, Form->DS_TempReport);
+  // From here the interface owns the module: an exception frees it.
+  Interface = module->GetInterface();
+  return module;
+}
+
+}  // namespace
+
+// --- Temporary id lists ---------------------------------------------------------------------------------------
+
+// The ids of the list's items (the first key), or of every row of AllRows
+// when the list stands for all items (no rows when AllRows is nil).
+void TComReportFrm::FillTempIdList(const std::string& Variable, TDBItemList* List, TOraQuery* AllRows) {
+  const Variant key(opTemp_Tbls->VariableByName(Variable).AsString());
+  opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {key});
+  if (List->All) {
+    if (!AllRows) return;
+    AllRows->Close();
+    AllRows->Open();
+    for (AllRows->First(); !AllRows->Eof(); AllRows->Next())
+      opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, AllRows->FieldByName("ID")->Value()});
+    return;
+  }
+  for (const auto& item : List->Items()) opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, Variant(item->GetID())});
+}
+
+// Pairs (key 0, key 2) of the list's outlets, or (ID, SID) of every row of
+// AllRows when the list stands for all (no rows when AllRows is nil).
+void TComReportFrm::FillTempSecondaryList(const std::string& Variable, TDBItemList* List, TOraQuery* AllRows) {
+  const Variant key(opTemp_Tbls->VariableByName(Variable).AsString());
+  opTemp_Tbls->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {key});
+  if (List->All) {
+    if (!AllRows) return;
+    AllRows->Close();
+    AllRows->Open();
+    for (AllRows->First(); !AllRows->Eof(); AllRows->Next())
+      opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                            {key, AllRows->FieldByName("ID")->Value(), AllRows->FieldByName("SID")->Value()});
+    return;
+  }
+  for (const auto& item : List->Items())
+    opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, item->Keys[0], item->Keys[2]});
+}
+
+// --- The factory ------------------------------------------------------------------------------------------------
+
+// "-1" for a radio group the window hides (online data switched off).
+static int ShownIndex(const TRadioGroup* Group) { return Group->Visible() ? Group->ItemIndex() : -1; }
+
+IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
+  const int index = Item->ReportIndex;
+  if (index < 0 || index >= GeneralReportCount) return nullptr;
+  if (index == DailyRemaindersReport &&
+      std::floor(GetEndDate().Value + 1) - std::floor(GetBeginDate().Value) > MaxDailyPeriod) {
+    Application->MessageBox(TranslateAplText(rstrPeriodError), Application->Title, MB_ICONERROR | MB_OK);
+    Abort();
+  }
+
+  IEXLReportDMPtr result;
+  TEXLBaseComReportDM* module = nullptr;
+  switch (index) {
+    case 2: module = NewServiceReport(result); break;
+    case 3:
+      if (!(CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked())) module = NewPosReport(result);
+      break;
+    case 6: module = NewTrnReport(result); break;
+    default: break;
+  }
+  if (!module) {
+    ReportNotCreated(*Item, ModuleClassName(index));
+    return nullptr;
+  }
+
+  module->ClientKind = GetClientKind();
+  if (module->GetTitle().empty()) module->SetTitle(Item->Caption);
+  module->CommonServiceTotal = CheckBoxCommonItog->Checked();
+  module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+  if (PeriodVisible()) module->SetPeriod(GetBeginDate(), GetEndDate());
+  result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
+  module->Prepare();
+  return result;
+}
+
+// The class that report Index would be made of with the page as it stands.
+std::string TComReportFrm::ModuleClassName(int Index) const {
+  switch (Index) {
+    case 3: return CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked() ? "TEXLComTotalPriceDM"
+                                                                                  : "TEXLComPosReportDM";
+    case 5:
+      if (!chkServDetail->Checked()) return "TEXLComPosGrpReportDM";
+      return chkGrpTotalPrice->Enabled() && chkGrpTotalPrice->Checked() ? "TEXLComGrpTotalPriceDM"
+                                                                       : "TEXLComPosGrpUslReportDM";
+    case 11: return chkDetalSrv->Checked() ? "TEXLComDetalSrvAnalysis" : "TEXLComAnalysis";
+    case 35: return chkGroupCard->Checked() ? "TEXLComCardTrnPOS" : "TEXLComCardTrnPOS2";
+    case 43: return chkAgServiceDet->Checked() ? "TEXLComAgentServiceDet" : "TEXLComAgentReportDM";
+    default: return ModuleClasses[static_cast<size_t>(Index)];
+  }
+}
+
+// A module this build does not carry: the run's list of reports not created
+// says which, and the run goes on.
+void TComReportFrm::ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName) {
+  AddResult(rrkNotCreated, Item,
+            CaseMessageTxt("модуль отчета " + ClassName + " не входит в эту сборку GeneralDesk",
+                           "the report module " + ClassName + " is not part of this GeneralDesk build"));
+  RefusalRecorded = true;
+}
+
+TEXLBaseComReportDM* TComReportFrm::NewServiceReport(IEXLReportDMPtr& Interface) {
+  FillTempIdList("C$_REP_OBPOUSL_SRV_LIST", lstSrvTurnoverServices(), oquSrvList);
+  auto* m = NewModule<TEXLComServiceReportDM>(this, Interface);
+  m->SetCardDetail(chkCardDetail1->Checked());
+  m->SetSplitByPayment(CheckBoxPAY->Checked());
+  m->ClientIndicators = chkBalanceOfClient->Checked();
+  m->UseIBSTrn = chkUseIBSTrnSrv->Checked();
+  m->FirmsOnly = ClientsAreFirms();
+  m->SeparateFixPrice = chkSeparateFixPrice1->Checked();
+  m->DiscountByFixPrice = chkUseDiscontFP->Checked();
+  m->AllServices = edUslugi2->Edit->Text() == TDBItemList::GetAllText();
+  m->UseAmountRange = chRangeCountService_ObPoUsl->Checked();
+  m->AmountRangeFrom = speBegin_RangeCountService_ObPoUsl->Value();
+  m->AmountRangeTo = speEnd_RangeCountService_ObPoUsl->Value();
+  m->ServicingMode = boxRepMode->ItemIndex();
+  m->ShowTerminalPrice = chkShowTermPrice->Checked();
+  return m;
+}
+
+TEXLBaseComReportDM* TComReportFrm::NewPosReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComPosReportDM>(this, Interface);
+  m->SetCardDetail(chkCardDetail4->Checked());
+  m->SetPriceDetail(chkPriceDetail->Checked());
+  m->FTotalByPOS = CheckBoxTotalPOS->Checked();
+  m->FTotalAmount = chbTotalAmount->Checked();
+  m->FClientTotalServices = chbClientTotalServices->Checked();
+  m->FSeparateIBSTrn = chkUseIBSTrnPOS->Checked();
+  m->FTotalServices = chkTotalSrv->Checked();
+  return m;
+}
+
+TEXLBaseComReportDM* TComReportFrm::NewTrnReport(IEXLReportDMPtr& Interface) {
+  FillTempIdList("C$_REP_POS_SRVS_LIST", lstTrnServices(), oquSrvList);
+  auto* m = NewModule<TEXLComTrnReportDM>(this, Interface);
+  m->SetCardDetail(CheckBox1->Checked());
+  m->TotalByServices = CheckBoxTotalService->Checked();
+  m->ClientTotalByServices = CheckBoxClientService->Checked();
+  m->ShowPOSAddress = chkPosAddress->Checked();
+  m->ShowCardHolder = chkCardHolder2->Checked();
+  m->ShowCurrency = chkCurrency->Checked();
+  m->CardHolderInHeader = chkCardHolder2->Checked();
+  m->ClientNewPage = chkClientNewPageTurnover->Checked();
+  m->SeparateFixPrice = chkSeparateFixPriceServicing->Checked() ? 1 : 0;
+  m->UseIBSTrn = chkUseIBSTrnUse->Checked();
+  m->ShowCardGraphNum = chkShowCrdGrafNum->Checked();
+  m->ShowCurrencyData = chkShowPOSCurrency->Checked();
+  const std::string date = m->DS->FieldByName("DATEOF")->FieldName();
+  m->SetOrder(rdgrpOrder6->ItemIndex() == 0 ? date : m->DS->FieldByName("POS_FULL_NAME")->FieldName() + ";" + date);
+  m->CurrentCardsOnly = chkCurrentClientCard->Checked();
+  m->PriceTerm = chkPriceTerm->Checked();
+  m->CreatedByGenerator = chkCreateByGenerator->Checked();
+  m->OnlineTrnType = ShownIndex(rgOnlineTypeTrn3);
+  m->ShowVirtCoupons = chkShowVirtCoupons->Visible() && chkShowVirtCoupons->Checked();
+  return m;
+}
