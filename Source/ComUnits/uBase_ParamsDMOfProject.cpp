@@ -111,6 +111,14 @@ constexpr TParamDeclare kProjectParams[] = {
     {"STUB", ptString, &GetStub, &SetStub},
 };
 
+// The report file-name switches of Settings.ini that report windows read
+// through the parameter module.
+constexpr TParamDeclare kFileNameParams[] = {
+    Setting<&GetAmntRepName, &SetAmntRepName>("FACT_AUTOSAVE&AmntRepName", ptInteger),
+    Setting<&GetAddNameToPath, &SetAddNameToPath>("FACT_AUTOSAVE&AddNameToPath", ptBoolean),
+};
+
 }  // namespace
 
 std::span<const TParamDeclare> GetProjectParamDeclares() { return kProjectParams; }
+std::span<const TParamDeclare> GetFileNameParamDeclares() { return kFileNameParams; }

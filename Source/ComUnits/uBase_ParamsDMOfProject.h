@@ -34,6 +34,9 @@ struct TParamDeclare {
 // debug, e-mail identity, e-mail, stub. The Settings.ini parameters read and
 // write the file through its accessors; the others ask the module.
 std::span<const TParamDeclare> GetProjectParamDeclares();
+// FACT_AUTOSAVE&AmntRepName and FACT_AUTOSAVE&AddNameToPath, the report
+// file-name switches of Settings.ini.
+std::span<const TParamDeclare> GetFileNameParamDeclares();
 
 namespace ParamDeclare {
 

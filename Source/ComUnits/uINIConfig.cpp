@@ -177,6 +177,10 @@ int GetExportType() { return ReadInt(kExportSettings, "Export_Type", 0); }
 bool GetFactUseData() { return ReadBool(kFactAutoSave, "UseData", true); }
 bool GetFactUseID() { return ReadBool(kFactAutoSave, "UseID", false); }
 bool GetFactUseEmtID() { return ReadBool(kFactAutoSave, "UseEmtID", false); }
+int GetAmntRepName() { return ReadInt(kFactAutoSave, "AmntRepName", 0); }
+void SetAmntRepName(int value) { WriteInt(kFactAutoSave, "AmntRepName", value); }
+bool GetAddNameToPath() { return ReadBool(kFactAutoSave, "AddNameToPath", false); }
+void SetAddNameToPath(bool value) { WriteBool(kFactAutoSave, "AddNameToPath", value); }
 int GetDivideClient() { return ReadInt(kFactSettings, "DivideClient", 0); }
 int GetDivideEmitentClient() { return ReadInt(kFactSettings, "DivideEmitentClient", 0); }
 bool GetPrintDogovorNumber() { return ReadBool(kFactSettings, "PrintDogovorNumber", false); }

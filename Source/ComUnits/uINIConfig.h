@@ -65,6 +65,13 @@ int GetExportType();
 bool GetFactUseData();
 bool GetFactUseID();
 bool GetFactUseEmtID();
+// The report file-name switches the parameter module offers as
+// FACT_AUTOSAVE&AmntRepName (0: the client's contract names the file, else
+// its name) and FACT_AUTOSAVE&AddNameToPath (a folder per client).
+int GetAmntRepName();
+void SetAmntRepName(int value);
+bool GetAddNameToPath();
+void SetAddNameToPath(bool value);
 int GetDivideClient();
 int GetDivideEmitentClient();
 bool GetPrintDogovorNumber();

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -700,6 +701,11 @@ class TPackageWriter {
     std::string pattern = (dir / ("." + FTarget.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(pattern.data());
     if (fd < 0) Fail(std::string("cannot create a file in its folder: ") + std::strerror(errno));
+    // A workbook is an ordinary document: the mode a new file gets from the
+    // user's umask, not the private mode of a temporary file.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     close(fd);
     FTemp = pattern;
     try {

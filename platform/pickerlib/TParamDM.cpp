@@ -19,6 +19,7 @@ std::string Key(const std::string& name) { return AnsiUpperCase(name); }
 TParamDM::TParamDM(TOraSession* Session, std::string Schema) : FSession(Session), FSchema(std::move(Schema)) {
   AddParams(GetProjectParamDeclares());
   AddParams(GetKalvorProjectParamDeclares());
+  AddParams(GetFileNameParamDeclares());
   AddParams(ServerParamDeclares());
 }
 

@@ -23,7 +23,7 @@ class EngineReportTest : public ::testing::Test {
   void SetUp() override {
     TestHostFolder();
     ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/ReportTemplates");
+    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
     FSession.SetConnectString("sqlite:" + EngineDatabase().Path());
     FDb = EngineDatabase().Connect();
     FGrid = MakeClientGrid(*FDb);

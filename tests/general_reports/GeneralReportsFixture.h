@@ -60,7 +60,7 @@ class GeneralReportTest : public ::testing::Test {
   void SetUp() override {
     TestHostFolder();
     ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/ReportTemplates");
+    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
     FSession.SetConnectString("sqlite:" + ReportsDatabase().Path());
     FDb = ReportsDatabase().Connect();
     FOut = TestHostFolder() + "/out";
