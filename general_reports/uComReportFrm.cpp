@@ -30,15 +30,6 @@ constexpr const char* const AlwaysSplitReports[] = {"10735253-269F-45E8-BD6A-76D
 constexpr int ReceivableReport = 17;
 constexpr int DailyRemaindersPosition = 40;  // report 41 when every report is listed
 
-template <class T>
-T* Designed(TComponent* Owner, const char* Name, TWinControl* Parent = nullptr) {
-  T* component = new T(Owner);
-  component->SetName(Name);
-  if constexpr (std::is_base_of_v<TControl, T>)
-    if (Parent) component->SetParent(Parent);
-  return component;
-}
-
 TToolButton* ToolButton(TComponent* Owner, const char* Name, TToolBar* Bar, const char* Hint,
                         std::function<void(TObject*)> Click) {
   auto* button = Designed<TToolButton>(Owner, Name, Bar);

@@ -19,17 +19,6 @@
 
 namespace {
 
-// A designed component: named, owned by the form and, for a control, placed
-// on its parent.
-template <class T>
-T* Designed(TComponent* Owner, const char* Name, TWinControl* Parent = nullptr) {
-  T* component = new T(Owner);
-  component->SetName(Name);
-  if constexpr (std::is_base_of_v<TControl, T>)
-    if (Parent) component->SetParent(Parent);
-  return component;
-}
-
 TTabSheet* DesignedPage(TComponent* Owner, const char* Name, TPageControl* Pages, const std::string& Caption) {
   auto* sheet = Designed<TTabSheet>(Owner, Name);
   sheet->SetPageControl(Pages);

@@ -64,6 +64,17 @@ using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 
+// A component of a form's design, made in code: named, owned by the form
+// and, for a control, placed on its parent.
+template <class T>
+T* Designed(TComponent* Owner, const char* Name, TWinControl* Parent = nullptr) {
+  T* component = new T(Owner);
+  component->SetName(Name);
+  if constexpr (std::is_base_of_v<TControl, T>)
+    if (Parent) component->SetParent(Parent);
+  return component;
+}
+
 // Makes a form or data module: constructor, then AfterConstruction. When
 // AfterConstruction raises, the object is freed and the exception goes on.
 template <class T, class... Args>
