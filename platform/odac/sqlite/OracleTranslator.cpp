@@ -91,6 +91,11 @@ TTranslatedSql TranslateTokens(std::string_view sql, const TOracleSqlContext& co
       levelOf(i) = false;
       continue;
     }
+    // Oracle divides as decimals (7/2 is 3.5), SQLite truncates integers.
+    if (L.IsSymbol(i, "/")) {
+      edits.push_back({t.Pos, 0, "* 1.0 "});
+      continue;
+    }
     if (!t.Is(TSqlTokenKind::tkIdent)) continue;
     const std::string word = SqlUpper(L.TextOf(i));
 
