@@ -394,27 +394,26 @@ void TComReportFrm::CreateParamPages() {
   chkCurrentCard = p.Check("chkCurrentCard", "Только с учетом текущих карт клиентов", true);
   rgOnlineTrnType4 = p.Online("rgOnlineTrnType4");
 
-  p = page();  // 32: receivables 3
-  p.Label("На дату");
-  dtsAccountsReceivable3 = p.Make<TDateTimePicker>("dtsAccountsReceivable3");
-  p.Label("Название нефтебазы");
-  edtNameKalvorBase = p.Edit("edtNameKalvorBase", 300);
-  TPageBuilder decoding = p.In(p.Box("Расшифровка"));
-  decoding.Label("Дата");
-  dtsDateAccRec = decoding.Make<TDateTimePicker>("dtsDateAccRec");
-  decoding.Label("Номер");
-  edtNumber1 = decoding.Edit("edtNumber1", 10);
-
-  p = page();  // 33: payables 2
-  p.Label("На дату");
-  dtsAccountsPayable2 = p.Make<TDateTimePicker>("dtsAccountsPayable2");
-  p.Label("Название нефтебазы");
-  edtNameKalvorBase2 = p.Edit("edtNameKalvorBase2", 300);
-  TPageBuilder decoding2 = p.In(p.Box("Расшифровка"));
-  decoding2.Label("Дата");
-  dtsDateAccPayable = decoding2.Make<TDateTimePicker>("dtsDateAccPayable");
-  decoding2.Label("Номер");
-  edtNumber2 = decoding2.Edit("edtNumber2", 10);
+  // Receivables 3 and payables 2 have one layout: the debt date, the depot
+  // and the document's date and number.
+  auto debtDocumentPage = [&](const char* debtDate, TDateTimePicker*& DebtDate, const char* depot, TEdit*& Depot,
+                              const char* docDate, TDateTimePicker*& DocDate, const char* docNumber,
+                              TEdit*& DocNumber) {
+    p = page();
+    p.Label("На дату");
+    DebtDate = p.Make<TDateTimePicker>(debtDate);
+    p.Label("Название нефтебазы");
+    Depot = p.Edit(depot, 300);
+    TPageBuilder decoding = p.In(p.Box("Расшифровка"));
+    decoding.Label("Дата");
+    DocDate = decoding.Make<TDateTimePicker>(docDate);
+    decoding.Label("Номер");
+    DocNumber = decoding.Edit(docNumber, 10);
+  };
+  debtDocumentPage("dtsAccountsReceivable3", dtsAccountsReceivable3, "edtNameKalvorBase", edtNameKalvorBase,
+                   "dtsDateAccRec", dtsDateAccRec, "edtNumber1", edtNumber1);  // 32
+  debtDocumentPage("dtsAccountsPayable2", dtsAccountsPayable2, "edtNameKalvorBase2", edtNameKalvorBase2,
+                   "dtsDateAccPayable", dtsDateAccPayable, "edtNumber2", edtNumber2);  // 33
 
   p = page();  // 34: turnover by tariffs
   TPageBuilder tariffs = p.In(p.Box("Учитывать"));

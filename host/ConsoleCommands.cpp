@@ -86,6 +86,14 @@ void CheckCommand(const TConsoleOptions& Options) {
 
 }  // namespace
 
+std::string OptionValue(const std::vector<std::string>& Args, size_t& i) {
+  const std::string& arg = Args[i];
+  const size_t eq = arg.find('=');
+  if (eq != std::string::npos) return arg.substr(eq + 1);
+  if (i + 1 < Args.size()) return Args[++i];
+  throw EUsageError(arg + " needs a value");
+}
+
 TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
   TConsoleOptions options;
   for (size_t i = 0; i < Args.size(); ++i) {
@@ -107,13 +115,7 @@ TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
     std::string name = arg.substr(0, eq);
     std::string* field = OptionField(options, name);
     if (!field && name != "--rights") throw EUsageError("unknown option " + name);
-    std::string value;
-    if (eq != std::string::npos)
-      value = arg.substr(eq + 1);
-    else if (i + 1 < Args.size())
-      value = Args[++i];
-    else
-      throw EUsageError(name + " needs a value");
+    std::string value = OptionValue(Args, i);
     if (field)
       *field = value;
     else

@@ -35,6 +35,9 @@ struct TConsoleOptions {
 
 // Raises EUsageError naming the bad option or command.
 TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args);
+// The value of the option Args[i]: "--name=value", or "--name value" taking
+// the next argument (i moves past it). Raises EUsageError when there is none.
+std::string OptionValue(const std::vector<std::string>& Args, size_t& i);
 std::string ConsoleUsage();
 
 // The built plug-ins beside the console ("<bin>/../plugins") and the demo

@@ -67,13 +67,7 @@ void ParseInto(TRunOptions& Options, const std::vector<std::string>& Args, bool 
       Options.Send = true;
       continue;
     }
-    std::string value;
-    if (eq != std::string::npos)
-      value = arg.substr(eq + 1);
-    else if (i + 1 < Args.size())
-      value = Args[++i];
-    else
-      throw EUsageError(name + " needs a value");
+    const std::string value = OptionValue(Args, i);
     if (name == "--from" && !InFile)
       ParseInto(Options, FileOptions(value), true);
     else

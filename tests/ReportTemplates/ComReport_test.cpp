@@ -198,6 +198,16 @@ std::vector<TFieldSpec> TransactionFields() {
           {"VC_NUMBER", ftString, 20}};
 }
 
+// The outlet turnover and its price variant share one layout.
+std::vector<TBandSpec> OutletBands() {
+  return {{xlrbtTitle, "A1:J7"},
+          {xlrbtGroupHeader, "A9:J9", 1, "ID", "A22:K39"},
+          {xlrbtGroupHeader, "A11:J11", 2, "GRAF_NUM", "A19:K19"},
+          {xlrbtGroupHeader, "A13:J13", 3, "ID_POS", "A17:K17"},
+          {xlrbtMasterData, "A15:K15"},
+          {xlrbtSummary, "A40:K56"}};
+}
+
 const std::vector<TSheetSpec>& SheetSpecs() {
   static const std::vector<TSheetSpec> specs{
       {"ComService", "DS", ServiceFields(),
@@ -207,20 +217,8 @@ const std::vector<TSheetSpec>& SheetSpecs() {
         {xlrbtGroupHeader, "A13:N13", 3, "GRAF_NUM", "A17:N17"},
         {xlrbtMasterData, "A15:N15"},
         {xlrbtSummary, "A24:N35"}}},
-      {"ComPos", "DS", OutletFields(),
-       {{xlrbtTitle, "A1:J7"},
-        {xlrbtGroupHeader, "A9:J9", 1, "ID", "A22:K39"},
-        {xlrbtGroupHeader, "A11:J11", 2, "GRAF_NUM", "A19:K19"},
-        {xlrbtGroupHeader, "A13:J13", 3, "ID_POS", "A17:K17"},
-        {xlrbtMasterData, "A15:K15"},
-        {xlrbtSummary, "A40:K56"}}},
-      {"ComPosPrice", "DS", OutletFields(),
-       {{xlrbtTitle, "A1:J7"},
-        {xlrbtGroupHeader, "A9:J9", 1, "ID", "A22:K39"},
-        {xlrbtGroupHeader, "A11:J11", 2, "GRAF_NUM", "A19:K19"},
-        {xlrbtGroupHeader, "A13:J13", 3, "ID_POS", "A17:K17"},
-        {xlrbtMasterData, "A15:K15"},
-        {xlrbtSummary, "A40:K56"}}},
+      {"ComPos", "DS", OutletFields(), OutletBands()},
+      {"ComPosPrice", "DS", OutletFields(), OutletBands()},
       {"ComPosPriceExtraRep", "DSExtra",
        {{"ID_POS", ftFloat}, {"ID_SERVICE", ftString, 40}, {"POS_NAME", ftString, 136}, {"SERVICE", ftString, 53},
         {"AMOUNT", ftFloat}, {"BEFORE_SUMPRICE", ftFloat}, {"DISCONT", ftFloat}, {"AFTER_SUMPRICE", ftFloat}},
