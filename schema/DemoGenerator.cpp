@@ -4,36 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #include "DateTime.h"
+#include "DemoSupport.h"
 #include "SchemaBuilder.h"
 #include "SysUtils.h"
 
 namespace {
-
-// SplitMix64: the same seed gives the same numbers on every platform.
-class TDemoRandom {
- public:
-  explicit TDemoRandom(uint64_t seed) : FState(seed) {}
-  uint64_t Next() {
-    uint64_t z = (FState += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  int Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1)); }
-  bool Chance(int percent) { return Int(0, 99) < percent; }
-  template <class T, size_t N>
-  const T& Pick(const std::array<T, N>& items) { return items[static_cast<size_t>(Int(0, N - 1))]; }
-  std::string Digits(int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) s += static_cast<char>('0' + Int(i == 0 ? 1 : 0, 9));
-    return s;
-  }
-
- private:
-  uint64_t FState;
-};
 
 const std::array<const char*, 10> FirmWords1{"Северный", "Восточный", "Западный", "Южный", "Центральный",
                                              "Сибирский", "Уральский", "Волжский", "Балтийский", "Донской"};
@@ -95,43 +74,10 @@ constexpr int Weeks = 53;  // shifts per terminal: one a week of the year
 constexpr int OwnEmitent = 1;
 const char* const GeneralReportsService = "0F572AB2-72DA-11D6-B3C3-008048B74763";
 
-double Money(int64_t cents) { return static_cast<double>(cents) / 100.0; }
-int64_t RoundCents(double v) { return std::llround(v * 100.0); }
-
-std::string Fmt(const char* format, auto... args) {
-  char buf[256];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
+std::map<std::string, TDemoStep>& DemoSteps() {
+  static std::map<std::string, TDemoStep> steps;
+  return steps;
 }
-
-std::string DateText(TDateTime d) {
-  int y, m, day;
-  DecodeDate(d, y, m, day);
-  return Fmt("%02d.%02d.%04d", day, m, y);
-}
-
-// One prepared INSERT; a row gives its values in column order.
-class TInserter {
- public:
-  TInserter(IDBConnection& connection, const std::string& table, std::vector<std::string> columns)
-      : FColumns(std::move(columns)) {
-    std::string names, binds;
-    for (const std::string& c : FColumns) {
-      names += (names.empty() ? "" : ", ") + c;
-      binds += (binds.empty() ? ":" : ", :") + c;
-    }
-    FStatement = connection.Prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + binds + ")");
-  }
-  void Row(std::initializer_list<Variant> values) {
-    size_t i = 0;
-    for (const Variant& v : values) FStatement->Bind(FColumns[i++], v);
-    FStatement->Execute();
-  }
-
- private:
-  std::vector<std::string> FColumns;
-  std::unique_ptr<IDBStatement> FStatement;
-};
 
 struct TOutlet {
   int Emitent, Pos, Filial, Currency, FirstTerminal, Terminals;
@@ -149,7 +95,7 @@ struct TClient {
 class TDemoBuilder {
  public:
   TDemoBuilder(IDBConnection& connection, const TDemoOptions& options)
-      : C(connection), R(options.Seed), FSize(std::max(1, options.Size)) {}
+      : C(connection), FOptions(options), R(options.Seed), FSize(std::max(1, options.Size)) {}
 
   TDemoStats Build() {
     CreateSchema(C);
@@ -160,6 +106,7 @@ class TDemoBuilder {
     CardsAndTransactions();
     Payments();
     Balances();
+    RunDemoSteps();
     return FStats;
   }
 
@@ -451,7 +398,22 @@ class TDemoBuilder {
               "AND t.OPERATION = 2), 2) WHERE ID_SERVICE = 1");
   }
 
+  void RunDemoSteps() {
+    for (const auto& [name, step] : DemoSteps()) {
+      TDemoContext context{C, FOptions, TDemoRandom(FOptions.Seed ^ NameHash(name))};
+      step(context);
+    }
+  }
+
+  // FNV-1a: a step's random stream depends on its name only.
+  static uint64_t NameHash(const std::string& name) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (unsigned char ch : name) h = (h ^ ch) * 0x100000001B3ULL;
+    return h;
+  }
+
   IDBConnection& C;
+  const TDemoOptions& FOptions;
   TDemoRandom R;
   int FSize;
   TDemoStats FStats;
@@ -462,6 +424,12 @@ class TDemoBuilder {
 };
 
 }  // namespace
+
+TDemoStepRegistrar::TDemoStepRegistrar(const char* name, TDemoStep step) {
+  if (DemoSteps().emplace(name, step).second) return;
+  std::fprintf(stderr, "demo step \"%s\" is registered twice\n", name);
+  std::abort();
+}
 
 TDateTime DemoPeriodBegin() { return EncodeDate(2024, 1, 1); }
 TDateTime DemoPeriodEnd() { return EncodeDate(2024, 12, 31); }
