@@ -1,5 +1,12 @@
 #include "ConsoleAnswers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -107,12 +114,46 @@ TScenario ParseScenario(const std::string& Text, const std::string& Source) {
   return scenario;
 }
 
+std::string ReadConsoleFile(const std::string& FileName, const std::string& What) {
+  const std::string name = "the " + What + " \"" + FileName + "\"";
+  // Opened without waiting (a pipe would block the open), then looked at.
+  const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw EScenarioError("Cannot read " + name + ": " + std::strerror(errno));
+  struct TClose {
+    int Fd;
+    ~TClose() { ::close(Fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw EScenarioError("Cannot read " + name + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode))
+    throw EScenarioError("Cannot read " + name + ": " +
+                         (S_ISDIR(info.st_mode) ? "it is a folder" : "it is no regular file") +
+                         " (give a text file)");
+  if (static_cast<uintmax_t>(info.st_size) > MaxConsoleFileSize)
+    throw EScenarioError("Cannot read " + name + ": it is larger than " +
+                         std::to_string(MaxConsoleFileSize / 1024) + " KiB");
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EScenarioError("Cannot read " + name + ": " + std::strerror(errno));
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > MaxConsoleFileSize)  // it grew while being read
+      throw EScenarioError("Cannot read " + name + ": it is larger than " +
+                           std::to_string(MaxConsoleFileSize / 1024) + " KiB");
+  }
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    throw EScenarioError("The " + What + " \"" + FileName + "\" holds a NUL character (line " +
+                         std::to_string(line) + "): it is refused rather than cut there");
+  }
+  return text;
+}
+
 TScenario ReadScenario(const std::string& FileName) {
-  std::ifstream file(FileName, std::ios::binary);
-  if (!file) throw EScenarioError("Cannot read the answers file \"" + FileName + "\"");
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScenario(text.str(), FileName);
+  return ParseScenario(ReadConsoleFile(FileName, "answers file"), FileName);
 }
 
 // --- TConsoleModalDriver ----------------------------------------------------------

@@ -40,6 +40,13 @@ struct TScenario {
 TScenario ParseScenario(const std::string& Text, const std::string& Source);
 TScenario ReadScenario(const std::string& FileName);
 
+// The text of a file the console reads its answers or options from: only a
+// regular file (not a folder, a device or a pipe) of at most
+// MaxConsoleFileSize bytes, holding no NUL character. Raises EScenarioError
+// naming the file (What: "answers file", "run file") and the reason.
+constexpr size_t MaxConsoleFileSize = 1024 * 1024;
+std::string ReadConsoleFile(const std::string& FileName, const std::string& What);
+
 // The operator's answer to one dialog, as written after "dialog <form>" (or
 // typed on the terminal): NAME=VALUE, click=NAME, result=NAME.
 TModalAnswer ParseModalAnswer(const std::string& Line);

@@ -25,7 +25,13 @@ std::string ConsoleUsage() {
          "  open PLUGIN [SERVICE]             opens the service's window with the rights string,\n"
          "                                    then closes it (SERVICE may be left out when the\n"
          "                                    plug-in has one service)\n"
-         "  run PLUGIN [SERVICE] RUN-OPTIONS   runs reports in the service's window (run --help)\n"
+         "  run PLUGIN [SERVICE] RUN-OPTIONS   runs reports in the service's window (see below)\n"
+         "  mail PLUGIN [SERVICE] --list|--send|--delete [--folder DIR] [--address ADDR]\n"
+         "                                    the reports prepared for e-mail in the send folder\n"
+         "                                    (DIR, default: the window's): lists them, sends them\n"
+         "                                    through the window's sending of a folder (e.g. again\n"
+         "                                    after a failed --send) or deletes them; --address\n"
+         "                                    takes only that address's folder\n"
          "  help                              this text\n"
          "\n"
          "Options:\n"
@@ -43,13 +49,21 @@ std::string ConsoleUsage() {
          "  --report KEY      a report to run (index, GUID or name); repeatable\n"
          "  --check WHAT      master records to check: all, none, IDs (12,15) or filter:CONDITION\n"
          "  --records NAME    the data set of the master records (default: the first with RCHECK)\n"
-         "  --period \"B;E\"    the report period\n"
+         "  --period \"B;E\"    the report period: \"01.01.2024;31.03.2024\" (an end without a time\n"
+         "                    is the end of that day) or \"01.03.2024 12:00;31.03.2024 18:00\"\n"
          "  --set NAME=VALUE  a control of the window or of a parameter page; repeatable\n"
          "  --mode MODE       show, print, save or email (default: show)\n"
          "  --folder DIR      the saving folder (save) or the send folder (email)\n"
-         "  --address ADDR    email: every report goes to this address\n"
-         "  --send            email: sends the prepared reports afterwards\n"
+         "  --address ADDR    email: every report goes to this address (this run only; the\n"
+         "                    window's stored addresses are kept)\n"
+         "  --send            email: sends the prepared reports afterwards, telling each letter,\n"
+         "                    attempt and wait; what did not go out stays for \"mail --send\"\n"
          "  --from FILE       run options from a file, one a line without the dashes\n"
+         "\n"
+         "\n"
+         "Show opens the workbook with the viewer command, print prints it with the print\n"
+         "command ([COM_SETTINGS] ViewerCommand and PrintCommand of Settings.ini; defaults:\n"
+         "xdg-open, and LibreOffice's soffice --headless -p / --pt PRINTER).\n"
          "\n"
          "Exit codes: 0 done, 1 failure (also a report not made, not saved or refused),\n"
          "2 bad command line or answers file, 3 unknown plug-in, service or report.\n";
@@ -62,7 +76,11 @@ struct TCommandShape {
   size_t MinOperands, MaxOperands;
 };
 
-constexpr TCommandShape Commands[] = {{"list", 0, 3}, {"open", 1, 2}, {"run", 1, SIZE_MAX}, {"help", 0, 0}};
+constexpr TCommandShape Commands[] = {
+    {"list", 0, 3}, {"open", 1, 2}, {"run", 1, SIZE_MAX}, {"mail", 1, SIZE_MAX}, {"help", 0, 0}};
+
+// Commands whose own options follow their operands.
+bool TakesOwnOptions(const std::string& Command) { return Command == "run" || Command == "mail"; }
 
 std::string* OptionField(TConsoleOptions& Options, const std::string& Name) {
   if (Name == "--plugins") return &Options.PluginDir;
@@ -98,7 +116,7 @@ TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
   TConsoleOptions options;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
-    if (options.Command == "run" && arg != "-h" && arg != "--help") {  // the run's own options follow
+    if (TakesOwnOptions(options.Command) && arg != "-h" && arg != "--help") {  // the command's own options follow
       options.Operands.push_back(arg);
       continue;
     }
@@ -118,6 +136,8 @@ TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
     std::string value = OptionValue(Args, i);
     if (field)
       *field = value;
+    else if (value.empty())
+      throw EUsageError("--rights needs a rights string (leave the option out to grant every right)");
     else
       options.Rights = value;
   }
@@ -307,13 +327,15 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   // run: PLUGIN [SERVICE], then the run's options.
   std::vector<std::string> ops = Options.Operands;
   std::vector<std::string> runArgs;
-  if (Options.Command == "run") {
+  if (TakesOwnOptions(Options.Command)) {
     auto first = std::find_if(ops.begin(), ops.end(), [](const std::string& op) { return op.starts_with("--"); });
     runArgs.assign(first, ops.end());
     ops.erase(first, ops.end());
-    if (ops.empty() || ops.size() > 2) throw EUsageError("run needs PLUGIN [SERVICE] before its options");
+    if (ops.empty() || ops.size() > 2)
+      throw EUsageError(Options.Command + " needs PLUGIN [SERVICE] before its options");
   }
   const TRunOptions runOptions = Options.Command == "run" ? ParseRunOptions(runArgs) : TRunOptions{};
+  const TMailOptions mailOptions = Options.Command == "mail" ? ParseMailOptions(runArgs) : TMailOptions{};
   TPluginLibrary plugin(FindPluginFile(Folder, ops[0]));
   std::vector<TServiceInfo> services = plugin.Services();
   const TServiceInfo& service = ops.size() > 1 ? FindService(services, ops[1]) : OnlyService(plugin, services);
@@ -323,7 +345,7 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   std::string schema = Options.Schema.empty() ? session->Schema() : Options.Schema;
   TConsoleOperator player(IO, scenario);
   std::unique_ptr<TReportRunner> runner;
-  if (Options.Command == "run") runner = std::make_unique<TReportRunner>(runOptions, IO);
+  if (TakesOwnOptions(Options.Command)) runner = std::make_unique<TReportRunner>(runOptions, IO);
   TConsoleHost host(session.get(), schema);
 
   std::string mode = Options.Rights.value_or(AllRightsGranted(service));
@@ -338,7 +360,9 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
     throw EConsoleError("The window of \"" + service.Name + "\" did not open:\n" + e.Message());
   }
   IO.Out << "Opened the window \"" << form->Caption() << "\" (" << form->ClassName() << ")" << std::endl;
-  const int code = runner ? runner->Run(*form, service) : ExitOk;
+  const int code = !runner                       ? ExitOk
+                   : Options.Command == "mail" ? runner->Mail(*form, mailOptions)
+                                               : runner->Run(*form, service);
   if (!host.CloseService(form)) {
     IO.Out << "The window refused to close; the console frees it" << std::endl;
     return ExitFailure;

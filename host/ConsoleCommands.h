@@ -2,6 +2,8 @@
 //
 //   zkconsole [OPTIONS] list [PLUGIN [SERVICE [REPORT]]]
 //   zkconsole [OPTIONS] open PLUGIN [SERVICE]
+//   zkconsole [OPTIONS] run PLUGIN [SERVICE] RUN-OPTIONS    (RunCommand.h)
+//   zkconsole [OPTIONS] mail PLUGIN [SERVICE] MAIL-OPTIONS  (RunCommand.h)
 //   zkconsole help
 #pragma once
 

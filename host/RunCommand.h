@@ -17,10 +17,23 @@
 //                        its component name (--set chkUseIncomes=1); repeatable
 //     --mode MODE        show, print, save or email (default: show)
 //     --folder DIR       the saving folder (save) or the send folder (email)
-//     --address ADDR     email: every report goes to this address
+//     --address ADDR     email: every report goes to this address (this run
+//                        only: the window's stored addresses stay as they were)
 //     --send             email: sends the queue when the reports are made
 //     --from FILE        the run options from a file, one a line, without
 //                        the leading dashes ("report 0", "set chkAll=1")
+//
+// The values reach the window's controls as values (never as settings text
+// that a ";" or "=" could extend); a value that ends in a settings file
+// holds no line break.
+//
+//   zkconsole [OPTIONS] mail PLUGIN [SERVICE] ACTION [--folder DIR] [--address ADDR]
+//     --list             the letters the prepared reports make: each address
+//                        folder of the send folder with its files
+//     --send             sends them through the window's sending of a folder
+//     --delete           deletes the prepared reports
+//     --folder DIR       the send folder (default: the window's)
+//     --address ADDR     only the folder of this address
 #pragma once
 
 #include <iosfwd>
@@ -38,6 +51,8 @@ struct TRunOptions {
   std::string Check;
   std::string Records;
   std::string Period;
+  bool HasPeriod = false;
+  TDateTime PeriodBegin = 0, PeriodEnd = 0;  // a date alone as the end: the end of that day
   std::vector<std::pair<std::string, std::string>> Values;
   std::string Mode = "show";
   std::string Folder;
@@ -47,6 +62,19 @@ struct TRunOptions {
 
 // Raises EUsageError naming the bad option, EScenarioError for a bad --from file.
 TRunOptions ParseRunOptions(const std::vector<std::string>& Args);
+
+// "BEGIN;END" in the locale's date format, with times or without; an end
+// without a time is the end of that day (23:59:59.999). Raises EUsageError
+// for a text that is no period or a period that ends before it begins.
+void ParsePeriod(const std::string& Text, TDateTime& Begin, TDateTime& End);
+
+struct TMailOptions {
+  std::string Action;   // list, send or delete
+  std::string Folder;   // empty: the window's send folder
+  std::string Address;  // empty: every address folder of the send folder
+};
+// Raises EUsageError naming the bad option.
+TMailOptions ParseMailOptions(const std::vector<std::string>& Args);
 
 // The operator of one run. While it lives, the window's summary is printed
 // and kept, its boxes are watched, and the question about prepared e-mail
@@ -65,9 +93,15 @@ class TReportRunner {
   // report-list window or the run failed.
   int Run(TForm& Window, const TServiceInfo& Service);
 
+  // The window's own actions over the prepared reports of its send folder:
+  // lists them, sends them through the window's sending of a folder (its
+  // question answered Yes), or deletes them. ExitOk when done, ExitFailure
+  // when letters did not go out.
+  int Mail(TForm& Window, const TMailOptions& Options);
+
  private:
   class TOperator;
-  const TRunOptions& FOptions;
+  TRunOptions FOptions;
   TConsoleIO& FIO;
   std::unique_ptr<TOperator> FOperator;
 };

@@ -10,8 +10,13 @@
 
 namespace {
 
+const char* const UsageText =
+    "usage: zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]\n"
+    "Writes the demo operating centre's database into FILE: N clients (default 10,\n"
+    "about 80 transactions each), the same data for the same seed S.\n";
+
 int Usage(const char* message) {
-  std::fprintf(stderr, "zk_demo_db: %s\nusage: zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]\n", message);
+  std::fprintf(stderr, "zk_demo_db: %s\n%s", message, UsageText);
   return 2;
 }
 
@@ -22,6 +27,10 @@ int main(int argc, char** argv) {
   TDemoOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "-h" || option == "--help") {
+      std::fputs(UsageText, stdout);
+      return 0;
+    }
     if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
     const std::string value = argv[++i];
     int64_t number = 0;

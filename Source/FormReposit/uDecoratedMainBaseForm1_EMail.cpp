@@ -155,4 +155,7 @@ void TDecoratedMainBaseForm_1::AddFolderMenuItems() {
       AddFolderMenuItem(ReportSettings1->Mn_EmailFolder, [this] { return ReportSettings1->FldrEmailAddr(); }, 1);
   FSendFolderItem =
       AddFolderMenuItem(ReportSettings1->Mn_SendRepFolder, [this] { return ReportSettings1->FldrSendRep(); }, 0);
+  // Named, so that the console can pick them as the operator does.
+  FEMailFolderItem->SetName("miSendEMailFolder");
+  FSendFolderItem->SetName("miSendSendFolder");
 }

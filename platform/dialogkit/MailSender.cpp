@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::function<TMailSendSettings()> GSettingsReader;
+DialogKit::TMailStatusReporter GStatusReporter;
 
 const char* const kRunMailSender = "DialogKit._RunMailSenderEx";
 const char* const kSendFolder = "DialogKit._DlgSendingFilesByEMail_A";
@@ -121,6 +122,11 @@ void SetMailSendSettingsReader(std::function<TMailSendSettings()> reader) {
 
 TMailSendSettings MailSendSettings() { return GSettingsReader ? GSettingsReader() : TMailSendSettings{}; }
 
+TMailStatusReporter SetMailStatusReporter(TMailStatusReporter reporter) {
+  std::swap(GStatusReporter, reporter);
+  return reporter;
+}
+
 }  // namespace DialogKit
 
 // --- results -------------------------------------------------------------------------
@@ -196,23 +202,59 @@ TMailSender::~TMailSender() = default;
 TMailSendResult TMailSender::Send(const std::vector<TMailJob>& jobs, const std::string& archiveName) {
   TMailSendResult result;
   TProgressWindow progress("", MailCaption(), static_cast<int>(jobs.size()));
-  for (const TMailJob& job : jobs) {
+  FProgress = &progress;
+  struct TForget {
+    TMailSender* Sender;
+    ~TForget() { Sender->FProgress = nullptr; }
+  } forget{this};
+  std::string unreachable;  // the reason no connection could be made, once a letter met it
+  const std::string count = IntToStr(static_cast<int64_t>(jobs.size()));
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const TMailJob& job = jobs[i];
     if (!progress.StepIt(job.Address)) throw Exception("user break");
-    if (!IsEMailAddress(job.Address)) {
-      result.Failed.push_back({job.Address, "\"" + job.Address + "\" is not an e-mail address"});
+    if (!unreachable.empty()) {
+      result.Failed.push_back({job.Address, "not tried: " + unreachable});
       continue;
     }
+    if (!IsEMailAddress(job.Address)) {
+      result.Failed.push_back({job.Address, "\"" + job.Address + "\" is not an e-mail address"});
+      Status(job.Address + ": not sent: it is not an e-mail address");
+      continue;
+    }
+    FLetterCaption = job.Address + " (letter " + IntToStr(static_cast<int64_t>(i + 1)) + " of " + count + ")";
     try {
       SendLetter(job, archiveName);
     } catch (const Exception& e) {
       result.Failed.push_back({job.Address, e.Message()});
+      Status(job.Address + ": not sent: " + e.Message());
+      const auto* smtp = dynamic_cast<const ESmtpError*>(&e);
+      if (smtp && smtp->Unreachable && i + 1 < jobs.size()) {
+        unreachable = "the server " + FServer.Host + ":" + IntToStr(FServer.Port ? FServer.Port : 25) +
+                      " could not be reached (" + e.Message() + ")";
+        Status("The server " + FServer.Host + ":" + IntToStr(FServer.Port ? FServer.Port : 25) +
+               " cannot be reached: the other " + IntToStr(static_cast<int64_t>(jobs.size() - i - 1)) +
+               " letter(s) are not tried and keep their files");
+      }
       continue;
     }
     result.Sent.push_back(job.Address);
     if (FSettings.RecyClear) DeleteSent(job, archiveName);
   }
   FSession.reset();
+  std::vector<std::string> addresses;
+  for (const std::string& address : result.Sent)
+    if (std::none_of(addresses.begin(), addresses.end(), [&](const std::string& a) { return SameText(a, address); }))
+      addresses.push_back(address);
+  Status("Sent " + IntToStr(static_cast<int64_t>(result.Sent.size())) + " letter(s) to " +
+         IntToStr(static_cast<int64_t>(addresses.size())) + " address(es)" +
+         (result.Failed.empty() ? std::string()
+                                : "; not sent: " + IntToStr(static_cast<int64_t>(result.Failed.size()))));
   return result;
+}
+
+void TMailSender::Status(const std::string& line) {
+  if (FProgress) FProgress->SetText(line);
+  if (GStatusReporter) GStatusReporter(line);
 }
 
 void TMailSender::RaiseFailures(const TMailSendResult& result) const {
@@ -244,6 +286,7 @@ void TMailSender::Deliver(const std::string& to, const std::string& text) {
   recipients.insert(recipients.end(), FLetter.Cc.begin(), FLetter.Cc.end());
   const int attempts = std::max(1, FSettings.SendErrorCount);
   for (int attempt = 1;; ++attempt) {
+    Status("Sending to " + FLetterCaption + ", attempt " + IntToStr(attempt) + " of " + IntToStr(attempts));
     try {
       Session().Send(FLetter.From, recipients, text);
       ++FLettersInSession;
@@ -252,8 +295,11 @@ void TMailSender::Deliver(const std::string& to, const std::string& text) {
       FSession.reset();  // the connection is in doubt after a failed exchange
       if (!e.Transient || attempt == attempts) {
         if (attempt == 1) throw;
-        throw ESmtpError(e.Message() + " (attempts: " + IntToStr(attempt) + ")", e.Transient);
+        throw ESmtpError(e.Message() + " (attempts: " + IntToStr(attempt) + ")", e.Transient, e.Unreachable);
       }
+      Status(to + ": attempt " + IntToStr(attempt) + " of " + IntToStr(attempts) + " failed (" + e.Message() +
+             "); waiting " + IntToStr(std::max(0, FSettings.SendErrorTimeOut)) + " s before attempt " +
+             IntToStr(attempt + 1));
       WaitSeconds(FSettings.SendErrorTimeOut);
     }
   }

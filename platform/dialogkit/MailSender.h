@@ -35,6 +35,15 @@ namespace DialogKit {
 void SetMailSendSettingsReader(std::function<TMailSendSettings()> reader);
 TMailSendSettings MailSendSettings();
 
+// Where the sender tells what it is doing, one line at a time: the letter
+// and attempt under way, the wait before the next attempt, a letter that
+// did not go out, and at the end how many letters went to how many
+// addresses. The same text follows in the progress window; a program
+// without a window of its own (the console) prints the lines. Returns the
+// reporter it replaces.
+using TMailStatusReporter = std::function<void(const std::string& line)>;
+TMailStatusReporter SetMailStatusReporter(TMailStatusReporter reporter);
+
 }  // namespace DialogKit
 
 // One letter: an address, the files it carries, and every file that is
@@ -87,8 +96,12 @@ class TMailSender {
   // Sends one letter per job, in order, the files packed into `archiveName`
   // when packing. A letter that did not go out is listed with its reason and
   // keeps its files and archive; an address that is not an address is
-  // listed without connecting. A progress window follows the letters; when
-  // the operator cancels it, "user break" is raised after the current one.
+  // listed without connecting. When no connection to the server could be
+  // made through all the attempts of a letter, the letters after it are not
+  // tried: they are listed with the same reason and keep their files. A
+  // progress window follows the letters and the status reporter hears of
+  // every attempt and wait; when the operator cancels, "user break" is
+  // raised after the current one.
   TMailSendResult Send(const std::vector<TMailJob>& jobs, const std::string& archiveName);
 
   // EMailSendError when some of the letters did not go out.
@@ -98,6 +111,7 @@ class TMailSender {
   std::vector<TMailAttachment> Attachments(const TMailJob& job, const std::string& archiveName) const;
   void SendLetter(const TMailJob& job, const std::string& archiveName);
   void Deliver(const std::string& to, const std::string& text);
+  void Status(const std::string& line);
   TSmtpSession& Session();
   void DeleteSent(const TMailJob& job, const std::string& archiveName) const;
 
@@ -107,4 +121,6 @@ class TMailSender {
   TMailSendSettings FSettings;
   std::unique_ptr<TSmtpSession> FSession;
   int FLettersInSession = 0;
+  TProgressWindow* FProgress = nullptr;  // while Send runs
+  std::string FLetterCaption;            // "a@b.ru (letter 2 of 5)" while a letter is under way
 };

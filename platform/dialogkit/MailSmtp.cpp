@@ -154,5 +154,5 @@ void TSmtpSession::Send(const std::string& from, const std::vector<std::string>&
   std::string text = *errorText ? errorText : curl_easy_strerror(code);
   if (!FRefusal.empty()) text += "; the server answered: " + FRefusal;
   const bool transient = reply / 100 == 4 || (reply / 100 != 5 && IsConnectionFailure(code));
-  throw ESmtpError(std::move(text), transient);
+  throw ESmtpError(std::move(text), transient, reply == 0 && IsConnectionFailure(code));
 }

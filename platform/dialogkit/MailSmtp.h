@@ -35,8 +35,12 @@ class ESmtpError : public Exception {
   ZK_CLASS(ESmtpError, Exception)
 
  public:
-  ESmtpError(std::string message, bool transient) : Exception(std::move(message)), Transient(transient) {}
+  ESmtpError(std::string message, bool transient, bool unreachable = false)
+      : Exception(std::move(message)), Transient(transient), Unreachable(unreachable) {}
   bool Transient;
+  // No connection could be made: the server was never heard (no such host,
+  // nothing listening, no greeting), as opposed to a server that answered.
+  bool Unreachable;
 };
 
 class TSmtpSession {

@@ -34,14 +34,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleOptionsTest, ValuesBothWays) {
   TConsoleOptions options = ParseConsoleOptions(
-      {"--plugins", "/p", "--db=/d.db", "--schema", "ZK2", "--answers=a.txt", "--rights", "", "open", "X"});
+      {"--plugins", "/p", "--db=/d.db", "--schema", "ZK2", "--answers=a.txt", "--rights", "0000", "open", "X"});
   EXPECT_EQ(options.PluginDir, "/p");
   EXPECT_EQ(options.Database, "/d.db");
   EXPECT_EQ(options.Schema, "ZK2");
   EXPECT_EQ(options.Answers, "a.txt");
   ASSERT_TRUE(options.Rights.has_value());
-  EXPECT_EQ(*options.Rights, "");
+  EXPECT_EQ(*options.Rights, "0000");
   EXPECT_FALSE(ParseConsoleOptions({"open", "X"}).Rights.has_value());
+  // An empty rights string would leave the controls as designed (more than
+  // "0000" grants): a bad command line, in both spellings.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--rights", "", "open", "X"},
+                                               std::vector<std::string>{"--rights=", "open", "X"}})
+    EXPECT_THROW(ParseConsoleOptions(args), EUsageError);
 }
 
 struct BadLine {
@@ -183,7 +188,7 @@ TEST(ScenarioTest, MissingFileIsNamed) {
     ReadScenario("/nonexistent/answers.txt");
     FAIL() << "read";
   } catch (const EScenarioError& e) {
-    EXPECT_EQ(e.Message(), "Cannot read the answers file \"/nonexistent/answers.txt\"");
+    EXPECT_EQ(e.Message(), "Cannot read the answers file \"/nonexistent/answers.txt\": No such file or directory");
   }
 }
 

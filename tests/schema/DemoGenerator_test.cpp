@@ -2,6 +2,7 @@
 // routines of the common packages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "DemoDatabase.h"
@@ -200,6 +201,16 @@ TEST(SchemaDemoTool, WritesTheFileOrExplains) {
   EXPECT_NE(std::system((tool + " --size 3 2> /dev/null").c_str()), 0);
   EXPECT_NE(std::system((tool + " --out " + out + " --size x 2> /dev/null").c_str()), 0);
   EXPECT_FALSE(FileExists(out));
+  // --help prints the usage on stdout and succeeds.
+  for (const char* help : {" --help", " -h", " --out x.db --help"}) {
+    FILE* pipe = ::popen((tool + help + " 2>/dev/null").c_str(), "r");
+    std::string text;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << help;
+    EXPECT_EQ(text.rfind("usage: zk_demo_db --out FILE", 0), 0u) << help << ": " << text;
+  }
+  EXPECT_FALSE(FileExists("x.db"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -450,7 +451,76 @@ TEST_F(MailSenderTest, AServerThatIsDownLeavesEverythingQueued) {
   EXPECT_EQ(failures[1].Address, "client2@example.com");
   EXPECT_NE(failures[0].Reason.find("(attempts: 2)"), std::string::npos) << failures[0].Reason;
   EXPECT_TRUE(AllExist(first) && AllExist(second) && AllExist(CopiesOf(second)));
-  EXPECT_TRUE(SameFiles(Unzip(ArchiveName()), Expected("client2@example.com", {1, 2})));
+  // The second letter was not packed: the package is the first letter's.
+  EXPECT_TRUE(SameFiles(Unzip(ArchiveName()), Expected("client1@example.com", {1})));
+}
+
+// Collects what the sender reports while it lives.
+struct TStatusLines {
+  TStatusLines() {
+    Previous = DialogKit::SetMailStatusReporter([this](const std::string& line) { Lines.push_back(line); });
+  }
+  ~TStatusLines() { DialogKit::SetMailStatusReporter(Previous); }
+  size_t Count(const std::string& part) const {
+    return static_cast<size_t>(std::count_if(Lines.begin(), Lines.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    }));
+  }
+  std::string All() const {
+    std::string text;
+    for (const std::string& line : Lines) text += line + "\n";
+    return text;
+  }
+  std::vector<std::string> Lines;
+  DialogKit::TMailStatusReporter Previous;
+};
+
+TEST_F(MailSenderTest, AServerThatCannotBeReachedFailsTheLettersAfterTheFirstAtOnce) {
+  Settings.SendErrorCount = 3;
+  const int port = FreePort();
+  Smtp.SmtpPort = port;
+  const std::vector<std::string> first = Queue("client1@example.com", 1);
+  const std::vector<std::string> second = Queue("client2@example.com", 1);
+  const std::vector<std::string> third = Queue("client3@example.com", 2);
+  TStatusLines status;
+
+  const std::vector<TMailFailure> failures = FailuresOf([&] { RunMailSender(); });
+
+  ASSERT_EQ(failures.size(), 3u);
+  const std::string server = "the server 127.0.0.1:" + std::to_string(port) + " could not be reached (";
+  for (size_t i : {1u, 2u}) {
+    EXPECT_EQ(failures[i].Reason.rfind("not tried: " + server, 0), 0u) << failures[i].Reason;
+    EXPECT_NE(failures[i].Reason.find("(attempts: 3)"), std::string::npos) << "the first letter's reason";
+  }
+  EXPECT_TRUE(AllExist(first) && AllExist(second) && AllExist(third) && AllExist(CopiesOf(third)));
+  // Every attempt and wait of the first letter is told; the others are never tried.
+  for (int attempt = 1; attempt <= 3; ++attempt)
+    EXPECT_EQ(status.Count("Sending to client1@example.com (letter 1 of 3), attempt " + std::to_string(attempt) +
+                           " of 3"),
+              1u)
+        << status.All();
+  EXPECT_EQ(status.Count("waiting 0 s before attempt 2"), 1u) << status.All();
+  EXPECT_EQ(status.Count("waiting 0 s before attempt 3"), 1u) << status.All();
+  EXPECT_EQ(status.Count("Sending to client2"), 0u) << status.All();
+  EXPECT_EQ(status.Count("cannot be reached: the other 2 letter(s) are not tried and keep their files"), 1u)
+      << status.All();
+  EXPECT_EQ(status.Count("Sent 0 letter(s) to 0 address(es); not sent: 3"), 1u) << status.All();
+}
+
+TEST_F(MailSenderTest, AServerThatAnswersKeepsTheOtherLettersGoingAndTheCountIsTold) {
+  Settings.SendErrorCount = 3;
+  auto sink = StartSink({"--refuse", "gone@example.com"});
+  Queue("gone@example.com", 1);
+  Queue("client1@example.com", 1);
+  Queue("client2@example.com", 2);
+  TStatusLines status;
+
+  const std::vector<TMailFailure> failures = FailuresOf([&] { RunMailSender(); });
+
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(sink->Letters().size(), 2u);
+  EXPECT_EQ(status.Count("Sending to client2@example.com (letter 3 of 3), attempt 1 of 3"), 1u) << status.All();
+  EXPECT_EQ(status.Count("Sent 2 letter(s) to 2 address(es); not sent: 1"), 1u) << status.All();
 }
 
 TEST_F(MailSenderTest, AnAddressThatIsNotAnAddressIsRefusedWithoutConnecting) {

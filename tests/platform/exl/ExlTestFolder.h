@@ -12,12 +12,12 @@
 
 #include <unistd.h>
 
-// A Python with openpyxl, the reader that is not ours; empty when absent.
+// The Debian packages' Python with openpyxl, the reader that is not ours
+// (never another python3 that comes first on PATH); empty when absent.
 inline const std::string& Python() {
   static const std::string python = [] {
-    for (const char* candidate : {"python3", "/usr/bin/python3"})
-      if (std::system((std::string(candidate) + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0)
-        return std::string(candidate);
+    const std::string candidate = "/usr/bin/python3";
+    if (std::system((candidate + " -c 'import openpyxl' >/dev/null 2>&1").c_str()) == 0) return candidate;
     return std::string();
   }();
   return python;
