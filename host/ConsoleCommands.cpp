@@ -341,6 +341,17 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   const TServiceInfo& service = ops.size() > 1 ? FindService(services, ops[1]) : OnlyService(plugin, services);
   TScenario scenario = Options.Answers.empty() ? TScenario{} : ReadScenario(Options.Answers);
 
+  // The windows' default send folder lies in the current folder and is made
+  // when they read it; unless something went into it, it goes again.
+  struct TDefaultSendFolder {
+    std::filesystem::path Folder = std::filesystem::current_path() / "Out";
+    bool Existed = std::filesystem::exists(Folder);
+    ~TDefaultSendFolder() {
+      std::error_code ec;
+      if (!Existed && std::filesystem::is_directory(Folder, ec) && std::filesystem::is_empty(Folder, ec))
+        std::filesystem::remove(Folder, ec);
+    }
+  } defaultSendFolder;
   std::unique_ptr<TOraSession> session = OpenDatabase(Options, IO);
   std::string schema = Options.Schema.empty() ? session->Schema() : Options.Schema;
   TConsoleOperator player(IO, scenario);

@@ -442,15 +442,19 @@ int TReportRunner::Run(TForm& Window, const TServiceInfo& Service) {
       WindowPart<TBasicAction>(Window, "actSendReports")->Execute();
     }
   } catch (const std::exception& e) {
-    throw EConsoleError(std::string("The run failed:\n") + e.what());
+    throw EConsoleError(std::string("The run failed:\n") + e.what() + SaveHint());
   }
   FOperator->Watching = false;
   if (!FOperator->Complaints.empty())
     FIO.Err << "zkconsole: the window stopped: " << FOperator->Complaints.front() << "\n";
   const bool failed = FOperator->Failed() || !FOperator->Complaints.empty();
-  if (failed && (FOptions.Mode == "show" || FOptions.Mode == "print"))
-    FIO.Err << "zkconsole: without a viewer or printer, --mode save --folder DIR keeps the workbooks\n";
+  if (failed && !SaveHint().empty()) FIO.Err << "zkconsole: " << SaveHint().substr(1) << "\n";
   return failed ? ExitFailure : ExitOk;
+}
+
+std::string TReportRunner::SaveHint() const {
+  if (FOptions.Mode != "show" && FOptions.Mode != "print") return {};
+  return "\nwithout a viewer or printer, --mode save --folder DIR keeps the workbooks";
 }
 
 int TReportRunner::Mail(TForm& Window, const TMailOptions& Options) {
@@ -504,6 +508,7 @@ int TReportRunner::Mail(TForm& Window, const TMailOptions& Options) {
     std::sort(folders.rbegin(), folders.rend());
     for (const auto& path : folders)
       if (std::filesystem::is_empty(path, ec)) std::filesystem::remove(path, ec);
+    if (mode == 1 && std::filesystem::is_empty(folder, ec)) std::filesystem::remove(folder, ec);
     FIO.Out << "Deleted " << deleted << " of " << files << " prepared report(s) of " << jobs.size()
             << " letter(s) in " << folder << std::endl;
     return deleted == files ? ExitOk : ExitFailure;

@@ -101,6 +101,8 @@ class TReportRunner {
 
  private:
   class TOperator;
+  // For a failed show or print: the way to keep the workbooks without them.
+  std::string SaveHint() const;
   TRunOptions FOptions;
   TConsoleIO& FIO;
   std::unique_ptr<TOperator> FOperator;

@@ -5,15 +5,28 @@
 
 #include <memory>
 
+#include "EXLReport.h"
+#include "IniFiles.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctionsDB.h"
+#include "uINIConfig.h"
 #include "uDBGInt.h"
 #include "uDialogKitInt.h"
 #include "uDecoratedMainBaseForm1.h"
 #include "uLongPathFunctions.h"
 
 namespace {
+
+// The viewer and print commands of shown and printed reports, when the
+// settings file names its own ([COM_SETTINGS] ViewerCommand, PrintCommand);
+// otherwise the engine's defaults (the desktop's opener, LibreOffice).
+void ReadShowAndPrintCommands() {
+  const TIniFile& ini = GetSettingsIni();
+  for (auto [key, command] : {std::pair{"ViewerCommand", &EXLReportSettings().ViewerCommand},
+                              std::pair{"PrintCommand", &EXLReportSettings().PrintCommand}})
+    if (ini.ValueExists("COM_SETTINGS", key)) *command = ini.ReadString("COM_SETTINGS", key, *command);
+}
 
 constexpr TDateTime OneSecond = 1.0 / 86400;
 constexpr TDateTime ClickGuard = 0.3 / 86400;  // 300 ms
@@ -91,6 +104,7 @@ void TDecoratedMainBaseForm_1::RunReports() {
 
   if (!CheckRunSettings()) return;
   BeforeRunReports();
+  ReadShowAndPrintCommands();
   FSendFolder = ReportSettings1->FldrSendRep();
   FMailToEachRecord = ReportSettings1->ByEmailMode() && !ReportSettings1->UseCurrentAddress;
   FResults.Clear();

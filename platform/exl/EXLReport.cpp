@@ -1,6 +1,7 @@
 #include "EXLReport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -865,12 +866,73 @@ std::string TEXLReport::TempFileName() const {
   return pattern;
 }
 
+namespace {
+
+// The program a command starts with, when it starts with a plain name.
+std::string LeadingProgram(const std::string& command) {
+  const size_t start = command.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  const size_t end = command.find_first_of(" \t;|&<>()", start);
+  const std::string word = command.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  for (char c : word)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::string_view("._+-/").find(c) == std::string_view::npos)
+      return {};
+  static const char* const keywords[] = {"if", "for", "while", "until", "case", "exec", "command", "env"};
+  for (const char* keyword : keywords)
+    if (word == keyword) return {};
+  return word;
+}
+
+bool FoundOnPath(const std::string& program) {
+  if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (true) {
+    const size_t colon = dirs.find(':');
+    const std::string dir(dirs.substr(0, colon));
+    if (access(((dir.empty() ? "." : dir) + "/" + program).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+std::string InstallHint(const std::string& program) {
+  if (program == "xdg-open") return "install the Debian package xdg-utils";
+  if (program == "soffice" || program == "libreoffice") return "install LibreOffice (the Debian package libreoffice-calc)";
+  return "install it or put it on PATH";
+}
+
+bool RealCommandRunner() {
+  using TRunnerFunction = int (*)(const std::string&, const std::vector<std::string>&, bool);
+  const auto* function = EXLCommandRunner().target<TRunnerFunction>();
+  return function && *function == &RunShellCommand;
+}
+
+// What the viewer and the print command need that is missing, before a
+// workbook is built for them: the program, and a display for the
+// desktop's opener.
+void CheckCommandCanRun(const std::string& command, bool print) {
+  const std::string kind = print ? "print" : "viewer";
+  const std::string program = LeadingProgram(command);
+  if (!program.empty() && !FoundOnPath(program))
+    throw EEXLError("TEXLReport.Show: the " + kind + " program \"" + program + "\" is not installed: " +
+                    InstallHint(program) + ", or set another " + kind + " command in the report settings");
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!print && program == "xdg-open" && !(x11 && *x11) && !(wayland && *wayland))
+    throw EEXLError("TEXLReport.Show: there is no display to show the workbook on: DISPLAY and WAYLAND_DISPLAY "
+                    "are unset (run it on the desktop, or set DISPLAY)");
+}
+
+}  // namespace
+
 void TEXLReport::ShowBuilt() {
   const TEXLReportSettings& settings = EXLReportSettings();
   const std::string& command = AutoPrint ? settings.PrintCommand : settings.ViewerCommand;
   if (command.empty())
     throw EEXLError(std::string("TEXLReport.Show: no ") + (AutoPrint ? "print" : "viewer") +
                     " command is set in the report settings");
+  if (RealCommandRunner()) CheckCommandCanRun(command, AutoPrint);
   std::string file = TempFileName();
   try {
     Save(file);
@@ -885,6 +947,10 @@ void TEXLReport::ShowBuilt() {
   }
   int status = EXLCommandRunner()(command, {file, std::to_string(Copies), PrinterName}, true);
   DeleteFile(file);
+  if (status == 127)
+    throw EEXLError("TEXLReport.Show: the print command did not find its program (exit status 127): " +
+                    std::string(command == DefaultPrintCommand ? InstallHint("soffice") : "install it") +
+                    ", or set another print command in the report settings");
   if (status != 0)
     throw EEXLError("TEXLReport.Show: the print command failed (exit status " + std::to_string(status) +
                     "): " + command);

@@ -176,12 +176,17 @@ class TEXLReportBands {
 // The commands that show and print built workbooks. Each is run by
 // "/bin/sh -c" with its arguments as positional parameters, never spliced
 // into the text: $1 the workbook, and for printing $2 the copies and $3 the
-// printer name (empty: the default printer). For example
-//   ViewerCommand = "xdg-open \"$1\""
-//   PrintCommand  = "soffice --headless --cat \"$1\" | lp -n \"$2\" ${3:+-d \"$3\"}"
+// printer name (empty: the default printer). By default the desktop's
+// opener shows the workbook, and LibreOffice prints it without a window,
+// once per copy, on the default printer (-p) or the named one (--pt).
+inline constexpr const char* DefaultViewerCommand = "xdg-open \"$1\"";
+inline constexpr const char* DefaultPrintCommand =
+    "n=${2:-1}; while [ \"$n\" -gt 0 ]; do "
+    "if [ -n \"$3\" ]; then soffice --headless --pt \"$3\" \"$1\"; else soffice --headless -p \"$1\"; fi "
+    "|| exit; n=$((n - 1)); done";
 struct TEXLReportSettings {
-  std::string ViewerCommand;
-  std::string PrintCommand;
+  std::string ViewerCommand = DefaultViewerCommand;
+  std::string PrintCommand = DefaultPrintCommand;
   std::string TempDir;  // where Show without a file name builds; empty: the system's
 };
 TEXLReportSettings& EXLReportSettings();

@@ -139,6 +139,18 @@ TEST_F(GeneralDeskRun, SavesThreeReportsWhoseClientTotalsAgreeWithTheDatabase) {
     EXPECT_NEAR(sums[4], expected.at(client).AfterSum, 0.005);
   }
 
+  // A period end given as a date alone is the end of that day, and the title says so.
+  {
+    TWorkbook book;
+    book.LoadFromFile(Saved("Оборот_по_услугам"));
+    bool titled = false;
+    for (int row = 1; row <= 10 && !titled; ++row)
+      for (int col = 1; col <= 10 && !titled; ++col)
+        if (TXLValue v = book.Sheet(0).Value(row, col); v.IsString())
+          titled = v.String().find("по 31.03.2024 23:59:59") != std::string::npos;
+    EXPECT_TRUE(titled) << "the title names the end of the 31st";
+  }
+
   // Outlet turnover: cost, discount, cost with discount per client.
   const auto outlets = ReportTotals("Оборот_по_ТО");
   ASSERT_EQ(outlets.size(), services.size());

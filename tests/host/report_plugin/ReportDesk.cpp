@@ -1,6 +1,7 @@
 // ReportDesk: a report-list plug-in for zkconsole run: clients with e-mail
 // addresses, two reports over a small report module, and a parameter page
-// whose two options contradict each other.
+// whose two options contradict each other and a note of at most 10
+// characters.
 #include "../../Source/FormReposit/FakeReport.h"
 #include "DBClient.h"
 #include "StdCtrls.h"
@@ -31,6 +32,10 @@ class TfrmReportDesk : public TZK_DecorBaseForm {
     page->SetPageControl(ParamPageControl);
     chkUseIncomes = AddCheckBox(page, "chkUseIncomes", "Доходы");
     chkUseExpenses = AddCheckBox(page, "chkUseExpenses", "Расходы");
+    auto* note = new TEdit(this);
+    note->SetName("edtNote");
+    note->MaxLength = 10;
+    note->SetParent(page);
   }
 
   void FormCreate(TObject* Sender) override {

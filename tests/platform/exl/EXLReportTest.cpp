@@ -590,6 +590,7 @@ TEST_F(EXLReportCommandTest, AutoPrintRunsThePrintCommandWithCopiesAndPrinter) {
 
 TEST_F(EXLReportCommandTest, MissingOrFailingCommandsAreClearErrors) {
   UseGroupedReport();
+  EXLReportSettings().ViewerCommand.clear();
   EXPECT_THROW(Rep->Show(), EEXLError);  // no viewer command
   EXLReportSettings().PrintCommand = "print";
   Rep->AutoPrint = true;
