@@ -371,9 +371,19 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
     throw EConsoleError("The window of \"" + service.Name + "\" did not open:\n" + e.Message());
   }
   IO.Out << "Opened the window \"" << form->Caption() << "\" (" << form->ClassName() << ")" << std::endl;
-  const int code = !runner                       ? ExitOk
-                   : Options.Command == "mail" ? runner->Mail(*form, mailOptions)
-                                               : runner->Run(*form, service);
+  int code = ExitOk;
+  try {
+    if (runner) code = Options.Command == "mail" ? runner->Mail(*form, mailOptions) : runner->Run(*form, service);
+  } catch (...) {
+    // The window closes as the operator closes it, before the failure is told;
+    // what goes wrong while it closes is told too, never lost.
+    try {
+      host.CloseService(form);
+    } catch (const std::exception& e) {
+      IO.Err << "zkconsole: the window failed while closing: " << StringReplace(e.what(), "\r\n", "\n") << "\n";
+    }
+    throw;
+  }
   if (!host.CloseService(form)) {
     IO.Out << "The window refused to close; the console frees it" << std::endl;
     return ExitFailure;

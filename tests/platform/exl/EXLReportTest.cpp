@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -586,6 +587,27 @@ TEST_F(EXLReportCommandTest, AutoPrintRunsThePrintCommandWithCopiesAndPrinter) {
   EXPECT_EQ(Commands[0].Args[1], "3");
   EXPECT_EQ(Commands[0].Args[2], "Office");
   EXPECT_FALSE(fs::exists(Commands[0].Args[0]));  // printed and removed
+}
+
+// The default print command through the real shell, with a LibreOffice
+// double on PATH: once per copy, on the named printer or the default one;
+// the file and the printer stay arguments whatever they hold.
+TEST_F(ExlFolderTest, TheDefaultPrintCommandPrintsEachCopyThroughLibreOffice) {
+  fs::create_directories(PathOf("bin"));
+  const std::string log = PathOf("soffice.log");
+  std::ofstream(PathOf("bin/soffice")) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >>'" << log
+                                       << "'\necho >>'" << log << "'\n";
+  fs::permissions(PathOf("bin/soffice"), fs::perms::owner_all);
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (PathOf("bin") + ":" + savedPath).c_str(), 1);
+  const std::string file = PathOf("a \"b\"; $(x).xlsx");
+  EXPECT_EQ(RunShellCommand(DefaultPrintCommand, {file, "2", "Office 2; rm -rf x"}, true), 0);
+  EXPECT_EQ(RunShellCommand(DefaultPrintCommand, {file, "1", ""}, true), 0);
+  ::setenv("PATH", savedPath.c_str(), 1);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string named = "[--headless][--pt][Office 2; rm -rf x][" + file + "]\n";
+  EXPECT_EQ(text, named + named + "[--headless][-p][" + file + "]\n");
 }
 
 TEST_F(EXLReportCommandTest, MissingOrFailingCommandsAreClearErrors) {
