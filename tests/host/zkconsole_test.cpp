@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"--db /nonexistent/zk.db open TestDesk", 1, "No database \"/nonexistent/zk.db\""},
         FailureCase{"--answers /nonexistent/a.txt open TestDesk", 2, "Cannot read the answers file"}));
 
+TEST_F(ZkConsoleTest, AFailureThatEscapesADestructorIsToldAndExitsWithOne) {
+  const TRun run = RunProgram("ZK_TESTDESK_FAIL_ON_FREE=1 " + std::string(ZK_CONSOLE),
+                              "--plugins " + std::string(ZK_TEST_PLUGIN_DIR) + " --db " + (*Dir / "zk.db").string() +
+                                  " open TestDesk");
+  EXPECT_EQ(run.Code, 1) << run.Output;
+  EXPECT_NE(run.Output.find("zkconsole: TestDesk failed while it was freed"), std::string::npos) << run.Output;
+}
+
 TEST_F(ZkConsoleTest, BadAnswersFileIsRefusedBeforeAnyWindow) {
   TRun run = Console("--answers " + WriteAnswers("box Later\n") + " open TestDesk");
   EXPECT_EQ(run.Code, 2) << run.Output;

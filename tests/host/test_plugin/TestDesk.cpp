@@ -1,11 +1,20 @@
 // TestDesk: a plug-in with one service, two reports and three rights, built
 // and loaded like the real ones.
+#include <cstdlib>
+
 #include "StdCtrls.h"
 #include "WinResources.h"
 #include "uMainBaseForm.h"
 #include "uServiceEntry.h"
 
 namespace {
+
+// With ZK_TESTDESK_FAIL_ON_FREE set, the window fails while it is freed, as
+// a window whose settings cannot be stored does: what the console does with
+// an exception that leaves a destructor.
+void FailIfAsked() {
+  if (std::getenv("ZK_TESTDESK_FAIL_ON_FREE")) throw Exception("TestDesk failed while it was freed");
+}
 
 // The service's window: one button per right, enabled by its right.
 class TfrmTestDesk : public TMainBaseForm {
@@ -19,6 +28,7 @@ class TfrmTestDesk : public TMainBaseForm {
     btnEditGroup = AddButton("btnEditGroup", "Изменить группу");
     btnSendMail = AddButton("btnSendMail", "Разослать");
   }
+  ~TfrmTestDesk() override { FailIfAsked(); }
 
  protected:
   void RegisterAccessFuncs() override {
