@@ -224,7 +224,7 @@ void RefuseHiddenRecords(TForm& Window, TDataSet& DataSet, const std::vector<std
   if (hidden.empty()) return;
   const std::string options = FilterOptions(Window);
   throw EConsoleError("The window does not offer the records " + hidden + " of " + DataSet.Name() +
-                      ": its filters hide them (" + DataSet.Filter() + ")." +
+                      ": its filters hide them (filter: " + DataSet.Filter() + ")." +
                       (options.empty() ? std::string()
                                        : "\nThe options that choose the records it offers:" + options +
                                              "\nChoose ones that show them."));

@@ -144,6 +144,7 @@ TEST_F(RunCommandTest, SendsThePreparedReports) {
   const std::vector<fs::path> letters = sink.Letters();
   ASSERT_EQ(letters.size(), 2u) << run.Output;
   EXPECT_EQ(ZipNames(letters[0] / "Reports.zip"), (std::vector<std::string>{"Оборот_клиентов.xlsx"}));
+  EXPECT_TRUE(Has(run, "[mail] Sent 2 letter(s) to 2 address(es)\n")) << run.Output;
 }
 
 // --- Values reach the window as values ------------------------------------------------
