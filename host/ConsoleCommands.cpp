@@ -134,6 +134,8 @@ TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
     std::string* field = OptionField(options, name);
     if (!field && name != "--rights") throw EUsageError("unknown option " + name);
     std::string value = OptionValue(Args, i);
+    if (name == "--schema" && value.find_first_of("\r\n") != std::string::npos)
+      throw EUsageError("--schema must not hold a line break (CR or LF)");  // it names settings sections
     if (field)
       *field = value;
     else if (value.empty())

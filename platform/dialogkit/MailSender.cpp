@@ -310,6 +310,8 @@ void TMailSender::Deliver(const std::string& to, const std::string& text) {
 TSmtpSession& TMailSender::Session() {
   if (FSession && FLettersInSession >= std::max(1, FSettings.LettersCount)) {
     FSession.reset();
+    if (FSettings.SessionInterval > 0)
+      Status("Waiting " + IntToStr(FSettings.SessionInterval) + " s before the next connection");
     WaitSeconds(FSettings.SessionInterval);
   }
   if (!FSession) {

@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadLine{{}, "no command given"}, BadLine{{"print"}, "unknown command \"print\""},
                       BadLine{{"--verbose", "list"}, "unknown option --verbose"},
                       BadLine{{"list", "--db"}, "--db needs a value"},
+                      BadLine{{"--schema", "ZK\n[X]", "open", "X"}, "--schema must not hold a line break (CR or LF)"},
+                      BadLine{{"--rights=", "open", "X"},
+                              "--rights needs a rights string (leave the option out to grant every right)"},
                       BadLine{{"open"}, "\"open\" needs more arguments"},
                       BadLine{{"open", "A", "B", "C"}, "too many arguments for \"open\""},
                       BadLine{{"help", "me"}, "too many arguments for \"help\""}));
