@@ -24,6 +24,28 @@ struct TToken {
   throw EDatabaseError(what + " at position " + std::to_string(pos));
 }
 
+// How deep parentheses, NOT and unary minus may nest: far beyond any filter a
+// person writes, far below what the stack takes.
+constexpr int kMaxNesting = 200;
+
+// Counts one level of nesting for the life of the guard; one level too many
+// is the parser's syntax error at the position of the token that opened it.
+class TNestingGuard {
+ public:
+  TNestingGuard(int& depth, size_t pos) : FDepth(depth) {
+    if (++FDepth > kMaxNesting) {
+      --FDepth;
+      SyntaxError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", pos);
+    }
+  }
+  ~TNestingGuard() { --FDepth; }
+  TNestingGuard(const TNestingGuard&) = delete;
+  TNestingGuard& operator=(const TNestingGuard&) = delete;
+
+ private:
+  int& FDepth;
+};
+
 bool IsIdentChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -212,6 +234,7 @@ class TFilterParser {
     return left;
   }
   std::unique_ptr<FNode> Factor() {
+    TNestingGuard nesting(FDepth, FTokens.Peek().Pos);
     if (FTokens.TakeKeyword("NOT")) {
       auto n = MakeNode(FNode::Kind::Not);
       n->L = Factor();
@@ -306,6 +329,7 @@ class TFilterParser {
 
   TTokenStream FTokens;
   const TFieldResolver& FResolve;
+  int FDepth = 0;
 };
 
 }  // namespace
@@ -426,6 +450,7 @@ class TAggregateParser {
     return n;
   }
   std::unique_ptr<ANode> Unary(bool inRow) {
+    TNestingGuard nesting(FDepth, FTokens.Peek().Pos);
     if (FTokens.TakeOp("-")) {
       auto n = MakeANode(ANode::Kind::Neg);
       n->L = Unary(inRow);
@@ -463,6 +488,7 @@ class TAggregateParser {
 
   TTokenStream FTokens;
   const TFieldResolver& FResolve;
+  int FDepth = 0;
 };
 
 double Apply(char op, double a, double b) {
