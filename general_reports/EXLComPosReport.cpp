@@ -352,8 +352,8 @@ void TEXLComPosReportDM::MakeExtraReport() {
     EXLRptExtra->Show();
     return;
   }
-  const std::string target = ChangeFileExt(FileName, "") + "_" + TranslateAplText(rrstrInvoice) +
-                             ExtractFileExt(EXLRptExtra->Template());
+  const std::string target = FinalReportFileName(ChangeFileExt(FileName, "") + "_" + TranslateAplText(rrstrInvoice) +
+                                                 ExtractFileExt(EXLRptExtra->Template()));
   BuildReportToLongPath(*EXLRptExtra, target, GetReportTempFolder());
   FExtraSavedFileName = target;
 }

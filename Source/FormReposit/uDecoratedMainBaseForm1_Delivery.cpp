@@ -8,6 +8,8 @@
 #include "uBaseFormSettings.h"
 #include "uComFunctions.h"
 #include "uDecoratedMainBaseForm1.h"
+#include "uINIConfig.h"
+#include "uLongPathFilesFunctions.h"
 #include "uLongPathFunctions.h"
 
 namespace {
@@ -25,7 +27,7 @@ std::string TDecoratedMainBaseForm_1::GetReportFileName(int ItemIndex) {
   const std::string line = ItemIndex >= 0 && ItemIndex < RepItemBox->Items().Count() ? RepItemBox->Items()[ItemIndex] : "";
   // The list text is a name, never a path: its delimiters are replaced too.
   const std::string name = GetOutputFolder() + CorrectFileName(line, false) + ".xls";
-  return SetExportFileExt(LongExpandUNCFileName(CorrectFileNameOfPath(name)));
+  return SafeFileName(SetExportFileExt(LongExpandUNCFileName(CorrectFileNameOfPath(name))));
 }
 
 std::string TDecoratedMainBaseForm_1::GetRecordEMail(TFields* Fields) {
@@ -44,6 +46,8 @@ std::string TDecoratedMainBaseForm_1::EMailFolder(const std::string& Address) co
   return AddressDateFolder(ReportSettings1->FldrSendRep(), Address, Date());
 }
 
+// FileName is the name as the save writes it; the first free one when unique
+// names are asked, which the save then takes atomically (see SaveReport).
 std::string TDecoratedMainBaseForm_1::UniqueIfAsked(const std::string& FileName) const {
   return ReportSettings1->IsNewFileName ? GetUniqueFileName(FileName) : FileName;
 }
@@ -91,6 +95,9 @@ bool TDecoratedMainBaseForm_1::SaveReport(TRepCaptionItem* Item, const IEXLRepor
   SaveErrorText.clear();
   bool saved = false;
   try {
+    // With unique names the module never replaces a file that another run
+    // wrote since the name was checked: it takes the next free name.
+    Report->SetUniqueFileName(ReportSettings1->IsNewFileName);
     saved = Report->SaveToFile(FileName);
   } catch (const Exception& E) {
     if (IsUserBreak(E)) throw;
@@ -112,7 +119,9 @@ void TDecoratedMainBaseForm_1::SaveReportToFolder(TRepCaptionItem* Item, const I
     return;
   }
   FOutputFolder = ReportSettings1->FldrSavingRep();
-  SaveReport(Item, Report, UniqueIfAsked(GetReportFileName(Item->ItemIndex)));
+  // The module writes the name cleaned as FinalReportFileName cleans it: that
+  // name is the one checked for uniqueness.
+  SaveReport(Item, Report, UniqueIfAsked(FinalReportFileName(GetReportFileName(Item->ItemIndex))));
 }
 
 void TDecoratedMainBaseForm_1::SaveReportForEMail(TRepCaptionItem* Item, const IEXLReportDMPtr& Report) {
@@ -122,7 +131,7 @@ void TDecoratedMainBaseForm_1::SaveReportForEMail(TRepCaptionItem* Item, const I
   }
   const std::string address = GetEMailAddress();
   FOutputFolder = EMailFolder(address);
-  const std::string file = UniqueIfAsked(GetReportFileName(Item->ItemIndex));
+  const std::string file = UniqueIfAsked(FinalReportFileName(GetReportFileName(Item->ItemIndex)));
   if (!ForceFolder(ExtractFileDir(file))) {
     AddResult(rrkNotSaved, *Item, FailedSave(file, TranslateAplText(rstrErrorOfFldrCreation)));
     return;
@@ -135,7 +144,8 @@ void TDecoratedMainBaseForm_1::SaveReportForEMail(TRepCaptionItem* Item, const I
 std::string TDecoratedMainBaseForm_1::PrefixedReportFileName(int ItemIndex, const std::string& FilePrefix) {
   const std::string file = GetReportFileName(ItemIndex);
   if (Trim(FilePrefix).empty()) return file;
-  return ExtractFilePath(file) + CorrectFileName(FilePrefix, false) + "_" + ExtractFileName(file);
+  // The component writes the name as given: only made safe and short.
+  return SafeFileName(ExtractFilePath(file) + CorrectFileName(FilePrefix, false) + "_" + ExtractFileName(file));
 }
 
 bool TDecoratedMainBaseForm_1::ProceedEXLReport(TRepCaptionItem* Item, TEXLReport* Report,
@@ -166,8 +176,13 @@ void TDecoratedMainBaseForm_1::SaveEXLReport(TRepCaptionItem* Item, TEXLReport* 
     return;
   }
   SaveErrorText.clear();
+  std::string written = file;
   try {
-    Report->Show(file);
+    // Unique names: built aside and moved onto a free name taken atomically.
+    if (ReportSettings1->IsNewFileName)
+      written = BuildReportToFreeName(*Report, file, GetReportTempFolder());
+    else
+      Report->Show(file);
   } catch (const Exception& E) {
     if (IsUserBreak(E)) throw;
     AddResult(rrkNotSaved, *Item, FailedSave(file, SaveErrorText.empty() ? E.Message() : SaveErrorText));
@@ -177,6 +192,6 @@ void TDecoratedMainBaseForm_1::SaveEXLReport(TRepCaptionItem* Item, TEXLReport* 
     AddResult(rrkNotSaved, *Item, FailedSave(file, SaveErrorText));
     return;
   }
-  AddResult(rrkSaved, *Item, file);
-  if (ForEMail) FilesForEMail().AddFile(address, file);
+  AddResult(rrkSaved, *Item, written);
+  if (ForEMail) FilesForEMail().AddFile(address, written);
 }

@@ -122,6 +122,14 @@ class BuildToLongPathTest : public LongPathTest {
     Rep->Bands().Add(xlrbtMasterData, "A1:A1");
     fs::create_directories(PathOf("temp"));
   }
+  // The files a build left in the temporary folder: none but the lock of
+  // this process's own run folder.
+  std::vector<std::string> TempFilesLeft() {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(PathOf("temp")))
+      if (!entry.is_directory() && entry.path().filename() != ".lock") left.push_back(entry.path().string());
+    return left;
+  }
   TEXLApplication App;
   TComponent Module{nullptr};
   TClientDataSet* DS = nullptr;
@@ -137,7 +145,7 @@ TEST_F(BuildToLongPathTest, TheWorkbookIsBuiltInTheTempFolderAndMovedOverTheTarg
   TWorkbook book(App);
   book.LoadFromFile(target);
   EXPECT_EQ(book.Sheet(0).Value(1, 1), TXLValue("Альфа"));
-  EXPECT_TRUE(fs::is_empty(PathOf("temp")));
+  EXPECT_TRUE(TempFilesLeft().empty());
 }
 
 TEST_F(BuildToLongPathTest, AFailedBuildLeavesNoTemporaryFileAndTheOldTarget) {
@@ -145,14 +153,14 @@ TEST_F(BuildToLongPathTest, AFailedBuildLeavesNoTemporaryFileAndTheOldTarget) {
   std::ofstream(target) << "old";
   Rep->TemplateSheet().Range("A1").SetValue("#DS.MISSING");
   EXPECT_THROW(BuildReportToLongPath(*Rep, target, PathOf("temp")), EEXLError);
-  EXPECT_TRUE(fs::is_empty(PathOf("temp")));
+  EXPECT_TRUE(TempFilesLeft().empty());
   EXPECT_EQ(Read(target), "old");
 }
 
 TEST_F(BuildToLongPathTest, AFailedMoveIsReported) {
   std::string target = PathOf("missing-folder/report.xlsx");
   EXPECT_THROW(BuildReportToLongPath(*Rep, target, PathOf("temp")), Exception);
-  EXPECT_TRUE(fs::is_empty(PathOf("temp")));
+  EXPECT_TRUE(TempFilesLeft().empty());
 }
 
 }  // namespace
