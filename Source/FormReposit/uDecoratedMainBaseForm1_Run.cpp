@@ -7,6 +7,7 @@
 
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "XLTypes.h"
 #include "uComFunctionsDB.h"
 #include "uDBGInt.h"
 #include "uDialogKitInt.h"
@@ -346,8 +347,16 @@ bool TDecoratedMainBaseForm_1::RunReportForMasters(TRepCaptionItem* Item, int In
 
 bool TDecoratedMainBaseForm_1::RunReport(TRepCaptionItem* Item, int Index, int Count) {
   if (ReportSettings1->RepMode() == rmEMail && !CanRunReport(StepDataSet(), Item)) return false;
-  IEXLReportDMPtr report = FormReport(Item);
-  const bool result = report && ProceedReport(Item, report, Index, Count);
+  bool result = false;
+  try {
+    IEXLReportDMPtr report = FormReport(Item);
+    result = report && ProceedReport(Item, report, Index, Count);
+  } catch (const EEXLError& E) {
+    // A broken template or workbook fails its own report only: it is listed
+    // as not created with the reason, and the run goes on with the others.
+    AddResult(rrkNotCreated, *Item, E.Message());
+    return false;
+  }
   if (!result && !RefusalRecorded) AddResult(rrkNotCreated, *Item);
   return result;
 }

@@ -205,6 +205,29 @@ TEST_F(ReportWindowTest, AFactoryExceptionEndsTheRunAndRestoresTheRows) {
   EXPECT_EQ(Window->Clients->RecordCount(), 2);  // the mark filter is gone
 }
 
+// A malformed template fails its own report, listed with the reason naming
+// the part; the reports after it still run.
+TEST_F(ReportWindowTest, ABrokenTemplateFailsItsReportAndTheRunGoesOn) {
+  Window->AddClient("Альфа", "", true);
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  const std::string reason = "Workbook file \"t.xlsx\": part xl/styles.xml cell format 0 refers to font 7";
+  Window->Factory = [this, reason](TRepCaptionItem* Item) -> IEXLReportDMPtr {
+    if (Item->ItemIndex == 0) throw EEXLError(reason);
+    auto report = std::make_shared<TFakeReport>();
+    report->SetTitle(Item->Caption);
+    Window->LastReport = report.get();
+    if (Item->ItemIndex == 1) report->SaveFailure = reason;  // raised while saving: listed as not saved
+    return report;
+  };
+  EXPECT_NO_THROW(Run({0, 1, 2}));
+  EXPECT_FALSE(Window->Running());
+  EXPECT_TRUE(SummaryHas(TranslateAplText(rstrRepsIsNotCreated)));
+  EXPECT_TRUE(SummaryHas("<" + reason + ">"));
+  EXPECT_TRUE(SummaryHas(TranslateAplText(rstrSavedReps)));
+  EXPECT_EQ(Files(Home + "saved").size(), 1u);  // the third report was saved
+}
+
 TEST_F(ReportWindowTest, AUserBreakIsAnnouncedNotRaised) {
   Window->AddClient("Альфа", "", true);
   Window->Factory = [](TRepCaptionItem*) -> IEXLReportDMPtr { RaiseUserBreak(); };
