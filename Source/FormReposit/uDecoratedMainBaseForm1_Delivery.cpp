@@ -19,6 +19,14 @@ std::string FailedSave(const std::string& FileName, const std::string& Reason) {
   return FileName + "<" + Format(TranslateAplText(rstr_fmt_Reason), {Trim(Reason)}) + ">";
 }
 
+// The not-saved text when the file's folder could not be made or takes no
+// files: the folder's own problem when it exists, else the creation error.
+std::string FailedFolder(const std::string& FileName) {
+  const std::string folder = ExtractFileDir(FileName);
+  if (LongDirectoryExists(folder)) return FileName + "<" + LongFolderProblem(folder) + ">";
+  return FailedSave(FileName, TranslateAplText(rstrErrorOfFldrCreation));
+}
+
 }  // namespace
 
 std::string TDecoratedMainBaseForm_1::GetOutputFolder() const { return IncludeTrailingPathDelimiter(FOutputFolder); }
@@ -133,7 +141,7 @@ void TDecoratedMainBaseForm_1::SaveReportForEMail(TRepCaptionItem* Item, const I
   FOutputFolder = EMailFolder(address);
   const std::string file = UniqueIfAsked(FinalReportFileName(GetReportFileName(Item->ItemIndex)));
   if (!ForceFolder(ExtractFileDir(file))) {
-    AddResult(rrkNotSaved, *Item, FailedSave(file, TranslateAplText(rstrErrorOfFldrCreation)));
+    AddResult(rrkNotSaved, *Item, FailedFolder(file));
     return;
   }
   if (SaveReport(Item, Report, file)) FilesForEMail().AddFile(address, Report->GetSavedFileName());
@@ -172,7 +180,7 @@ void TDecoratedMainBaseForm_1::SaveEXLReport(TRepCaptionItem* Item, TEXLReport* 
   FOutputFolder = ForEMail ? EMailFolder(address) : ReportSettings1->FldrSavingRep();
   const std::string file = UniqueIfAsked(PrefixedReportFileName(Item->ItemIndex, FilePrefix));
   if (ForEMail && !ForceFolder(ExtractFileDir(file))) {
-    AddResult(rrkNotSaved, *Item, FailedSave(file, TranslateAplText(rstrErrorOfFldrCreation)));
+    AddResult(rrkNotSaved, *Item, FailedFolder(file));
     return;
   }
   SaveErrorText.clear();

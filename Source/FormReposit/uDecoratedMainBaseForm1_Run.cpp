@@ -202,7 +202,7 @@ void TDecoratedMainBaseForm_1::RecordReportRun(const TRepCaptionItem& Item) {
 bool TDecoratedMainBaseForm_1::ForceFolder(const std::string& Folder) {
   try {
     LongForceDirectories(Folder);
-    return LongDirectoryExists(Folder) && access(Folder.c_str(), W_OK | X_OK) == 0;
+    return LongDirectoryWritable(Folder);
   } catch (const Exception&) {
     return false;
   }
@@ -215,8 +215,11 @@ void TDecoratedMainBaseForm_1::ShowReportSettings() {
 
 bool TDecoratedMainBaseForm_1::CheckFolder(const std::string& Folder) {
   if (ForceFolder(Folder)) return true;
-  ShowMessageBox(Format(TranslateAplText(rstr_fmtmsg_FldrNotExstsNotCrtd), {Folder}) + "\r\n" +
-                     TranslateAplText(rstr_msg_CheckNameIsCorrect),
+  // An existing folder that takes no files is said to be so, with the reason.
+  const std::string problem = LongDirectoryExists(Folder)
+                                  ? LongFolderProblem(Folder)
+                                  : Format(TranslateAplText(rstr_fmtmsg_FldrNotExstsNotCrtd), {Folder});
+  ShowMessageBox(problem + "\r\n" + TranslateAplText(rstr_msg_CheckNameIsCorrect),
                  TranslateAplText(rstrCheckParams), mkConfirmation);
   ShowReportSettings();
   return false;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
 
@@ -137,6 +138,22 @@ bool LongCreateDir(const std::string& Dir) { return mkdir(Dir.c_str(), 0777) == 
 bool LongDirectoryExists(const std::string& Dir) {
   struct stat st;
   return stat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool LongDirectoryWritable(const std::string& Dir) {
+  return LongDirectoryExists(Dir) && access(Dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string LongFolderProblem(const std::string& Dir) {
+  if (LongDirectoryWritable(Dir)) return {};
+  if (LongDirectoryExists(Dir))
+    return CaseMessageTxt("Папка \"" + Dir + "\" недоступна для записи: ", "The folder \"" + Dir + "\" is not writable: ") +
+           std::strerror(errno);
+  struct stat st;
+  const int error = stat(Dir.c_str(), &st) == 0 ? ENOTDIR : errno;
+  return CaseMessageTxt("Папка \"" + Dir + "\" не существует и не может быть создана: ",
+                        "The folder \"" + Dir + "\" does not exist and cannot be created: ") +
+         std::strerror(error);
 }
 
 bool LongForceDirectories(const std::string& Dir) {

@@ -19,6 +19,12 @@ bool LongMoveFileNoReplace(const std::string& Source, const std::string& Target)
 std::string LongMoveToFreeName(const std::string& Source, const std::string& Target);
 bool LongCreateDir(const std::string& Dir);
 bool LongDirectoryExists(const std::string& Dir);
+// Whether files can be made in the existing folder Dir (errno says why not).
+bool LongDirectoryWritable(const std::string& Dir);
+// Why files cannot be saved into Dir, for a message: "" when they can; the
+// folder named, "is not writable" or "cannot be created", and the system's
+// reason.
+std::string LongFolderProblem(const std::string& Dir);
 // Creates the folder and its missing parents; an empty name raises Exception.
 // When it fails, the folders this attempt made are removed again.
 bool LongForceDirectories(const std::string& Dir);

@@ -6,6 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "LangPack.h"
 #include "MailSender.h"
@@ -246,6 +253,47 @@ TEST_F(ReportWindowTest, SavesIntoTheFolderWithUniqueNames) {
   EXPECT_EQ(Files(Home + "saved"), (std::vector<std::string>{"Остатки_A_B.xlsx", "Остатки_A_B0.xlsx"}));
   EXPECT_TRUE(SummaryHas(Home + "saved/Остатки_A_B0.xlsx"));
   EXPECT_TRUE(SummaryHas(TranslateAplText(rstrSavedReps)));
+}
+
+// Makes a folder take no files, even for root (the immutable flag); false
+// when this machine cannot.
+bool MakeReadOnly(const std::string& Folder, bool ReadOnly) {
+  chmod(Folder.c_str(), ReadOnly ? 0555 : 0755);
+  if (geteuid() == 0) {
+    const int fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+      int flags = 0;
+      if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = ReadOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      close(fd);
+    }
+  }
+  return !ReadOnly || access(Folder.c_str(), W_OK) != 0;
+}
+
+// A folder that exists but takes no files is reported as such, with the
+// system's reason, never as a folder that does not exist.
+TEST_F(ReportWindowTest, AReadOnlyFolderIsReportedAsNotWritable) {
+  Window->AddClient("Альфа", "", true);
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  const std::string folder = Home + "saved";
+  fs::create_directories(folder);
+  if (!MakeReadOnly(folder, true)) {
+    MakeReadOnly(folder, false);
+    GTEST_SKIP() << "no read-only folder on this machine";
+  }
+  Run({1});
+  const int error = access(folder.c_str(), W_OK) != 0 ? errno : 0;
+  MakeReadOnly(folder, false);
+  ASSERT_FALSE(Boxes.Shown.empty());
+  const std::string text = Boxes.Shown.back().Text;
+  EXPECT_NE(text.find("\"" + folder + "\" недоступна для записи: " + std::strerror(error)), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find(Format(TranslateAplText(rstr_fmtmsg_FldrNotExstsNotCrtd), {folder})), std::string::npos);
+  EXPECT_TRUE(Files(folder).empty());
 }
 
 TEST_F(ReportWindowTest, EmptyReportsWriteNoFile) {

@@ -388,6 +388,20 @@ TEST_F(ExlFile, FailedWriteLeavesNoFileAndKeepsTheTarget) {
   EXPECT_EQ(back.Sheet(0).Value(1, 1), TXLValue(2.0));
 }
 
+// A target whose name is at the file system's 255-byte limit is written; its
+// temporary name beside it stays within the limit too.
+TEST_F(ExlFile, ATargetNameAtTheLimitIsWritten) {
+  TWorkbook book(App);
+  book.AddSheet("S").Range("A1").SetValue(1.0);
+  std::string cyrillic;
+  for (int i = 0; i < 125; ++i) cyrillic += "ж";
+  for (const std::string& name : {std::string(250, 'a') + ".xlsx", cyrillic + ".xlsx"}) {
+    ASSERT_LE(name.size(), 255u);
+    book.SaveToFile(PathOf(name));
+    EXPECT_TRUE(fs::is_regular_file(Dir / name));
+  }
+}
+
 TEST(ExlTemplate, TextSourceBuildsTheWorkbook) {
   TXLApplication app;
   TWorkbook book(app);
