@@ -164,6 +164,9 @@ struct TFilterExpr::Node {
   std::string Op;  // comparison operator
   bool Negate = false;  // IS NOT NULL
   std::unique_ptr<Node> L, R;
+  // The operands of Or and And, in order: a flat list, so that a long chain
+  // of conditions is no deep tree to evaluate or free.
+  std::vector<std::unique_ptr<Node>> Items;
   TOwnedCell Value;  // literal
   TFieldRef Field;
   bool NumberLiteral = false;
@@ -224,14 +227,22 @@ class TFilterParser {
 
  private:
   std::unique_ptr<FNode> Condition() {
-    auto left = Term();
-    while (FTokens.TakeKeyword("OR")) left = Join(FNode::Kind::Or, std::move(left), Term());
-    return left;
+    auto first = Term();
+    if (!FTokens.TakeKeyword("OR")) return first;
+    auto n = MakeNode(FNode::Kind::Or);
+    n->Items.push_back(std::move(first));
+    do n->Items.push_back(Term());
+    while (FTokens.TakeKeyword("OR"));
+    return n;
   }
   std::unique_ptr<FNode> Term() {
-    auto left = Factor();
-    while (FTokens.TakeKeyword("AND")) left = Join(FNode::Kind::And, std::move(left), Factor());
-    return left;
+    auto first = Factor();
+    if (!FTokens.TakeKeyword("AND")) return first;
+    auto n = MakeNode(FNode::Kind::And);
+    n->Items.push_back(std::move(first));
+    do n->Items.push_back(Factor());
+    while (FTokens.TakeKeyword("AND"));
+    return n;
   }
   std::unique_ptr<FNode> Factor() {
     TNestingGuard nesting(FDepth, FTokens.Peek().Pos);
@@ -246,12 +257,6 @@ class TFilterParser {
       return inner;
     }
     return Comparison();
-  }
-  static std::unique_ptr<FNode> Join(FNode::Kind k, std::unique_ptr<FNode> l, std::unique_ptr<FNode> r) {
-    auto n = MakeNode(k);
-    n->L = std::move(l);
-    n->R = std::move(r);
-    return n;
   }
 
   std::unique_ptr<FNode> Comparison() {
@@ -336,17 +341,18 @@ class TFilterParser {
 
 TTri FNode::Eval(const TCellReader& read) const {
   switch (K) {
-    case Kind::Or: {
-      TTri a = L->Eval(read);
-      if (a == TTri::True) return a;
-      TTri b = R->Eval(read);
-      return b == TTri::True ? b : (a == TTri::Unknown || b == TTri::Unknown ? TTri::Unknown : TTri::False);
-    }
+    case Kind::Or:
     case Kind::And: {
-      TTri a = L->Eval(read);
-      if (a == TTri::False) return a;
-      TTri b = R->Eval(read);
-      return b == TTri::False ? b : (a == TTri::Unknown || b == TTri::Unknown ? TTri::Unknown : TTri::True);
+      // Or: the first True decides; And: the first False. Otherwise an
+      // Unknown operand leaves the whole Unknown.
+      const TTri decisive = K == Kind::Or ? TTri::True : TTri::False;
+      bool unknown = false;
+      for (const auto& item : Items) {
+        const TTri v = item->Eval(read);
+        if (v == decisive) return v;
+        unknown |= v == TTri::Unknown;
+      }
+      return unknown ? TTri::Unknown : K == Kind::Or ? TTri::False : TTri::True;
     }
     case Kind::Not: {
       TTri a = L->Eval(read);

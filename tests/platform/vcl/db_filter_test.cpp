@@ -126,6 +126,21 @@ TEST_F(FilterTest, DeepNestingIsASyntaxErrorWithItsPosition) {
   EXPECT_EQ(Ids(repeat("NOT ", 150) + "ID = 1"), "1");
 }
 
+// A long flat chain of conditions is no nesting: it is read and evaluated
+// whatever its length, with the usual three-valued logic.
+TEST_F(FilterTest, LongChainsOfConditionsWork) {
+  auto chain = [](const std::string& first, const std::string& join, const std::string& part, int n) {
+    std::string text = first;
+    for (int i = 0; i < n; ++i) text += join + part;
+    return text;
+  };
+  EXPECT_EQ(Ids(chain("ID > 0", " AND ", "ID <> 3", 20000)), "124");
+  EXPECT_EQ(Ids(chain("ID = 2", " OR ", "ID = 4", 20000)), "24");
+  EXPECT_EQ(Ids(chain("AMOUNT > 0", " OR ", "NAME = 'beta'", 20000)), "12");
+  EXPECT_EQ(Ids("NOT (RCHECK = '+' OR ID = 2)"), "");  // the null mark stays unknown under NOT
+  EXPECT_EQ(Ids("NOT (RCHECK = '+' AND ID = 4)"), "123");  // row 4: unknown AND true
+}
+
 TEST(AggregateExprTest, DeepNestingIsASyntaxError) {
   const zkdb::TFieldResolver resolve = [](std::string_view) { return zkdb::TFieldRef{0}; };
   for (const std::string& text : {std::string(20000, '(') + "SUM(A)", std::string(20000, '-') + "SUM(A)",
