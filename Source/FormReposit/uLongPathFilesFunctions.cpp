@@ -1,6 +1,7 @@
 #include "uLongPathFilesFunctions.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -33,10 +34,16 @@ constexpr std::string_view kRunFolderPrefix = "run-";
 constexpr const char* kRunLockName = ".lock";
 
 // Whether the run that made Folder is gone: its lock file can be locked.
-// A folder without a lock file is one whose run died while making it.
+// A folder without a lock file is one whose run died while making it, once
+// it is older than a run needs to make its lock.
 bool RunFolderIsOrphaned(const fs::path& Folder) {
   const int fd = open((Folder / kRunLockName).c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT;
+  if (fd < 0) {
+    if (errno != ENOENT) return false;
+    std::error_code ec;
+    const auto made = fs::last_write_time(Folder, ec);
+    return !ec && fs::file_time_type::clock::now() - made > std::chrono::minutes(1);
+  }
   const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
   close(fd);  // releases the lock taken just now
   return free;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <chrono>
 #include <csignal>
 #include <set>
 #include <sys/file.h>
@@ -362,17 +363,20 @@ TEST_F(LongPathTest, TheFoldersOfDeadRunsAreRemoved) {
   int status = 0;
   waitpid(dead, &status, 0);
   fs::create_directories(temp + "/run-1-unlocked");  // died before its lock existed
+  fs::last_write_time(temp + "/run-1-unlocked", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::create_directories(temp + "/run-2-new");  // a run making its lock right now: kept
   fs::create_directories(temp + "/other");           // not a run folder: not ours to remove
   auto runFolders = [&] {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(temp)) names.insert(entry.path().filename().string());
     return names;
   };
-  EXPECT_EQ(runFolders().size(), 4u);
+  EXPECT_EQ(runFolders().size(), 5u);
   const std::string own = RunTempFolder(temp);
   EXPECT_EQ(RunTempFolder(temp), own);  // one folder per process
   const std::set<std::string> left = runFolders();
-  EXPECT_EQ(left.size(), 3u);  // the live child's, our own and "other"
+  EXPECT_EQ(left.size(), 4u);  // the live child's, our own, the new one and "other"
+  EXPECT_TRUE(left.contains("run-2-new"));
   EXPECT_TRUE(left.contains("other"));
   EXPECT_TRUE(left.contains(fs::path(ExcludeTrailingPathDelimiter(own)).filename().string()));
   bool aliveKept = false;
@@ -381,7 +385,7 @@ TEST_F(LongPathTest, TheFoldersOfDeadRunsAreRemoved) {
   kill(alive, SIGKILL);
   waitpid(alive, &status, 0);
   RemoveOrphanedRunFolders(temp);
-  EXPECT_EQ(runFolders().size(), 2u);  // our own and "other"
+  EXPECT_EQ(runFolders().size(), 3u);  // our own, the new one and "other"
 }
 
 }  // namespace
