@@ -54,10 +54,23 @@ struct TRunFolder {
   int LockFd = -1;   // held open, locked, for the life of the process
 };
 
+// The run folders of this process by temporary folder. When the process
+// ends normally (or the library is unloaded) they are removed with their
+// files; a killed process leaves them to the next run.
+struct TRunFolders : std::map<std::string, TRunFolder> {
+  ~TRunFolders() {
+    for (auto& [base, run] : *this) {
+      std::error_code ec;
+      fs::remove_all(ExcludeTrailingPathDelimiter(run.Path), ec);
+      if (run.LockFd >= 0) close(run.LockFd);
+    }
+  }
+};
+
 std::mutex GRunFoldersLock;
-std::map<std::string, TRunFolder>& RunFolders() {
-  static auto* folders = new std::map<std::string, TRunFolder>;  // never destroyed: the lock lives until exit
-  return *folders;
+TRunFolders& RunFolders() {
+  static TRunFolders folders;
+  return folders;
 }
 
 TRunFolder MakeRunFolder(const std::string& Base) {
