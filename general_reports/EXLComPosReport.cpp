@@ -354,8 +354,13 @@ void TEXLComPosReportDM::MakeExtraReport() {
   }
   const std::string target = FinalReportFileName(ChangeFileExt(FileName, "") + "_" + TranslateAplText(rrstrInvoice) +
                                                  ExtractFileExt(EXLRptExtra->Template()));
-  BuildReportToLongPath(*EXLRptExtra, target, GetReportTempFolder());
-  FExtraSavedFileName = target;
+  // With unique names another run's extra workbook is never replaced either.
+  if (UniqueFileName) {
+    FExtraSavedFileName = BuildReportToFreeName(*EXLRptExtra, target, GetReportTempFolder());
+  } else {
+    BuildReportToLongPath(*EXLRptExtra, target, GetReportTempFolder());
+    FExtraSavedFileName = target;
+  }
 }
 
 void TEXLComPosReportDM::EXLRptExtraBeforeBuild(TEXLReport*) {
