@@ -43,6 +43,10 @@ std::string CopyBeside(const std::string& Source, const std::string& Target) {
     errno = ec.value();
     return {};
   }
+  // The copy gets the source's permissions, not the private ones of a new
+  // temporary file.
+  struct stat st;
+  if (stat(Source.c_str(), &st) == 0) chmod(temp.c_str(), st.st_mode & 07777);
   return temp;
 }
 

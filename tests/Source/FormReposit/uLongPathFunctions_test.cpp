@@ -305,6 +305,18 @@ TEST_F(LongPathTest, AFailedCopyAcrossFileSystemsLeavesNothingBehind) {
   for (const auto& entry : fs::directory_iterator(Dir)) left.push_back(entry.path().filename().string());
   EXPECT_TRUE(left.empty()) << left.front();
   EXPECT_TRUE(fs::exists(source));  // the source stays whole
+
+  // Without the limit the moves succeed, the file keeping its permissions.
+  fs::permissions(source, fs::perms(0644));
+  ASSERT_TRUE(LongMoveFile(source, PathOf("X.xlsx")));
+  EXPECT_EQ(fs::status(PathOf("X.xlsx")).permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::file_size(PathOf("X.xlsx")), size_t(1 << 20));
+  std::ofstream((other / "second.xlsx").string()) << "second";
+  fs::permissions(other / "second.xlsx", fs::perms(0640));
+  EXPECT_EQ(LongMoveToFreeName((other / "second.xlsx").string(), PathOf("X.xlsx")), PathOf("X0.xlsx"));
+  EXPECT_EQ(fs::status(PathOf("X0.xlsx")).permissions(), fs::perms(0640));
+  EXPECT_EQ(Read(PathOf("X0.xlsx")), "second");
+  EXPECT_FALSE(fs::exists(other / "second.xlsx"));
   fs::remove_all(other, ec);
 }
 
