@@ -352,10 +352,15 @@ void TEXLComPosReportDM::MakeExtraReport() {
     EXLRptExtra->Show();
     return;
   }
-  const std::string target = ChangeFileExt(FileName, "") + "_" + TranslateAplText(rrstrInvoice) +
-                             ExtractFileExt(EXLRptExtra->Template());
-  BuildReportToLongPath(*EXLRptExtra, target, GetReportTempFolder());
-  FExtraSavedFileName = target;
+  const std::string target = FinalReportFileName(ChangeFileExt(FileName, "") + "_" + TranslateAplText(rrstrInvoice) +
+                                                 ExtractFileExt(EXLRptExtra->Template()));
+  // With unique names another run's extra workbook is never replaced either.
+  if (UniqueFileName) {
+    FExtraSavedFileName = BuildReportToFreeName(*EXLRptExtra, target, GetReportTempFolder());
+  } else {
+    BuildReportToLongPath(*EXLRptExtra, target, GetReportTempFolder());
+    FExtraSavedFileName = target;
+  }
 }
 
 void TEXLComPosReportDM::EXLRptExtraBeforeBuild(TEXLReport*) {

@@ -60,19 +60,39 @@ std::string FixedText(double value, int digits) {
   return FloatToStrF(value, TFloatFormat::ffFixed, 18, digits, invariant);
 }
 
-// An amount split at the point: the signed integer digits and the fraction
-// digits.
-struct TAmountText {
-  std::string Integer;
+// Amounts the words can spell: finite and under 10^18 (eighteen digits, the
+// precision of the fixed-point text).
+constexpr double kLargestSpelledAmount = 1e18;
+
+void CheckSpellable(double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= kLargestSpelledAmount) {
+    const TFormatSettings invariant = TFormatSettings::Invariant();
+    throw EConvertError("'" + FloatToStrF(value, TFloatFormat::ffGeneral, 15, 0, invariant) +
+                        "' is not an amount that can be written in words");
+  }
+}
+
+// An amount rounded to `digits` decimals, split at the point. The sign is
+// kept apart so that -0.40 stays negative while -0.001 rounds to a plain 0.
+struct TSignedAmount {
+  bool Negative = false;
+  std::string Integer;  // digits only
   std::string Fraction;
 };
 
-TAmountText SplitAmount(int digits, double value) {
+TSignedAmount SplitSignedAmount(int digits, double value) {
   Assert(digits >= 0, "ConvertUnit: negative number of decimals");
-  const std::string text = FixedText(value, digits);
+  CheckSpellable(value);
+  std::string text = FixedText(value, digits);
+  TSignedAmount amount;
+  if (text.starts_with('-')) {
+    text.erase(0, 1);
+    amount.Negative = text.find_first_of("123456789") != std::string::npos;
+  }
   const size_t point = text.find('.');
-  if (point == std::string::npos) return {text, {}};
-  return {text.substr(0, point), text.substr(point + 1)};
+  amount.Integer = text.substr(0, point);
+  if (point != std::string::npos) amount.Fraction = text.substr(point + 1);
+  return amount;
 }
 
 // The integer part of an amount in words and the unit's form for it (the
@@ -82,9 +102,11 @@ struct TIntegerWords {
   std::string Unit;
 };
 
-TIntegerWords IntegerInWords(const std::string& integer, std::string unitName) {
+TIntegerWords IntegerInWords(const TSignedAmount& amount, std::string unitName) {
   const int gender = ExtractGenderMarker(unitName);
-  return {NumberTextToWords(integer, gender), PickWordForm(unitName, PluralIndex(integer))};
+  std::string words = NumberTextToWords(amount.Integer, gender);
+  if (amount.Negative) words = "минус " + words;
+  return {std::move(words), PickWordForm(unitName, PluralIndex(amount.Integer))};
 }
 
 std::string FractionText(const std::string& fraction, std::string fractionName) {
@@ -214,8 +236,8 @@ std::string PluralForm(int n, const std::string& form1, const std::string& form2
 
 std::string AmountToWords(int digits, std::string unitName, std::string fractionName,
                           double value) {
-  const TAmountText amount = SplitAmount(digits, value);
-  const TIntegerWords integer = IntegerInWords(amount.Integer, std::move(unitName));
+  const TSignedAmount amount = SplitSignedAmount(digits, value);
+  const TIntegerWords integer = IntegerInWords(amount, std::move(unitName));
   std::string result = integer.Words + " " + integer.Unit;
   if (digits > 0) result += " " + FractionText(amount.Fraction, std::move(fractionName));
   const std::string first = FirstCharacter(result);
@@ -225,26 +247,29 @@ std::string AmountToWords(int digits, std::string unitName, std::string fraction
 std::string MoneyToWords(double value) { return AmountToWords(2, "руб.", "коп.", value); }
 
 // The digits and the words come from the same rounded amount, so that 2.999
-// reads "3 (три) руб. 00 коп."; the digits go through a number so that a
-// negative amount rounded to zero reads "0".
+// reads "3 (три) руб. 00 коп."; a negative amount keeps its sign even when its
+// integer part is 0 ("-0 (минус ноль) руб. 40 коп."), one rounded to zero
+// reads "0".
 std::string AmountToDigitsAndWords(int digits, std::string unitName, std::string fractionName,
                                    double value) {
-  const TAmountText amount = SplitAmount(digits, value);
-  const TIntegerWords integer = IntegerInWords(amount.Integer, std::move(unitName));
-  std::string result =
-      IntToStr(StrToInt64(amount.Integer)) + " (" + integer.Words + ") " + integer.Unit;
+  const TSignedAmount amount = SplitSignedAmount(digits, value);
+  const TIntegerWords integer = IntegerInWords(amount, std::move(unitName));
+  std::string result = (amount.Negative ? "-" : "") + IntToStr(StrToInt64(amount.Integer)) +
+                       " (" + integer.Words + ") " + integer.Unit;
   if (digits > 0) result += " " + FractionText(amount.Fraction, std::move(fractionName));
   return result;
 }
 
 std::string GetRoubleWord(double amount) {
+  CheckSpellable(amount);
   const int64_t roubles = std::llabs(static_cast<int64_t>(std::trunc(amount)));
   return PluralForm(static_cast<int>(roubles % 100), "рубль", "рубля", "рублей");
 }
 
+// The kopecks are the two decimals MoneyToWords writes for the same amount.
 std::string GetKopeckWord(int gramCase, double amount) {
-  const int64_t kopecks = std::llround(std::fabs(amount) * 100) % 100;
-  return PluralForm(static_cast<int>(kopecks), gramCase == 1 ? "копейку" : "копейка", "копейки",
+  const TSignedAmount rounded = SplitSignedAmount(2, amount);
+  return PluralForm(StrToInt(rounded.Fraction), gramCase == 1 ? "копейку" : "копейка", "копейки",
                     "копеек");
 }
 

@@ -38,6 +38,8 @@ std::string PluralForm(int n, const std::string& form1, const std::string& form2
 
 // The integer part in words, the fraction (digits decimals) in digits:
 // AmountToWords(2, "руб.", "коп.", 123.45) is "Сто двадцать три руб. 45 коп.".
+// A negative amount reads "Минус ..." even under one unit; NaN, infinities and
+// magnitudes of 10^18 and more raise EConvertError in every amount function.
 std::string AmountToWords(int digits, std::string unitName, std::string fractionName, double value);
 std::string MoneyToWords(double value);
 // "123 (сто двадцать три) руб. 45 коп.", no capital letter forced.
@@ -46,7 +48,8 @@ std::string AmountToDigitsAndWords(int digits, std::string unitName, std::string
 
 // "рубль", "рубля" or "рублей" for the whole roubles of an amount.
 std::string GetRoubleWord(double amount);
-// The word for the kopecks of an amount; gramCase 1 gives the accusative
+// The word for the kopecks of an amount, rounded as MoneyToWords rounds it;
+// gramCase 1 gives the accusative
 // "копейку" where the nominative is "копейка".
 std::string GetKopeckWord(int gramCase, double amount);
 

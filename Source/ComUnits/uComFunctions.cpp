@@ -132,8 +132,27 @@ bool IsKeptNameChar(char32_t c) {
 
 }  // namespace
 
+namespace {
+
+// A name made only of dots would name the folder itself or its parent: each
+// dot becomes "_".
+std::string NoDotNames(std::string name) {
+  if (!name.empty() && name.find_first_not_of('.') == std::string::npos) name.assign(name.size(), '_');
+  return name;
+}
+
+// A file name written to disk: no control characters either (a line break,
+// a NUL that would cut the name).
+std::string NoDotNamesNoControls(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '_';
+  return NoDotNames(std::move(name));
+}
+
+}  // namespace
+
 std::string CorrectFileName(std::string_view Name, bool KeepFirst) {
-  return ReplaceForbidden(Name, FileNameForbidden, KeepFirst ? 3 : 0);
+  return NoDotNames(ReplaceForbidden(Name, FileNameForbidden, KeepFirst ? 3 : 0));
 }
 
 std::string CorrectFileNameOfPath(std::string_view FullName) {
@@ -262,6 +281,28 @@ std::string SetExportFileExt(const std::string& FileName) {
   return ChangeFileExt(FileName, GetExportType() != 0 ? ".xlsm" : ".xlsx");
 }
 
+std::string FinalReportFileName(std::string_view FullName) { return SafeFileName(CorrectFileNameOfPath(FullName)); }
+
+std::string SafeFileName(std::string_view FullName) {
+  const std::string folder = ExtractFilePath(FullName);
+  std::string name = NoDotNamesNoControls(ExtractFileName(FullName));
+  if (name.size() > MaxFileNameBytes) {
+    std::string ext = ExtractFileExt(name);
+    if (ext.size() > MaxFileNameBytes / 2) ext.clear();  // no real extension
+    name = CutBaseName(name.substr(0, name.size() - ext.size()), INT32_MAX, ext) + ext;
+  }
+  return folder + name;
+}
+
+std::string NumberedFileName(std::string_view FileName, int Number) {
+  const std::string folder = ExtractFilePath(FileName);
+  const std::string name = ExtractFileName(FileName);
+  const std::string ext = ExtractFileExt(name);
+  const std::string number = std::to_string(Number);
+  // The number must stay when the name is at the limit: the base gives way.
+  return folder + CutBaseName(name.substr(0, name.size() - ext.size()), INT32_MAX, number + ext) + number + ext;
+}
+
 void ShortenFilePath(std::string& FullName) {
   const std::string name = ExtractFileName(FullName);
   if (Utf8Length(FullName) <= MaxReportFileNameLength && name.size() <= MaxFileNameBytes) return;
@@ -277,10 +318,8 @@ void ShortenFilePath(std::string& FullName) {
 
 std::string GetUniqueFileName(const std::string& FileName) {
   if (!FileExists(FileName)) return FileName;
-  const std::string ext = ExtractFileExt(FileName);
-  const std::string base = FileName.substr(0, FileName.size() - ext.size());
   for (int i = 0;; ++i) {
-    std::string candidate = base + std::to_string(i) + ext;
+    std::string candidate = NumberedFileName(FileName, i);
     if (!FileExists(candidate)) return candidate;
   }
 }

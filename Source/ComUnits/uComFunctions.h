@@ -72,7 +72,9 @@ double RoundAwayFromZero(double X);
 // of each set are ever replaced.
 
 // Replaces  " * / : < > ? [ \ ] |  by "_"; with KeepFirst the first three
-// characters stay as they are.
+// characters stay as they are. Every dot of a name made only of dots becomes
+// "_" too ("." and ".." never come out), so a name part from the database or
+// the operator can never leave its folder.
 std::string CorrectFileName(std::string_view Name, bool KeepFirst);
 // Replaces CR, blank and the characters of CorrectFileName by "_" in the
 // file-name part of a path; the folder part stays as it is.
@@ -178,6 +180,19 @@ std::string SetExportFileExt(const std::string& FileName);
 // a file system allows). A folder that leaves no room for a name raises
 // Exception: the file never moves to another folder.
 void ShortenFilePath(std::string& FullName);
+// The name a report file is written under: the file-name part cleaned as
+// CorrectFileNameOfPath cleans it (blanks become "_"), never "." or "..",
+// and cut to the 255 bytes a file system allows, keeping the extension and
+// whole UTF-8 characters. Unique naming checks this name and the save writes
+// it; a second application changes nothing.
+std::string FinalReportFileName(std::string_view FullName);
+// The file-name part made safe to write as it is: control characters become
+// "_", never "." or "..", cut to 255 bytes keeping the extension (blanks stay).
+// FinalReportFileName is this after CorrectFileNameOfPath.
+std::string SafeFileName(std::string_view FullName);
+// FileName with Number before the extension ("a.xlsx", 1: "a1.xlsx"), the
+// base cut so that the name keeps within 255 bytes.
+std::string NumberedFileName(std::string_view FileName, int Number);
 // FileName when no such file exists, else the first free of base + "0" +
 // ext, base + "1" + ext, ...; the file is not created.
 std::string GetUniqueFileName(const std::string& FileName);

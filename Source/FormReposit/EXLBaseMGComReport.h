@@ -60,6 +60,7 @@ class TEXLBaseMGComReportDM : public TEXLOraBaseReportDM, public IEXLReportDM {
   void SetShowProgress(bool Value) override { TQLXBaseDM::SetShowProgress(Value); }
   void SetQuiet(bool Value) override { TQLXBaseDM::SetQuiet(Value); }
   void SetKeepOldFile(bool Value) override { TEXLBaseReportDM::SetKeepOldFile(Value); }
+  void SetUniqueFileName(bool Value) override { TEXLBaseReportDM::SetUniqueFileName(Value); }
   std::string GetTitle() override { return Title; }
   void SetTitle(const std::string& Value) override { TEXLBaseReportDM::SetTitle(Value); }
   bool IsEmpty() override { return TEXLBaseReportDM::IsEmpty(); }

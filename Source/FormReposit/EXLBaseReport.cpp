@@ -223,7 +223,8 @@ void TEXLBaseReportDM::Show() { TryShow(); }
 bool TEXLBaseReportDM::ShowInSeries(int, int) { return TryShow(); }
 
 bool TEXLBaseReportDM::Save(const std::string& AFileName) {
-  const std::string name = CorrectFileNameOfPath(AFileName);
+  // The name unique naming checked is the name written: one function makes it.
+  const std::string name = FinalReportFileName(AFileName);
   const std::string file = ExtractFileName(name);
   if (name.empty() || file.empty() || file[0] == '.')
     throw Exception(Format("%s.Save: \"%s\" file is not define", {GetName(), AFileName}));
@@ -242,15 +243,22 @@ bool TEXLBaseReportDM::DoSave() {
     if (!Prepared) FillStandardFields();
     if (IsEmpty()) {
       // Nothing to save: an old file of the name must not pass for this report.
-      if (!KeepOldFile && LongFileExists(FileName)) LongDeleteFile(FileName);
+      // With unique names the file of that name is another run's: it stays.
+      if (!KeepOldFile && !UniqueFileName && LongFileExists(FileName)) LongDeleteFile(FileName);
       ReportIsEmpty();
       SavedFileName.clear();
       return false;
     }
     // Built under a temporary name and moved over the target only when
     // complete, so a failed build leaves an old file whole.
-    BuildReportToLongPath(*EXLReport, FileName, GetReportTempFolder());
-    SavedFileName = FileName;
+    if (UniqueFileName) {
+      // The name is taken atomically when the workbook is moved into place:
+      // a file that appeared meanwhile is never replaced.
+      SavedFileName = BuildReportToFreeName(*EXLReport, FileName, GetReportTempFolder());
+    } else {
+      BuildReportToLongPath(*EXLReport, FileName, GetReportTempFolder());
+      SavedFileName = FileName;
+    }
     return true;
   } catch (const Exception& e) {
     if (!IsUserBreak(e)) ShowMsg(e.Message(), mkError);

@@ -79,6 +79,9 @@ class TEXLBaseReportDM : public TQLXBaseDM {
   void ApplyPrintSettings();
   std::string GetSavedFileName() const { return SavedFileName; }
   void SetKeepOldFile(bool Value) { KeepOldFile = Value; }
+  // Saves never replace an existing file: the first free numbered name is
+  // taken instead (and GetSavedFileName tells which).
+  void SetUniqueFileName(bool Value) { UniqueFileName = Value; }
   static bool IsUserBreak(const Exception& E);
 
   // ---- dictionary
@@ -168,6 +171,7 @@ class TEXLBaseReportDM : public TQLXBaseDM {
   std::string FmtPrefix;
   int AmountDigits = 0, CurrencyDigits = 0, CostDigits = 0;
   bool KeepOldFile = false;
+  bool UniqueFileName = false;
   bool NotEmpty = false;
   std::string SavedFileName;
 

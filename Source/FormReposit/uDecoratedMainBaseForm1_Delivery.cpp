@@ -8,6 +8,8 @@
 #include "uBaseFormSettings.h"
 #include "uComFunctions.h"
 #include "uDecoratedMainBaseForm1.h"
+#include "uINIConfig.h"
+#include "uLongPathFilesFunctions.h"
 #include "uLongPathFunctions.h"
 
 namespace {
@@ -15,6 +17,14 @@ namespace {
 // The not-saved text of a failed save: the file and why.
 std::string FailedSave(const std::string& FileName, const std::string& Reason) {
   return FileName + "<" + Format(TranslateAplText(rstr_fmt_Reason), {Trim(Reason)}) + ">";
+}
+
+// The not-saved text when the file's folder could not be made or takes no
+// files: the folder's own problem when it exists, else the creation error.
+std::string FailedFolder(const std::string& FileName) {
+  const std::string folder = ExtractFileDir(FileName);
+  if (LongDirectoryExists(folder)) return FileName + "<" + LongFolderProblem(folder) + ">";
+  return FailedSave(FileName, TranslateAplText(rstrErrorOfFldrCreation));
 }
 
 }  // namespace
@@ -25,7 +35,7 @@ std::string TDecoratedMainBaseForm_1::GetReportFileName(int ItemIndex) {
   const std::string line = ItemIndex >= 0 && ItemIndex < RepItemBox->Items().Count() ? RepItemBox->Items()[ItemIndex] : "";
   // The list text is a name, never a path: its delimiters are replaced too.
   const std::string name = GetOutputFolder() + CorrectFileName(line, false) + ".xls";
-  return SetExportFileExt(LongExpandUNCFileName(CorrectFileNameOfPath(name)));
+  return SafeFileName(SetExportFileExt(LongExpandUNCFileName(CorrectFileNameOfPath(name))));
 }
 
 std::string TDecoratedMainBaseForm_1::GetRecordEMail(TFields* Fields) {
@@ -44,6 +54,8 @@ std::string TDecoratedMainBaseForm_1::EMailFolder(const std::string& Address) co
   return AddressDateFolder(ReportSettings1->FldrSendRep(), Address, Date());
 }
 
+// FileName is the name as the save writes it; the first free one when unique
+// names are asked, which the save then takes atomically (see SaveReport).
 std::string TDecoratedMainBaseForm_1::UniqueIfAsked(const std::string& FileName) const {
   return ReportSettings1->IsNewFileName ? GetUniqueFileName(FileName) : FileName;
 }
@@ -91,6 +103,9 @@ bool TDecoratedMainBaseForm_1::SaveReport(TRepCaptionItem* Item, const IEXLRepor
   SaveErrorText.clear();
   bool saved = false;
   try {
+    // With unique names the module never replaces a file that another run
+    // wrote since the name was checked: it takes the next free name.
+    Report->SetUniqueFileName(ReportSettings1->IsNewFileName);
     saved = Report->SaveToFile(FileName);
   } catch (const Exception& E) {
     if (IsUserBreak(E)) throw;
@@ -112,7 +127,9 @@ void TDecoratedMainBaseForm_1::SaveReportToFolder(TRepCaptionItem* Item, const I
     return;
   }
   FOutputFolder = ReportSettings1->FldrSavingRep();
-  SaveReport(Item, Report, UniqueIfAsked(GetReportFileName(Item->ItemIndex)));
+  // The module writes the name cleaned as FinalReportFileName cleans it: that
+  // name is the one checked for uniqueness.
+  SaveReport(Item, Report, UniqueIfAsked(FinalReportFileName(GetReportFileName(Item->ItemIndex))));
 }
 
 void TDecoratedMainBaseForm_1::SaveReportForEMail(TRepCaptionItem* Item, const IEXLReportDMPtr& Report) {
@@ -122,9 +139,9 @@ void TDecoratedMainBaseForm_1::SaveReportForEMail(TRepCaptionItem* Item, const I
   }
   const std::string address = GetEMailAddress();
   FOutputFolder = EMailFolder(address);
-  const std::string file = UniqueIfAsked(GetReportFileName(Item->ItemIndex));
+  const std::string file = UniqueIfAsked(FinalReportFileName(GetReportFileName(Item->ItemIndex)));
   if (!ForceFolder(ExtractFileDir(file))) {
-    AddResult(rrkNotSaved, *Item, FailedSave(file, TranslateAplText(rstrErrorOfFldrCreation)));
+    AddResult(rrkNotSaved, *Item, FailedFolder(file));
     return;
   }
   if (SaveReport(Item, Report, file)) FilesForEMail().AddFile(address, Report->GetSavedFileName());
@@ -135,7 +152,8 @@ void TDecoratedMainBaseForm_1::SaveReportForEMail(TRepCaptionItem* Item, const I
 std::string TDecoratedMainBaseForm_1::PrefixedReportFileName(int ItemIndex, const std::string& FilePrefix) {
   const std::string file = GetReportFileName(ItemIndex);
   if (Trim(FilePrefix).empty()) return file;
-  return ExtractFilePath(file) + CorrectFileName(FilePrefix, false) + "_" + ExtractFileName(file);
+  // The component writes the name as given: only made safe and short.
+  return SafeFileName(ExtractFilePath(file) + CorrectFileName(FilePrefix, false) + "_" + ExtractFileName(file));
 }
 
 bool TDecoratedMainBaseForm_1::ProceedEXLReport(TRepCaptionItem* Item, TEXLReport* Report,
@@ -162,12 +180,17 @@ void TDecoratedMainBaseForm_1::SaveEXLReport(TRepCaptionItem* Item, TEXLReport* 
   FOutputFolder = ForEMail ? EMailFolder(address) : ReportSettings1->FldrSavingRep();
   const std::string file = UniqueIfAsked(PrefixedReportFileName(Item->ItemIndex, FilePrefix));
   if (ForEMail && !ForceFolder(ExtractFileDir(file))) {
-    AddResult(rrkNotSaved, *Item, FailedSave(file, TranslateAplText(rstrErrorOfFldrCreation)));
+    AddResult(rrkNotSaved, *Item, FailedFolder(file));
     return;
   }
   SaveErrorText.clear();
+  std::string written = file;
   try {
-    Report->Show(file);
+    // Unique names: built aside and moved onto a free name taken atomically.
+    if (ReportSettings1->IsNewFileName)
+      written = BuildReportToFreeName(*Report, file, GetReportTempFolder());
+    else
+      Report->Show(file);
   } catch (const Exception& E) {
     if (IsUserBreak(E)) throw;
     AddResult(rrkNotSaved, *Item, FailedSave(file, SaveErrorText.empty() ? E.Message() : SaveErrorText));
@@ -177,6 +200,6 @@ void TDecoratedMainBaseForm_1::SaveEXLReport(TRepCaptionItem* Item, TEXLReport* 
     AddResult(rrkNotSaved, *Item, FailedSave(file, SaveErrorText));
     return;
   }
-  AddResult(rrkSaved, *Item, file);
-  if (ForEMail) FilesForEMail().AddFile(address, file);
+  AddResult(rrkSaved, *Item, written);
+  if (ForEMail) FilesForEMail().AddFile(address, written);
 }

@@ -9,6 +9,7 @@
 #include "IniFiles.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "XLTypes.h"
 #include "uComFunctionsDB.h"
 #include "uINIConfig.h"
 #include "uDBGInt.h"
@@ -215,7 +216,7 @@ void TDecoratedMainBaseForm_1::RecordReportRun(const TRepCaptionItem& Item) {
 bool TDecoratedMainBaseForm_1::ForceFolder(const std::string& Folder) {
   try {
     LongForceDirectories(Folder);
-    return LongDirectoryExists(Folder) && access(Folder.c_str(), W_OK | X_OK) == 0;
+    return LongDirectoryWritable(Folder);
   } catch (const Exception&) {
     return false;
   }
@@ -228,8 +229,11 @@ void TDecoratedMainBaseForm_1::ShowReportSettings() {
 
 bool TDecoratedMainBaseForm_1::CheckFolder(const std::string& Folder) {
   if (ForceFolder(Folder)) return true;
-  ShowMessageBox(Format(TranslateAplText(rstr_fmtmsg_FldrNotExstsNotCrtd), {Folder}) + "\r\n" +
-                     TranslateAplText(rstr_msg_CheckNameIsCorrect),
+  // An existing folder that takes no files is said to be so, with the reason.
+  const std::string problem = LongDirectoryExists(Folder)
+                                  ? LongFolderProblem(Folder)
+                                  : Format(TranslateAplText(rstr_fmtmsg_FldrNotExstsNotCrtd), {Folder});
+  ShowMessageBox(problem + "\r\n" + TranslateAplText(rstr_msg_CheckNameIsCorrect),
                  TranslateAplText(rstrCheckParams), mkConfirmation);
   ShowReportSettings();
   return false;
@@ -360,8 +364,16 @@ bool TDecoratedMainBaseForm_1::RunReportForMasters(TRepCaptionItem* Item, int In
 
 bool TDecoratedMainBaseForm_1::RunReport(TRepCaptionItem* Item, int Index, int Count) {
   if (ReportSettings1->RepMode() == rmEMail && !CanRunReport(StepDataSet(), Item)) return false;
-  IEXLReportDMPtr report = FormReport(Item);
-  const bool result = report && ProceedReport(Item, report, Index, Count);
+  bool result = false;
+  try {
+    IEXLReportDMPtr report = FormReport(Item);
+    result = report && ProceedReport(Item, report, Index, Count);
+  } catch (const EEXLError& E) {
+    // A broken template or workbook fails its own report only: it is listed
+    // as not created with the reason, and the run goes on with the others.
+    AddResult(rrkNotCreated, *Item, E.Message());
+    return false;
+  }
   if (!result && !RefusalRecorded) AddResult(rrkNotCreated, *Item);
   return result;
 }

@@ -32,6 +32,9 @@ class IEXLReportDM {
   virtual void SetShowProgress(bool Value) = 0;
   virtual void SetQuiet(bool Value) = 0;
   virtual void SetKeepOldFile(bool Value) = 0;
+  // Saves take a free name (the given one or a numbered one) and never
+  // replace an existing file; GetSavedFileName gives the name taken.
+  virtual void SetUniqueFileName(bool) {}
   virtual std::string GetTitle() = 0;
   virtual void SetTitle(const std::string& Value) = 0;
   virtual bool IsEmpty() = 0;

@@ -6,10 +6,27 @@
 
 #include <string>
 
-bool LongMoveFile(const std::string& Source, const std::string& Target);  // replaces; copies across volumes
+// Replaces; copies across volumes (a failed copy leaves no partial file).
+// Every operation that gives False leaves the system's reason in errno.
+bool LongMoveFile(const std::string& Source, const std::string& Target);
+// As LongMoveFile, but never replaces: False with errno EEXIST when Target
+// exists, so that two processes can never both take one name.
+bool LongMoveFileNoReplace(const std::string& Source, const std::string& Target);
+// Moves Source onto Target or, when that name is taken, onto the first free
+// of Target's numbered names (NumberedFileName 0, 1, ...), each taken
+// atomically; the name written. Other failures raise EInOutError naming the
+// file and the system's reason.
+std::string LongMoveToFreeName(const std::string& Source, const std::string& Target);
 bool LongCreateDir(const std::string& Dir);
 bool LongDirectoryExists(const std::string& Dir);
+// Whether files can be made in the existing folder Dir (errno says why not).
+bool LongDirectoryWritable(const std::string& Dir);
+// Why files cannot be saved into Dir, for a message: "" when they can; the
+// folder named, "is not writable" or "cannot be created", and the system's
+// reason.
+std::string LongFolderProblem(const std::string& Dir);
 // Creates the folder and its missing parents; an empty name raises Exception.
+// When it fails, the folders this attempt made are removed again.
 bool LongForceDirectories(const std::string& Dir);
 // The last-write time of a file as a DOS date-time (date in the high word,
 // time in the low word, local time); -1 for a folder or a missing file.

@@ -467,10 +467,13 @@ struct TOperand {
   std::optional<TXLRef> Ref;
 };
 
+// Levels of nesting a formula may use; each pair of parentheses takes two.
+constexpr int kMaxFormulaNesting = 256;
+
 class TEvaluator {
  public:
-  TEvaluator(std::vector<TToken> tokens, IXLFormulaContext& context)
-      : FTokens(std::move(tokens)), FContext(context) {
+  TEvaluator(std::string_view formula, IXLFormulaContext& context)
+      : FFormula(formula), FTokens(Lex(formula)), FContext(context) {
     std::erase_if(FTokens, [](const TToken& t) { return t.Kind == TTok::Space; });
   }
 
@@ -520,7 +523,30 @@ class TEvaluator {
     return op(x, y);
   }
 
+  // Counts one level of nesting while it lives: parentheses, signs, function
+  // arguments and chained comparisons each go one level deeper, and outside
+  // text must not take the stack with them.
+  class TNesting {
+   public:
+    explicit TNesting(TEvaluator& e) : FOwner(e) {
+      if (++FOwner.FDepth > kMaxFormulaNesting) {
+        --FOwner.FDepth;
+        const TToken* t = FOwner.Peek();
+        const size_t pos = (t ? size_t(t->Text.data() - FOwner.FFormula.data()) : FOwner.FFormula.size()) + 1;
+        throw EEXLError("Formula nested deeper than " + std::to_string(kMaxFormulaNesting) + " levels at position " +
+                        std::to_string(pos));
+      }
+    }
+    ~TNesting() { --FOwner.FDepth; }
+    TNesting(const TNesting&) = delete;
+    TNesting& operator=(const TNesting&) = delete;
+
+   private:
+    TEvaluator& FOwner;
+  };
+
   TOperand Comparison() {
+    TNesting nesting(*this);
     TOperand left = Concat();
     for (std::string_view op : {"=", "<>", "<=", ">=", "<", ">"}) {
       if (!TakeOp(op)) continue;
@@ -599,6 +625,7 @@ class TEvaluator {
   }
 
   TOperand Unary() {
+    TNesting nesting(*this);
     if (TakeOp("-"))
       return {Arithmetic(TXLValue(0), Scalar(Unary()), [](double, double y) { return -y; }), {}};
     if (TakeOp("+")) return Unary();
@@ -735,13 +762,15 @@ class TEvaluator {
     return TXLValue::Error("#NAME?");
   }
 
+  std::string_view FFormula;
   std::vector<TToken> FTokens;
   size_t FPos = 0;
+  int FDepth = 0;
   IXLFormulaContext& FContext;
 };
 
 }  // namespace
 
 TXLValue EvaluateFormula(std::string_view formula, IXLFormulaContext& context) {
-  return TEvaluator(Lex(formula), context).Run();
+  return TEvaluator(formula, context).Run();
 }

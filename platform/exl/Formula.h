@@ -93,7 +93,9 @@ class IXLFormulaContext {
 
 // Evaluates a formula (arithmetic, comparison, "&", SUM, ROUND, IF, ABS,
 // MIN, MAX, COUNT, references). Errors come back as error values
-// (#VALUE!, #DIV/0!, #NAME?, #REF!), never as exceptions.
+// (#VALUE!, #DIV/0!, #NAME?, #REF!); only a formula nested deeper than the
+// evaluator takes (over a hundred pairs of parentheses) raises EEXLError
+// with the position.
 TXLValue EvaluateFormula(std::string_view formula, IXLFormulaContext& context);
 
 // The text of a value as "&" and General show it.

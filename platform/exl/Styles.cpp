@@ -326,6 +326,19 @@ void TXLStyles::Load(const pugi::xml_document& doc) {
   if (FFills.size() == 0) FFills.Append(TXLFill{});
   if (FBorders.size() == 0) FBorders.Append(TXLBorder{});
   if (FXfs.size() == 0) FXfs.Append(TXLXf{});
+  // A cell format pointing past the lists is a broken file: refused here, by
+  // index, rather than failing wherever the style is first used.
+  for (uint32_t i = 0; i < FXfs.size(); ++i) {
+    const TXLXf& xf = FXfs[i];
+    auto check = [i](const char* what, uint32_t index, size_t count) {
+      if (index >= count)
+        throw EEXLError("cell format " + std::to_string(i) + " refers to " + what + " " + std::to_string(index) +
+                        ", but there are " + std::to_string(count));
+    };
+    check("font", xf.Font, FFonts.size());
+    check("fill", xf.Fill, FFills.size());
+    check("border", xf.Border, FBorders.size());
+  }
   FRaw.reset();
   pugi::xml_node ns = FRaw.append_child("ns");  // prefixes the kept parts may use
   for (pugi::xml_attribute a : root.attributes())

@@ -698,7 +698,15 @@ class TPackageWriter {
 
   void Write() {
     fs::path dir = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
-    std::string pattern = (dir / ("." + FTarget.filename().string() + ".XXXXXX")).string();
+    // The temporary name keeps within the 255 bytes of a file name even for
+    // a target name at that limit: its own name is cut on a character edge.
+    std::string own = FTarget.filename().string();
+    if (own.size() > 200) {
+      size_t cut = 200;
+      while (cut > 0 && (static_cast<unsigned char>(own[cut]) & 0xC0) == 0x80) --cut;
+      own.resize(cut);
+    }
+    std::string pattern = (dir / ("." + own + ".XXXXXX")).string();
     int fd = mkstemp(pattern.data());
     if (fd < 0) Fail(std::string("cannot create a file in its folder: ") + std::strerror(errno));
     // A workbook is an ordinary document: the mode a new file gets from the

@@ -24,6 +24,28 @@ struct TToken {
   throw EDatabaseError(what + " at position " + std::to_string(pos));
 }
 
+// How deep parentheses, NOT and unary minus may nest: far beyond any filter a
+// person writes, far below what the stack takes.
+constexpr int kMaxNesting = 200;
+
+// Counts one level of nesting for the life of the guard; one level too many
+// is the parser's syntax error at the position of the token that opened it.
+class TNestingGuard {
+ public:
+  TNestingGuard(int& depth, size_t pos) : FDepth(depth) {
+    if (++FDepth > kMaxNesting) {
+      --FDepth;
+      SyntaxError("nesting deeper than " + std::to_string(kMaxNesting) + " levels", pos);
+    }
+  }
+  ~TNestingGuard() { --FDepth; }
+  TNestingGuard(const TNestingGuard&) = delete;
+  TNestingGuard& operator=(const TNestingGuard&) = delete;
+
+ private:
+  int& FDepth;
+};
+
 bool IsIdentChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#' ||
          static_cast<unsigned char>(c) >= 0x80;
@@ -142,6 +164,9 @@ struct TFilterExpr::Node {
   std::string Op;  // comparison operator
   bool Negate = false;  // IS NOT NULL
   std::unique_ptr<Node> L, R;
+  // The operands of Or and And, in order: a flat list, so that a long chain
+  // of conditions is no deep tree to evaluate or free.
+  std::vector<std::unique_ptr<Node>> Items;
   TOwnedCell Value;  // literal
   TFieldRef Field;
   bool NumberLiteral = false;
@@ -202,16 +227,25 @@ class TFilterParser {
 
  private:
   std::unique_ptr<FNode> Condition() {
-    auto left = Term();
-    while (FTokens.TakeKeyword("OR")) left = Join(FNode::Kind::Or, std::move(left), Term());
-    return left;
+    auto first = Term();
+    if (!FTokens.TakeKeyword("OR")) return first;
+    auto n = MakeNode(FNode::Kind::Or);
+    n->Items.push_back(std::move(first));
+    do n->Items.push_back(Term());
+    while (FTokens.TakeKeyword("OR"));
+    return n;
   }
   std::unique_ptr<FNode> Term() {
-    auto left = Factor();
-    while (FTokens.TakeKeyword("AND")) left = Join(FNode::Kind::And, std::move(left), Factor());
-    return left;
+    auto first = Factor();
+    if (!FTokens.TakeKeyword("AND")) return first;
+    auto n = MakeNode(FNode::Kind::And);
+    n->Items.push_back(std::move(first));
+    do n->Items.push_back(Factor());
+    while (FTokens.TakeKeyword("AND"));
+    return n;
   }
   std::unique_ptr<FNode> Factor() {
+    TNestingGuard nesting(FDepth, FTokens.Peek().Pos);
     if (FTokens.TakeKeyword("NOT")) {
       auto n = MakeNode(FNode::Kind::Not);
       n->L = Factor();
@@ -223,12 +257,6 @@ class TFilterParser {
       return inner;
     }
     return Comparison();
-  }
-  static std::unique_ptr<FNode> Join(FNode::Kind k, std::unique_ptr<FNode> l, std::unique_ptr<FNode> r) {
-    auto n = MakeNode(k);
-    n->L = std::move(l);
-    n->R = std::move(r);
-    return n;
   }
 
   std::unique_ptr<FNode> Comparison() {
@@ -306,23 +334,25 @@ class TFilterParser {
 
   TTokenStream FTokens;
   const TFieldResolver& FResolve;
+  int FDepth = 0;
 };
 
 }  // namespace
 
 TTri FNode::Eval(const TCellReader& read) const {
   switch (K) {
-    case Kind::Or: {
-      TTri a = L->Eval(read);
-      if (a == TTri::True) return a;
-      TTri b = R->Eval(read);
-      return b == TTri::True ? b : (a == TTri::Unknown || b == TTri::Unknown ? TTri::Unknown : TTri::False);
-    }
+    case Kind::Or:
     case Kind::And: {
-      TTri a = L->Eval(read);
-      if (a == TTri::False) return a;
-      TTri b = R->Eval(read);
-      return b == TTri::False ? b : (a == TTri::Unknown || b == TTri::Unknown ? TTri::Unknown : TTri::True);
+      // Or: the first True decides; And: the first False. Otherwise an
+      // Unknown operand leaves the whole Unknown.
+      const TTri decisive = K == Kind::Or ? TTri::True : TTri::False;
+      bool unknown = false;
+      for (const auto& item : Items) {
+        const TTri v = item->Eval(read);
+        if (v == decisive) return v;
+        unknown |= v == TTri::Unknown;
+      }
+      return unknown ? TTri::Unknown : K == Kind::Or ? TTri::False : TTri::True;
     }
     case Kind::Not: {
       TTri a = L->Eval(read);
@@ -426,6 +456,7 @@ class TAggregateParser {
     return n;
   }
   std::unique_ptr<ANode> Unary(bool inRow) {
+    TNestingGuard nesting(FDepth, FTokens.Peek().Pos);
     if (FTokens.TakeOp("-")) {
       auto n = MakeANode(ANode::Kind::Neg);
       n->L = Unary(inRow);
@@ -463,6 +494,7 @@ class TAggregateParser {
 
   TTokenStream FTokens;
   const TFieldResolver& FResolve;
+  int FDepth = 0;
 };
 
 double Apply(char op, double a, double b) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <algorithm>
 
 #include "DBDriver.h"
 #include "DateTime.h"
@@ -170,6 +171,88 @@ TEST_F(GeneralDeskRun, SavesThreeReportsWhoseClientTotalsAgreeWithTheDatabase) {
   int transactions = 0;
   for (const auto& [client, sums] : services) transactions += expected.at(client).Rows;
   EXPECT_GE(trn.Sheet(0).LastRow(), transactions);
+}
+
+// --- File names of saved reports ------------------------------------------------------------------
+
+class GeneralDeskNames : public GeneralDeskRun {
+ protected:
+  // A firm served in the period, whose row the window offers by default.
+  int ServedFirm() const {
+    auto db = DBConnect("sqlite:" + Database);
+    return db->Scalar("SELECT MIN(c.ID) FROM V_SERVICING_TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                      "WHERE c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF < :E",
+                      {{"B", Variant(EncodeDate(2024, 1, 1))}, {"E", Variant(EncodeDate(2024, 4, 1))}})
+        .AsInteger();
+  }
+  void SetClient(int Id, const std::string& Column, const std::string& Value) const {
+    auto db = DBConnect("sqlite:" + Database);
+    db->ExecSQL("UPDATE CLIENT SET " + Column + " = :V WHERE ID = :ID", {{"V", Variant(Value)}, {"ID", Variant(Id)}});
+  }
+  int SaveReport6(int Id) {
+    return Run(Bin + "zkconsole --db '" + Database + "' run GeneralDesk --report 6 --check " + std::to_string(Id) +
+               " --period '01.01.2024;31.03.2024' --mode save --folder '" + (Home / "out").string() + "'");
+  }
+  // Every file under the folder, by path relative to it.
+  std::vector<std::string> FilesUnder(const fs::path& Folder) const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Folder))
+      if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), Folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+// The name checked for uniqueness is the name written: a second run of the
+// same report for a contract with blanks and a slash keeps the first file.
+TEST_F(GeneralDeskNames, ASecondRunKeepsTheFirstWorkbook) {
+  const int id = ServedFirm();
+  ASSERT_GT(id, 0);
+  SetClient(id, "DOGOVOR", "№ 10/21 от 01.01.2024");
+  ASSERT_EQ(SaveReport6(id), 0) << Log();
+  const std::vector<std::string> first = FilesUnder(Home / "out");
+  ASSERT_EQ(first.size(), 1u) << Log();
+  EXPECT_NE(first[0].find("10_21_от_01.01.2024"), std::string::npos) << first[0];
+  const auto written = fs::last_write_time(Home / "out" / first[0]);
+  ASSERT_EQ(SaveReport6(id), 0) << Log();
+  const std::vector<std::string> both = FilesUnder(Home / "out");
+  ASSERT_EQ(both.size(), 2u) << Log();
+  EXPECT_EQ(fs::last_write_time(Home / "out" / first[0]), written);
+}
+
+// A contract far longer than a file name may be: the name is cut to the
+// file system's 255 bytes and the workbook is saved.
+TEST_F(GeneralDeskNames, ALongContractGivesAShortenedName) {
+  const int id = ServedFirm();
+  ASSERT_GT(id, 0);
+  std::string contract;
+  for (int i = 0; i < 300; ++i) contract += i % 2 ? "Д" : "7";
+  SetClient(id, "DOGOVOR", contract);
+  ASSERT_EQ(SaveReport6(id), 0) << Log();
+  const std::vector<std::string> files = FilesUnder(Home / "out");
+  ASSERT_EQ(files.size(), 1u) << Log();
+  EXPECT_LE(fs::path(files[0]).filename().string().size(), 255u);
+  EXPECT_TRUE(files[0].ends_with(".xlsx")) << files[0];
+  ASSERT_EQ(SaveReport6(id), 0) << Log();  // and a numbered second one still fits
+  EXPECT_EQ(FilesUnder(Home / "out").size(), 2u) << Log();
+}
+
+// A client named ".." with a folder per client: the workbook stays inside
+// the chosen folder.
+TEST_F(GeneralDeskNames, AClientNamedDotDotStaysInsideTheFolder) {
+  const int id = ServedFirm();
+  ASSERT_GT(id, 0);
+  std::ofstream(Home / "Settings.ini", std::ios::app) << "[FACT_AUTOSAVE]\nAddNameToPath=1\n";
+  for (const char* name : {"..", "."}) {
+    SetClient(id, "NAME", name);
+    ASSERT_EQ(SaveReport6(id), 0) << Log();
+  }
+  for (const auto& entry : fs::directory_iterator(Home))
+    EXPECT_FALSE(entry.path().extension() == ".xlsx") << entry.path();
+  const std::vector<std::string> files = FilesUnder(Home / "out");
+  ASSERT_EQ(files.size(), 2u) << Log();
+  EXPECT_TRUE(files[0].starts_with("_/") || files[0].starts_with("__/")) << files[0];
+  EXPECT_TRUE(files[1].starts_with("_/") || files[1].starts_with("__/")) << files[1];
 }
 
 }  // namespace

@@ -185,6 +185,26 @@ TEST_F(PosReportTest, ExtraWorkbookOfTotalsByOutletAndService) {
   for (int row = 1; row <= sheet.LastRow(); ++row) EXPECT_EQ(CellText(sheet, row, ColI), "") << row;
 }
 
+// With unique names a second save keeps both the first report and its extra
+// workbook: the new pair takes free numbered names.
+TEST_F(PosReportTest, UniqueNamesKeepTheFirstExtraWorkbook) {
+  Check({2});
+  auto* module = Make();
+  module->FTotalByPOS = true;
+  module->SetUniqueFileName(true);
+  Prepare("Оборот по ТО");
+  const std::string file = FOut + "/outlets.xlsx";
+  ASSERT_TRUE(module->SaveToFile(file));
+  const std::string firstExtra = module->GetExtraSavedFileName();
+  EXPECT_EQ(firstExtra, FOut + "/outlets_" + TranslateAplText(rrstrInvoice) + ".xlsx");
+  const auto written = fs::last_write_time(firstExtra);
+  ASSERT_TRUE(module->SaveToFile(file));
+  EXPECT_EQ(module->GetSavedFileName(), FOut + "/outlets0.xlsx");
+  EXPECT_EQ(module->GetExtraSavedFileName(), FOut + "/outlets_" + TranslateAplText(rrstrInvoice) + "0.xlsx");
+  EXPECT_EQ(fs::last_write_time(firstExtra), written);
+  EXPECT_EQ(std::distance(fs::directory_iterator(FOut), fs::directory_iterator()), 4);
+}
+
 TEST_F(PosReportTest, NoExtraWorkbookWithoutItsOption) {
   Check({2});
   auto* module = Make();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -667,6 +668,64 @@ TEST(AmountToWordsTest, DigitsAndWordsAgreeAfterRounding) {
 TEST(AmountToWordsTest, NonFiniteAmountsRaise) {
   EXPECT_THROW(MoneyToWords(std::numeric_limits<double>::quiet_NaN()), EConvertError);
   EXPECT_THROW(MoneyToWords(std::numeric_limits<double>::infinity()), EConvertError);
+}
+
+TEST(AmountToWordsTest, NegativeAmountsUnderOneUnitKeepTheirSign) {
+  struct Case {
+    double Value;
+    const char* Money;
+    const char* DigitsAndWords;
+  };
+  for (const Case& c : std::vector<Case>{
+           {-0.40, "Минус ноль руб. 40 коп.", "-0 (минус ноль) руб. 40 коп."},
+           {-0.01, "Минус ноль руб. 01 коп.", "-0 (минус ноль) руб. 01 коп."},
+           {-0.005, "Минус ноль руб. 01 коп.", "-0 (минус ноль) руб. 01 коп."},
+           {-0.999, "Минус один руб. 00 коп.", "-1 (минус один) руб. 00 коп."},
+           {-1.40, "Минус один руб. 40 коп.", "-1 (минус один) руб. 40 коп."},
+           {-0.001, "Ноль руб. 00 коп.", "0 (ноль) руб. 00 коп."},
+           {-0.0, "Ноль руб. 00 коп.", "0 (ноль) руб. 00 коп."},
+       }) {
+    EXPECT_EQ(MoneyToWords(c.Value), c.Money) << c.Value;
+    EXPECT_EQ(AmountToWords(2, "руб.", "коп.", c.Value), c.Money) << c.Value;
+    EXPECT_EQ(AmountToDigitsAndWords(2, "руб.", "коп.", c.Value), c.DigitsAndWords) << c.Value;
+  }
+  // Without decimals the amount is rounded first: -0.4 is a plain zero.
+  EXPECT_EQ(AmountToWords(0, "руб.", "", -0.4), "Ноль руб.");
+  EXPECT_EQ(AmountToWords(0, "руб.", "", -0.6), "Минус один руб.");
+}
+
+TEST(AmountToWordsTest, AmountsTheWordsCannotSpellRaise) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double value : {nan, inf, -inf, 1e18, -1e18, 5e18, 9.3e18, 1e300}) {
+    EXPECT_THROW(MoneyToWords(value), EConvertError) << value;
+    EXPECT_THROW(AmountToWords(2, "руб.", "коп.", value), EConvertError) << value;
+    EXPECT_THROW(AmountToDigitsAndWords(2, "руб.", "коп.", value), EConvertError) << value;
+    EXPECT_THROW(GetRoubleWord(value), EConvertError) << value;
+    EXPECT_THROW(GetKopeckWord(0, value), EConvertError) << value;
+  }
+  // The largest amount under 10^18 is still spelled, in digits to the end.
+  const double largest = std::nextafter(1e18, 0.0);
+  const std::string spelled = AmountToDigitsAndWords(2, "руб.", "коп.", largest);
+  EXPECT_EQ(spelled.substr(0, 16), "9999999999999998") << spelled;
+  EXPECT_EQ(spelled.find('E'), std::string::npos) << spelled;
+  EXPECT_NE(spelled.find(" (девятьсот девяносто девять ... девятьсот девяносто девять триллионов "), std::string::npos) << spelled;
+  EXPECT_NO_THROW(GetRoubleWord(largest));
+  EXPECT_NO_THROW(GetRoubleWord(-largest));
+}
+
+TEST(RoubleAndKopeckWordsTest, KopeckWordAgreesWithTheDigitsWritten) {
+  for (const double amount : {1.015, 2.675, 0.125, 1.005, 999999999999999.0, 123456789012.21,
+                              -0.015, 0.994999, 0.995, 10.01}) {
+    const std::string money = MoneyToWords(amount);
+    // "… NN коп.": the two digits before the unit.
+    const std::string digits = money.substr(money.size() - std::string(" коп.").size() - 2, 2);
+    const int kopecks = std::stoi(digits);
+    const std::string expected = PluralForm(kopecks, "копейка", "копейки", "копеек");
+    EXPECT_EQ(GetKopeckWord(0, amount), expected) << amount << ": " << money;
+  }
+  EXPECT_EQ(GetKopeckWord(0, 999999999999999.0), "копеек");
+  EXPECT_EQ(GetKopeckWord(1, 123456789012.21), "копейку");
 }
 
 TEST(RoubleAndKopeckWordsTest, RoubleWord) {

@@ -133,3 +133,80 @@ TEST_F(ReportPaths, GetUniqueFileNameCountsFromZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- The name a report is written under ----------------------------------------------------------
+
+TEST(FinalReportFileName, CleansTheNamePartLikeTheSaveAndKeepsTheFolder) {
+  struct Case {
+    std::string Name;
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"/r/Акт_№ 10_21 от 01.03.2024.xlsx", "/r/Акт_№_10_21_от_01.03.2024.xlsx"},
+      {"/r/a b/c d.xlsx", "/r/a b/c_d.xlsx"},  // the folder part stays as chosen
+      {"/r/a:b*c?.xlsx", "/r/a_b_c_.xlsx"},
+      {"/r/..", "/r/__"},
+      {"/r/.", "/r/_"},
+      {"/r/...", "/r/___"},
+      {"/r/a\nb\x01.xlsx", "/r/a_b_.xlsx"},
+      {"/r/..x.xlsx", "/r/..x.xlsx"},  // dots inside a name are harmless
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FinalReportFileName(c.Name), c.Expected) << c.Name;
+    EXPECT_EQ(FinalReportFileName(FinalReportFileName(c.Name)), c.Expected) << "twice: " << c.Name;
+  }
+}
+
+TEST(FinalReportFileName, CutsTheNameTo255BytesKeepingTheExtension) {
+  std::string cyrillic;
+  for (int i = 0; i < 300; ++i) cyrillic += "ж";
+  const std::string folder = "/r/" + std::string(300, 'f') + "/";  // deep folders are fine here
+  for (const std::string& base : {std::string(300, 'a'), "Отчет_" + std::string(300, '7'), cyrillic,
+                                  std::string(251, 'b'), std::string(250, 'c') + "ж"}) {
+    const std::string name = FinalReportFileName(folder + base + ".xlsx");
+    const std::string file = ExtractFileName(name);
+    EXPECT_LE(file.size(), 255u) << base;
+    EXPECT_EQ(ExtractFilePath(name), folder);
+    EXPECT_EQ(file.substr(file.size() - 5), ".xlsx") << base;
+    EXPECT_EQ(Utf8Encode(Utf8Decode(file)), file) << base;  // no broken sequence
+    EXPECT_EQ(FinalReportFileName(name), name);
+  }
+  const std::string fits = "/r/" + std::string(250, 'b') + ".xlsx";
+  EXPECT_EQ(FinalReportFileName(fits), fits);
+}
+
+TEST(NumberedFileName, TheNumberStaysWhenTheNameIsAtTheLimit) {
+  EXPECT_EQ(NumberedFileName("/r/a.xlsx", 0), "/r/a0.xlsx");
+  EXPECT_EQ(NumberedFileName("/r/a", 12), "/r/a12");
+  const std::string full = "/r/" + std::string(250, 'b') + ".xlsx";
+  EXPECT_EQ(NumberedFileName(full, 17), "/r/" + std::string(248, 'b') + "17.xlsx");
+}
+
+TEST(CorrectFileName, ANameOfDotsNeverLeavesItsFolder) {
+  struct Case {
+    const char* Name;
+    const char* Expected;
+  };
+  const Case cases[] = {{"..", "__"}, {".", "_"}, {"../x", ".._x"}, {"a/../b", "a_.._b"}, {"..\\", ".._"},
+                        {"...", "___"}, {"a.", "a."}, {"ООО ..", "ООО .."}};
+  for (const Case& c : cases) {
+    const std::string name = CorrectFileName(c.Name, false);
+    EXPECT_EQ(name, c.Expected) << c.Name;
+    EXPECT_EQ(name.find('/'), std::string::npos);
+    EXPECT_NE(name, "..");
+  }
+}
+
+TEST_F(ReportPaths, UniqueNamesAtTheLimitStayWithin255Bytes) {
+  fs::create_directories(Out);
+  const std::string name = Out + std::string(250, 'b') + ".xlsx";
+  Touch(name);
+  const std::string unique = GetUniqueFileName(name);
+  EXPECT_EQ(ExtractFileName(unique), std::string(249, 'b') + "0.xlsx");
+  Touch(unique);  // the name can be written
+  EXPECT_TRUE(FileExists(unique));
+}
+
+}  // namespace

@@ -6,6 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "LangPack.h"
 #include "MailSender.h"
@@ -205,6 +212,29 @@ TEST_F(ReportWindowTest, AFactoryExceptionEndsTheRunAndRestoresTheRows) {
   EXPECT_EQ(Window->Clients->RecordCount(), 2);  // the mark filter is gone
 }
 
+// A malformed template fails its own report, listed with the reason naming
+// the part; the reports after it still run.
+TEST_F(ReportWindowTest, ABrokenTemplateFailsItsReportAndTheRunGoesOn) {
+  Window->AddClient("Альфа", "", true);
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  const std::string reason = "Workbook file \"t.xlsx\": part xl/styles.xml cell format 0 refers to font 7";
+  Window->Factory = [this, reason](TRepCaptionItem* Item) -> IEXLReportDMPtr {
+    if (Item->ItemIndex == 0) throw EEXLError(reason);
+    auto report = std::make_shared<TFakeReport>();
+    report->SetTitle(Item->Caption);
+    Window->LastReport = report.get();
+    if (Item->ItemIndex == 1) report->SaveFailure = reason;  // raised while saving: listed as not saved
+    return report;
+  };
+  EXPECT_NO_THROW(Run({0, 1, 2}));
+  EXPECT_FALSE(Window->Running());
+  EXPECT_TRUE(SummaryHas(TranslateAplText(rstrRepsIsNotCreated)));
+  EXPECT_TRUE(SummaryHas("<" + reason + ">"));
+  EXPECT_TRUE(SummaryHas(TranslateAplText(rstrSavedReps)));
+  EXPECT_EQ(Files(Home + "saved").size(), 1u);  // the third report was saved
+}
+
 TEST_F(ReportWindowTest, AUserBreakIsAnnouncedNotRaised) {
   Window->AddClient("Альфа", "", true);
   Window->Factory = [](TRepCaptionItem*) -> IEXLReportDMPtr { RaiseUserBreak(); };
@@ -223,6 +253,47 @@ TEST_F(ReportWindowTest, SavesIntoTheFolderWithUniqueNames) {
   EXPECT_EQ(Files(Home + "saved"), (std::vector<std::string>{"Остатки_A_B.xlsx", "Остатки_A_B0.xlsx"}));
   EXPECT_TRUE(SummaryHas(Home + "saved/Остатки_A_B0.xlsx"));
   EXPECT_TRUE(SummaryHas(TranslateAplText(rstrSavedReps)));
+}
+
+// Makes a folder take no files, even for root (the immutable flag); false
+// when this machine cannot.
+bool MakeReadOnly(const std::string& Folder, bool ReadOnly) {
+  chmod(Folder.c_str(), ReadOnly ? 0555 : 0755);
+  if (geteuid() == 0) {
+    const int fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+      int flags = 0;
+      if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags = ReadOnly ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      close(fd);
+    }
+  }
+  return !ReadOnly || access(Folder.c_str(), W_OK) != 0;
+}
+
+// A folder that exists but takes no files is reported as such, with the
+// system's reason, never as a folder that does not exist.
+TEST_F(ReportWindowTest, AReadOnlyFolderIsReportedAsNotWritable) {
+  Window->AddClient("Альфа", "", true);
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  const std::string folder = Home + "saved";
+  fs::create_directories(folder);
+  if (!MakeReadOnly(folder, true)) {
+    MakeReadOnly(folder, false);
+    GTEST_SKIP() << "no read-only folder on this machine";
+  }
+  Run({1});
+  const int error = access(folder.c_str(), W_OK) != 0 ? errno : 0;
+  MakeReadOnly(folder, false);
+  ASSERT_FALSE(Boxes.Shown.empty());
+  const std::string text = Boxes.Shown.back().Text;
+  EXPECT_NE(text.find("\"" + folder + "\" недоступна для записи: " + std::strerror(error)), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find(Format(TranslateAplText(rstr_fmtmsg_FldrNotExstsNotCrtd), {folder})), std::string::npos);
+  EXPECT_TRUE(Files(folder).empty());
 }
 
 TEST_F(ReportWindowTest, EmptyReportsWriteNoFile) {

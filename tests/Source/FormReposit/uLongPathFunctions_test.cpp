@@ -3,10 +3,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include <chrono>
+#include <csignal>
+#include <set>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "DBClient.h"
 #include "EXLReport.h"
+#include "SysUtils.h"
 #include "TemplateSource.h"
 #include "uLongPathFilesFunctions.h"
 #include "uLongPathFunctions.h"
@@ -122,6 +129,14 @@ class BuildToLongPathTest : public LongPathTest {
     Rep->Bands().Add(xlrbtMasterData, "A1:A1");
     fs::create_directories(PathOf("temp"));
   }
+  // The files a build left in the temporary folder: none but the lock of
+  // this process's own run folder.
+  std::vector<std::string> TempFilesLeft() {
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(PathOf("temp")))
+      if (!entry.is_directory() && entry.path().filename() != ".lock") left.push_back(entry.path().string());
+    return left;
+  }
   TEXLApplication App;
   TComponent Module{nullptr};
   TClientDataSet* DS = nullptr;
@@ -137,7 +152,7 @@ TEST_F(BuildToLongPathTest, TheWorkbookIsBuiltInTheTempFolderAndMovedOverTheTarg
   TWorkbook book(App);
   book.LoadFromFile(target);
   EXPECT_EQ(book.Sheet(0).Value(1, 1), TXLValue("Альфа"));
-  EXPECT_TRUE(fs::is_empty(PathOf("temp")));
+  EXPECT_TRUE(TempFilesLeft().empty());
 }
 
 TEST_F(BuildToLongPathTest, AFailedBuildLeavesNoTemporaryFileAndTheOldTarget) {
@@ -145,14 +160,244 @@ TEST_F(BuildToLongPathTest, AFailedBuildLeavesNoTemporaryFileAndTheOldTarget) {
   std::ofstream(target) << "old";
   Rep->TemplateSheet().Range("A1").SetValue("#DS.MISSING");
   EXPECT_THROW(BuildReportToLongPath(*Rep, target, PathOf("temp")), EEXLError);
-  EXPECT_TRUE(fs::is_empty(PathOf("temp")));
+  EXPECT_TRUE(TempFilesLeft().empty());
   EXPECT_EQ(Read(target), "old");
 }
 
 TEST_F(BuildToLongPathTest, AFailedMoveIsReported) {
   std::string target = PathOf("missing-folder/report.xlsx");
   EXPECT_THROW(BuildReportToLongPath(*Rep, target, PathOf("temp")), Exception);
-  EXPECT_TRUE(fs::is_empty(PathOf("temp")));
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// --- Failed folders leave nothing ------------------------------------------------------------------
+
+TEST_F(LongPathTest, AFolderThatCannotBeMadeTakesBackTheParentsItMade) {
+  Touch("file");
+  const std::string tooLong = PathOf("long/" + std::string(300, 'n') + "/x");
+  const std::string tooDeep = [&] {
+    std::string path = PathOf("deep");
+    for (int i = 0; i < 30; ++i) path += "/" + std::string(200, 'd');
+    return path;  // beyond PATH_MAX
+  }();
+  struct Case {
+    std::string Folder;
+    std::string FirstNew;  // the first folder the attempt would make
+  };
+  const Case cases[] = {
+      {PathOf("x/new/../y"), PathOf("x")},
+      {tooLong, PathOf("long")},
+      {tooDeep, PathOf("deep")},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_FALSE(LongForceDirectories(c.Folder)) << c.Folder.substr(0, 80);
+    EXPECT_NE(errno, 0);
+    EXPECT_FALSE(fs::exists(c.FirstNew)) << c.FirstNew;
+  }
+  EXPECT_FALSE(LongForceDirectories(PathOf("file/a/b")));
+  EXPECT_TRUE(fs::is_regular_file(PathOf("file")));
+  EXPECT_TRUE(LongForceDirectories(PathOf("ok/a/b")));  // a folder that can be made still is
+}
+
+// --- Moves that never replace ---------------------------------------------------------------------
+
+TEST_F(LongPathTest, AMoveWithoutReplaceTakesTheFirstFreeName) {
+  Touch("a.xlsx", "old");
+  Touch("a0.xlsx", "old0");
+  Touch("src1", "one");
+  Touch("src2", "two");
+  EXPECT_FALSE(LongMoveFileNoReplace(PathOf("src1"), PathOf("a.xlsx")));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(LongMoveToFreeName(PathOf("src1"), PathOf("a.xlsx")), PathOf("a1.xlsx"));
+  EXPECT_EQ(LongMoveToFreeName(PathOf("src2"), PathOf("b.xlsx")), PathOf("b.xlsx"));
+  EXPECT_EQ(Read(PathOf("a.xlsx")), "old");
+  EXPECT_EQ(Read(PathOf("a0.xlsx")), "old0");
+  EXPECT_EQ(Read(PathOf("a1.xlsx")), "one");
+  EXPECT_EQ(Read(PathOf("b.xlsx")), "two");
+  EXPECT_FALSE(fs::exists(PathOf("src1")));
+  try {
+    LongMoveToFreeName(PathOf("nosuch"), PathOf("c.xlsx"));
+    ADD_FAILURE();
+  } catch (const EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find(PathOf("nosuch")), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(std::strerror(ENOENT)), std::string::npos) << e.what();
+  }
+}
+
+// Two processes move their files onto one name at the same time: every file
+// gets a name of its own and none is overwritten.
+TEST_F(LongPathTest, TwoProcessesNeverTakeOneName) {
+  constexpr int kFiles = 40;
+  fs::create_directories(PathOf("out"));
+  const std::string target = PathOf("out/Отчет.xlsx");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::vector<pid_t> children;
+  for (int process = 0; process < 2; ++process) {
+    for (int i = 0; i < kFiles; ++i) Touch("src" + std::to_string(process) + "_" + std::to_string(i), std::to_string(process) + ":" + std::to_string(i));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      char go;
+      close(ready[1]);
+      if (read(ready[0], &go, 1) != 0) _exit(3);  // both start when the pipe closes
+      try {
+        for (int i = 0; i < kFiles; ++i)
+          LongMoveToFreeName(PathOf("src" + std::to_string(process) + "_" + std::to_string(i)), target);
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  close(ready[0]);
+  close(ready[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::set<std::string> contents;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(PathOf("out"))) {
+    ++files;
+    contents.insert(Read(entry.path().string()));
+  }
+  EXPECT_EQ(files, 2 * kFiles);
+  EXPECT_EQ(contents.size(), size_t(2 * kFiles));  // nothing overwritten
+}
+
+// A copy onto another file system that fills up (here: the file-size limit)
+// leaves no partial copy in the target folder and says why.
+TEST_F(LongPathTest, AFailedCopyAcrossFileSystemsLeavesNothingBehind) {
+  const fs::path other = fs::path("/dev/shm") / ("zk_move_" + std::to_string(getpid()));
+  std::error_code ec;
+  fs::create_directories(other, ec);
+  struct stat a {}, b {};
+  if (ec || stat(other.c_str(), &a) != 0 || stat(Dir.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+    fs::remove_all(other, ec);
+    GTEST_SKIP() << "no second file system";
+  }
+  const std::string source = (other / "big.xlsx").string();
+  std::ofstream(source) << std::string(1 << 20, 'x');
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool moved = LongMoveFile(source, PathOf("X.xlsx"));
+    const int error = errno;
+    bool freeName = true;
+    try {
+      LongMoveToFreeName(source, PathOf("Y.xlsx"));
+    } catch (const EInOutError& e) {
+      freeName = std::string(e.what()).find(std::string(": ") + std::strerror(error)) == std::string::npos;
+    }
+    _exit(moved ? 1 : error == 0 ? 2 : freeName ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Dir)) left.push_back(entry.path().filename().string());
+  EXPECT_TRUE(left.empty()) << left.front();
+  EXPECT_TRUE(fs::exists(source));  // the source stays whole
+
+  // Without the limit the moves succeed, the file keeping its permissions.
+  fs::permissions(source, fs::perms(0644));
+  ASSERT_TRUE(LongMoveFile(source, PathOf("X.xlsx")));
+  EXPECT_EQ(fs::status(PathOf("X.xlsx")).permissions(), fs::perms(0644));
+  EXPECT_EQ(fs::file_size(PathOf("X.xlsx")), size_t(1 << 20));
+  std::ofstream((other / "second.xlsx").string()) << "second";
+  fs::permissions(other / "second.xlsx", fs::perms(0640));
+  EXPECT_EQ(LongMoveToFreeName((other / "second.xlsx").string(), PathOf("X.xlsx")), PathOf("X0.xlsx"));
+  EXPECT_EQ(fs::status(PathOf("X0.xlsx")).permissions(), fs::perms(0640));
+  EXPECT_EQ(Read(PathOf("X0.xlsx")), "second");
+  EXPECT_FALSE(fs::exists(other / "second.xlsx"));
+  fs::remove_all(other, ec);
+}
+
+TEST_F(BuildToLongPathTest, AFreeNameBuildNeverReplacesAFile) {
+  const std::string target = PathOf("report.xlsx");
+  std::ofstream(target) << "old";
+  EXPECT_EQ(BuildReportToFreeName(*Rep, target, PathOf("temp")), PathOf("report0.xlsx"));
+  EXPECT_EQ(BuildReportToFreeName(*Rep, target, PathOf("temp")), PathOf("report1.xlsx"));
+  EXPECT_EQ(Read(target), "old");
+  TWorkbook book(App);
+  book.LoadFromFile(PathOf("report1.xlsx"));
+  EXPECT_EQ(book.Sheet(0).Value(1, 1), TXLValue("Альфа"));
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+TEST_F(BuildToLongPathTest, AFailedMoveNamesTheFileAndTheReason) {
+  const std::string target = PathOf(std::string(300, 'n') + ".xlsx");
+  try {
+    BuildReportToLongPath(*Rep, target, PathOf("temp"));
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find(target), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find(std::strerror(ENAMETOOLONG)), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(TempFilesLeft().empty());
+}
+
+// --- Temporary files of runs that died -----------------------------------------------------------
+
+// A run's temporary files live in a folder of its own, locked while the run
+// lives; the next run removes the folders of dead runs and keeps live ones.
+TEST_F(LongPathTest, TheFoldersOfDeadRunsAreRemoved) {
+  const std::string temp = PathOf("ReportTemp");
+  fs::create_directories(temp);
+  auto childRun = [&](bool stay) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      const std::string folder = RunTempFolder(temp);
+      std::ofstream(folder + "half.xlsx") << "partial";
+      if (write(ready[1], "x", 1) != 1) _exit(2);
+      if (stay) pause();
+      _exit(0);  // killed or ended without cleaning up
+    }
+    close(ready[1]);
+    char c;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    return pid;
+  };
+  const pid_t dead = childRun(true);
+  const pid_t alive = childRun(true);
+  kill(dead, SIGKILL);
+  int status = 0;
+  waitpid(dead, &status, 0);
+  fs::create_directories(temp + "/run-1-unlocked");  // died before its lock existed
+  fs::last_write_time(temp + "/run-1-unlocked", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::create_directories(temp + "/run-2-new");  // a run making its lock right now: kept
+  fs::create_directories(temp + "/other");           // not a run folder: not ours to remove
+  auto runFolders = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp)) names.insert(entry.path().filename().string());
+    return names;
+  };
+  EXPECT_EQ(runFolders().size(), 5u);
+  const std::string own = RunTempFolder(temp);
+  EXPECT_EQ(RunTempFolder(temp), own);  // one folder per process
+  const std::set<std::string> left = runFolders();
+  EXPECT_EQ(left.size(), 4u);  // the live child's, our own, the new one and "other"
+  EXPECT_TRUE(left.contains("run-2-new"));
+  EXPECT_TRUE(left.contains("other"));
+  EXPECT_TRUE(left.contains(fs::path(ExcludeTrailingPathDelimiter(own)).filename().string()));
+  bool aliveKept = false;
+  for (const std::string& name : left) aliveKept |= name.starts_with("run-" + std::to_string(alive) + "-");
+  EXPECT_TRUE(aliveKept);
+  kill(alive, SIGKILL);
+  waitpid(alive, &status, 0);
+  RemoveOrphanedRunFolders(temp);
+  EXPECT_EQ(runFolders().size(), 3u);  // our own, the new one and "other"
 }
 
 }  // namespace

@@ -205,6 +205,42 @@ TEST_F(ExlFile, SharedFormulasAndInlineStrings) {
   EXPECT_EQ(s.Range("C3").Value(), TXLValue("inline"));
 }
 
+// A cell format that points past the font, fill or border lists is a broken
+// template: refused when read, naming the file, the part and the index.
+TEST_F(ExlFile, StyleIndexesOutOfRangeAreRefusedNamingThePart) {
+  const std::string head =
+      "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+      "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellXfs>";
+  struct Case {
+    const char* Xf;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {"<xf fontId=\"7\"/>", "refers to font 7, but there are 1"},
+      {"<xf/><xf fillId=\"3\"/>", "cell format 1 refers to fill 3"},
+      {"<xf borderId=\"4294967295\"/>", "refers to border 4294967295"},
+  };
+  for (const Case& c : cases) {
+    TWorkbook good(App);
+    good.AddSheet("S").Range("A1").SetValue(1.0);
+    const std::string file = PathOf("styles.xlsx");
+    good.SaveToFile(file);
+    ReplacePart(file, "xl/styles.xml", head + c.Xf + "</cellXfs></styleSheet>");
+    TWorkbook book(App);
+    try {
+      book.LoadFromFile(file);
+      ADD_FAILURE() << c.Xf;
+    } catch (const EEXLError& e) {
+      const std::string m = e.Message();
+      EXPECT_NE(m.find(file), std::string::npos) << m;
+      EXPECT_NE(m.find("xl/styles.xml"), std::string::npos) << m;
+      EXPECT_NE(m.find(c.Reason), std::string::npos) << m;
+    }
+  }
+}
+
 TEST_F(ExlFile, BadInputNamesTheFileOrSheet) {
   auto message = [](auto action) {
     try {
@@ -350,6 +386,20 @@ TEST_F(ExlFile, FailedWriteLeavesNoFileAndKeepsTheTarget) {
   TWorkbook back(App);
   back.LoadFromFile(target);
   EXPECT_EQ(back.Sheet(0).Value(1, 1), TXLValue(2.0));
+}
+
+// A target whose name is at the file system's 255-byte limit is written; its
+// temporary name beside it stays within the limit too.
+TEST_F(ExlFile, ATargetNameAtTheLimitIsWritten) {
+  TWorkbook book(App);
+  book.AddSheet("S").Range("A1").SetValue(1.0);
+  std::string cyrillic;
+  for (int i = 0; i < 125; ++i) cyrillic += "ж";
+  for (const std::string& name : {std::string(250, 'a') + ".xlsx", cyrillic + ".xlsx"}) {
+    ASSERT_LE(name.size(), 255u);
+    book.SaveToFile(PathOf(name));
+    EXPECT_TRUE(fs::is_regular_file(Dir / name));
+  }
 }
 
 TEST(ExlTemplate, TextSourceBuildsTheWorkbook) {

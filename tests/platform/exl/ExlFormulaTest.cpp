@@ -129,6 +129,38 @@ TEST_F(ExlEvaluate, OperatorsFunctionsAndReferences) {
   for (auto& c : cases) EXPECT_EQ(Eval(c.Formula), c.Expected) << c.Formula;
 }
 
+// A template's formula is outside text: nesting beyond the evaluator's limit
+// is an EEXLError naming the position, not a stack overflow.
+TEST_F(ExlEvaluate, DeepNestingRaisesWithThePosition) {
+  auto repeat = [](const std::string& part, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += part;
+    return text;
+  };
+  const std::string tooDeep[] = {
+      repeat("(", 20000) + "1" + repeat(")", 20000),
+      repeat("-", 20000) + "1",
+      repeat("ABS(", 20000) + "1",
+      repeat("1=", 20000) + "1",
+  };
+  for (const std::string& formula : tooDeep) {
+    try {
+      Eval(formula);
+      ADD_FAILURE() << "evaluated " << formula.size() << " characters";
+    } catch (const EEXLError& e) {
+      EXPECT_NE(std::string(e.what()).find("nested deeper than 256 levels at position "), std::string::npos)
+          << e.what();
+    }
+  }
+  try {
+    Eval(repeat("(", 20000) + "1");
+  } catch (const EEXLError& e) {
+    EXPECT_NE(std::string(e.what()).find("at position 129"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Eval(repeat("(", 60) + "1+2" + repeat(")", 60)), TXLValue(3.0));
+  EXPECT_EQ(Eval(repeat("ABS(", 40) + "-2" + repeat(")", 40)), TXLValue(2.0));
+}
+
 TEST_F(ExlEvaluate, CircularReferenceDoesNotHang) {
   Sheet.SetFormula(1, 1, "B1+1");
   Sheet.SetFormula(1, 2, "A1+1");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DBClient.h"
+#include "DBExpr.h"
 #include "SysUtils.h"
 
 namespace {
@@ -90,6 +91,69 @@ TEST_F(FilterTest, BadConditionsRaiseNamingTheTextAndKeepTheFilter) {
     EXPECT_EQ(ds->Filter(), "ID > 1");
     EXPECT_EQ(ds->RecordCount(), 3) << text;
   }
+}
+
+// Outside text can nest without end: deep nesting is the parser's own error
+// with the position where the limit was passed, never a stack overflow; a
+// depth people write still works.
+TEST_F(FilterTest, DeepNestingIsASyntaxErrorWithItsPosition) {
+  auto repeat = [](const std::string& part, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += part;
+    return text;
+  };
+  struct NestCase {
+    std::string Text;
+    const char* Where;  // the position named in the message
+  };
+  const NestCase cases[] = {
+      {repeat("(", 20000) + "ID = 1" + repeat(")", 20000), "at position 201"},
+      {repeat("(", 20000), "at position 201"},
+      {repeat("NOT ", 20000) + "ID = 1", "at position 801"},
+      {repeat("NOT (", 5000) + "ID = 1", "at position 501"},
+  };
+  Ids("ID > 1");
+  for (const NestCase& c : cases) {
+    try {
+      ds->SetFilter(c.Text);
+      ADD_FAILURE() << "accepted " << c.Text.size() << " characters";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("nesting deeper than"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.Where), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Ids(repeat("(", 150) + "ID = 1" + repeat(")", 150)), "1");
+  EXPECT_EQ(Ids(repeat("NOT ", 150) + "ID = 1"), "1");
+}
+
+// A long flat chain of conditions is no nesting: it is read and evaluated
+// whatever its length, with the usual three-valued logic.
+TEST_F(FilterTest, LongChainsOfConditionsWork) {
+  auto chain = [](const std::string& first, const std::string& join, const std::string& part, int n) {
+    std::string text = first;
+    for (int i = 0; i < n; ++i) text += join + part;
+    return text;
+  };
+  EXPECT_EQ(Ids(chain("ID > 0", " AND ", "ID <> 3", 20000)), "124");
+  EXPECT_EQ(Ids(chain("ID = 2", " OR ", "ID = 4", 20000)), "24");
+  EXPECT_EQ(Ids(chain("AMOUNT > 0", " OR ", "NAME = 'beta'", 20000)), "12");
+  EXPECT_EQ(Ids("NOT (RCHECK = '+' OR ID = 2)"), "");  // the null mark stays unknown under NOT
+  EXPECT_EQ(Ids("NOT (RCHECK = '+' AND ID = 4)"), "123");  // row 4: unknown AND true
+}
+
+TEST(AggregateExprTest, DeepNestingIsASyntaxError) {
+  const zkdb::TFieldResolver resolve = [](std::string_view) { return zkdb::TFieldRef{0}; };
+  for (const std::string& text : {std::string(20000, '(') + "SUM(A)", std::string(20000, '-') + "SUM(A)",
+                                  "SUM(" + std::string(20000, '(') + "A"}) {
+    try {
+      zkdb::TAggregateExpr::Parse(text, resolve);
+      ADD_FAILURE() << "accepted " << text.size() << " characters";
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("nesting deeper than 200 levels at position"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_NO_THROW(zkdb::TAggregateExpr::Parse(std::string(100, '(') + "SUM(A)" + std::string(100, ')'), resolve));
 }
 
 TEST_F(FilterTest, BadTextIsCheckedWhenFilteringStarts) {
