@@ -11,10 +11,13 @@
 // Everything is created in the centre's schema, which comes before
 // pg_catalog in the session's search path: TO_DATE returns a timestamp,
 // "timestamp - timestamp" gives days, SUBSTR counts from 1 as Oracle does.
-const char* PgSupportVersion() { return "3"; }
+const char* PgSupportVersion() { return "4"; }
 
 const char* PgSupportSql() {
   return R"SQL(
+-- Signatures that earlier versions declared otherwise.
+DROP FUNCTION IF EXISTS SUBSTR(text, numeric, numeric);
+
 CREATE OR REPLACE VIEW DUAL AS SELECT CAST('X' AS varchar(1)) AS DUMMY;
 
 CREATE OR REPLACE FUNCTION NVL(a anycompatible, b anycompatible) RETURNS anycompatible
@@ -156,15 +159,23 @@ CREATE OR REPLACE FUNCTION TO_CHAR(n double precision, fmt text) RETURNS text
 
 -- Positions and lengths in characters; a start of 0 is 1, a negative one
 -- counts from the end.
-CREATE OR REPLACE FUNCTION SUBSTR(s text, start numeric, len numeric DEFAULT NULL) RETURNS text
+-- The same signatures as pg_catalog's (found first in the search path) and
+-- numeric ones for bound numbers.
+CREATE OR REPLACE FUNCTION SUBSTR(s text, start integer, len integer) RETURNS text
   LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE p integer := CAST(trunc(start) AS integer); n integer := char_length(s);
+DECLARE p integer := start; n integer := char_length(s);
 BEGIN
   IF s IS NULL OR start IS NULL OR (len IS NOT NULL AND len < 1) THEN RETURN NULL; END IF;
   IF p = 0 THEN p := 1; ELSIF p < 0 THEN p := n + p + 1; IF p < 1 THEN RETURN NULL; END IF; END IF;
   IF len IS NULL THEN RETURN NULLIF(substring(s FROM p), ''); END IF;
-  RETURN NULLIF(substring(s FROM p FOR CAST(trunc(len) AS integer)), '');
+  RETURN NULLIF(substring(s FROM p FOR len), '');
 END$$;
+CREATE OR REPLACE FUNCTION SUBSTR(s text, start integer) RETURNS text
+  LANGUAGE sql IMMUTABLE AS 'SELECT SUBSTR(s, start, CAST(NULL AS integer))';
+CREATE OR REPLACE FUNCTION SUBSTR(s text, start numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE AS 'SELECT SUBSTR(s, CAST(trunc(start) AS integer), CAST(NULL AS integer))';
+CREATE OR REPLACE FUNCTION SUBSTR(s text, start numeric, len numeric) RETURNS text
+  LANGUAGE sql IMMUTABLE AS 'SELECT SUBSTR(s, CAST(trunc(start) AS integer), CAST(trunc(len) AS integer))';
 CREATE OR REPLACE FUNCTION INSTR(s text, sub text, start numeric DEFAULT 1, occurrence numeric DEFAULT 1)
   RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE n integer := char_length(s); m integer; p integer; found integer := 0; i integer;
