@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 
 #include "DBRoutines.h"
@@ -570,6 +571,15 @@ class TPgConnection : public IDBConnection {
     Exec("SET lc_numeric TO 'C'");
     Exec("SET intervalstyle TO postgres");
     Exec("SET lock_timeout TO '10s'");
+    // SYSDATE is the workstation's time, as it is with SQLite.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long offset = local.tm_gmtoff;
+    char zone[64];
+    std::snprintf(zone, sizeof zone, "SET TIME ZONE INTERVAL '%s%02ld:%02ld' HOUR TO MINUTE", offset < 0 ? "-" : "+",
+                  std::labs(offset) / 3600, (std::labs(offset) % 3600) / 60);
+    Exec(zone);
     Run("SELECT set_config('zk.session_user', $1, false), set_config('zk.current_schema', $2, false)",
         {FUser, FSchema});
     PrepareSchema(a.Create);
@@ -611,7 +621,11 @@ class TPgConnection : public IDBConnection {
     FSession->Exec("COMMIT", "Commit", false);
   }
   void Rollback() override {
-    FSession->Loads.clear();
+    for (auto& load : FSession->Loads) {  // what waits is dropped; open loads go on
+      load->Data.clear();
+      load->Rows = 0;
+    }
+    std::erase_if(FSession->Loads, [](const std::shared_ptr<TBulkBuffer>& load) { return load->Closed; });
     if (!InTransaction()) return;
     FSession->Explicit = false;
     FSession->ImplicitDepth = 0;
