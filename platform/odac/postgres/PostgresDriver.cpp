@@ -257,7 +257,8 @@ class TPgSession {
                     const std::vector<bool>& nulls, const std::vector<int>& formats, const std::string& context,
                     bool guard) {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
-    const bool savepoint = guard && PQtransactionStatus(Conn) == PQTRANS_INTRANS;
+    // Inside a routine's own transaction its savepoint undoes a failure.
+    const bool savepoint = guard && ImplicitDepth == 0 && PQtransactionStatus(Conn) == PQTRANS_INTRANS;
     if (savepoint) Simple("SAVEPOINT zk$stmt", context);
     std::vector<const char*> pointers(values.size());
     std::vector<int> lengths(values.size());
