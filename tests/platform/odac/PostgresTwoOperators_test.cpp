@@ -1,8 +1,8 @@
 // Two operators, two processes, one PostgreSQL centre: each process marks
 // rows, fills its id lists and edits groups inside an open transaction while
 // the other does the same; neither sees the other's session rows nor waits
-// for it, and the act numbers both take (incremented in one statement under
-// the row's lock) never repeat.
+// for it, and the group ids and act numbers both take (under a row's lock)
+// never repeat.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -60,7 +60,15 @@ std::string Operator(const std::string& uri, int me, int tell, int hear, const s
     c->Commit();
     Signal(tell);
     WaitFor(hear);
-    // Act numbers, both operators at once.
+    // New groups and act numbers, both operators at once.
+    for (int i = 0; i < 15; ++i) {
+      const std::string name = "Группа " + std::to_string(me) + "-" + std::to_string(i);
+      const int64_t id = c->CallRoutine("CLIENT_GROUP_PACK.INS_CLIENTGROUP", {{"PWHO", 1}, {"PNAME", name}, {"POTMETKA", 0}})
+                             .Value("RESULT")
+                             .AsInt64();
+      const std::string got = c->Scalar("SELECT NAME FROM CLIENT_GROUP WHERE ID = :ID", {{"ID", id}}).AsString();
+      if (got != name) return "group " + std::to_string(id) + " is \"" + got + "\", not \"" + name + "\"";
+    }
     std::ofstream acts(actsFile);
     for (int i = 0; i < ActsEach; ++i) {
       c->StartTransaction();
@@ -121,6 +129,7 @@ TEST(PostgresTwoOperators, SessionsStayApartAndActNumbersNeverRepeat) {
   auto c = schema.Connect();
   EXPECT_EQ(c->Scalar("SELECT NAME FROM CLIENT_GROUP WHERE ID = 2").AsString(), "Группа оператора 2");
   EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT").AsInteger(), 0);  // a new session starts empty
+  EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM CLIENT_GROUP WHERE NAME LIKE 'Группа _-%'").AsInteger(), 30);
 }
 
 }  // namespace
