@@ -1,6 +1,8 @@
-// zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]
+// zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME]
 // Writes the demo operating centre's database: N clients (about 80
-// transactions each), the same data for the same seed.
+// transactions each), the same data for the same seed; into a SQLite file or
+// into the schema NAME (default ZK) of a PostgreSQL database, which it
+// replaces.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +13,7 @@
 namespace {
 
 int Usage(const char* message) {
-  std::fprintf(stderr, "zk_demo_db: %s\nusage: zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]\n", message);
+  std::fprintf(stderr, "zk_demo_db: %s\nusage: zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME]\n", message);
   return 2;
 }
 

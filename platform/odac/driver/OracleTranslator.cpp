@@ -571,14 +571,19 @@ class TSelectListReader {
 
 // PostgreSQL: the first DECODE(...) becomes a CASE, NVL(...) COALESCE
 // (both type their arguments the way the server's CASE and COALESCE do,
-// which polymorphic functions cannot: a NULL or a bind beside a number);
-// false when none is left.
+// which polymorphic functions cannot: a NULL or a bind beside a number),
+// GREATEST and LEAST the schema's functions that are NULL beside a NULL as
+// Oracle's are; false when none is left.
 bool TranslateOneDecode(std::string& sql) {
   TSqlLexer L(sql);
   for (size_t i = 0; i + 1 < L.Count(); ++i) {
     if (!L.IsSymbol(i + 1, "(") || (i > 0 && L.IsSymbol(i - 1, "."))) continue;
     if (L.IsWord(i, "NVL")) {
       sql.replace(L[i].Pos, L[i].Len, "COALESCE");
+      return true;
+    }
+    if (L.IsWord(i, "GREATEST") || L.IsWord(i, "LEAST")) {
+      sql.replace(L[i].Pos, L[i].Len, L.IsWord(i, "LEAST") ? "ZK$LEAST" : "ZK$GREATEST");
       return true;
     }
     if (!L.IsWord(i, "DECODE")) continue;

@@ -11,7 +11,7 @@
 // Everything is created in the centre's schema, which comes before
 // pg_catalog in the session's search path: TO_DATE returns a timestamp,
 // "timestamp - timestamp" gives days, SUBSTR counts from 1 as Oracle does.
-const char* PgSupportVersion() { return "4"; }
+const char* PgSupportVersion() { return "5"; }
 
 const char* PgSupportSql() {
   return R"SQL(
@@ -43,6 +43,15 @@ DO $$BEGIN
   CREATE OPERATOR - (LEFTARG = timestamp, RIGHTARG = timestamp, FUNCTION = ZK$DATE_DIFF);
 EXCEPTION WHEN duplicate_function OR duplicate_object THEN NULL;
 END$$;
+
+-- GREATEST and LEAST are NULL when any argument is (the server's own skip
+-- NULLs); the translation calls these.
+CREATE OR REPLACE FUNCTION ZK$GREATEST(VARIADIC a anycompatiblearray) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE AS
+  $$SELECT CASE WHEN array_position(a, NULL) IS NOT NULL THEN NULL ELSE (SELECT max(x) FROM unnest(a) x) END$$;
+CREATE OR REPLACE FUNCTION ZK$LEAST(VARIADIC a anycompatiblearray) RETURNS anycompatible
+  LANGUAGE sql IMMUTABLE AS
+  $$SELECT CASE WHEN array_position(a, NULL) IS NOT NULL THEN NULL ELSE (SELECT min(x) FROM unnest(a) x) END$$;
 
 CREATE OR REPLACE FUNCTION SYSDATE() RETURNS timestamp
   LANGUAGE sql STABLE AS 'SELECT CAST(LOCALTIMESTAMP(0) AS timestamp)';
@@ -154,6 +163,16 @@ CREATE OR REPLACE FUNCTION TO_CHAR(n double precision) RETURNS text
 CREATE OR REPLACE FUNCTION TO_CHAR(d timestamp) RETURNS text
   LANGUAGE sql IMMUTABLE AS $$SELECT to_char(d, 'DD.MM.YYYY HH24:MI:SS')$$;
 CREATE OR REPLACE FUNCTION TO_CHAR(s text) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT s';
+-- G and D of a number mask are the centre's separators (a blank and a
+-- comma), as the SQLite driver writes them.
+CREATE OR REPLACE FUNCTION TO_CHAR(n numeric, fmt text) RETURNS text LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN fmt ~* '[GD]'
+              THEN translate(pg_catalog.to_char(n, translate(fmt, 'GgDd', ',,..')), ',.', ' ,')
+              ELSE pg_catalog.to_char(n, fmt) END$$;
+CREATE OR REPLACE FUNCTION TO_CHAR(n integer, fmt text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS 'SELECT TO_CHAR(CAST(n AS numeric), fmt)';
+CREATE OR REPLACE FUNCTION TO_CHAR(n bigint, fmt text) RETURNS text
+  LANGUAGE sql IMMUTABLE AS 'SELECT TO_CHAR(CAST(n AS numeric), fmt)';
 CREATE OR REPLACE FUNCTION TO_CHAR(n double precision, fmt text) RETURNS text
   LANGUAGE sql IMMUTABLE AS 'SELECT to_char(CAST(n AS numeric), fmt)';
 

@@ -34,6 +34,7 @@ TEST(PgDialect, TranslatesWhatPostgreSQLLacksAndKeepsTheRest) {
       {"SELECT SYSDATE FROM DUAL", "SELECT SYSDATE() AS SYSDATE FROM DUAL"},
       {"SELECT A / 2 FROM T", "SELECT A * 1.0 / 2 FROM T"},
       {"SELECT 'NVL(x)' FROM T", "SELECT 'NVL(x)' FROM T"},
+      {"SELECT GREATEST(A, B), LEAST(A, 1) FROM T", "SELECT ZK$GREATEST(A, B), ZK$LEAST(A, 1) FROM T"},
   };
   for (const TCase& c : cases) EXPECT_EQ(TranslateOracleSql(c.Oracle, PgContext()).Sql, c.Postgres) << c.Oracle;
 }

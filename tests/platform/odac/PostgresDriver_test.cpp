@@ -168,6 +168,8 @@ TEST_F(PostgresDriver, OracleFunctionsGiveOraclesResults) {
       {"DECODE(3, 1, 'one')", ""},
       {"GREATEST(3, 7, 5)", "7"},
       {"LEAST(3, 7, 5)", "3"},
+      {"GREATEST(3, NULL, 5)", ""},
+      {"LEAST(2.5, 7)", "2,5"},
       {"SIGN(-4)", "-1"},
       {"TRUNC(-1.5)", "-1"},
       {"TO_CHAR(TRUNC(2.789, 1))", "2.7"},
@@ -183,7 +185,9 @@ TEST_F(PostgresDriver, OracleFunctionsGiveOraclesResults) {
       {"RPAD('ab', 4, '*')", "ab**"},
       {"TO_NUMBER('12,5') * 2", "25"},
       {"TO_CHAR(0.5)", ".5"},
-      {"TO_CHAR(1234.5, 'FM999990D00')", "1234.50"},
+      {"TO_CHAR(1234.5, 'FM999990D00')", "1234,50"},
+      {"TO_CHAR(1234567.891, 'FM999G999G990D00')", "1 234 567,89"},
+      {"TO_CHAR(42, '0000')", " 0042"},
       {"UPPER('счёт')", "СЧЁТ"},
   };
   for (const TCase& c : cases) {
