@@ -108,8 +108,8 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
 TEST_F(SameWorkbooks, TwoConsolesOnOneServerAtOnceGetTheSameWorkbooks) {
   ASSERT_EQ(Shell(ReportRun(Database, "sqlite")), 0) << Log("sqlite");
   // Both mark every client, fill their id lists and save at the same time.
-  const int status = Shell("(" + ReportRun(PgDatabase(), "first") + ") & (" + ReportRun(PgDatabase(), "second") +
-                           ") & wait %1 && wait %2");
+  const int status = Shell("(" + ReportRun(PgDatabase(), "first") + ") & first=$!; (" +
+                           ReportRun(PgDatabase(), "second") + ") & second=$!; wait $first && wait $second");
   EXPECT_EQ(status, 0) << Log("first") << Log("second");
   ExpectSameReports("sqlite", "first");
   ExpectSameReports("sqlite", "second");
