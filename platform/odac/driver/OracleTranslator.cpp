@@ -608,7 +608,29 @@ bool TranslateOneDecode(std::string& sql) {
   return false;
 }
 
+// SQLite: a row lock "FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED]"
+// at the end of a query is dropped (the engine has one writer at a time,
+// whose transaction holds the whole database); false when none is there.
+bool DropRowLock(std::string& sql) {
+  TSqlLexer L(sql);
+  for (size_t i = 0; i + 1 < L.Count(); ++i)
+    if (L.IsWord(i, "FOR") && L.IsWord(i + 1, "UPDATE") && L[i].Depth == 0) {
+      size_t end = i + 2;
+      while (end < L.Count() && !L.IsSymbol(end, ";")) ++end;
+      sql.erase(L[i].Pos, (end < L.Count() ? L[end].Pos : sql.size()) - L[i].Pos);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+bool HasRowLock(std::string_view sql) {
+  TSqlLexer L(sql);
+  for (size_t i = 0; i + 1 < L.Count(); ++i)
+    if (L.IsWord(i, "FOR") && L.IsWord(i + 1, "UPDATE") && L[i].Depth == 0) return true;
+  return false;
+}
 
 TTranslatedSql TranslateOracleSql(std::string_view sql, const TOracleSqlContext& context) {
   TTranslatedSql result = TranslateTokens(sql, context);
@@ -617,6 +639,8 @@ TTranslatedSql TranslateOracleSql(std::string_view sql, const TOracleSqlContext&
   if (context.Dialect == TSqlDialect::sdPostgreSQL)
     while (TranslateOneDecode(result.Sql)) {
     }
+  else
+    DropRowLock(result.Sql);
   return result;
 }
 

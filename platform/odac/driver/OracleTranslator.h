@@ -8,7 +8,9 @@
 //   - "/" divides as decimals, as in Oracle (both engines cut integers);
 //   - SCHEMA.FUNCTION(...) loses its schema on SQLite (functions are global
 //     there) and keeps it on PostgreSQL (they live in the schema);
-//   - SCHEMA.X$TABLE names the session's private temporary table.
+//   - SCHEMA.X$TABLE names the session's private temporary table;
+//   - on SQLite a closing "FOR UPDATE ..." row lock is dropped (its one
+//     writer at a time holds the whole database); PostgreSQL takes it.
 // It also reads from the text what the outer select list's items give.
 #pragma once
 
@@ -30,6 +32,9 @@ struct TOracleSqlContext {
 struct TTranslatedSql {
   std::string Sql;
 };
+
+// Whether a query locks the rows it reads (FOR UPDATE outside brackets).
+bool HasRowLock(std::string_view sql);
 
 // Raises EDBDriverError (ORA-01416-like) for a "(+)" join it cannot turn
 // into ANSI form (an OR beside it, an unqualified column, ANSI joins mixed in).

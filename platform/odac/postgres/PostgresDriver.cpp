@@ -773,7 +773,8 @@ TPgStatement::TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession
     if (source.IsSymbol(i, ";") && source[i].Depth == 0)
       throw EDBDriverError(FSql, OraMessage(933, "SQL command not properly ended: one statement per text"), 933);
   FControl = ControlOf(source);
-  FQuery = IsQuery(source);
+  // A query that locks its rows runs whole: a held cursor cannot lock.
+  FQuery = IsQuery(source) && !HasRowLock(FSql);
   std::string text = FControl == TControl::tcNone ? TranslateOracleSql(FSql, context).Sql : FSql;
   if (IsDDL(source)) text = PgTranslateDDL(text);
   TSqlLexer L(text);
@@ -828,7 +829,7 @@ int64_t TPgStatement::Execute() {
   if (L.IsWord(0, "CREATE") || L.IsWord(0, "DROP")) {
     if (L.IsWord(1, "SCHEMA")) FConnection.NoteSchemaChange();
   }
-  if (FQuery) return 0;
+  if (FQuery || PQresultStatus(r.get()) == PGRES_TUPLES_OK) return 0;
   const char* tuples = PQcmdTuples(r.get());
   return tuples && *tuples ? std::atoll(tuples) : 0;
 }

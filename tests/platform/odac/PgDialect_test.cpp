@@ -46,6 +46,12 @@ TEST(PgDialect, SQLiteKeepsItsOwnForms) {
             "SELECT REQUEST(1) FROM temp.X$TEMP_ID t, T");
   EXPECT_EQ(TranslateOracleSql("SELECT NVL(A, 0), DECODE(A, 1, 2) FROM T", sqlite).Sql,
             "SELECT NVL(A, 0), DECODE(A, 1, 2) FROM T");
+  // A row lock: SQLite's one writer holds the whole database anyway.
+  EXPECT_EQ(TranslateOracleSql("SELECT N FROM T WHERE ID = :ID FOR UPDATE NOWAIT", sqlite).Sql,
+            "SELECT N FROM T WHERE ID = :ID ");
+  EXPECT_EQ(TranslateOracleSql("SELECT N FROM T FOR UPDATE OF N", PgContext()).Sql, "SELECT N FROM T FOR UPDATE OF N");
+  EXPECT_TRUE(HasRowLock("SELECT N FROM T FOR UPDATE"));
+  EXPECT_FALSE(HasRowLock("SELECT N FROM T WHERE X IN (SELECT 'FOR UPDATE' FROM DUAL)"));
 }
 
 #ifdef ZK_PG_DDL

@@ -297,6 +297,22 @@ TEST_F(PostgresDriver, ALockHeldByAnotherSessionTimesOutAsResourceBusy) {
   EXPECT_EQ(C->Scalar("SELECT N FROM L").AsInteger(), 2);
 }
 
+TEST_F(PostgresDriver, ARowLockHoldsTheOtherSessionUntilCommit) {
+  C->ExecSQL("CREATE TABLE L (ID INTEGER PRIMARY KEY, N INTEGER)");
+  C->ExecSQL("INSERT INTO L (ID, N) VALUES (1, 7)");
+  auto other = Schema->Connect();
+  other->ExecSQL("SET lock_timeout TO '200ms'");
+  C->StartTransaction();
+  auto locked = C->OpenQuery("SELECT N FROM L WHERE ID = :ID FOR UPDATE", {{"ID", 1}});
+  ASSERT_TRUE(locked->Next());
+  EXPECT_EQ(locked->Value(0).AsInteger(), 7);
+  EXPECT_EQ(CatchDriverError([&] { other->OpenQuery("SELECT N FROM L WHERE ID = 1 FOR UPDATE NOWAIT"); }).ErrorCode(),
+            ora::ResourceBusy);
+  EXPECT_EQ(other->Scalar("SELECT N FROM L WHERE ID = 1").AsInteger(), 7);  // reading does not wait
+  C->Commit();
+  EXPECT_EQ(other->Scalar("SELECT N FROM L WHERE ID = 1 FOR UPDATE").AsInteger(), 7);
+}
+
 TEST_F(PostgresDriver, AFailingStatementLeavesTheTransactionUsable) {
   C->ExecSQL("CREATE TABLE U (ID INTEGER PRIMARY KEY)");
   C->StartTransaction();
