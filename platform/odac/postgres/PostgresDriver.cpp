@@ -228,6 +228,68 @@ class TPgSession {
     return Run(sql, {}, {}, {}, {}, context, guard);
   }
 
+  // Cursors read to the end, closed with the next query sent outside a
+  // transaction (so that closing costs no round trip of its own).
+  std::vector<std::string> PendingCloses;
+
+  // Declares the cursor NAME for the query and fetches its first rows, in
+  // one round trip where it can (libpq's pipeline); the first rows.
+  TResultPtr Declare(const std::string& name, const std::string& sql, const std::vector<Oid>& types,
+                     const std::vector<std::string>& values, const std::vector<bool>& nulls,
+                     const std::vector<int>& formats, const std::string& context, const std::string& fetch) {
+    FlushLoads();
+    const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
+    const PGTransactionStatusType status = Conn ? PQtransactionStatus(Conn) : PQTRANS_UNKNOWN;
+    const bool pipeline = Conn && (status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && ImplicitDepth > 0));
+    if (!pipeline) {
+      RunNow(declare, types, values, nulls, formats, context, true);
+      return RunNow(fetch, {}, {}, {}, {}, context, true);
+    }
+    std::vector<std::string> closes;
+    if (status == PQTRANS_IDLE) closes.swap(PendingCloses);
+    std::vector<const char*> pointers(values.size());
+    std::vector<int> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      pointers[i] = nulls[i] ? nullptr : values[i].c_str();
+      lengths[i] = static_cast<int>(values[i].size());
+    }
+    if (PQenterPipelineMode(Conn) != 1) Raise(nullptr, Conn, context);
+    bool sent = true;
+    for (const std::string& close : closes)  // each apart: a cursor gone already fails alone
+      sent = sent && PQsendQueryParams(Conn, ("CLOSE " + close).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+             PQpipelineSync(Conn);
+    sent = sent &&
+           PQsendQueryParams(Conn, declare.c_str(), static_cast<int>(values.size()), types.data(), pointers.data(),
+                             lengths.data(), formats.data(), 0) &&
+           PQsendQueryParams(Conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(Conn);
+    // Every result up to the last sync, whatever happened.
+    const size_t syncs = closes.size() + 1;
+    std::vector<TResultPtr> results;
+    size_t seen = 0;
+    while (seen < syncs) {
+      PGresult* r = PQgetResult(Conn);
+      if (!r) {
+        if (PQstatus(Conn) != CONNECTION_OK) break;
+        continue;
+      }
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        ++seen;
+        continue;
+      }
+      results.push_back(Wrap(r));
+    }
+    PQexitPipelineMode(Conn);
+    if (!sent || seen < syncs) Raise(nullptr, Conn, context);
+    // The closes' results come first, then the declaration's and the fetch's.
+    if (results.size() < 2) Raise(nullptr, Conn, context);
+    TResultPtr first = std::move(results[results.size() - 1]);
+    TResultPtr declared = std::move(results[results.size() - 2]);
+    if (PQresultStatus(declared.get()) != PGRES_COMMAND_OK) Raise(declared.get(), Conn, context);
+    if (PQresultStatus(first.get()) != PGRES_TUPLES_OK) Raise(first.get(), Conn, context);
+    return first;
+  }
+
   // Sends the rows of the bulk loads, oldest load first (parents are made
   // before the rows that refer to them).
   void FlushLoads() {
@@ -337,9 +399,9 @@ class TPgSession {
 class TPgCursor : public IDBCursor {
  public:
   // A server-side cursor already declared under name.
-  TPgCursor(std::shared_ptr<TPgSession> session, std::string name, std::string sql)
+  TPgCursor(std::shared_ptr<TPgSession> session, std::string name, std::string sql, TResultPtr first)
       : FSession(std::move(session)), FName(std::move(name)), FSql(std::move(sql)) {
-    Fetch();
+    Took(std::move(first));
     for (int i = 0; i < PQnfields(FChunk.get()); ++i) FColumns.push_back(ColumnOf(FChunk.get(), i));
   }
   // The whole result of a statement that is no query (a DML ... RETURNING).
@@ -351,7 +413,7 @@ class TPgCursor : public IDBCursor {
     if (FName.empty() || FClosed || !FSession->Conn) return;
     if (PQtransactionStatus(FSession->Conn) == PQTRANS_INERROR) return;
     try {
-      FSession->Exec("CLOSE " + FName, FSql);
+      Close();
     } catch (const EDBDriverError&) {
       // Gone with a rolled back transaction already.
     }
@@ -389,14 +451,35 @@ class TPgCursor : public IDBCursor {
       throw EDBDriverError(FSql, OraMessage(1007, "variable not in select list: " + std::to_string(index)), 1007);
   }
 
-  void Fetch() {
-    FChunk = FSession->Exec("FETCH FORWARD " + std::to_string(FetchRows) + " FROM " + FName, FSql);
+  void Fetch() { Took(FSession->Exec(FetchSql(FName), FSql)); }
+
+  // A chunk short of the whole is the last: the cursor is closed with the
+  // session's next query.
+  void Took(TResultPtr chunk) {
+    FChunk = std::move(chunk);
     if (PQntuples(FChunk.get()) < FetchRows) {
       FDone = true;
-      FClosed = true;
-      FSession->Exec("CLOSE " + FName, FSql);
+      Close();
     }
   }
+
+  // Outside a transaction the close waits for the next query; inside one it
+  // is done at once (a held cursor still open at the commit would be
+  // copied whole).
+  void Close() {
+    FClosed = true;
+    if (PQtransactionStatus(FSession->Conn) == PQTRANS_IDLE)
+      FSession->PendingCloses.push_back(FName);
+    else
+      FSession->Exec("CLOSE " + FName, FSql);
+  }
+
+ public:
+  static std::string FetchSql(const std::string& name) {
+    return "FETCH FORWARD " + std::to_string(FetchRows) + " FROM " + name;
+  }
+
+ private:
 
   std::shared_ptr<TPgSession> FSession;
   std::string FName;
@@ -810,8 +893,8 @@ std::unique_ptr<IDBCursor> TPgStatement::Open() {
     return std::make_unique<TPgCursor>(FSession, std::move(r), FSql);
   }
   const std::string name = "zk$c" + std::to_string(FConnection.NextCursor());
-  FSession->Run("DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + FServer, types, values, nulls, formats, FSql);
-  return std::make_unique<TPgCursor>(FSession, name, FSql);
+  TResultPtr first = FSession->Declare(name, FServer, types, values, nulls, formats, FSql, TPgCursor::FetchSql(name));
+  return std::make_unique<TPgCursor>(FSession, name, FSql, std::move(first));
 }
 
 int64_t TPgStatement::Execute() {
