@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <functional>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -27,10 +27,21 @@ inline std::string XLValueText(const TXLValue& v) {
   return "#" + v.ErrorCode();
 }
 
-// A text holding a date with a time of day: the moment a report was made.
+// A text holding a date with a time of day ("17.12.2026 14:13"): the moment
+// a report was made.
 inline bool IsPrintTimeCell(const std::string&, int, int, const TXLValue& v) {
-  static const std::regex stamp(R"(.*\d{2}\.\d{2}\.\d{4} \d{1,2}:\d{2}(:\d{2})?.*)");
-  return v.IsString() && std::regex_match(v.String(), stamp);
+  if (!v.IsString()) return false;
+  const std::string& s = v.String();
+  auto digits = [&](size_t at, size_t count) {
+    for (size_t k = 0; k < count; ++k)
+      if (at + k >= s.size() || !std::isdigit(static_cast<unsigned char>(s[at + k]))) return false;
+    return true;
+  };
+  for (size_t i = 0; i + 16 <= s.size(); ++i)
+    if (digits(i, 2) && s[i + 2] == '.' && digits(i + 3, 2) && s[i + 5] == '.' && digits(i + 6, 4) && s[i + 10] == ' ' &&
+        digits(i + 11, 1) && (s[i + 12] == ':' ? digits(i + 13, 2) : digits(i + 12, 1) && s[i + 13] == ':' && digits(i + 14, 2)))
+      return true;
+  return false;
 }
 
 // The differences, one line each ("Sheet!R5C3: 12.5 / 12.51"); empty when

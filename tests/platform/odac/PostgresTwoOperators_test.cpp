@@ -125,7 +125,9 @@ TEST(PostgresTwoOperators, SessionsStayApartAndActNumbersNeverRepeat) {
   }
   EXPECT_EQ(taken, 2 * ActsEach);
   EXPECT_EQ(numbers.size(), static_cast<size_t>(2 * ActsEach));  // none handed out twice
-  if (!numbers.empty()) EXPECT_EQ(*numbers.rbegin(), 2 * ActsEach);
+  if (!numbers.empty()) {
+    EXPECT_EQ(*numbers.rbegin(), 2 * ActsEach);
+  }
   auto c = schema.Connect();
   EXPECT_EQ(c->Scalar("SELECT NAME FROM CLIENT_GROUP WHERE ID = 2").AsString(), "Группа оператора 2");
   EXPECT_EQ(c->Scalar("SELECT COUNT(*) FROM X$ORDER_LINES_REPORT").AsInteger(), 0);  // a new session starts empty
