@@ -281,6 +281,13 @@ int RunList(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
 // when it is missing, any other must exist.
 std::unique_ptr<TOraSession> OpenDatabase(const TConsoleOptions& Options, TConsoleIO& IO) {
   std::string path = Options.Database.empty() ? DefaultDatabase() : Options.Database;
+  if (IsServerDatabase(path)) {  // postgresql://...: the server's schema must exist
+    auto session = std::make_unique<TOraSession>(nullptr);
+    session->SetName("ConsoleSession");
+    session->SetConnectString(path);
+    session->Connect();
+    return session;
+  }
   if (!FileExists(path)) {
     if (!Options.Database.empty()) throw EConsoleError("No database \"" + path + "\"");
     IO.Out << "Creating the demo database " << path << " ..." << std::endl;

@@ -431,6 +431,8 @@ TDemoStepRegistrar::TDemoStepRegistrar(const char* name, TDemoStep step) {
   std::abort();
 }
 
+bool IsServerDatabase(const std::string& target) { return target.rfind("postgresql:", 0) == 0; }
+
 TDateTime DemoPeriodBegin() { return EncodeDate(2024, 1, 1); }
 TDateTime DemoPeriodEnd() { return EncodeDate(2024, 12, 31); }
 
@@ -447,6 +449,27 @@ TDemoStats GenerateDemo(IDBConnection& connection, const TDemoOptions& options) 
 }
 
 TDemoStats WriteDemoDatabase(const std::string& path, const TDemoOptions& options) {
+  if (IsServerDatabase(path)) {
+    // On a server the schema is replaced in one transaction: a failed run
+    // leaves the one before.
+    auto connection = DBConnect(path + (path.find('?') == std::string::npos ? "?" : "&") + "mode=create&schema=" +
+                                options.Schema);
+    connection->StartTransaction();
+    try {
+      // The name was checked as a name when the connection opened.
+      connection->ExecSQL("DROP SCHEMA IF EXISTS " + connection->SchemaName() + " CASCADE");
+      connection->ExecSQL("CREATE SCHEMA " + connection->SchemaName());
+      connection->Commit();
+    } catch (...) {
+      connection->Rollback();
+      throw;
+    }
+    connection.reset();
+    // A new connection makes the schema's support objects again.
+    connection = DBConnect(path + (path.find('?') == std::string::npos ? "?" : "&") + "mode=create&schema=" +
+                           options.Schema);
+    return GenerateDemo(*connection, options);
+  }
   const std::string temporary = path + ".tmp";
   DeleteFile(temporary);
   TDemoStats stats;

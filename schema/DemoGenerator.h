@@ -31,7 +31,12 @@ TDateTime DemoPeriodEnd();
 // schema (an empty database).
 TDemoStats GenerateDemo(IDBConnection& connection, const TDemoOptions& options);
 
-// Writes a demo database file: built in a temporary file beside the target
+// Whether the target names a database server ("postgresql://...") rather
+// than a file.
+bool IsServerDatabase(const std::string& target);
+
+// Writes a demo database: on a server ("postgresql://...") the schema is
+// dropped and made again; a file is built in a temporary file beside the target
 // and renamed over it only when complete. Raises EDBDriverError or
 // EInOutError naming the file.
 TDemoStats WriteDemoDatabase(const std::string& path, const TDemoOptions& options);

@@ -61,11 +61,15 @@ inline std::string DateText(TDateTime d) {
   return Fmt("%02d.%02d.%04d", day, m, y);
 }
 
-// One prepared INSERT; a row gives its values in column order.
+// One prepared INSERT, or a bulk load where the engine has one (COPY on
+// PostgreSQL: rows go in batches, before the connection's next statement and
+// at the commit); a row gives its values in column order.
 class TInserter {
  public:
   TInserter(IDBConnection& connection, const std::string& table, std::vector<std::string> columns)
       : FColumns(std::move(columns)) {
+    FBulk = connection.BeginBulkLoad(table, FColumns);
+    if (FBulk) return;
     std::string names, binds;
     for (const std::string& c : FColumns) {
       names += (names.empty() ? "" : ", ") + c;
@@ -74,6 +78,10 @@ class TInserter {
     FStatement = connection.Prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + binds + ")");
   }
   void Row(std::initializer_list<Variant> values) {
+    if (FBulk) {
+      FBulk->Row(std::vector<Variant>(values));
+      return;
+    }
     size_t i = 0;
     for (const Variant& v : values) FStatement->Bind(FColumns[i++], v);
     FStatement->Execute();
@@ -82,6 +90,7 @@ class TInserter {
  private:
   std::vector<std::string> FColumns;
   std::unique_ptr<IDBStatement> FStatement;
+  std::unique_ptr<IDBBulkLoad> FBulk;
 };
 
 

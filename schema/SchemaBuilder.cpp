@@ -1,5 +1,7 @@
 #include "SchemaBuilder.h"
 
+#include <cctype>
+
 #include "DBRoutines.h"
 #include "SchemaTexts.h"
 #include "SqlLexer.h"
@@ -36,6 +38,37 @@ void RunDDL(IDBConnection& connection, const std::string& schema, const std::str
   connection.ExecSQL(statement.substr(0, at) + schema + "." + statement.substr(at));
 }
 
+// The engine a statement is written for: the word after a "-- dialect:"
+// comment line just before it (a dialect variant of a statement that cannot
+// be written for both), or empty for every engine.
+std::string DialectBefore(std::string_view gap) {
+  const size_t at = gap.rfind("-- dialect:");
+  if (at == std::string_view::npos) return {};
+  size_t i = at + 11;
+  while (i < gap.size() && gap[i] == ' ') ++i;
+  size_t end = i;
+  while (end < gap.size() && (std::isalnum(static_cast<unsigned char>(gap[end])) || gap[end] == '_')) ++end;
+  return SqlUpper(gap.substr(i, end - i));
+}
+
+// The statements of a file that the connection's engine runs.
+std::vector<std::string> StatementsFor(std::string_view text, const std::string& driver) {
+  TSqlLexer L(text);
+  std::vector<std::string> statements;
+  size_t first = 0;
+  size_t gapStart = 0;
+  for (size_t i = 0; i <= L.Count(); ++i) {
+    if (i < L.Count() && !(L.IsSymbol(i, ";") && L[i].Depth == 0)) continue;
+    if (i > first) {
+      const std::string dialect = DialectBefore(text.substr(gapStart, L[first].Pos - gapStart));
+      if (dialect.empty() || dialect == SqlUpper(driver)) statements.emplace_back(L.Slice(first, i));
+    }
+    if (i < L.Count()) gapStart = L[i].Pos + 1;
+    first = i + 1;
+  }
+  return statements;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitSqlStatements(std::string_view text) {
@@ -54,7 +87,8 @@ std::vector<std::string> SplitSqlStatements(std::string_view text) {
 void CreateSchema(IDBConnection& connection) {
   const std::string schema = connection.SchemaName();
   for (const TSchemaText& file : SchemaDDLTexts())
-    for (const std::string& statement : SplitSqlStatements(file.Text)) RunDDL(connection, schema, statement);
+    for (const std::string& statement : StatementsFor(file.Text, connection.DriverName()))
+      RunDDL(connection, schema, statement);
   connection.ExecSQL("INSERT INTO " + schema + ".ZK$SETTING (NAME, VALUE) VALUES ('SCHEMA_NAME', :NAME)",
                      {{"NAME", schema}});
   for (const TSchemaText& file : SchemaPackageTexts()) InstallPackageSource(connection, file.Text);

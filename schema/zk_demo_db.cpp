@@ -1,6 +1,8 @@
-// zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]
+// zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME]
 // Writes the demo operating centre's database: N clients (about 80
-// transactions each), the same data for the same seed.
+// transactions each), the same data for the same seed; into a SQLite file or
+// into the schema NAME (default ZK) of a PostgreSQL database, which it
+// replaces.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,9 +13,10 @@
 namespace {
 
 const char* const UsageText =
-    "usage: zk_demo_db --out FILE [--size N] [--seed S] [--schema NAME]\n"
-    "Writes the demo operating centre's database into FILE: N clients (default 10,\n"
-    "about 80 transactions each), the same data for the same seed S.\n";
+    "usage: zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME]\n"
+    "Writes the demo operating centre's database into FILE, or into a PostgreSQL\n"
+    "database given by its URI: N clients (default 10, about 80 transactions\n"
+    "each), the same data for the same seed S.\n";
 
 int Usage(const char* message) {
   std::fprintf(stderr, "zk_demo_db: %s\n%s", message, UsageText);

@@ -131,8 +131,16 @@ CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN,
 WHERE t.OPERATION IN (1, 4);
 
 -- The schema's tables, as the database's dictionary names them: its own and
--- the session temporary ones.
+-- the session temporary ones. The dictionary is the engine's own, hence one
+-- variant per engine.
+-- dialect: sqlite
 CREATE VIEW USER_TABLES AS
 SELECT UPPER(name) AS TABLE_NAME FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'
+UNION
+SELECT UPPER(NAME) FROM ZK$TEMP_TABLE;
+
+-- dialect: postgresql
+CREATE VIEW USER_TABLES AS
+SELECT UPPER(tablename) AS TABLE_NAME FROM pg_catalog.pg_tables WHERE schemaname = current_schema()
 UNION
 SELECT UPPER(NAME) FROM ZK$TEMP_TABLE;

@@ -5,11 +5,17 @@
 -- own tools, is not kept by the reports' groups.
 PACKAGE CLIENT_GROUP_PACK;
 
--- The new group's ID.
+-- The new group's ID. The lock on the setting row CLIENT_GROUP_ID, held
+-- until the group is in, keeps two operators from taking one number; the ID
+-- read back is this group's, not the last one another operator made.
 FUNCTION INS_CLIENTGROUP(PWHO IN NUMBER, PNAME IN VARCHAR2, POTMETKA IN NUMBER) RETURN NUMBER
 BEGIN
+  INSERT INTO SETTING (NAME, VALUE) SELECT 'CLIENT_GROUP_ID', '0' FROM DUAL
+  WHERE NOT EXISTS (SELECT 1 FROM SETTING WHERE NAME = 'CLIENT_GROUP_ID');
+  UPDATE SETTING SET VALUE = CAST(COALESCE((SELECT MAX(ID) FROM CLIENT_GROUP), 0) + 1 AS VARCHAR(20))
+  WHERE NAME = 'CLIENT_GROUP_ID';
   INSERT INTO CLIENT_GROUP (ID, NAME, WHO) SELECT COALESCE(MAX(ID), 0) + 1, :PNAME, :PWHO FROM CLIENT_GROUP;
-  RETURN (SELECT MAX(ID) FROM CLIENT_GROUP);
+  RETURN (SELECT MAX(ID) FROM CLIENT_GROUP WHERE NAME = :PNAME AND WHO = :PWHO);
 END;
 
 -- Renames the group; its kind stays.

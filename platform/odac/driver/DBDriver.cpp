@@ -5,6 +5,9 @@
 
 #include "SQLiteDriver.h"
 #include "SqlLexer.h"
+#ifdef ZK_HAVE_LIBPQ
+#include "PostgresDriver.h"
+#endif
 
 namespace {
 
@@ -29,7 +32,12 @@ class TOwningCursor : public IDBCursor {
 
 struct TDriverRegistry {
   std::mutex Lock;
-  std::map<std::string, TDBDriverFactory> Factories{{"SQLITE", &SQLiteConnect}};
+  std::map<std::string, TDBDriverFactory> Factories {
+    {"SQLITE", &SQLiteConnect},
+#ifdef ZK_HAVE_LIBPQ
+        {"POSTGRESQL", &PostgresConnect},
+#endif
+  };
 };
 
 TDriverRegistry& Registry() {

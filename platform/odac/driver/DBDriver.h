@@ -3,7 +3,8 @@
 // centre's stored routines. Values travel as Variants; dates as TDateTime.
 //
 // A connection is opened by a connection string "driver:arguments", for
-// example "sqlite:/data/zk.db" or "sqlite:/data/zk.db?schema=ZK&user=OPER".
+// example "sqlite:/data/zk.db", "sqlite:/data/zk.db?schema=ZK&user=OPER" or
+// "postgresql://zk@/centre?host=/run/zk&schema=ZK".
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@ class EDBDriverError : public EDatabaseError {
 // Oracle error numbers the layer raises itself.
 namespace ora {
 constexpr int UniqueConstraint = 1;        // ORA-00001
+constexpr int ResourceBusy = 54;           // ORA-00054 (a row lock not granted in time)
+constexpr int Deadlock = 60;               // ORA-00060
 constexpr int InvalidIdentifier = 904;     // ORA-00904
 constexpr int TableNotFound = 942;         // ORA-00942
 constexpr int CannotInsertNull = 1400;     // ORA-01400
@@ -174,6 +177,19 @@ class TDBCallResult {
 };
 
 // ---------------------------------------------------------------------------
+// Bulk loading
+
+// Rows for one table, loaded in bulk where the engine has a way (COPY on
+// PostgreSQL). Rows are kept until a batch fills, the connection runs its
+// next statement or commits; a failing row raises there.
+class IDBBulkLoad {
+ public:
+  virtual ~IDBBulkLoad() = default;
+  // The values in the column order given when the load began.
+  virtual void Row(const std::vector<Variant>& values) = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Connections
 
 class IDBConnection {
@@ -217,6 +233,15 @@ class IDBConnection {
   // A package variable or constant of this session ("PACKAGE.NAME" or with a
   // schema in front), initialised at the package's first use.
   virtual Variant PackageVariable(std::string_view package, std::string_view name) = 0;
+
+  // A bulk load into TABLE (of the connection's schema), or none when the
+  // engine has no faster way than one INSERT per row.
+  virtual std::unique_ptr<IDBBulkLoad> BeginBulkLoad(const std::string& table,
+                                                     const std::vector<std::string>& columns) {
+    (void)table;
+    (void)columns;
+    return nullptr;
+  }
 };
 
 using TDBConnectionPtr = std::shared_ptr<IDBConnection>;

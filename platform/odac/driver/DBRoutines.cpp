@@ -376,7 +376,7 @@ class TDBRoutineEngine::TCallFrame {
     auto statement = E.FConnection.Prepare(s.HasMacros ? ExpandMacros(sql) : sql);
     for (const std::string& name : statement->ParamNames()) {
       auto [value, type] = Lookup(name);
-      statement->Bind(name, value, type == TDBType::dtBlob ? type : TDBType::dtUnknown);
+      statement->Bind(name, value, type);
     }
     return statement;
   }

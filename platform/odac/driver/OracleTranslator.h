@@ -1,11 +1,16 @@
 // The one place where the Oracle dialect of the system's SQL is turned into
-// what SQLite runs. Everything else is left as written (the Oracle functions
-// are registered with the engine instead):
+// what the engines run (SQLite and PostgreSQL). Everything else is left as
+// written (the Oracle functions live in the engine: registered with SQLite,
+// created with the schema on PostgreSQL):
 //   - the "(+)" outer joins of a comma-joined FROM list become LEFT JOINs;
 //   - bare SYSDATE becomes a call (and keeps the column name SYSDATE);
 //   - [alias.]ROWID becomes the row's 18-character text key;
-//   - SCHEMA.FUNCTION(...) loses its schema (functions are global);
-//   - SCHEMA.X$TABLE names the session's private temporary table.
+//   - "/" divides as decimals, as in Oracle (both engines cut integers);
+//   - SCHEMA.FUNCTION(...) loses its schema on SQLite (functions are global
+//     there) and keeps it on PostgreSQL (they live in the schema);
+//   - SCHEMA.X$TABLE names the session's private temporary table;
+//   - on SQLite a closing "FOR UPDATE ..." row lock is dropped (its one
+//     writer at a time holds the whole database); PostgreSQL takes it.
 // It also reads from the text what the outer select list's items give.
 #pragma once
 
@@ -16,14 +21,20 @@
 
 #include "DBDriver.h"
 
+enum class TSqlDialect { sdSQLite, sdPostgreSQL };
+
 struct TOracleSqlContext {
   std::function<bool(std::string_view)> IsSchema;     // an attached schema name
   std::function<bool(std::string_view)> IsTempTable;  // a session temporary table
+  TSqlDialect Dialect = TSqlDialect::sdSQLite;
 };
 
 struct TTranslatedSql {
   std::string Sql;
 };
+
+// Whether a query locks the rows it reads (FOR UPDATE outside brackets).
+bool HasRowLock(std::string_view sql);
 
 // Raises EDBDriverError (ORA-01416-like) for a "(+)" join it cannot turn
 // into ANSI form (an OR beside it, an unqualified column, ANSI joins mixed in).

@@ -105,10 +105,11 @@ TTranslatedSql TranslateTokens(std::string_view sql, const TOracleSqlContext& co
       // A call, not a table with its column list (CREATE TABLE, INSERT INTO ...).
       const bool namesTable = i > 0 && IsAnyWord(L, i - 1, {"TABLE", "INTO", "VIEW", "INDEX", "EXISTS", "ON",
                                                             "UPDATE", "JOIN", "FROM", "TRIGGER"});
+      const bool sqlite = context.Dialect == TSqlDialect::sdSQLite;
       if (L.IsSymbol(i + 3, "(") && !namesTable) {
-        edits.push_back({t.Pos, L[i + 2].Pos - t.Pos, ""});
+        if (sqlite) edits.push_back({t.Pos, L[i + 2].Pos - t.Pos, ""});
       } else if (context.IsTempTable && context.IsTempTable(SqlUpper(L.TextOf(i + 2)))) {
-        edits.push_back({t.Pos, t.Len, "temp"});
+        edits.push_back({t.Pos, t.Len, sqlite ? "temp" : "pg_temp"});
       }
       continue;
     }
@@ -118,7 +119,10 @@ TTranslatedSql TranslateTokens(std::string_view sql, const TOracleSqlContext& co
     }
     if (word == "ROWID" && !L.IsSymbol(i + 1, "(")) {
       const size_t first = qualified && i >= 2 ? i - 2 : i;
-      const std::string inner(L.Slice(first, i + 1));
+      // PostgreSQL has no ROWID: the row's physical address stands for it.
+      const std::string inner = context.Dialect == TSqlDialect::sdSQLite
+                                    ? std::string(L.Slice(first, i + 1))
+                                    : std::string(L.Slice(first, i)) + "ctid";
       edits.push_back({L[first].Pos, t.Pos + t.Len - L[first].Pos,
                        "ROWIDTOCHAR(" + inner + ")" + (isBareItem(first, i + 1) ? " AS ROWID" : "")});
     }
@@ -565,12 +569,78 @@ class TSelectListReader {
   std::map<std::pair<std::string, std::string>, TValueKind> FProbed;
 };
 
+// PostgreSQL: the first DECODE(...) becomes a CASE, NVL(...) COALESCE
+// (both type their arguments the way the server's CASE and COALESCE do,
+// which polymorphic functions cannot: a NULL or a bind beside a number),
+// GREATEST and LEAST the schema's functions that are NULL beside a NULL as
+// Oracle's are; false when none is left.
+bool TranslateOneDecode(std::string& sql) {
+  TSqlLexer L(sql);
+  for (size_t i = 0; i + 1 < L.Count(); ++i) {
+    if (!L.IsSymbol(i + 1, "(") || (i > 0 && L.IsSymbol(i - 1, "."))) continue;
+    if (L.IsWord(i, "NVL")) {
+      sql.replace(L[i].Pos, L[i].Len, "COALESCE");
+      return true;
+    }
+    if (L.IsWord(i, "GREATEST") || L.IsWord(i, "LEAST")) {
+      sql.replace(L[i].Pos, L[i].Len, L.IsWord(i, "LEAST") ? "ZK$LEAST" : "ZK$GREATEST");
+      return true;
+    }
+    if (!L.IsWord(i, "DECODE")) continue;
+    const size_t close = MatchingParen(L, i + 1);
+    std::vector<std::string> args;
+    size_t start = i + 2;
+    for (size_t k = start; k <= close && k < L.Count(); ++k)
+      if (k == close || (L.IsSymbol(k, ",") && L[k].Depth == L[i + 1].Depth + 1)) {
+        args.emplace_back(L.Slice(start, k));
+        start = k + 1;
+      }
+    if (args.size() < 3 || close >= L.Count()) return false;
+    std::string text = "CASE";
+    size_t k = 1;
+    for (; k + 1 < args.size(); k += 2)
+      text += " WHEN (" + args[0] + ") IS NOT DISTINCT FROM (" + args[k] + ") THEN " + args[k + 1];
+    if (k < args.size()) text += " ELSE " + args[k];
+    text += " END";
+    sql.replace(L[i].Pos, L[close].Pos + 1 - L[i].Pos, text);
+    return true;
+  }
+  return false;
+}
+
+// SQLite: a row lock "FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED]"
+// at the end of a query is dropped (the engine has one writer at a time,
+// whose transaction holds the whole database); false when none is there.
+bool DropRowLock(std::string& sql) {
+  TSqlLexer L(sql);
+  for (size_t i = 0; i + 1 < L.Count(); ++i)
+    if (L.IsWord(i, "FOR") && L.IsWord(i + 1, "UPDATE") && L[i].Depth == 0) {
+      size_t end = i + 2;
+      while (end < L.Count() && !L.IsSymbol(end, ";")) ++end;
+      sql.erase(L[i].Pos, (end < L.Count() ? L[end].Pos : sql.size()) - L[i].Pos);
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+bool HasRowLock(std::string_view sql) {
+  TSqlLexer L(sql);
+  for (size_t i = 0; i + 1 < L.Count(); ++i)
+    if (L.IsWord(i, "FOR") && L.IsWord(i + 1, "UPDATE") && L[i].Depth == 0) return true;
+  return false;
+}
 
 TTranslatedSql TranslateOracleSql(std::string_view sql, const TOracleSqlContext& context) {
   TTranslatedSql result = TranslateTokens(sql, context);
   while (TranslateOneOuterJoin(result.Sql)) {
   }
+  if (context.Dialect == TSqlDialect::sdPostgreSQL)
+    while (TranslateOneDecode(result.Sql)) {
+    }
+  else
+    DropRowLock(result.Sql);
   return result;
 }
 

@@ -1,0 +1,1034 @@
+#include "PostgresDriver.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+#include "DBRoutines.h"
+#include "DateTime.h"
+#include "OracleTranslator.h"
+#include "PgSupport.h"
+#include "SqlLexer.h"
+#include "SysUtils.h"
+
+namespace {
+
+constexpr Oid OidBool = 16, OidBytea = 17, OidInt8 = 20, OidInt2 = 21, OidInt4 = 23, OidFloat4 = 700,
+              OidFloat8 = 701, OidBpchar = 1042, OidVarchar = 1043, OidDate = 1082, OidTimestamp = 1114,
+              OidTimestamptz = 1184, OidNumeric = 1700;
+constexpr int FetchRows = 1000;         // rows per FETCH of a cursor
+constexpr size_t BulkBatchRows = 20000;  // rows per COPY
+constexpr int BindMissing = 1006;
+constexpr int InvalidStatement = 900;
+
+using TResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+TResultPtr Wrap(PGresult* r) { return TResultPtr(r, &PQclear); }
+
+// The Oracle number of a server error (its SQLSTATE), 0 when none fits.
+int OracleCode(const std::string& state, const std::string& message) {
+  if (size_t at = message.find("ORA-"); at != std::string::npos) return std::atoi(message.c_str() + at + 4);
+  static const std::map<std::string, int> codes{
+      {"23505", ora::UniqueConstraint}, {"23502", ora::CannotInsertNull}, {"42P01", ora::TableNotFound},
+      {"42703", ora::InvalidIdentifier}, {"42883", ora::InvalidIdentifier}, {"55P03", ora::ResourceBusy},
+      {"40P01", ora::Deadlock},          {"22P02", ora::InvalidNumber},     {"22007", ora::NotValidDate},
+      {"22008", ora::NotValidDate},      {"42601", InvalidStatement},       {"22012", 1476},
+      {"22001", 12899},                  {"23503", 2291},                   {"40001", 8177},
+      {"57014", 1013},                   {"22003", 1426}};
+  auto it = codes.find(state);
+  if (it != codes.end()) return it->second;
+  if (state.rfind("08", 0) == 0) return 3113;  // ORA-03113: end-of-file on communication channel
+  return 0;
+}
+
+// The server's message with its Oracle number in front (the message of our
+// own functions carries it already).
+std::string ServerMessage(const PGresult* r, PGconn* conn, int& code) {
+  const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  std::string message = primary ? primary : (conn ? PQerrorMessage(conn) : "connection lost");
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  code = OracleCode(state ? state : "08000", message);
+  if (size_t at = message.find("ORA-"); at != std::string::npos) return message.substr(at);
+  return code ? OraMessage(code, message) : message;
+}
+
+[[noreturn]] void Raise(const PGresult* r, PGconn* conn, const std::string& context) {
+  int code = 0;
+  std::string message = ServerMessage(r, conn, code);
+  throw EDBDriverError(context, std::move(message), code);
+}
+
+bool IsName(std::string_view s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$')) return false;
+  return true;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Values as text
+
+std::string DateText(TDateTime d) {
+  int y, m, day, h, mi, s, ms;
+  DecodeDateTime(d, y, m, day, h, mi, s, ms);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, day, h, mi, s, ms);
+  return buf;
+}
+
+bool ParseDateText(const char* text, TDateTime& result) {
+  int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, n = 0;
+  if (std::sscanf(text, "%d-%d-%d%n", &y, &m, &d, &n) < 3) return false;
+  const char* rest = text + n;
+  double frac = 0;
+  if (*rest == ' ' || *rest == 'T') {
+    int k = 0;
+    if (std::sscanf(rest + 1, "%d:%d:%d%n", &h, &mi, &s, &k) >= 3) {
+      rest += 1 + k;
+      if (*rest == '.') frac = std::atof(rest);
+    }
+  }
+  int ms = static_cast<int>(std::lround(frac * 1000.0));
+  if (ms >= 1000) ms = 999;
+  return TryEncodeDate(y, m, d, result) &&
+         (result = EncodeDateTime(y, m, d, h, mi, s, ms), true);
+}
+
+// The shortest text that reads back as the same double.
+std::string NumberText(double v) {
+  char buf[40];
+  for (int digits = 15; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    if (std::strtod(buf, nullptr) == v) break;
+  }
+  return buf;
+}
+
+Variant IntegerValue(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int>(v));
+  return Variant(v);
+}
+
+std::string HexDecode(const char* text, size_t length) {
+  std::string out;
+  if (length < 2 || text[0] != '\\' || text[1] != 'x') return std::string(text, length);
+  auto nibble = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10); };
+  for (size_t i = 2; i + 1 < length; i += 2) out += static_cast<char>(nibble(text[i]) * 16 + nibble(text[i + 1]));
+  return out;
+}
+
+TDBColumn ColumnOf(const PGresult* r, int i) {
+  TDBColumn c;
+  std::string name = PQfname(r, i);
+  bool folded = true;  // an unquoted name comes back in lower case
+  for (char ch : name)
+    if (std::isupper(static_cast<unsigned char>(ch))) folded = false;
+  c.Name = folded ? SqlUpper(name) : name;
+  const int mod = PQfmod(r, i);
+  switch (PQftype(r, i)) {
+    case OidInt2:
+    case OidInt4:
+    case OidInt8:
+    case OidBool: c.Type = TDBType::dtInteger; break;
+    case OidNumeric:
+      // numeric(p, 0) holds whole numbers; numeric without a scale (sums,
+      // NUMBER) may hold fractions.
+      c.Type = mod >= 4 && ((mod - 4) & 0xFFFF) == 0 ? TDBType::dtInteger : TDBType::dtFloat;
+      break;
+    case OidFloat4:
+    case OidFloat8: c.Type = TDBType::dtFloat; break;
+    case OidDate:
+    case OidTimestamp:
+    case OidTimestamptz: c.Type = TDBType::dtDate; break;
+    case OidBytea: c.Type = TDBType::dtBlob; break;
+    default:
+      c.Type = TDBType::dtString;
+      c.Size = (PQftype(r, i) == OidVarchar || PQftype(r, i) == OidBpchar) && mod > 4 ? mod - 4 : 4000;
+      break;
+  }
+  return c;
+}
+
+Variant CellValue(const PGresult* r, int row, int col, const TDBColumn& column) {
+  if (PQgetisnull(r, row, col)) return Variant::Null();
+  const char* text = PQgetvalue(r, row, col);
+  const size_t length = static_cast<size_t>(PQgetlength(r, row, col));
+  switch (column.Type) {
+    case TDBType::dtInteger: {
+      if (PQftype(r, col) == OidBool) return Variant(text[0] == 't' ? 1 : 0);
+      char* end = nullptr;
+      const long long v = std::strtoll(text, &end, 10);
+      if (end && *end == '\0') return IntegerValue(v);
+      return Variant(std::strtod(text, nullptr));
+    }
+    case TDBType::dtFloat:
+      if (std::strcmp(text, "NaN") == 0) return Variant(std::nan(""));
+      return Variant(std::strtod(text, nullptr));
+    case TDBType::dtDate: {
+      TDateTime d;
+      if (ParseDateText(text, d)) return Variant(d);
+      return Variant(std::string(text, length));
+    }
+    case TDBType::dtBlob: return Variant(HexDecode(text, length));
+    default: return Variant(std::string(text, length));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Connection state shared by statements and cursors
+
+class TPgSession;
+
+struct TBulkBuffer {
+  std::string Table;
+  std::vector<std::string> Columns;
+  std::string Data;  // COPY text format
+  size_t Rows = 0;
+  bool Closed = false;
+};
+
+class TPgSession {
+ public:
+  PGconn* Conn = nullptr;
+  std::string Schema;  // upper case
+  int CursorNumber = 0;
+  int ImplicitDepth = 0;  // savepoints of a transaction that SAVEPOINT started
+  bool Explicit = false;  // StartTransaction
+  std::vector<std::shared_ptr<TBulkBuffer>> Loads;
+
+  ~TPgSession() {
+    if (Conn) PQfinish(Conn);
+  }
+
+  bool InTransaction() const { return Conn && PQtransactionStatus(Conn) != PQTRANS_IDLE; }
+
+  // Runs a statement with its binds. Inside a transaction it runs under a
+  // savepoint of its own, so that its failure leaves the transaction as it
+  // was; raises EDBDriverError with the context.
+  TResultPtr Run(const std::string& sql, const std::vector<Oid>& types, const std::vector<std::string>& values,
+                 const std::vector<bool>& nulls, const std::vector<int>& formats, const std::string& context,
+                 bool guard = true) {
+    FlushLoads();
+    return RunNow(sql, types, values, nulls, formats, context, guard);
+  }
+
+  TResultPtr Exec(const std::string& sql, const std::string& context, bool guard = true) {
+    return Run(sql, {}, {}, {}, {}, context, guard);
+  }
+
+  // Cursors read to the end, closed with the next query sent outside a
+  // transaction (so that closing costs no round trip of its own).
+  std::vector<std::string> PendingCloses;
+
+  // Declares the cursor NAME for the query and fetches its first rows, in
+  // one round trip where it can (libpq's pipeline); the first rows.
+  TResultPtr Declare(const std::string& name, const std::string& sql, const std::vector<Oid>& types,
+                     const std::vector<std::string>& values, const std::vector<bool>& nulls,
+                     const std::vector<int>& formats, const std::string& context, const std::string& fetch) {
+    FlushLoads();
+    const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
+    const PGTransactionStatusType status = Conn ? PQtransactionStatus(Conn) : PQTRANS_UNKNOWN;
+    const bool pipeline = Conn && (status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && ImplicitDepth > 0));
+    if (!pipeline) {
+      RunNow(declare, types, values, nulls, formats, context, true);
+      return RunNow(fetch, {}, {}, {}, {}, context, true);
+    }
+    std::vector<std::string> closes;
+    if (status == PQTRANS_IDLE) closes.swap(PendingCloses);
+    std::vector<const char*> pointers(values.size());
+    std::vector<int> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      pointers[i] = nulls[i] ? nullptr : values[i].c_str();
+      lengths[i] = static_cast<int>(values[i].size());
+    }
+    if (PQenterPipelineMode(Conn) != 1) Raise(nullptr, Conn, context);
+    bool sent = true;
+    for (const std::string& close : closes)  // each apart: a cursor gone already fails alone
+      sent = sent && PQsendQueryParams(Conn, ("CLOSE " + close).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+             PQpipelineSync(Conn);
+    sent = sent &&
+           PQsendQueryParams(Conn, declare.c_str(), static_cast<int>(values.size()), types.data(), pointers.data(),
+                             lengths.data(), formats.data(), 0) &&
+           PQsendQueryParams(Conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(Conn);
+    // Every result up to the last sync, whatever happened.
+    const size_t syncs = closes.size() + 1;
+    std::vector<TResultPtr> results;
+    size_t seen = 0;
+    while (seen < syncs) {
+      PGresult* r = PQgetResult(Conn);
+      if (!r) {
+        if (PQstatus(Conn) != CONNECTION_OK) break;
+        continue;
+      }
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        ++seen;
+        continue;
+      }
+      results.push_back(Wrap(r));
+    }
+    PQexitPipelineMode(Conn);
+    if (!sent || seen < syncs) Raise(nullptr, Conn, context);
+    // The closes' results come first, then the declaration's and the fetch's.
+    if (results.size() < 2) Raise(nullptr, Conn, context);
+    TResultPtr first = std::move(results[results.size() - 1]);
+    TResultPtr declared = std::move(results[results.size() - 2]);
+    if (PQresultStatus(declared.get()) != PGRES_COMMAND_OK) Raise(declared.get(), Conn, context);
+    if (PQresultStatus(first.get()) != PGRES_TUPLES_OK) Raise(first.get(), Conn, context);
+    return first;
+  }
+
+  // Sends the rows of the bulk loads, oldest load first (parents are made
+  // before the rows that refer to them).
+  void FlushLoads() {
+    if (Loads.empty()) return;
+    std::vector<std::shared_ptr<TBulkBuffer>> loads;
+    loads.swap(Loads);
+    for (auto& load : loads)
+      if (load->Rows > 0) {
+        try {
+          Copy(*load);
+        } catch (...) {
+          for (auto& l : loads)
+            if (!l->Closed) Loads.push_back(l);
+          throw;
+        }
+      }
+    for (auto& load : loads) {
+      if (load->Closed)
+        SyncIdentity(*load);
+      else
+        Loads.push_back(load);
+    }
+  }
+
+ private:
+  TResultPtr RunNow(const std::string& sql, const std::vector<Oid>& types, const std::vector<std::string>& values,
+                    const std::vector<bool>& nulls, const std::vector<int>& formats, const std::string& context,
+                    bool guard) {
+    if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
+    // Inside a routine's own transaction its savepoint undoes a failure.
+    const bool savepoint = guard && ImplicitDepth == 0 && PQtransactionStatus(Conn) == PQTRANS_INTRANS;
+    if (savepoint) Simple("SAVEPOINT zk$stmt", context);
+    std::vector<const char*> pointers(values.size());
+    std::vector<int> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      pointers[i] = nulls[i] ? nullptr : values[i].c_str();
+      lengths[i] = static_cast<int>(values[i].size());
+    }
+    PGresult* raw = values.empty() && types.empty()
+                        ? PQexecParams(Conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                        : PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), types.data(),
+                                       pointers.data(), lengths.data(), formats.data(), 0);
+    TResultPtr r = Wrap(raw);
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      if (savepoint && PQtransactionStatus(Conn) == PQTRANS_INERROR) {
+        Wrap(PQexec(Conn, "ROLLBACK TO SAVEPOINT zk$stmt"));
+        Wrap(PQexec(Conn, "RELEASE SAVEPOINT zk$stmt"));
+      }
+      Raise(r.get(), Conn, context);
+    }
+    if (savepoint) Simple("RELEASE SAVEPOINT zk$stmt", context);
+    return r;
+  }
+
+  void Simple(const char* sql, const std::string& context) {
+    TResultPtr r = Wrap(PQexec(Conn, sql));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Raise(r.get(), Conn, context);
+  }
+
+  void Copy(TBulkBuffer& load) {
+    std::string columns;
+    for (const std::string& c : load.Columns) columns += (columns.empty() ? "" : ", ") + c;
+    const std::string sql = "COPY " + Schema + "." + load.Table + " (" + columns + ") FROM STDIN";
+    const bool savepoint = PQtransactionStatus(Conn) == PQTRANS_INTRANS;
+    if (savepoint) Simple("SAVEPOINT zk$stmt", sql);
+    TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) Raise(r.get(), Conn, sql);
+    const bool sent = PQputCopyData(Conn, load.Data.data(), static_cast<int>(load.Data.size())) == 1 &&
+                      PQputCopyEnd(Conn, nullptr) == 1;
+    load.Data.clear();
+    load.Rows = 0;
+    TResultPtr end = Wrap(PQgetResult(Conn));
+    while (PGresult* more = PQgetResult(Conn)) PQclear(more);
+    if (!sent || !end || PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
+      if (savepoint && PQtransactionStatus(Conn) == PQTRANS_INERROR) {
+        Wrap(PQexec(Conn, "ROLLBACK TO SAVEPOINT zk$stmt"));
+        Wrap(PQexec(Conn, "RELEASE SAVEPOINT zk$stmt"));
+      }
+      Raise(end.get(), Conn, sql);
+    }
+    if (savepoint) Simple("RELEASE SAVEPOINT zk$stmt", sql);
+  }
+
+  // A load that gave the numbers of a self-numbering key itself moves the
+  // numbering past them.
+  void SyncIdentity(const TBulkBuffer& load) {
+    const std::string table = Lower(Schema) + "." + Lower(load.Table);
+    TResultPtr r = RunNow(
+        "SELECT a.attname FROM pg_attribute a WHERE a.attrelid = CAST($1 AS regclass) AND a.attidentity <> ''",
+        {0}, {table}, {false}, {0}, table, true);
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      const std::string column = PQgetvalue(r.get(), i, 0);
+      bool given = false;
+      for (const std::string& c : load.Columns) given = given || SqlSameName(c, column);
+      if (!given) continue;
+      RunNow("SELECT setval(pg_get_serial_sequence($1, $2), COALESCE((SELECT MAX(" + column + ") FROM " + table +
+                 "), 0) + 1, false)",
+             {0, 0}, {table, column}, {false, false}, {0, 0}, table, true);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Cursors
+
+class TPgCursor : public IDBCursor {
+ public:
+  // A server-side cursor already declared under name.
+  TPgCursor(std::shared_ptr<TPgSession> session, std::string name, std::string sql, TResultPtr first)
+      : FSession(std::move(session)), FName(std::move(name)), FSql(std::move(sql)) {
+    Took(std::move(first));
+    for (int i = 0; i < PQnfields(FChunk.get()); ++i) FColumns.push_back(ColumnOf(FChunk.get(), i));
+  }
+  // The whole result of a statement that is no query (a DML ... RETURNING).
+  TPgCursor(std::shared_ptr<TPgSession> session, TResultPtr result, std::string sql)
+      : FSession(std::move(session)), FSql(std::move(sql)), FChunk(std::move(result)), FDone(true) {
+    for (int i = 0; i < PQnfields(FChunk.get()); ++i) FColumns.push_back(ColumnOf(FChunk.get(), i));
+  }
+  ~TPgCursor() override {
+    if (FName.empty() || FClosed || !FSession->Conn) return;
+    if (PQtransactionStatus(FSession->Conn) == PQTRANS_INERROR) return;
+    try {
+      Close();
+    } catch (const EDBDriverError&) {
+      // Gone with a rolled back transaction already.
+    }
+  }
+
+  int ColumnCount() const override { return static_cast<int>(FColumns.size()); }
+  const TDBColumn& Column(int index) const override {
+    CheckIndex(index);
+    return FColumns[static_cast<size_t>(index)];
+  }
+
+  bool Next() override {
+    ++FRow;
+    while (FRow >= PQntuples(FChunk.get())) {
+      if (FDone) {
+        FRow = PQntuples(FChunk.get());
+        return false;
+      }
+      Fetch();
+      FRow = 0;
+    }
+    return true;
+  }
+
+  Variant Value(int index) const override {
+    CheckIndex(index);
+    if (FRow < 0 || FRow >= PQntuples(FChunk.get()))
+      throw EDBDriverError(FSql, OraMessage(1002, "fetch out of sequence"), 1002);
+    return CellValue(FChunk.get(), FRow, index, FColumns[static_cast<size_t>(index)]);
+  }
+
+ private:
+  void CheckIndex(int index) const {
+    if (index < 0 || index >= ColumnCount())
+      throw EDBDriverError(FSql, OraMessage(1007, "variable not in select list: " + std::to_string(index)), 1007);
+  }
+
+  void Fetch() { Took(FSession->Exec(FetchSql(FName), FSql)); }
+
+  // A chunk short of the whole is the last: the cursor is closed with the
+  // session's next query.
+  void Took(TResultPtr chunk) {
+    FChunk = std::move(chunk);
+    if (PQntuples(FChunk.get()) < FetchRows) {
+      FDone = true;
+      Close();
+    }
+  }
+
+  // Outside a transaction the close waits for the next query; inside one it
+  // is done at once (a held cursor still open at the commit would be
+  // copied whole).
+  void Close() {
+    FClosed = true;
+    if (PQtransactionStatus(FSession->Conn) == PQTRANS_IDLE)
+      FSession->PendingCloses.push_back(FName);
+    else
+      FSession->Exec("CLOSE " + FName, FSql);
+  }
+
+ public:
+  static std::string FetchSql(const std::string& name) {
+    return "FETCH FORWARD " + std::to_string(FetchRows) + " FROM " + name;
+  }
+
+ private:
+
+  std::shared_ptr<TPgSession> FSession;
+  std::string FName;
+  std::string FSql;
+  TResultPtr FChunk{nullptr, &PQclear};
+  std::vector<TDBColumn> FColumns;
+  int FRow = -1;
+  bool FDone = false;
+  bool FClosed = false;
+};
+
+// ---------------------------------------------------------------------------
+// Statements
+
+enum class TControl { tcNone, tcSavepoint, tcRelease, tcRollbackTo, tcCommit, tcRollback };
+
+TControl ControlOf(const TSqlLexer& L) {
+  if (L.IsWord(0, "SAVEPOINT")) return TControl::tcSavepoint;
+  if (L.IsWord(0, "RELEASE")) return TControl::tcRelease;
+  if (L.IsWord(0, "ROLLBACK") && L.IsWord(1, "TO")) return TControl::tcRollbackTo;
+  if (L.IsWord(0, "ROLLBACK") && L.Count() <= 2) return TControl::tcRollback;
+  if ((L.IsWord(0, "COMMIT") || L.IsWord(0, "END")) && L.Count() <= 2) return TControl::tcCommit;
+  return TControl::tcNone;
+}
+
+bool IsQuery(const TSqlLexer& L) { return L.IsWord(0, "SELECT") || L.IsWord(0, "WITH") || L.IsWord(0, "VALUES"); }
+
+bool IsDDL(const TSqlLexer& L) { return L.IsWord(0, "CREATE") || L.IsWord(0, "ALTER"); }
+
+class TPgConnection;
+
+class TPgStatement : public IDBStatement {
+ public:
+  TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession> session, std::string_view sql,
+               const TOracleSqlContext& context);
+
+  const std::string& SQL() const override { return FSql; }
+  const std::vector<std::string>& ParamNames() const override { return FNames; }
+
+  void Bind(std::string_view name, const Variant& value, TDBType type) override {
+    std::string upper = SqlUpper(name);
+    if (!upper.empty() && upper[0] == ':') upper.erase(0, 1);
+    auto it = FValues.find(upper);
+    if (it == FValues.end())
+      throw EDBDriverError(FSql, OraMessage(BindMissing, "bind variable does not exist: " + upper), BindMissing);
+    if (value.IsArray())
+      throw EDBDriverError(FSql, OraMessage(ora::ValueError, "an array cannot be bound to :" + upper), ora::ValueError);
+    it->second = {value, type};
+  }
+
+  void ClearBindings() override {
+    for (auto& [name, value] : FValues) value = {Variant::Null(), TDBType::dtUnknown};
+  }
+
+  std::unique_ptr<IDBCursor> Open() override;
+  int64_t Execute() override;
+
+ private:
+  // The values of $1, $2 ... (one per bind occurrence).
+  void Params(std::vector<Oid>& types, std::vector<std::string>& values, std::vector<bool>& nulls,
+              std::vector<int>& formats) const {
+    for (const std::string& name : FOrder) {
+      const auto& [value, declared] = FValues.at(name);
+      Oid type = 0;
+      std::string text;
+      bool null = false;
+      int format = 0;
+      const bool empty = value.IsEmptyOrNull() || (value.IsStr() && value.AsString().empty());
+      if (empty) {
+        null = true;
+        switch (declared) {
+          case TDBType::dtDate: type = OidTimestamp; break;
+          case TDBType::dtInteger: type = OidInt8; break;
+          case TDBType::dtFloat: type = OidNumeric; break;
+          case TDBType::dtBlob: type = OidBytea; break;
+          default: break;
+        }
+      } else if (value.IsStr()) {
+        text = value.AsString();
+        if (declared == TDBType::dtBlob) {
+          type = OidBytea;
+          format = 1;
+        }
+      } else if (value.VarType() == varBoolean) {
+        type = OidInt8;
+        text = value.AsBoolean() ? "1" : "0";
+      } else if (value.IsOrdinal()) {
+        type = OidInt8;
+        text = std::to_string(value.AsInt64());
+      } else if (value.VarType() == varDate) {
+        type = OidTimestamp;
+        text = DateText(value.AsDateTime());
+      } else {
+        const double d = value.AsDouble();
+        type = std::isfinite(d) ? OidNumeric : OidFloat8;
+        text = std::isfinite(d) ? NumberText(d) : (std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity"));
+      }
+      types.push_back(type);
+      values.push_back(std::move(text));
+      nulls.push_back(null);
+      formats.push_back(format);
+    }
+  }
+
+  TPgConnection& FConnection;
+  std::shared_ptr<TPgSession> FSession;
+  std::string FSql;     // as given
+  std::string FServer;  // as the server runs it, with $n binds
+  TControl FControl = TControl::tcNone;
+  bool FQuery = false;
+  std::vector<std::string> FNames;  // distinct, upper case
+  std::vector<std::string> FOrder;  // the name of each $n
+  std::map<std::string, std::pair<Variant, TDBType>> FValues;
+};
+
+// ---------------------------------------------------------------------------
+// Connection
+
+struct TArguments {
+  std::string Uri;  // without our own options
+  std::string Schema = "ZK";
+  std::string User;
+  bool Create = false;
+};
+
+TArguments ParseArguments(const std::string& arguments) {
+  TArguments a;
+  const size_t q = arguments.find('?');
+  a.Uri = "postgresql:" + arguments.substr(0, q);
+  if (q == std::string::npos) return a;
+  std::string rest;
+  for (const std::string& pair : SplitString(arguments.substr(q + 1), "&")) {
+    const size_t eq = pair.find('=');
+    const std::string key = SqlUpper(pair.substr(0, eq));
+    const std::string value = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+    if (key == "SCHEMA")
+      a.Schema = SqlUpper(value);
+    else if (key == "MODE")
+      a.Create = SqlUpper(value) == "CREATE";
+    else if (key == "USER")  // the session's user, as SQLite's option; the login is the URI's
+      a.User = SqlUpper(value);
+    else
+      rest += (rest.empty() ? "?" : "&") + pair;
+  }
+  a.Uri += rest;
+  return a;
+}
+
+class TPgConnection : public IDBConnection {
+ public:
+  explicit TPgConnection(const std::string& arguments) : FRoutines(*this) {
+    const TArguments a = ParseArguments(arguments);
+    const std::string context = "postgresql: " + HidePassword(a.Uri);
+    if (!IsName(a.Schema))
+      throw EDBDriverError(context, OraMessage(ora::InvalidIdentifier, "invalid schema name \"" + a.Schema + "\""),
+                           ora::InvalidIdentifier);
+    FSession = std::make_shared<TPgSession>();
+    FSession->Schema = a.Schema;
+    FSession->Conn = PQconnectdb(a.Uri.c_str());
+    if (!FSession->Conn || PQstatus(FSession->Conn) != CONNECTION_OK) {
+      std::string message = FSession->Conn ? PQerrorMessage(FSession->Conn) : "out of memory";
+      while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+      throw EDBDriverError(context, OraMessage(ora::CannotConnect, message), ora::CannotConnect);
+    }
+    PQsetClientEncoding(FSession->Conn, "UTF8");
+    FSchema = a.Schema;
+    const char* login = PQuser(FSession->Conn);
+    FUser = !a.User.empty() ? a.User : SqlUpper(login && *login ? login : FSchema);
+    const std::string schema = Lower(FSchema);
+    Exec("SET search_path TO " + schema + ", pg_catalog, public");
+    Exec("SET client_min_messages TO warning");
+    Exec("SET datestyle TO ISO, YMD");
+    Exec("SET lc_numeric TO 'C'");
+    Exec("SET intervalstyle TO postgres");
+    Exec("SET lock_timeout TO '10s'");
+    // SYSDATE is the workstation's time, as it is with SQLite.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long offset = local.tm_gmtoff;
+    char zone[64];
+    std::snprintf(zone, sizeof zone, "SET TIME ZONE INTERVAL '%s%02ld:%02ld' HOUR TO MINUTE", offset < 0 ? "-" : "+",
+                  std::labs(offset) / 3600, (std::labs(offset) % 3600) / 60);
+    Exec(zone);
+    Run("SELECT set_config('zk.session_user', $1, false), set_config('zk.current_schema', $2, false)",
+        {FUser, FSchema});
+    PrepareSchema(a.Create);
+    LoadSchemas();
+    CreateTempTables();
+  }
+
+  std::string DriverName() const override { return "postgresql"; }
+  std::string SchemaName() const override { return FSchema; }
+  std::string UserName() const override { return FUser; }
+
+  void AttachSchema(const std::string& schema, const std::string& location) override {
+    (void)location;  // one database holds every schema
+    LoadSchemas();
+    if (!HasSchema(schema))
+      throw EDBDriverError("postgresql: " + schema,
+                           OraMessage(ora::CannotConnect, "no schema " + SqlUpper(schema) + " in the database"),
+                           ora::CannotConnect);
+    FRoutines.Reload();
+  }
+
+  bool HasSchema(std::string_view schema) const override { return FSchemas.count(SqlUpper(schema)) > 0; }
+
+  std::unique_ptr<IDBStatement> Prepare(std::string_view sql) override {
+    return std::make_unique<TPgStatement>(*this, FSession, sql, FContext);
+  }
+
+  void StartTransaction() override {
+    if (InTransaction()) throw EDBDriverError("StartTransaction", "a transaction is already active", 0);
+    FSession->Exec("BEGIN", "StartTransaction");
+    FSession->Explicit = true;
+    FSession->ImplicitDepth = 0;
+  }
+  void Commit() override {
+    if (!InTransaction()) return;
+    FSession->FlushLoads();
+    FSession->Explicit = false;
+    FSession->ImplicitDepth = 0;
+    FSession->Exec("COMMIT", "Commit", false);
+  }
+  void Rollback() override {
+    for (auto& load : FSession->Loads) {  // what waits is dropped; open loads go on
+      load->Data.clear();
+      load->Rows = 0;
+    }
+    std::erase_if(FSession->Loads, [](const std::shared_ptr<TBulkBuffer>& load) { return load->Closed; });
+    if (!InTransaction()) return;
+    FSession->Explicit = false;
+    FSession->ImplicitDepth = 0;
+    FSession->Exec("ROLLBACK", "Rollback", false);
+  }
+  bool InTransaction() const override { return FSession->InTransaction(); }
+
+  std::vector<TDBRoutineSignature> DescribeRoutine(std::string_view name) override { return FRoutines.Describe(name); }
+  TDBCallResult CallRoutine(std::string_view name, const TDBParams& params) override {
+    return FRoutines.Call(name, params);
+  }
+  TDBCallResult CallRoutinePositional(std::string_view name, const std::vector<Variant>& inputs) override {
+    return FRoutines.CallPositional(name, inputs);
+  }
+  Variant PackageVariable(std::string_view package, std::string_view name) override {
+    return FRoutines.Variable(package, name);
+  }
+
+  std::unique_ptr<IDBBulkLoad> BeginBulkLoad(const std::string& table, const std::vector<std::string>& columns) override;
+
+  // The transaction statements that the routine engine sends as SQL.
+  void Control(TControl control, const std::string& sql) {
+    switch (control) {
+      case TControl::tcSavepoint:
+        if (!InTransaction()) {
+          FSession->FlushLoads();
+          FSession->Exec("BEGIN", sql, false);
+          FSession->ImplicitDepth = 1;
+        } else if (FSession->ImplicitDepth > 0) {
+          ++FSession->ImplicitDepth;
+        }
+        FSession->Exec(sql, sql, false);
+        break;
+      case TControl::tcRelease:
+        FSession->Exec(sql, sql, false);
+        if (FSession->ImplicitDepth > 0 && --FSession->ImplicitDepth == 0) Commit();
+        break;
+      case TControl::tcRollbackTo: FSession->Exec(sql, sql, false); break;
+      case TControl::tcCommit: Commit(); break;
+      case TControl::tcRollback: Rollback(); break;
+      case TControl::tcNone: break;
+    }
+  }
+
+  int NextCursor() { return ++FSession->CursorNumber; }
+
+ private:
+  static std::string HidePassword(const std::string& uri) {
+    const size_t at = uri.find('@');
+    const size_t colon = uri.find(':', std::string("postgresql://").size());
+    if (at == std::string::npos || colon == std::string::npos || colon > at) return uri;
+    return uri.substr(0, colon) + ":***" + uri.substr(at);
+  }
+
+  void Exec(const std::string& sql) { FSession->Exec(sql, sql); }
+
+  TResultPtr Run(const std::string& sql, const std::vector<std::string>& values) {
+    return FSession->Run(sql, std::vector<Oid>(values.size(), 0), values, std::vector<bool>(values.size(), false),
+                         std::vector<int>(values.size(), 0), sql);
+  }
+
+  // The schema and its support objects, made when missing (or older) under
+  // a lock, so that two first connections do not make them twice.
+  void PrepareSchema(bool create) {
+    const std::string schema = Lower(FSchema);
+    TResultPtr r = Run("SELECT pg_catalog.obj_description(p.oid, 'pg_proc') FROM pg_catalog.pg_proc p "
+                       "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                       "WHERE n.nspname = $1 AND p.proname = 'zk$support'",
+                       {schema});
+    if (PQntuples(r.get()) > 0 && std::string(PQgetvalue(r.get(), 0, 0)) == PgSupportVersion()) return;
+    TResultPtr exists = Run("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema});
+    if (PQntuples(exists.get()) == 0 && !create) return;  // queries will tell what is missing
+    FSession->Exec("BEGIN", "BEGIN", false);
+    try {
+      Exec("SELECT pg_advisory_xact_lock(hashtext('zk$support'))");
+      Exec("CREATE SCHEMA IF NOT EXISTS " + schema);
+      TResultPtr again = Run("SELECT pg_catalog.obj_description(p.oid, 'pg_proc') FROM pg_catalog.pg_proc p "
+                             "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                             "WHERE n.nspname = $1 AND p.proname = 'zk$support'",
+                             {schema});
+      if (!(PQntuples(again.get()) > 0 && std::string(PQgetvalue(again.get(), 0, 0)) == PgSupportVersion())) {
+        TResultPtr s = Wrap(PQexec(FSession->Conn, PgSupportSql()));
+        if (!s || PQresultStatus(s.get()) != PGRES_COMMAND_OK) Raise(s.get(), FSession->Conn, "support objects");
+        Exec("CREATE OR REPLACE FUNCTION zk$support() RETURNS integer LANGUAGE sql AS 'SELECT 1'");
+        Exec(std::string("COMMENT ON FUNCTION zk$support() IS '") + PgSupportVersion() + "'");
+      }
+      FSession->Exec("COMMIT", "COMMIT", false);
+    } catch (...) {
+      Wrap(PQexec(FSession->Conn, "ROLLBACK"));
+      throw;
+    }
+  }
+
+  void LoadSchemas() {
+    FSchemas.clear();
+    TResultPtr r = Run("SELECT upper(nspname) FROM pg_catalog.pg_namespace", {});
+    for (int i = 0; i < PQntuples(r.get()); ++i) FSchemas.insert(PQgetvalue(r.get(), i, 0));
+    FSchemas.insert(FSchema);
+  }
+
+  void CreateTempTables() {
+    TResultPtr exists = Run("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = $1 AND tablename = 'zk$temp_table'",
+                            {Lower(FSchema)});
+    if (PQntuples(exists.get()) == 0) return;
+    TResultPtr r = Run("SELECT name, ddl FROM " + Lower(FSchema) + ".zk$temp_table", {});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      FTempTables.insert(SqlUpper(PQgetvalue(r.get(), i, 0)));
+      Exec(PgTranslateDDL(PQgetvalue(r.get(), i, 1)));
+    }
+  }
+
+ public:
+  // A session temporary table recorded after the connection opened (by
+  // the schema's own creation).
+  void NoteTempTable(const std::string& ddl) {
+    TSqlLexer L(ddl);
+    if (L.IsWord(0, "CREATE") && L.IsWord(1, "GLOBAL") && L.IsWord(2, "TEMPORARY") && L.IsWord(3, "TABLE"))
+      FTempTables.insert(SqlUpper(L.TextOf(4)));
+  }
+  void NoteSchemaChange() { LoadSchemas(); }
+
+ private:
+  std::shared_ptr<TPgSession> FSession;
+  std::string FSchema;
+  std::string FUser;
+  std::set<std::string> FSchemas;
+  std::set<std::string> FTempTables;
+  TOracleSqlContext FContext{[this](std::string_view s) { return HasSchema(s); },
+                             [this](std::string_view t) { return FTempTables.count(std::string(t)) > 0; },
+                             TSqlDialect::sdPostgreSQL};
+  TDBRoutineEngine FRoutines;
+};
+
+// ---------------------------------------------------------------------------
+
+TPgStatement::TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession> session, std::string_view sql,
+                           const TOracleSqlContext& context)
+    : FConnection(connection), FSession(std::move(session)), FSql(sql) {
+  TSqlLexer source(FSql);
+  size_t count = source.Count();
+  while (count > 0 && source.IsSymbol(count - 1, ";")) --count;
+  if (count == 0) throw EDBDriverError(FSql, OraMessage(InvalidStatement, "empty statement"), InvalidStatement);
+  for (size_t i = 0; i < count; ++i)
+    if (source.IsSymbol(i, ";") && source[i].Depth == 0)
+      throw EDBDriverError(FSql, OraMessage(933, "SQL command not properly ended: one statement per text"), 933);
+  FControl = ControlOf(source);
+  // A query that locks its rows runs whole: a held cursor cannot lock.
+  FQuery = IsQuery(source) && !HasRowLock(FSql);
+  std::string text = FControl == TControl::tcNone ? TranslateOracleSql(FSql, context).Sql : FSql;
+  if (IsDDL(source)) text = PgTranslateDDL(text);
+  TSqlLexer L(text);
+  size_t copied = 0;
+  for (size_t i = 0; i < L.Count(); ++i) {
+    if (L.IsSymbol(i, ";") && L[i].Depth == 0) {  // a trailing ";"
+      FServer.append(text, copied, L[i].Pos - copied);
+      copied = L[i].Pos + 1;
+      continue;
+    }
+    if (!L[i].Is(TSqlTokenKind::tkBind)) continue;
+    const std::string name = L.NameOf(i);
+    if (!FValues.count(name)) {
+      FNames.push_back(name);
+      FValues[name] = {Variant::Null(), TDBType::dtUnknown};
+    }
+    FOrder.push_back(name);
+    FServer.append(text, copied, L[i].Pos - copied);
+    FServer += "$" + std::to_string(FOrder.size());
+    copied = L[i].Pos + L[i].Len;
+  }
+  FServer.append(text, copied);
+}
+
+std::unique_ptr<IDBCursor> TPgStatement::Open() {
+  std::vector<Oid> types;
+  std::vector<std::string> values;
+  std::vector<bool> nulls;
+  std::vector<int> formats;
+  Params(types, values, nulls, formats);
+  if (!FQuery) {
+    TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql);
+    return std::make_unique<TPgCursor>(FSession, std::move(r), FSql);
+  }
+  const std::string name = "zk$c" + std::to_string(FConnection.NextCursor());
+  TResultPtr first = FSession->Declare(name, FServer, types, values, nulls, formats, FSql, TPgCursor::FetchSql(name));
+  return std::make_unique<TPgCursor>(FSession, name, FSql, std::move(first));
+}
+
+int64_t TPgStatement::Execute() {
+  if (FControl != TControl::tcNone) {
+    FConnection.Control(FControl, FSql);
+    return 0;
+  }
+  std::vector<Oid> types;
+  std::vector<std::string> values;
+  std::vector<bool> nulls;
+  std::vector<int> formats;
+  Params(types, values, nulls, formats);
+  TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql);
+  TSqlLexer L(FSql);
+  if (L.IsWord(0, "CREATE") || L.IsWord(0, "DROP")) {
+    if (L.IsWord(1, "SCHEMA")) FConnection.NoteSchemaChange();
+  }
+  if (FQuery || PQresultStatus(r.get()) == PGRES_TUPLES_OK) return 0;
+  const char* tuples = PQcmdTuples(r.get());
+  return tuples && *tuples ? std::atoll(tuples) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Bulk loads
+
+void CopyEscape(std::string& out, const std::string& text) {
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c; break;
+    }
+  }
+}
+
+class TPgBulkLoad : public IDBBulkLoad {
+ public:
+  TPgBulkLoad(std::shared_ptr<TPgSession> session, std::shared_ptr<TBulkBuffer> buffer)
+      : FSession(std::move(session)), FBuffer(std::move(buffer)) {}
+  ~TPgBulkLoad() override { FBuffer->Closed = true; }
+
+  void Row(const std::vector<Variant>& values) override {
+    if (values.size() != FBuffer->Columns.size())
+      throw EDBDriverError("COPY " + FBuffer->Table,
+                           OraMessage(947, "a row gives " + std::to_string(values.size()) + " values for " +
+                                               std::to_string(FBuffer->Columns.size()) + " columns"),
+                           947);
+    std::string& out = FBuffer->Data;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i) out += '\t';
+      const Variant& v = values[i];
+      if (v.IsEmptyOrNull() || (v.IsStr() && v.AsString().empty()))
+        out += "\\N";
+      else if (v.IsStr())
+        CopyEscape(out, v.AsString());
+      else if (v.VarType() == varBoolean)
+        out += v.AsBoolean() ? "1" : "0";
+      else if (v.IsOrdinal())
+        out += std::to_string(v.AsInt64());
+      else if (v.VarType() == varDate)
+        out += DateText(v.AsDateTime());
+      else
+        out += NumberText(v.AsDouble());
+    }
+    out += '\n';
+    if (++FBuffer->Rows >= BulkBatchRows) FSession->FlushLoads();
+  }
+
+ private:
+  std::shared_ptr<TPgSession> FSession;
+  std::shared_ptr<TBulkBuffer> FBuffer;
+};
+
+std::unique_ptr<IDBBulkLoad> TPgConnection::BeginBulkLoad(const std::string& table,
+                                                          const std::vector<std::string>& columns) {
+  if (!IsName(table))
+    throw EDBDriverError("COPY " + table, OraMessage(ora::InvalidIdentifier, "invalid table name"),
+                         ora::InvalidIdentifier);
+  for (const std::string& c : columns)
+    if (!IsName(c))
+      throw EDBDriverError("COPY " + table, OraMessage(ora::InvalidIdentifier, "invalid column name " + c),
+                           ora::InvalidIdentifier);
+  auto buffer = std::make_shared<TBulkBuffer>();
+  buffer->Table = table;
+  buffer->Columns = columns;
+  FSession->Loads.push_back(buffer);
+  return std::make_unique<TPgBulkLoad>(FSession, buffer);
+}
+
+}  // namespace
+
+std::string PgTranslateDDL(const std::string& ddl) {
+  TSqlLexer L(ddl);
+  std::string out;
+  size_t copied = 0;
+  auto replace = [&](size_t first, size_t last, const std::string& text) {
+    out.append(ddl, copied, L[first].Pos - copied);
+    out += text;
+    copied = L[last].Pos + L[last].Len;
+  };
+  const bool index = L.IsWord(0, "CREATE") && (L.IsWord(1, "INDEX") || (L.IsWord(1, "UNIQUE") && L.IsWord(2, "INDEX")));
+  const bool table = L.IsWord(0, "CREATE") && !index;
+  for (size_t i = 0; i < L.Count(); ++i) {
+    if (L.IsWord(i, "GLOBAL") && L.IsWord(i + 1, "TEMPORARY") && L.IsWord(i + 2, "TABLE")) {
+      replace(i, i + 2, "TEMPORARY TABLE IF NOT EXISTS");
+      i += 2;
+      continue;
+    }
+    if (index && L.IsWord(i, "INDEX") && L.IsSymbol(i + 2, ".")) {  // CREATE INDEX SCHEMA.NAME
+      replace(i + 1, i + 2, "");
+      i += 2;
+      continue;
+    }
+    if (!table || !L[i].Is(TSqlTokenKind::tkIdent) || (i > 0 && L.IsSymbol(i - 1, "."))) continue;
+    if (L.IsWord(i, "VIRTUAL") && i > 0 && L.IsSymbol(i - 1, ")")) {  // GENERATED ALWAYS AS (...) VIRTUAL
+      replace(i, i, "STORED");
+      continue;
+    }
+    // A type follows a column name (an identifier) or stands in CAST(... AS type).
+    const bool typePlace = i > 0 && (L[i - 1].Is(TSqlTokenKind::tkIdent) || L[i - 1].Is(TSqlTokenKind::tkQuotedIdent));
+    if (!typePlace) continue;
+    const std::string word = SqlUpper(L.TextOf(i));
+    if (word == "VARCHAR2" || word == "NVARCHAR2") replace(i, i, "varchar");
+    else if (word == "NUMBER") replace(i, i, "numeric");
+    else if (word == "CLOB") replace(i, i, "text");
+    else if (word == "BLOB" || word == "RAW") replace(i, i, "bytea");
+    else if (word == "DATE") replace(i, i, "timestamp");
+    else if (word == "INTEGER" && L.IsWord(i + 1, "PRIMARY") && L.IsWord(i + 2, "KEY") && L[i].Depth == 1)
+      replace(i, i, "INTEGER GENERATED BY DEFAULT AS IDENTITY");
+  }
+  out.append(ddl, copied);
+  return out;
+}
+
+TDBConnectionPtr PostgresConnect(const std::string& arguments) { return std::make_shared<TPgConnection>(arguments); }

@@ -1,0 +1,33 @@
+// The PostgreSQL driver: "postgresql://[user@][host][:port]/database[?...]",
+// the libpq URI, with options of its own taken out before libpq sees it:
+// schema=NAME (the centre's schema, default ZK), user=NAME (the session's
+// user as the schema's routines see it, default the login) and mode=create
+// (the schema and its support objects are made when missing).
+//
+// A centre schema is a PostgreSQL schema; the session's search path is the
+// schema, then pg_catalog, so that the Oracle functions and date operators
+// created in it (PgSupport.h) take the place of the engine's own. The
+// session temporary tables (ZK$TEMP_TABLE: the X$... tables) are temporary
+// tables of the connection. Values travel only as bind parameters; dates are
+// timestamps, amounts numeric (read back as the nearest double, never summed
+// in binary), texts UTF-8. A query runs as a server-side cursor fetched in
+// chunks, so that a million rows never sit in the driver at once.
+//
+// Every statement inside a transaction runs under a savepoint of its own,
+// so that a failing one leaves the transaction usable as Oracle does (a
+// PostgreSQL transaction is otherwise aborted by any error). A SAVEPOINT
+// outside a transaction starts one that its RELEASE commits, as SQLite's do.
+#pragma once
+
+#include <string>
+
+#include "DBDriver.h"
+
+TDBConnectionPtr PostgresConnect(const std::string& arguments);
+
+// The DDL of the schema as PostgreSQL takes it: VARCHAR2, NUMBER, CLOB,
+// BLOB and DATE become varchar, numeric, text, bytea and timestamp; a
+// computed column is stored; an INTEGER PRIMARY KEY numbers new rows itself
+// (as SQLite's does); an index name loses its schema; a global temporary
+// table becomes a temporary table of the connection.
+std::string PgTranslateDDL(const std::string& ddl);

@@ -1,0 +1,463 @@
+// The PostgreSQL driver against a real server (ZK_TEST_PG): binds of every
+// type, NULLs, dates, exact amounts, long texts and BLOBs, cursors over many
+// rows, the Oracle dialect and functions, routines with outputs and cursors,
+// transactions, bulk loads, and errors with their Oracle numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CatchError.h"
+#include "DBDriver.h"
+#include "DBRoutines.h"
+#include "DateTime.h"
+#include "PgTestDatabase.h"
+#include "SqlLexer.h"
+
+namespace {
+
+class PostgresDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    Uri = PgTestUri(&whyNot);
+    if (Uri.empty()) GTEST_SKIP() << whyNot;
+    Schema = std::make_unique<TPgTestSchema>(Uri);
+    C = Schema->Connect();
+  }
+
+  std::string Uri;
+  std::unique_ptr<TPgTestSchema> Schema;
+  TDBConnectionPtr C;
+};
+
+TEST_F(PostgresDriver, ConnectsWithItsSchemaAndUserAndReachesDualBothWays) {
+  EXPECT_EQ(C->DriverName(), "postgresql");
+  EXPECT_EQ(C->SchemaName(), SqlUpper(Schema->Name()));
+  EXPECT_EQ(C->Scalar("SELECT DUMMY FROM DUAL").AsString(), "X");
+  EXPECT_EQ(C->Scalar("SELECT DUMMY FROM " + Schema->Name() + ".DUAL").AsString(), "X");
+  EXPECT_TRUE(C->HasSchema(Schema->Name()));
+  auto operatorUser = Schema->Connect("user=oper2");
+  EXPECT_EQ(operatorUser->UserName(), "OPER2");
+  EXPECT_EQ(operatorUser->Scalar("SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') FROM DUAL").AsString(), "OPER2");
+}
+
+TEST_F(PostgresDriver, BindsOfEveryTypeComeBackAsTheyWent) {
+  const std::string longText(200000, 'z');
+  struct TCase {
+    const char* Name;
+    Variant Value;
+    TDBType Type;
+  } cases[] = {
+      {"integer", Variant(42), TDBType::dtInteger},
+      {"big integer", Variant(int64_t(9000000000123LL)), TDBType::dtInteger},
+      {"negative float", Variant(-1234.5678), TDBType::dtFloat},
+      {"tenth", Variant(0.1), TDBType::dtFloat},
+      {"text in UTF-8", Variant(std::string("Оборот по услугам «АЗС №1»")), TDBType::dtString},
+      {"long text", Variant(longText), TDBType::dtString},
+      {"date and time", Variant(EncodeDateTime(2024, 2, 29, 23, 59, 58, 123)), TDBType::dtDate},
+      {"date before 1900", Variant(EncodeDate(1899, 12, 1)), TDBType::dtDate},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto cursor = C->OpenQuery("SELECT :V AS V FROM DUAL", {{"V", c.Value}});
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Column(0).Name, "V");
+    EXPECT_EQ(cursor->Column(0).Type, c.Type);
+    const Variant v = cursor->Value(0);
+    if (c.Type == TDBType::dtDate)
+      EXPECT_EQ(DateTimeToMilliseconds(v.AsDateTime()), DateTimeToMilliseconds(c.Value.AsDateTime()));
+    else if (c.Type == TDBType::dtFloat)
+      EXPECT_EQ(v.AsDouble(), c.Value.AsDouble());
+    else
+      EXPECT_EQ(VarToStr(v), VarToStr(c.Value));
+  }
+}
+
+TEST_F(PostgresDriver, NullsAndEmptyTextsAreNullAsInOracle) {
+  C->ExecSQL("CREATE TABLE T (ID INTEGER, NAME VARCHAR2(20), D DATE, N NUMBER(12,2))");
+  C->ExecSQL("INSERT INTO T (ID, NAME, D, N) VALUES (:ID, :NAME, :D, :N)",
+             {{"ID", 1}, {"NAME", std::string()}, {"D", Variant::Null()}, {"N", Variant::Null()}});
+  auto row = C->OpenQuery("SELECT NAME, D, N, NVL(NAME, 'none'), NVL(N, 0) + 1 FROM T");
+  ASSERT_TRUE(row->Next());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(row->Value(i).IsNull()) << i;
+  EXPECT_EQ(row->Value(3).AsString(), "none");
+  EXPECT_EQ(row->Value(4).AsDouble(), 1.0);
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM T WHERE NAME IS NULL").AsInteger(), 1);
+}
+
+TEST_F(PostgresDriver, AmountsAreExactAndWholeColumnsAreIntegers) {
+  C->ExecSQL("CREATE TABLE PAY (ID INTEGER, AMOUNT NUMBER(14,2), QTY NUMBER(10))");
+  auto insert = C->Prepare("INSERT INTO PAY (ID, AMOUNT, QTY) VALUES (:ID, :AMOUNT, :QTY)");
+  for (int i = 0; i < 1000; ++i) {
+    insert->Bind({{"ID", i}, {"AMOUNT", 0.1}, {"QTY", 3}});
+    insert->Execute();
+  }
+  auto sums = C->OpenQuery("SELECT SUM(AMOUNT), SUM(QTY), QTY, COUNT(*), 7 / 2 FROM PAY GROUP BY QTY");
+  ASSERT_TRUE(sums->Next());
+  EXPECT_EQ(sums->Value(0).AsDouble(), 100.0);  // a binary sum of 0.1 would be 99.9999999999986
+  EXPECT_EQ(sums->Column(1).Type, TDBType::dtFloat);
+  EXPECT_EQ(sums->Value(1).AsDouble(), 3000.0);
+  EXPECT_EQ(sums->Column(2).Type, TDBType::dtInteger);
+  EXPECT_EQ(sums->Column(3).Type, TDBType::dtInteger);
+  EXPECT_EQ(sums->Value(3).AsInteger(), 1000);
+  EXPECT_EQ(sums->Value(4).AsDouble(), 3.5);  // Oracle divides as decimals
+  EXPECT_EQ(C->Scalar("SELECT ROUND(:X, 2) FROM DUAL", {{"X", 2.675}}).AsDouble(), 2.68);
+}
+
+TEST_F(PostgresDriver, BlobsKeepEveryByte) {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += bytes;
+  C->ExecSQL("CREATE TABLE B (ID INTEGER, DATA BLOB)");
+  auto insert = C->Prepare("INSERT INTO B (ID, DATA) VALUES (1, :DATA)");
+  insert->Bind("DATA", Variant(bytes), TDBType::dtBlob);
+  insert->Execute();
+  auto row = C->OpenQuery("SELECT DATA FROM B");
+  ASSERT_TRUE(row->Next());
+  EXPECT_EQ(row->Column(0).Type, TDBType::dtBlob);
+  EXPECT_EQ(row->Value(0).AsString(), bytes);
+}
+
+TEST_F(PostgresDriver, DateArithmeticAndDateFunctionsWorkInDays) {
+  const Variant d(EncodeDateTime(2024, 1, 31, 15, 30, 0, 0));
+  struct TCase {
+    const char* Sql;
+    TDateTime Expected;
+  } cases[] = {
+      {"SELECT TRUNC(:D) FROM DUAL", EncodeDate(2024, 1, 31)},
+      {"SELECT TRUNC(:D) + 1 FROM DUAL", EncodeDate(2024, 2, 1)},
+      {"SELECT :D - 0.5 FROM DUAL", EncodeDateTime(2024, 1, 31, 3, 30, 0, 0)},
+      {"SELECT TRUNC(:D, 'MM') FROM DUAL", EncodeDate(2024, 1, 1)},
+      {"SELECT TRUNC(:D, 'Q') FROM DUAL", EncodeDate(2024, 1, 1)},
+      {"SELECT TRUNC(ADD_MONTHS(:D, 1)) FROM DUAL", EncodeDate(2024, 2, 29)},
+      {"SELECT TRUNC(LAST_DAY(ADD_MONTHS(:D, 1))) FROM DUAL", EncodeDate(2024, 2, 29)},
+      {"SELECT TO_DATE('05.03.2024 10:20:30', 'DD.MM.YYYY HH24:MI:SS') FROM DUAL", EncodeDateTime(2024, 3, 5, 10, 20, 30, 0)},
+      {"SELECT ROUND(:D) FROM DUAL", EncodeDate(2024, 2, 1)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    const std::string sql = c.Sql;
+    const Variant v = sql.find(":D") != std::string::npos ? C->Scalar(sql, {{"D", d}}) : C->Scalar(sql);
+    ASSERT_EQ(v.VarType(), varDate) << VarToStr(v);
+    EXPECT_EQ(DateTimeToMilliseconds(v.AsDateTime()), DateTimeToMilliseconds(c.Expected));
+  }
+  EXPECT_EQ(C->Scalar("SELECT :B - :A FROM DUAL",
+                      {{"A", Variant(EncodeDate(2024, 1, 1))}, {"B", Variant(EncodeDateTime(2024, 1, 3, 12, 0, 0, 0))}})
+                .AsDouble(),
+            2.5);
+  EXPECT_EQ(C->Scalar("SELECT TO_CHAR(:D, 'DD.MM.YYYY HH24:MI:SS') FROM DUAL", {{"D", d}}).AsString(),
+            "31.01.2024 15:30:00");
+  EXPECT_EQ(C->Scalar("SELECT MONTHS_BETWEEN(TO_DATE('31.03.2024', 'DD.MM.YYYY'), TO_DATE('29.02.2024', 'DD.MM.YYYY')) "
+                      "FROM DUAL").AsDouble(),
+            1.0);
+  const double now = C->Scalar("SELECT SYSDATE FROM DUAL").AsDouble();
+  EXPECT_LT(std::fabs(now - static_cast<double>(Now())), 1.0 / 24 * 15);  // same day, whatever the zone
+}
+
+TEST_F(PostgresDriver, OracleFunctionsGiveOraclesResults) {
+  struct TCase {
+    const char* Expression;
+    const char* Expected;
+  } cases[] = {
+      {"NVL(NULL, 5)", "5"},
+      {"NVL2(NULL, 'a', 'b')", "b"},
+      {"NVL2('x', 'a', 'b')", "a"},
+      {"DECODE(NULL, NULL, 'null matches', 'no')", "null matches"},
+      {"DECODE(2, 1, 'one', 2, 'two', 'other')", "two"},
+      {"DECODE(3, 1, 'one', 2, 'two', 'other')", "other"},
+      {"DECODE(3, 1, 'one')", ""},
+      {"GREATEST(3, 7, 5)", "7"},
+      {"LEAST(3, 7, 5)", "3"},
+      {"GREATEST(3, NULL, 5)", ""},
+      {"LEAST(2.5, 7)", "2,5"},
+      {"SIGN(-4)", "-1"},
+      {"TRUNC(-1.5)", "-1"},
+      {"TO_CHAR(TRUNC(2.789, 1))", "2.7"},
+      {"TO_CHAR(TRUNC(:N, :D))", "2.7"},
+      {"ROUND(-2.5)", "-3"},
+      {"INSTR('abcabc', 'c', 1, 2)", "6"},
+      {"INSTR('abcabc', 'b', -1)", "5"},
+      {"INSTR('abc', 'z')", "0"},
+      {"SUBSTR('привет', 2, 3)", "рив"},
+      {"SUBSTR('abc', -2)", "bc"},
+      {"SUBSTR('abc', 0, 1)", "a"},
+      {"LPAD('7', 3, '0')", "007"},
+      {"RPAD('ab', 4, '*')", "ab**"},
+      {"TO_NUMBER('12,5') * 2", "25"},
+      {"TO_CHAR(0.5)", ".5"},
+      {"TO_CHAR(1234.5, 'FM999990D00')", "1234,50"},
+      {"TO_CHAR(1234567.891, 'FM999G999G990D00')", "1 234 567,89"},
+      {"TO_CHAR(42, '0000')", " 0042"},
+      {"UPPER('счёт')", "СЧЁТ"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Expression);
+    const std::string sql = std::string("SELECT ") + c.Expression + " FROM DUAL";
+    const Variant v = sql.find(":N") != std::string::npos ? C->Scalar(sql, {{"N", 2.789}, {"D", 1}}) : C->Scalar(sql);
+    EXPECT_EQ(VarToStr(v), c.Expected);
+  }
+}
+
+TEST_F(PostgresDriver, QuotedOuterJoinsRowidsAndSchemaNamesRun) {
+  C->ExecSQL("CREATE TABLE A (ID INTEGER, NAME VARCHAR2(10))");
+  C->ExecSQL("CREATE TABLE B (ID_A INTEGER, QTY NUMBER(10))");
+  C->ExecSQL("INSERT INTO A (ID, NAME) VALUES (1, 'one')");
+  C->ExecSQL("INSERT INTO A (ID, NAME) VALUES (2, 'two')");
+  C->ExecSQL("INSERT INTO " + Schema->Name() + ".B (ID_A, QTY) VALUES (1, 10)");
+  auto rows = C->OpenQuery("SELECT a.NAME, b.QTY FROM " + Schema->Name() +
+                           ".A a, B b WHERE b.ID_A(+) = a.ID ORDER BY a.ID");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Value(1).AsInteger(), 10);
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Value(0).AsString(), "two");
+  EXPECT_TRUE(rows->Value(1).IsNull());
+  EXPECT_FALSE(rows->Next());
+  auto ids = C->OpenQuery("SELECT ROWID, a.ROWID FROM A a ORDER BY ID");
+  ASSERT_TRUE(ids->Next());
+  EXPECT_EQ(ids->Column(0).Name, "ROWID");
+  EXPECT_EQ(ids->Value(0).AsString().size(), 18u);
+  EXPECT_EQ(ids->Value(0).AsString(), ids->Value(1).AsString());
+  ASSERT_TRUE(ids->Next());
+  const std::string second = ids->Value(0).AsString();
+  EXPECT_EQ(C->Scalar("SELECT NAME FROM A WHERE ROWID = :R", {{"R", second}}).AsString(), "two");
+}
+
+TEST_F(PostgresDriver, CursorsStreamManyRowsFromTheServerInChunks) {
+  C->ExecSQL("CREATE TABLE MANY (ID INTEGER, AMOUNT NUMBER(14,2))");
+  C->ExecSQL("INSERT INTO MANY (ID, AMOUNT) SELECT g, g * 0.01 FROM generate_series(1, 120000) g");
+  auto rows = C->OpenQuery("SELECT ID, AMOUNT FROM MANY ORDER BY ID");
+  int64_t count = 0;
+  double sum = 0;
+  bool seenOpenCursor = false;
+  while (rows->Next()) {
+    ++count;
+    sum += rows->Value(1).AsDouble();
+    EXPECT_EQ(rows->Value(0).AsInteger(), count);
+    // The rows stay on the server: its cursor is open while we read.
+    if (count == 5000) seenOpenCursor = C->Scalar("SELECT COUNT(*) FROM pg_cursors").AsInteger() >= 1;
+    if (count != rows->Value(0).AsInteger()) break;
+  }
+  EXPECT_EQ(count, 120000);
+  EXPECT_NEAR(sum, 72000600.0, 0.5);
+  EXPECT_TRUE(seenOpenCursor);
+  // Two cursors of one connection read side by side.
+  auto a = C->OpenQuery("SELECT ID FROM MANY WHERE ID <= 3 ORDER BY ID");
+  auto b = C->OpenQuery("SELECT ID FROM MANY WHERE ID <= 3 ORDER BY ID DESC");
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(a->Next());
+    ASSERT_TRUE(b->Next());
+    EXPECT_EQ(a->Value(0).AsInteger(), i);
+    EXPECT_EQ(b->Value(0).AsInteger(), 4 - i);
+  }
+}
+
+TEST_F(PostgresDriver, ErrorsCarryTheirOracleNumbersAndTheServersMessage) {
+  C->ExecSQL("CREATE TABLE U (ID INTEGER PRIMARY KEY, NAME VARCHAR2(5) NOT NULL)");
+  C->ExecSQL("INSERT INTO U (ID, NAME) VALUES (1, 'a')");
+  struct TCase {
+    const char* Sql;
+    int Code;
+    const char* Text;
+  } cases[] = {
+      {"INSERT INTO U (ID, NAME) VALUES (1, 'b')", ora::UniqueConstraint, "duplicate key"},
+      {"INSERT INTO U (ID, NAME) VALUES (2, NULL)", ora::CannotInsertNull, "null value"},
+      {"SELECT * FROM NO_SUCH_TABLE", ora::TableNotFound, "no_such_table"},
+      {"SELECT NO_SUCH_COLUMN FROM U", ora::InvalidIdentifier, "no_such_column"},
+      {"SELECT TO_NUMBER('x1') FROM DUAL", ora::InvalidNumber, "invalid number"},
+      {"SELECT 1 / 0 FROM DUAL", 1476, "division by zero"},
+      {"INSERT INTO U (ID, NAME) VALUES (3, 'toolong')", 12899, "too long"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    const EDBDriverError e = CatchDriverError([&] { C->ExecSQL(c.Sql); });
+    EXPECT_EQ(e.ErrorCode(), c.Code);
+    EXPECT_NE(e.DriverMessage().find(c.Text), std::string::npos) << e.DriverMessage();
+    EXPECT_EQ(e.DriverMessage().rfind("ORA-", 0), 0u) << e.DriverMessage();
+    EXPECT_EQ(e.Context(), c.Sql);
+  }
+  EXPECT_EQ(CatchDriverError([&] { C->ExecSQL("SELECT :NOPE FROM DUAL", {{"OTHER", 1}}); }).ErrorCode(), 1006);
+  EXPECT_EQ(CatchDriverError([&] { DBConnect(PgUriWith(Uri, "schema=bad-name")); }).ErrorCode(),
+            ora::InvalidIdentifier);
+  EXPECT_EQ(CatchDriverError([&] { DBConnect("postgresql://zk@/zk?host=/nonexistent"); }).ErrorCode(),
+            ora::CannotConnect);
+}
+
+TEST_F(PostgresDriver, ALockHeldByAnotherSessionTimesOutAsResourceBusy) {
+  C->ExecSQL("CREATE TABLE L (ID INTEGER PRIMARY KEY, N INTEGER)");
+  C->ExecSQL("INSERT INTO L (ID, N) VALUES (1, 0)");
+  auto other = Schema->Connect();
+  other->StartTransaction();
+  other->ExecSQL("UPDATE L SET N = N + 1 WHERE ID = 1");
+  C->ExecSQL("SET lock_timeout TO '200ms'");
+  const EDBDriverError e = CatchDriverError([&] { C->ExecSQL("UPDATE L SET N = N + 1 WHERE ID = 1"); });
+  EXPECT_EQ(e.ErrorCode(), ora::ResourceBusy);
+  EXPECT_NE(e.DriverMessage().find("lock"), std::string::npos) << e.DriverMessage();
+  other->Commit();
+  C->ExecSQL("UPDATE L SET N = N + 1 WHERE ID = 1");
+  EXPECT_EQ(C->Scalar("SELECT N FROM L").AsInteger(), 2);
+}
+
+TEST_F(PostgresDriver, ARowLockHoldsTheOtherSessionUntilCommit) {
+  C->ExecSQL("CREATE TABLE L (ID INTEGER PRIMARY KEY, N INTEGER)");
+  C->ExecSQL("INSERT INTO L (ID, N) VALUES (1, 7)");
+  auto other = Schema->Connect();
+  other->ExecSQL("SET lock_timeout TO '200ms'");
+  C->StartTransaction();
+  auto locked = C->OpenQuery("SELECT N FROM L WHERE ID = :ID FOR UPDATE", {{"ID", 1}});
+  ASSERT_TRUE(locked->Next());
+  EXPECT_EQ(locked->Value(0).AsInteger(), 7);
+  EXPECT_EQ(CatchDriverError([&] { other->OpenQuery("SELECT N FROM L WHERE ID = 1 FOR UPDATE NOWAIT"); }).ErrorCode(),
+            ora::ResourceBusy);
+  EXPECT_EQ(other->Scalar("SELECT N FROM L WHERE ID = 1").AsInteger(), 7);  // reading does not wait
+  C->Commit();
+  EXPECT_EQ(other->Scalar("SELECT N FROM L WHERE ID = 1 FOR UPDATE").AsInteger(), 7);
+}
+
+TEST_F(PostgresDriver, AFailingStatementLeavesTheTransactionUsable) {
+  C->ExecSQL("CREATE TABLE U (ID INTEGER PRIMARY KEY)");
+  C->StartTransaction();
+  C->ExecSQL("INSERT INTO U (ID) VALUES (1)");
+  EXPECT_EQ(CatchDriverError([&] { C->ExecSQL("INSERT INTO U (ID) VALUES (1)"); }).ErrorCode(), ora::UniqueConstraint);
+  C->ExecSQL("INSERT INTO U (ID) VALUES (2)");
+  EXPECT_TRUE(C->InTransaction());
+  C->Commit();
+  EXPECT_FALSE(C->InTransaction());
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 2);
+  C->StartTransaction();
+  C->ExecSQL("INSERT INTO U (ID) VALUES (3)");
+  C->Rollback();
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 2);
+}
+
+const char* const TestPackage = R"(PACKAGE ACCOUNTS_PACK;
+CONSTANT C$_LIST VARCHAR2 := 'ACC_LIST';
+VARIABLE CALLS INTEGER := 0;
+PROCEDURE ADD_ACCOUNT(P_ID IN NUMBER, P_NAME IN VARCHAR2, P_COUNT OUT INTEGER, P_NAME_BACK IN OUT VARCHAR2)
+BEGIN
+  INSERT INTO ACC (ID, NAME, OPENED) VALUES (:P_ID, :P_NAME, TO_DATE('01.02.2024', 'DD.MM.YYYY'));
+  P_COUNT := (SELECT COUNT(*) FROM ACC);
+  P_NAME_BACK := UPPER(:P_NAME_BACK);
+  CALLS := :CALLS + 1;
+END;
+PROCEDURE LIST(P_FROM IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR SELECT ID, NAME, OPENED FROM ACC WHERE ID >= :P_FROM ORDER BY ID;
+END;
+FUNCTION NAME_OF(P_ID IN NUMBER) RETURN VARCHAR2
+BEGIN
+  SELECT NAME INTO RESULT FROM ACC WHERE ID = :P_ID;
+  RETURN :RESULT;
+END;
+PROCEDURE ADD_TWICE(P_ID IN NUMBER)
+BEGIN
+  INSERT INTO ACC (ID, NAME) VALUES (:P_ID + 1000, 'first');
+  INSERT INTO ACC (ID, NAME) VALUES (:P_ID, 'second');
+END;
+PROCEDURE REMEMBER(P_ID IN NUMBER)
+BEGIN
+  INSERT INTO X$TEMP_ID (TYPE, ID) VALUES (:C$_LIST, :P_ID);
+END;
+FUNCTION REMEMBERED RETURN INTEGER
+BEGIN
+  RETURN (SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = :C$_LIST);
+END;
+)";
+
+class PostgresRoutines : public PostgresDriver {
+ protected:
+  void SetUp() override {
+    PostgresDriver::SetUp();
+    if (IsSkipped()) return;
+    C->ExecSQL("CREATE TABLE ZK$PACKAGE_SOURCE (NAME VARCHAR2(60) PRIMARY KEY, SOURCE CLOB NOT NULL)");
+    C->ExecSQL("CREATE TABLE ZK$TEMP_TABLE (NAME VARCHAR2(60) PRIMARY KEY, DDL CLOB NOT NULL)");
+    C->ExecSQL("INSERT INTO ZK$TEMP_TABLE (NAME, DDL) VALUES ('X$TEMP_ID', "
+               "'CREATE GLOBAL TEMPORARY TABLE X$TEMP_ID (TYPE VARCHAR2(30) NOT NULL, ID NUMBER NOT NULL) "
+               "ON COMMIT PRESERVE ROWS')");
+    C->ExecSQL("CREATE TABLE ACC (ID INTEGER PRIMARY KEY, NAME VARCHAR2(40) NOT NULL, OPENED DATE)");
+    InstallPackageSource(*C, TestPackage);
+    C = Schema->Connect();  // a new session sees the temporary tables
+  }
+};
+
+TEST_F(PostgresRoutines, OutputParametersCursorsAndFunctionResultsComeBack) {
+  TDBCallResult r = C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT",
+                                   {{"P_ID", 7}, {"P_NAME", std::string("Касса")}, {"P_NAME_BACK", std::string("abc")}});
+  EXPECT_EQ(r.Value("P_COUNT").AsInteger(), 1);
+  EXPECT_EQ(r.Value("P_NAME_BACK").AsString(), "ABC");
+  C->CallRoutine(Schema->Name() + ".ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", 9}, {"P_NAME", std::string("Банк")}});
+  EXPECT_FALSE(C->InTransaction());  // the routine's own transaction is committed
+  TDBCallResult list = C->CallRoutine("ACCOUNTS_PACK.LIST", {{"P_FROM", 8}});
+  auto cursor = list.TakeCursor("DATASET");
+  ASSERT_TRUE(cursor->Next());
+  EXPECT_EQ(cursor->Value(0).AsInteger(), 9);
+  EXPECT_EQ(cursor->Value(1).AsString(), "Банк");
+  EXPECT_EQ(cursor->Value(2).AsDateTime(), EncodeDate(2024, 2, 1));
+  EXPECT_FALSE(cursor->Next());
+  EXPECT_EQ(C->CallRoutinePositional("ACCOUNTS_PACK.NAME_OF", {7}).Value("RESULT").AsString(), "Касса");
+  EXPECT_EQ(C->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 2);
+}
+
+TEST_F(PostgresRoutines, ANullForADateParameterStaysADate) {
+  InstallPackageSource(*C, "FUNCTION NEXT_DAY_OF(P IN DATE) RETURN DATE\nBEGIN\n  RETURN TRUNC(:P) + 1;\nEND;");
+  C = Schema->Connect();
+  EXPECT_TRUE(C->CallRoutine("NEXT_DAY_OF", {{"P", Variant::Null()}}).Value("RESULT").IsNull());
+  EXPECT_EQ(C->CallRoutine("NEXT_DAY_OF", {{"P", Variant(EncodeDateTime(2024, 12, 31, 10, 0, 0, 0))}})
+                .Value("RESULT")
+                .AsDateTime(),
+            EncodeDate(2025, 1, 1));
+}
+
+TEST_F(PostgresRoutines, RoutineErrorsUndoOnlyTheRoutinesOwnWork) {
+  C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", 1}, {"P_NAME", std::string("a")}});
+  EXPECT_EQ(CatchDriverError([&] { C->CallRoutine("ACCOUNTS_PACK.NAME_OF", {{"P_ID", 99}}); }).ErrorCode(),
+            ora::NoDataFound);
+  C->StartTransaction();
+  C->ExecSQL("INSERT INTO ACC (ID, NAME) VALUES (50, 'kept')");
+  const EDBDriverError e = CatchDriverError([&] { C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", 1}}); });
+  EXPECT_EQ(e.ErrorCode(), ora::UniqueConstraint);
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID = 1001").AsInteger(), 0);  // its first insert undone
+  C->Commit();
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC").AsInteger(), 2);  // 1 and the caller's 50
+}
+
+TEST_F(PostgresRoutines, PackageStateAndTemporaryTablesBelongToTheirSession) {
+  auto other = Schema->Connect();
+  C->CallRoutine("ACCOUNTS_PACK.REMEMBER", {{"P_ID", 1}});
+  C->CallRoutine("ACCOUNTS_PACK.REMEMBER", {{"P_ID", 2}});
+  other->CallRoutine("ACCOUNTS_PACK.REMEMBER", {{"P_ID", 3}});
+  EXPECT_EQ(C->CallRoutine("ACCOUNTS_PACK.REMEMBERED", {}).Value("RESULT").AsInteger(), 2);
+  EXPECT_EQ(other->CallRoutine("ACCOUNTS_PACK.REMEMBERED", {}).Value("RESULT").AsInteger(), 1);
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM " + Schema->Name() + ".X$TEMP_ID").AsInteger(), 2);
+  C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", 1}, {"P_NAME", std::string("a")}});
+  EXPECT_EQ(C->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 1);
+  EXPECT_EQ(other->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 0);
+}
+
+TEST_F(PostgresDriver, BulkLoadsKeepTextsNullsDatesAndNumberTheRowsAfterThem) {
+  C->ExecSQL("CREATE TABLE BL (ID INTEGER PRIMARY KEY, NAME VARCHAR2(40), D DATE, AMOUNT NUMBER(14,2))");
+  {
+    auto load = C->BeginBulkLoad("BL", {"ID", "NAME", "D", "AMOUNT"});
+    ASSERT_TRUE(load);
+    load->Row({1, std::string("tab\there\\ and\nnewline"), Variant(EncodeDateTime(2024, 5, 6, 7, 8, 9, 0)), 12.34});
+    load->Row({2, std::string(), Variant::Null(), Variant::Null()});
+    for (int i = 3; i <= 25000; ++i) load->Row({i, std::string("клиент"), Variant(EncodeDate(2024, 1, 1)), 0.01});
+  }
+  C->ExecSQL("INSERT INTO BL (NAME) VALUES ('after')");  // numbered after the loaded keys
+  EXPECT_EQ(C->Scalar("SELECT ID FROM BL WHERE NAME = 'after'").AsInteger(), 25001);
+  EXPECT_EQ(C->Scalar("SELECT NAME FROM BL WHERE ID = 1").AsString(), "tab\there\\ and\nnewline");
+  EXPECT_TRUE(C->Scalar("SELECT NAME FROM BL WHERE ID = 2").IsNull());
+  EXPECT_EQ(C->Scalar("SELECT SUM(AMOUNT) FROM BL").AsDouble(), 12.34 + 24998 * 0.01);
+  EXPECT_EQ(C->Scalar("SELECT D FROM BL WHERE ID = 1").AsDateTime(), EncodeDateTime(2024, 5, 6, 7, 8, 9, 0));
+  // A failing row is reported at the next statement, and a rollback drops
+  // what is still waiting.
+  C->StartTransaction();
+  {
+    auto load = C->BeginBulkLoad("BL", {"ID", "NAME"});
+    load->Row({1, std::string("duplicate")});
+  }
+  EXPECT_EQ(CatchDriverError([&] { C->Scalar("SELECT 1 FROM DUAL"); }).ErrorCode(), ora::UniqueConstraint);
+  C->Rollback();
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM BL").AsInteger(), 25001);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The PostgreSQL server of the tests: ZK_TEST_PG holds its URI (the test run
+// starts a throwaway one with scripts/pg-cluster). Without it, or without
+// the driver, the tests that need it are skipped with the reason.
+//
+// Each test works in a schema of its own (TPgTestSchema), so that tests
+// running side by side never meet; the schema is dropped afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "DBDriver.h"
+
+// The server's URI, or the reason why there is none.
+inline std::string PgTestUri(std::string* whyNot = nullptr) {
+  const char* uri = std::getenv("ZK_TEST_PG");
+  if (!uri || !*uri) {
+    if (whyNot) *whyNot = "no PostgreSQL server: ZK_TEST_PG is not set (scripts/pg-cluster run ctest ...)";
+    return {};
+  }
+  try {
+    DBConnect(uri);
+  } catch (const EDBDriverError& e) {
+    if (whyNot) *whyNot = "PostgreSQL at ZK_TEST_PG not reachable: " + e.DriverMessage();
+    return {};
+  }
+  return uri;
+}
+
+// The URI with options of the driver added.
+inline std::string PgUriWith(const std::string& uri, const std::string& options) {
+  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + options;
+}
+
+// A schema of the test's own, made empty at first use and dropped at the end.
+class TPgTestSchema {
+ public:
+  explicit TPgTestSchema(const std::string& uri, const std::string& prefix = "T") : FUri(uri) {
+    static std::atomic<int> counter{0};
+    FName = prefix + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    Drop();
+  }
+  ~TPgTestSchema() {
+    try {
+      Drop();
+    } catch (...) {
+    }
+  }
+  const std::string& Name() const { return FName; }
+  // The URI of the schema; the first connection makes it.
+  std::string Uri(const std::string& more = {}) const {
+    return PgUriWith(FUri, "schema=" + FName + "&mode=create" + (more.empty() ? "" : "&" + more));
+  }
+  TDBConnectionPtr Connect(const std::string& more = {}) const { return DBConnect(Uri(more)); }
+
+ private:
+  void Drop() {
+    auto c = DBConnect(FUri);
+    c->ExecSQL("DROP SCHEMA IF EXISTS " + FName + " CASCADE");
+  }
+  std::string FUri;
+  std::string FName;
+};
+
+// Skips the test when there is no server; else names it in `uri`.
+#define ZK_REQUIRE_PG(uri)                      \
+  std::string uri;                              \
+  {                                             \
+    std::string whyNot_;                        \
+    uri = PgTestUri(&whyNot_);                  \
+    if (uri.empty()) GTEST_SKIP() << whyNot_;   \
+  }

@@ -1,0 +1,98 @@
+// Compares two saved workbooks cell by cell: the same sheets, the same
+// texts, numbers equal to the cent, the same formulas, styles, merged areas
+// and column widths. Cells that a predicate names (print times ...) are left
+// out. For the tests that show that a report gives the same workbook from
+// either database; any plug-in's test can use it for its reports.
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "Workbook.h"
+
+using TIgnoreCell = std::function<bool(const std::string& sheet, int row, int col, const TXLValue& value)>;
+
+inline std::string XLValueText(const TXLValue& v) {
+  if (v.IsEmpty()) return "(empty)";
+  if (v.IsNumber()) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v.Number());
+    return buf;
+  }
+  if (v.IsString()) return "\"" + v.String() + "\"";
+  if (v.IsBoolean()) return v.Boolean() ? "TRUE" : "FALSE";
+  return "#" + v.ErrorCode();
+}
+
+// A text holding a date with a time of day ("17.12.2026 14:13"): the moment
+// a report was made.
+inline bool IsPrintTimeCell(const std::string&, int, int, const TXLValue& v) {
+  if (!v.IsString()) return false;
+  const std::string& s = v.String();
+  auto digits = [&](size_t at, size_t count) {
+    for (size_t k = 0; k < count; ++k)
+      if (at + k >= s.size() || !std::isdigit(static_cast<unsigned char>(s[at + k]))) return false;
+    return true;
+  };
+  for (size_t i = 0; i + 16 <= s.size(); ++i)
+    if (digits(i, 2) && s[i + 2] == '.' && digits(i + 3, 2) && s[i + 5] == '.' && digits(i + 6, 4) && s[i + 10] == ' ' &&
+        digits(i + 11, 1) && (s[i + 12] == ':' ? digits(i + 13, 2) : digits(i + 12, 1) && s[i + 13] == ':' && digits(i + 14, 2)))
+      return true;
+  return false;
+}
+
+// The differences, one line each ("Sheet!R5C3: 12.5 / 12.51"); empty when
+// the workbooks agree. At most `limit` lines.
+inline std::vector<std::string> CompareWorkbooks(const std::string& leftFile, const std::string& rightFile,
+                                                 const TIgnoreCell& ignore = IsPrintTimeCell, size_t limit = 50) {
+  std::vector<std::string> out;
+  auto note = [&](const std::string& line) {
+    if (out.size() < limit) out.push_back(line);
+  };
+  TWorkbook left, right;
+  left.LoadFromFile(leftFile);
+  right.LoadFromFile(rightFile);
+  if (left.SheetCount() != right.SheetCount())
+    note("sheets: " + std::to_string(left.SheetCount()) + " / " + std::to_string(right.SheetCount()));
+  for (int s = 0; s < std::min(left.SheetCount(), right.SheetCount()); ++s) {
+    const TWorksheet& a = left.Sheet(s);
+    const TWorksheet& b = right.Sheet(s);
+    const std::string where = a.Name() + "!";
+    if (a.Name() != b.Name()) note("sheet " + std::to_string(s) + " name: " + a.Name() + " / " + b.Name());
+    if (a.LastRow() != b.LastRow() || a.LastCol() != b.LastCol())
+      note(where + " size: " + std::to_string(a.LastRow()) + "x" + std::to_string(a.LastCol()) + " / " +
+           std::to_string(b.LastRow()) + "x" + std::to_string(b.LastCol()));
+    const int rows = std::max(a.LastRow(), b.LastRow());
+    const int cols = std::max(a.LastCol(), b.LastCol());
+    for (int r = 1; r <= rows; ++r)
+      for (int c = 1; c <= cols; ++c) {
+        const std::string cell = where + "R" + std::to_string(r) + "C" + std::to_string(c);
+        const TXLValue va = a.Value(r, c);
+        const TXLValue vb = b.Value(r, c);
+        if (ignore && (ignore(a.Name(), r, c, va) || ignore(b.Name(), r, c, vb))) continue;
+        const bool same = va.IsNumber() && vb.IsNumber() ? std::fabs(va.Number() - vb.Number()) < 0.005 : va == vb;
+        if (!same) note(cell + ": " + XLValueText(va) + " / " + XLValueText(vb));
+        if (a.Formula(r, c) != b.Formula(r, c)) note(cell + " formula: " + a.Formula(r, c) + " / " + b.Formula(r, c));
+        if (a.StyleAt(r, c) != b.StyleAt(r, c))
+          note(cell + " style: " + std::to_string(a.StyleAt(r, c)) + " / " + std::to_string(b.StyleAt(r, c)));
+      }
+    if (a.Merges().size() != b.Merges().size())
+      note(where + " merged areas: " + std::to_string(a.Merges().size()) + " / " + std::to_string(b.Merges().size()));
+    else
+      for (size_t m = 0; m < a.Merges().size(); ++m)
+        if (const TXLArea &x = a.Merges()[m], &y = b.Merges()[m];
+            x.Row1 != y.Row1 || x.Col1 != y.Col1 || x.Row2 != y.Row2 || x.Col2 != y.Col2)
+          note(where + " merged area " + std::to_string(m) + " differs");
+    for (int r = 1; r <= rows; ++r) {
+      const TXLRow* x = a.FindRow(r);
+      const TXLRow* y = b.FindRow(r);
+      if ((x ? x->Height : 0) != (y ? y->Height : 0) || (x && y && x->Hidden != y->Hidden))
+        note(where + "R" + std::to_string(r) + " height differs");
+    }
+    if (a.Columns() != b.Columns()) note(where + " column widths or styles differ");
+  }
+  return out;
+}
