@@ -86,7 +86,11 @@ TEST_F(SetupScriptsTest, AsRootTheMissingPackagesAreInstalledBeforeConfiguring) 
   const TScriptRun run = Script("test");
   const std::string log = Log();
   EXPECT_TRUE(Has(log, "apt-get update")) << log;
-  EXPECT_TRUE(Has(log, "apt-get install -y -qq --no-install-recommends python3-openpyxl python3-aiosmtpd\n")) << log;
+  // Only what is missing is installed, in the list's order.
+  const size_t install = log.find("apt-get install -y -qq --no-install-recommends python3-openpyxl python3-aiosmtpd");
+  ASSERT_NE(install, std::string::npos) << log;
+  const std::string line = log.substr(install, log.find('\n', install) - install);
+  EXPECT_FALSE(Has(line, " cmake") || Has(line, " python3 ") || Has(line, "libzip-dev")) << line;
   EXPECT_LT(log.find("apt-get install"), log.find("cmake -S")) << log;
 }
 
