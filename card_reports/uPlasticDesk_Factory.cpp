@@ -9,6 +9,7 @@
 #include <array>
 
 #include "EXLCardHistoryReport.h"
+#include "EXLCardTrnReport.h"
 #include "EXLCardWalletReport.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -57,6 +58,9 @@ bool PeriodShown(int Index) {
     if (i == Index) return false;
   return true;
 }
+
+// -1 for a radio group the window hides (the centre is not online).
+int ShownIndex(const TRadioGroup* Group) { return Group->Visible() ? Group->ItemIndex() : -1; }
 
 template <class T>
 T* NewModule(TCards* Form, IEXLReportDMPtr& Interface) {
@@ -119,6 +123,18 @@ IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLCardHistoryReportDM>(this, result);
       m->OnlyCurrentState = chkOnlyCurrentState4->Checked() ? 1 : 0;
       m->ShowReason = chbCardsHistoryShowReason->Checked();
+      module = m;
+      break;
+    }
+    case 5: {
+      auto* m = NewModule<TEXLCardTrnReportDM>(this, result);
+      m->SetSortOrder(RadioGroup2->ItemIndex());
+      m->SeparateFixPrice = chkAllocateFixPrice4->Checked();
+      m->DivideByCardGroups = chkGroupingGroupCard4->Checked() && chkGroupingGroupCard4->Enabled();
+      m->HolderHistory = chkHolder_history->Checked();
+      m->ShowPOSAddress = chkisPOS_adress->Checked();
+      m->TotalsByServices = chbTotalSRV5->Checked();
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType3);
       module = m;
       break;
     }

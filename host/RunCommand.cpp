@@ -225,7 +225,14 @@ TReportRunner::~TReportRunner() = default;
 int TReportRunner::Run(TForm& Window, const TServiceInfo& Service) {
   auto* list = WindowPart<TCheckListBox>(Window, "RepItemBox");
   if (!FOptions.Check.empty()) CheckRecords(*RecordsOf(Window, FOptions.Records), FOptions.Check, FIO.Out);
-  if (!FOptions.Period.empty()) WindowPart<TControl>(Window, "ScrollDateTime")->SetOperatorValue(FOptions.Period);
+  if (!FOptions.Period.empty()) {
+    // An end given as a date alone is the end of that day.
+    std::string period = FOptions.Period;
+    const size_t semicolon = period.find(';');
+    if (semicolon != std::string::npos && period.find(':', semicolon) == std::string::npos)
+      period = TrimRight(period) + " 23:59:59";
+    WindowPart<TControl>(Window, "ScrollDateTime")->SetOperatorValue(period);
+  }
   for (const auto& [name, value] : FOptions.Values) WindowPart<TControl>(Window, name)->SetOperatorValue(value);
   WindowPart<TControl>(Window, "ReportSettings1")->SetOperatorValue(ModeSettings(FOptions));
   for (const std::string& key : FOptions.Reports) {

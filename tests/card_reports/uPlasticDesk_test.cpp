@@ -202,7 +202,7 @@ TEST_F(CardsWindowTest, PurseReportClassFollowsTheSmallSizeBox) {
 }
 
 TEST_F(CardsWindowTest, ModulesOfLaterReportsAreNamedAsNotCreated) {
-  EXPECT_FALSE(Form(5));
+  EXPECT_FALSE(Form(4));
   EXPECT_FALSE(Form(13));
 }
 
