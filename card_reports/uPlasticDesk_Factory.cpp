@@ -9,6 +9,8 @@
 #include <array>
 
 #include "EXLCardHistoryReport.h"
+#include "EXLCardPriceReport.h"
+#include "EXLCardServiceReport.h"
 #include "EXLCardTrnReport.h"
 #include "EXLCardWalletReport.h"
 #include "LangPack.h"
@@ -123,6 +125,22 @@ IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLCardHistoryReportDM>(this, result);
       m->OnlyCurrentState = chkOnlyCurrentState4->Checked() ? 1 : 0;
       m->ShowReason = chbCardsHistoryShowReason->Checked();
+      module = m;
+      break;
+    }
+    case 2: {
+      auto* m = NewModule<TEXLCardServiceReportDM>(this, result);
+      m->TotalsByServices = chbTotalSRV->Checked();
+      m->DivideByCardGroups = chkDivideGroupCard->Enabled() && chkDivideGroupCard->Checked();
+      m->ShowCardClient = chkShowCardClient->Checked();
+      m->ShowImportID = chkShowImpID->Checked();
+      module = m;
+      break;
+    }
+    case 3: {
+      auto* m = NewModule<TEXLCardPriceReportDM>(this, result);
+      m->SetGroupTotals(chkCardGroupTotals->Enabled() && chkCardGroupTotals->Checked());
+      m->SetReportTotals(chkReportTotals->Checked());
       module = m;
       break;
     }
