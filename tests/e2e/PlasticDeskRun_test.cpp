@@ -131,4 +131,53 @@ TEST_F(PlasticDeskRun, OneCheckedCardAndTheGroupsPageGiveEachCardOnce) {
               0.01);
 }
 
+// The turnovers of the first quarter of 2024: the report's total cost after
+// the discount agrees with the servicings of the listed cards; the
+// servicing turnover of one client's cards adds up to that client's total
+// as the general reports count it (V_SERVICING_TRN by client).
+TEST_F(PlasticDeskRun, TurnoversAgreeWithTheDatabaseAndWithTheGeneralReports) {
+  ASSERT_EQ(Save("turnovers", "--report 2 --report 3 --report 5 --check all --period '01.01.2024;31.03.2024' "
+                              "--set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1"),
+            0)
+      << Log();
+  const double expected = Sql(std::string("SELECT ROUND(SUM(AFTER_SUMPRICE), 2) FROM V_SERVICING_TRN WHERE "
+                                          "DATEOF >= 45292 AND DATEOF < 45383 AND ID_CARD IN (") + ListedCards + ")");
+  // The last number of the row "Итого по отчету" of each workbook.
+  const fs::path script = Home / "totals.py";
+  std::ofstream(script) << "import glob, openpyxl, sys\n"
+                           "for f in sorted(glob.glob(sys.argv[1] + '/*.xlsx')):\n"
+                           "    ws = openpyxl.load_workbook(f).worksheets[0]\n"
+                           "    for row in ws.iter_rows(values_only=True):\n"
+                           "        if 'Итого по отчету' in row:\n"
+                           "            print('%.2f' % [v for v in row if isinstance(v, (int, float))][-1])\n";
+  const fs::path out = Home / "totals.txt";
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + (Home / "turnovers").string() + "' > '" +
+                         out.string() + "' 2>&1")
+                            .c_str()),
+            0);
+  std::ifstream in(out);
+  int books = 0;
+  for (double total; in >> total; ++books) EXPECT_NEAR(total, expected, 0.01);
+  EXPECT_EQ(books, 3) << Log();
+
+  // One client's cards: their servicing turnover is the client's turnover.
+  const int client = static_cast<int>(Sql(std::string("SELECT MIN(k.ID_CLIENT) FROM CARD k WHERE k.ID IN (") +
+                                          ListedCards + ") AND k.ID IN (SELECT ID_CARD FROM V_SERVICING_TRN)"));
+  ASSERT_EQ(Save("client", "--report 5 --check 'filter:ID_CLIENT = " + std::to_string(client) +
+                               "' --period '01.01.2024;31.03.2024'"),
+            0)
+      << Log();
+  const double clientTotal = Sql("SELECT ROUND(SUM(AFTER_SUMPRICE), 2) FROM V_SERVICING_TRN WHERE ID_CLIENT = " +
+                                 std::to_string(client) + " AND DATEOF >= 45292 AND DATEOF < 45383");
+  EXPECT_NE(clientTotal, 0);
+  const std::string totals = (Home / "client").string();
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + totals + "' > '" + out.string() + "' 2>&1")
+                            .c_str()),
+            0);
+  std::ifstream client_in(out);
+  double reported = 0;
+  ASSERT_TRUE(client_in >> reported);
+  EXPECT_NEAR(reported, clientTotal, 0.01);
+}
+
 }  // namespace
