@@ -42,10 +42,10 @@ class PlasticDeskRun : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
   // Saves the reports into a folder of their own; the console's exit code.
-  int Save(const std::string& Folder, const std::string& Options) {
+  int Save(const std::string& Folder, const std::string& Options, const std::string& Mode = "save") {
     fs::create_directories(Home / Folder);
-    return Run(Bin + "zkconsole --db '" + Database + "' run PlasticDesk " + Options + " --mode save --folder '" +
-               (Home / Folder).string() + "'");
+    return Run(Bin + "zkconsole --db '" + Database + "' run PlasticDesk " + Options + " --mode " + Mode +
+               " --folder '" + (Home / Folder).string() + "'");
   }
   // A figure of every workbook of the folder, read by openpyxl: the sum of
   // the numbers of column Col below the header (rows from 8), the number of
@@ -129,6 +129,35 @@ TEST_F(PlasticDeskRun, OneCheckedCardAndTheGroupsPageGiveEachCardOnce) {
               Sql("SELECT ROUND(SUM(BALANCE), 2) FROM PURSE WHERE LIMIT_DAY > 0 AND ID_CARD IN "
                   "(SELECT DISTINCT ID_CARD FROM CARD_SET_ITEM)"),
               0.01);
+}
+
+// E-mail to each record's own address splits the reports: one workbook per
+// card, under the card's address (cards page) or its client's (groups page).
+TEST_F(PlasticDeskRun, EMailSplitsTheReportsPerCardFromBothPages) {
+  const int client = static_cast<int>(Sql(std::string("SELECT MIN(ID_CLIENT) FROM CARD WHERE ID IN (") + ListedCards +
+                                          ") GROUP BY ID_CLIENT HAVING COUNT(*) > 1 ORDER BY 1 LIMIT 1"));
+  ASSERT_EQ(Save("mail", "--report 1 --check 'filter:ID_CLIENT = " + std::to_string(client) + "'", "email"), 0)
+      << Log();
+  int books = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Home / "mail"))
+    if (entry.path().extension() == ".xlsx") {
+      ++books;
+      EXPECT_EQ(entry.path().parent_path().parent_path().filename().string().rfind("card", 0), 0u) << entry.path();
+    }
+  EXPECT_EQ(books, static_cast<int>(Sql("SELECT COUNT(*) FROM CARD WHERE ID_CLIENT = " + std::to_string(client))));
+
+  ASSERT_EQ(Save("groupmail", "--set 'PageControl1=Группы карт' --records qCARD_GROUP --report 0 --check 'filter:ID = 1' "
+                              "--set rdgrpEMail=1",
+                 "email"),
+            0)
+      << Log();
+  books = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Home / "groupmail"))
+    if (entry.path().extension() == ".xlsx") {
+      ++books;
+      EXPECT_EQ(entry.path().parent_path().parent_path().filename().string().rfind("client", 0), 0u) << entry.path();
+    }
+  EXPECT_EQ(books, static_cast<int>(Sql("SELECT COUNT(*) FROM CARD_SET_ITEM WHERE ID_GROUP = 1")));
 }
 
 // The turnovers of the first quarter of 2024: the report's total cost after
