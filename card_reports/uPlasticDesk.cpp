@@ -81,7 +81,12 @@ TCards::TCards(const char* AMode, IServiceHost* AHost, const char* AServiceGUID,
   CreateDataSets();
   CreateActions();
   CreateParamPages();
+  CreateActPages();
   MainPageControl->OnChange = [this](TObject* Sender) { MainPageControlChange(Sender); };
+  ActionList1->OnUpdate = [this, inherited = ActionList1->OnUpdate](TBasicAction* Action, bool& Handled) {
+    if (inherited) inherited(Action, Handled);
+    ActionList1Update(this);
+  };
 }
 
 TCards::~TCards() = default;
@@ -322,6 +327,7 @@ void TCards::FormCreate(TObject* Sender) {
   FServices->All = true;
   FEmployees = std::make_unique<TDBItemList>();
   KeyFieldName = "GRAFNUM";
+  InitActDates();
   if (!PinView()) SetReportEnabled(PinEnvelopesReport, false);
   FillEmployeeList();
 }
@@ -348,6 +354,8 @@ void TCards::FormShow(TObject* Sender) {
   if (!OraQuery1->Active()) OraQuery1->Open();
   if (!V_CLIENT->Active()) V_CLIENT->Open();
   LoadPageValues();
+  Part<TDateTimePicker>("dtpgbGoodsInvoiceDate")->SetDateTime(Now());
+  ShowEmployees();
   LoadGroupBoxChecks(Shema, "Cards", *gbFirmType);
   ApplyOnlineSwitches();
   PageControl1Change(PageControl1);
@@ -369,6 +377,16 @@ void TCards::SaveSettings() {
 void TCards::LoadCaptions() {
   TZK_DecorBaseForm::LoadCaptions();
   for (TCheckBox* box : {chkOnlineA, chkOnlineB, chkOnlineC, chkOnlineD, chkOnlineF}) ExcludeFromTranslation(box);
+  // The operator's own texts of the act pages stay as typed.
+  for (int n : {1, 2, 3, 4, 5, 7})
+    for (const char* edit : {"ClientName", "ClientPosition", "EmitentPosition", "EmitentName"})
+      ExcludeFromTranslation(FindComponent("edAct" + std::to_string(n) + edit));
+  for (const char* name : {"edSystemName", "edtActDSystemName", "edNameSistem", "edSystemName2", "memComment",
+                           "memComm", "memActDComment", "memComment2", "memCommentAct6", "edAct6EmitentPosition",
+                           "edAct6ClientName", "edAct6ClientPosition", "edGoodsInvoiceNum", "edClientName2",
+                           "edtSentryName", "lblProxiNum"})
+    ExcludeFromTranslation(FindComponent(name));
+  Part<TLabel>("lblProxiNum")->SetCaption(TranslateAplText(rrstrNomber));
   V_CLIENT->FieldByName("Caption")->SetDisplayLabel(TranslateAplText(rstr_smb_Cient));
   qCARD_GROUP->FieldByName("Caption")->SetDisplayLabel(TranslateAplText(rstr_smb_CientGroup));
 }

@@ -67,6 +67,8 @@ class TCards : public TZK_DecorBaseForm {
   TClientDataSet* DS_TempReport;
 
   // --- Parameter pages (uPlasticDesk_Pages.cpp) -----------------------------------------------------
+  TTabSheet *TabSheet14, *TabSheet15, *TabSheet16, *TabSheet17, *TabSheet19, *TabSheet20, *TabSheet23, *TabSheet25,
+      *tsDepositReceptionCards, *tsActWithRFID, *ts1;  // the act pages (uPlasticDesk_ActPages.cpp)
   TTabSheet *TabSheet11, *TabSheet12, *TabSheet13, *TabSheet4, *TabSheet8, *TabSheet9, *TabSheet18, *TabSheet21,
       *TabSheet22, *TabSheet24, *TabSheet26, *TabSheet27, *TabSheet28, *TabSheet29, *tsReturnTransaction;
   // card history
@@ -155,6 +157,14 @@ class TCards : public TZK_DecorBaseForm {
   std::string AddOnlineTypeFilter(const std::string& Base);
   // The right check of the maintenance actions: a warning box without it.
   bool CheckRight(int N);
+  // A control of the act pages by its name (an assertion when there is none).
+  template <class T>
+  T* Part(const std::string& Name) const;
+  // The rules of the act pages.
+  void SignBlockRule(int N);
+  void PurseDetailsRule();
+  void TotalRemainderRule();
+  void SettableTemplateRule();
 
  protected:
   void LoadCaptions() override;
@@ -167,6 +177,9 @@ class TCards : public TZK_DecorBaseForm {
   void CreateDataSets();
   void CreateActions();
   void CreateParamPages();
+  void CreateActPages();
+  void InitActDates();
+  void ShowEmployees();
   void LoadPageValues();
   void SavePageValues();
   void ApplyPageRules();

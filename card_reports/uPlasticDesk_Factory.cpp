@@ -45,12 +45,24 @@ TTabSheet* PageOf(const TCards& W, int Index) {
     case 5: return W.TabSheet4;
     case 6: return W.TabSheet27;
     case 7: return W.TabSheet21;
+    case 8: return W.TabSheet14;
+    case 9: return W.TabSheet15;
+    case 10: return W.TabSheet16;
+    case 11: return W.TabSheet19;
+    case 12: return W.TabSheet20;
+    case 13: return W.TabSheet23;
+    case 14: return W.TabSheet17;
+    case 15: return W.tsDepositReceptionCards;
     case 18: return W.TabSheet8;
     case 19: return W.TabSheet9;
     case 23: return W.TabSheet22;
     case 25: return W.tsReturnTransaction;
+    case 24: return W.TabSheet28;
     case 26: return W.TabSheet24;
+    case 27: return W.TabSheet25;
     case 28: return W.TabSheet26;
+    case 29: return W.tsActWithRFID;
+    case 30: return W.ts1;
     default: return nullptr;
   }
 }

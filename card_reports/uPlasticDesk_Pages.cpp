@@ -170,7 +170,10 @@ void TCards::CreateParamPages() {
 }
 
 // The rules applied on every idle update.
-void TCards::ApplyPageRules() { edpaSrvListCard->SetEnabled(chbDetailServices->Checked()); }
+void TCards::ApplyPageRules() {
+  edpaSrvListCard->SetEnabled(chbDetailServices->Checked());
+  SettableTemplateRule();
+}
 
 // Online reports and choices only where the centre works online.
 void TCards::ApplyOnlineSwitches() {
@@ -184,7 +187,3 @@ void TCards::ApplyOnlineSwitches() {
     group->SetVisible(online);
   edpaSrvListCard->EmptyText = TranslateAplText(rstrAll);
 }
-
-// The stored values belong to the act pages.
-void TCards::LoadPageValues() {}
-void TCards::SavePageValues() {}
