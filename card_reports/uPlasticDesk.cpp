@@ -316,6 +316,29 @@ void TCards::CreateActions() {
   REMOVE_ALL_FROM_GROUP = action("REMOVE_ALL_FROM_GROUP", "Очистить группу", "Card_Group",
                                  [this](TObject* S) { REMOVE_ALL_FROM_GROUPExecute(S); });
   actEditEMail = action("actEditEMail", "Изменить эл. адрес", "", [this](TObject* S) { actEditEMailExecute(S); });
+
+  // The group actions under the groups grid and the group's cards grid, the
+  // e-mail action on all three pages.
+  auto button = [this](const char* Name, const char* Bar, TAction* Action) {
+    auto* b = Designed<TToolButton>(this, Name, dynamic_cast<TToolBar*>(FindComponent(Bar)));
+    b->SetAction(Action);
+  };
+  button("btnINS_GROUP", "tbGroups", INS_GROUP);
+  button("btnUPD_GROUP", "tbGroups", UPD_GROUP);
+  button("btnDEL_GROUP", "tbGroups", DEL_GROUP);
+  auto* groupCardBar = Designed<TToolBar>(this, "tbGroupCards", tsCardGroups);
+  (void)groupCardBar;
+  button("btnADD_IN_GROUP", "tbGroupCards", ADD_IN_GROUP);
+  button("btnREMOVE_FROM_GROUP", "tbGroupCards", REMOVE_FROM_GROUP);
+  button("btnREMOVE_ALL_FROM_GROUP", "tbGroupCards", REMOVE_ALL_FROM_GROUP);
+  button("btnEditEMailCards", "tbCards", actEditEMail);
+  auto* clientCardBar = Designed<TToolBar>(this, "tbClientCards", tsClients);
+  (void)clientCardBar;
+  button("btnCheckClientCards", "tbClientCards", acCheckAll);
+  button("btnUnCheckClientCards", "tbClientCards", acUnCheckAll);
+  button("btnInvertClientCards", "tbClientCards", acInvertAll);
+  button("btnEditEMailClients", "tbClientCards", actEditEMail);
+  button("btnEditEMailGroups", "tbGroupCards", actEditEMail);
 }
 
 void TCards::FormCreate(TObject* Sender) {

@@ -160,6 +160,18 @@ TEST_F(PlasticDeskRun, EMailSplitsTheReportsPerCardFromBothPages) {
   EXPECT_EQ(books, static_cast<int>(Sql("SELECT COUNT(*) FROM CARD_SET_ITEM WHERE ID_GROUP = 1")));
 }
 
+// The group dialog answered from the console's answers file.
+TEST_F(PlasticDeskRun, AGroupIsMadeThroughTheConsolesAnswers) {
+  std::ofstream(Home / "answers.txt")
+      << "dialog TFormCardGroupEdit EditNAME=Дальние_рейсы MemoDESCRIPTION=Из_консоли click=OkBtn\n";
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() +
+                "' run PlasticDesk --set btnINS_GROUP=click --report 1 --check all --mode save --folder '" +
+                Home.string() + "'"),
+            0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CARD_SET WHERE NAME = 'Дальние_рейсы' AND DESCRIPTION = 'Из_консоли'"), 1);
+}
+
 // The turnovers of the first quarter of 2024: the report's total cost after
 // the discount agrees with the servicings of the listed cards; the
 // servicing turnover of one client's cards adds up to that client's total
