@@ -201,6 +201,34 @@ TEST_F(CardsWindowTest, PurseReportClassFollowsTheSmallSizeBox) {
   }
 }
 
+TEST_F(CardsWindowTest, InGroupsModeOnlyCheckedGroupsCount) {
+  ShowGroups();
+  Window->UnCheckAllInDataSet(Window->qCARD_GROUP);
+  ASSERT_FALSE(Window->qCARD_GROUP_ITEM->IsEmpty());
+  EXPECT_FALSE(Window->HasCheckedRecords());
+  Window->CheckAllInDataSet(Window->qCARD_GROUP);
+  EXPECT_TRUE(Window->HasCheckedRecords());
+  EXPECT_TRUE(Window->chkDivideGroupCard->Enabled());
+  Window->PageControl1->SetOperatorValue("Карты");
+  EXPECT_FALSE(Window->chkDivideGroupCard->Enabled());
+  EXPECT_FALSE(Window->CardGroups());
+}
+
+TEST_F(CardsWindowTest, MonthlyTurnoverWritesItsServicesOnlyWithServiceDetail) {
+  const std::string list = "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = '" +
+                           Window->opTemp_Tbls->VariableByName("C$_REP_MONTH_TURNOVER_SRV_LIST").AsString() + "'";
+  EXPECT_FALSE(Form(18));  // its module comes with the second part: not created, the list untouched
+  EXPECT_EQ(Count(list), 0);
+  Window->chbDetailServices->Toggle();
+  EXPECT_FALSE(Form(18));
+  EXPECT_EQ(Count(list), Count("SELECT COUNT(*) FROM V_SERVICE"));
+  Pickers.Answers.push_back(std::vector<std::string>{"1", "3"});
+  Window->edpaSrvListCard->ClickButton();
+  EXPECT_EQ(Window->edpaSrvListCard->Edit->Text(), "1,3");
+  EXPECT_FALSE(Form(18));
+  EXPECT_EQ(Count(list), 2);
+}
+
 TEST_F(CardsWindowTest, ModulesOfLaterReportsAreNamedAsNotCreated) {
   EXPECT_FALSE(Form(4));
   EXPECT_FALSE(Form(13));
