@@ -192,7 +192,11 @@ TEST_F(CardWindowPagesTest, TypedValuesComeBackAtTheNextStart) {
   Part<TMemo>("memComment")->SetText("первая строка\r\nвторая строка");
   Part<TCurrencyEdit>("nedCartPrice")->SetValue(150.5);
   Part<TEdit>("edAct3EmitentName")->SetText("Орлов А. В.");
+  Window->rdgrpEMail->SetItemIndex(1);
+  Window->chkCTBuyer->SetChecked(true);
   Reopen();
+  EXPECT_EQ(Window->rdgrpEMail->ItemIndex(), 1);
+  EXPECT_TRUE(Window->chkCTBuyer->Checked());
   EXPECT_EQ(Part<TEdit>("edSystemName")->Text(), "Kalvor Vexa");
   EXPECT_EQ(Part<TEdit>("edtActDSystemName")->Text(), "Kalvor Vexa");
   EXPECT_EQ(Part<TEdit>("edSystemName2")->Text(), "");  // act 27's name has no fall-back
