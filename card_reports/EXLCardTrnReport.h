@@ -51,11 +51,13 @@ class TEXLCardTrnReportDM : public TEXLBaseCardReportDM {
   TOraStoredProc* GetCardProc() override { return ospGetCardTrn; }
   void DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) override;
 
- private:
+ protected:
   void exlrptMainBeforeBuild(TEXLReport* Sender);
   void exlrptMainSetCellValue(TEXLReportBand* Band, int TemplateRow, int OutputRow, int Col, Variant& Value);
   void exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                             int TemplateRow);
+
+ private:
   void AddTotals(TClientDataSet* Totals, const std::string& KeyFields, const Variant& Key, bool ServiceName);
   void ExpandFooterRows(int N, int Row, TEXLReportBand* Band);
   void Hide(int OutputRow);

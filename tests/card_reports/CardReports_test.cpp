@@ -296,6 +296,40 @@ TEST_F(CardReportsTest, ServicingFootersGrowToTheLargestCardAndHideTheSpareLines
   EXPECT_EQ(cards, Window->DS_TempReport->RecordCount());
 }
 
+// The servicing report's cell handler, reached by a test.
+class TOpenCardTrnReportDM : public TEXLCardTrnReportDM {
+ public:
+  using TEXLCardTrnReportDM::TEXLCardTrnReportDM;
+  using TEXLCardTrnReportDM::exlrptMainSetCellValue;
+};
+
+// A report longer than the old sheet's 66,000 rows still flags and hides
+// the spare lines of its footers there.
+TEST_F(CardReportsTest, ServicingHidesSpareLinesBeyondTheOldSheetSize) {
+  Cards("k.ID <= 6");
+  auto* m = Module<TOpenCardTrnReportDM>();
+  m->SetSortOrder(0);
+  m->TotalsByServices = true;
+  m->Prepare();
+  auto book = Built(m);
+  ASSERT_GT(m->MaxCardServices, 1);
+  // The card footer of a card with one service, written at output row 90,000.
+  m->DS_CARD->SetFiltered(false);
+  m->DS->First();
+  TEXLReportBand* footer = m->FindBand("GroupFooter2 - GH2");
+  Variant value;
+  m->exlrptMainSetCellValue(footer, 17, 90000, 10, value);
+  const int services = m->DS_CARD->RecordCount();
+  for (int line = 0; line < m->MaxCardServices; ++line)
+    for (int col = 10; col <= 14; ++col) m->exlrptMainSetCellValue(footer, 19 + line, 90002 + line, col, value);
+  const int spare = m->MaxCardServices - services;
+  ASSERT_GT(spare, 0);
+  for (int line = services; line < m->MaxCardServices; ++line) {
+    EXPECT_TRUE(m->HiddenRows.count(90002 + line)) << line;
+    EXPECT_TRUE(Hidden(m->exlrptMain->Sheet(), 90002 + line)) << line;
+  }
+}
+
 TEST_F(CardReportsTest, ServicingWithoutTotalsHasNoServiceLines) {
   Cards("k.ID <= 6");
   auto* m = Module<TEXLCardTrnReportDM>();
