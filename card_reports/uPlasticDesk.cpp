@@ -257,6 +257,7 @@ void TCards::CreateDataSets() {
     qCARD_GROUP_ITEM->Close();
     qCARD_GROUP_ITEM->ParamByName("ID")->SetValue(D->IsEmpty() ? Variant(-1) : D->FieldByName("ID")->Value());
     qCARD_GROUP_ITEM->Open();
+    UpdateTopPanel();
   };
 
   qCARD_GROUP_ITEM = query("qCARD_GROUP_ITEM", std::string("SELECT '+' AS RCHECK,\n       ") + CardColumns +
@@ -265,6 +266,9 @@ void TCards::CreateDataSets() {
   qCARD_GROUP_ITEM->MacroByName("ORDER")->SetValue("ORDER BY");
   qCARD_GROUP_ITEM->MacroByName("FIELD")->SetValue("GRAFNUM");
 
+  // The top panel follows the current card of every list.
+  for (TDataSet* cards : std::initializer_list<TDataSet*>{OraQuery1, V_CARD, qCARD_GROUP_ITEM})
+    cards->AfterScroll = [this](TDataSet*) { UpdateTopPanel(); };
   dsCards->SetDataSet(OraQuery1);
   dsClients->SetDataSet(V_CLIENT);
   dsClientCards->SetDataSet(V_CARD);

@@ -92,6 +92,21 @@ TEST_F(CardWindowPagesTest, ANewGroupIsStoredTrimmedAndShownAsCurrent) {
   EXPECT_EQ(Window->qCARD_GROUP->RecNo(), Window->qCARD_GROUP->RecordCount());
 }
 
+TEST_F(CardWindowPagesTest, TheNameTakesFortyCharactersAndTheDescriptionAHundred) {
+  ShowGroups();
+  Dialogs.Answer(TModalAnswer{{{"EditNAME", std::string(41, 'N')}, {"MemoDESCRIPTION", std::string(101, 'D')}}, "", mrOk});
+  Window->INS_GROUP->Execute();
+  const std::string id = std::to_string(Count("SELECT MAX(ID) FROM CARD_SET"));
+  EXPECT_EQ(Text("SELECT NAME FROM CARD_SET WHERE ID = " + id), std::string(40, 'N'));
+  EXPECT_EQ(Text("SELECT DESCRIPTION FROM CARD_SET WHERE ID = " + id), std::string(100, 'D'));
+  // The top panel shows the current card of the group.
+  EXPECT_TRUE(Window->TopPanel->Caption().find(Window->qCARD_GROUP_ITEM->IsEmpty()
+                                                         ? "<"
+                                                         : Window->qCARD_GROUP_ITEM->FieldByName("GRAFNUM")->AsString()) !=
+              std::string::npos)
+      << Window->TopPanel->Caption();
+}
+
 TEST_F(CardWindowPagesTest, DeletingAMiddleGroupKeepsTheRowNumber) {
   ShowGroups();
   ASSERT_GE(Window->qCARD_GROUP->RecordCount(), 3);
