@@ -47,15 +47,14 @@ CREATE TABLE CARD_BONUS_PURSE (
   LIMIT_DAY NUMBER(14,2) NOT NULL
 );
 
--- Stored acceptance acts (the numbered act keeps its workbook).
+-- The journal of stored acceptance acts (the numbered act's workbooks).
 CREATE TABLE CARD_ACT_JOURNAL (
   ID        INTEGER PRIMARY KEY,
   ACT_NUM   INTEGER NOT NULL,
   DATEOF    DATE NOT NULL,
   ID_CLIENT INTEGER REFERENCES CLIENT (ID),
   COMMENTS  VARCHAR2(500),
-  FILE_NAME VARCHAR2(255),
-  FILE_DATA BLOB
+  FILE_NAME VARCHAR2(255)
 );
 
 -- Cards as the card window lists them.
