@@ -1,0 +1,185 @@
+// TCards: the report factory and the choice of a report's parameter page.
+// From the report index of a run item it creates the report's module over
+// the window's report data set, copies the options of the report's page,
+// gives it the card-groups flag, the period, the act flag, the title and the
+// current-record switch, and prepares it.
+//
+// Modules this build of the plug-in does not carry are reported as not
+// created, with their class named, and the run goes on with the next report.
+#include <array>
+
+#include "EXLCardHistoryReport.h"
+#include "EXLCardPriceReport.h"
+#include "EXLCardServiceReport.h"
+#include "EXLCardTrnReport.h"
+#include "EXLCardWalletReport.h"
+#include "LangPack.h"
+#include "SysUtils.h"
+#include "uPlasticDesk.h"
+
+namespace {
+
+constexpr int MonthTurnoverReport = 18;
+
+constexpr std::array<const char*, CardReportCount> ModuleClasses = {
+    "TEXLCardWalletReportDM",     "TEXLCardHistoryReportDM",      "TEXLCardServiceReportDM",
+    "TEXLCardPriceReportDM",      "TEXLCardPosReportDM",          "TEXLCardTrnReportDM",
+    "TEXLCardOperationReportDM",  "TEXLCardBalanceReportDM",      "TdmAcceptanceReport",
+    "TdmAcceptanceReport2",       "TdmAcceptanceReport3",         "TdmAcceptanceReport4",
+    "TdmAcceptanceReport5",       "TdmAcceptanceReport6",         "TdmAcceptanceCardReport",
+    "TEXLDepositReceptionCardDM", "TdmBonusOfCard",               "TdmCardsPurses",
+    "TdmCardMonthTurnoverServices", "TdmEXLCardStatByClient",     "TEXLCardServiceReport2DM",
+    "TdmEXLNoRealizeCardRest",    "TdmEXLCardCostReport",         "TdmEXLCardOperation2Report",
+    "TdmEXLPINCardReport",        "TEXLReturnTransactionsDM",     "TEXLCardOnlineParams",
+    "TdmAcceptanceCardReport2",   "TEXLCardParams",               "TdmAcceptanceReportRFID",
+    "TAcceptanceReportD"};
+
+// The parameter page of every report (nullptr: the page without parameters).
+TTabSheet* PageOf(const TCards& W, int Index) {
+  switch (Index) {
+    case 0: return W.TabSheet18;
+    case 1: return W.TabSheet11;
+    case 2: return W.TabSheet12;
+    case 3: return W.TabSheet29;
+    case 4: return W.TabSheet13;
+    case 5: return W.TabSheet4;
+    case 6: return W.TabSheet27;
+    case 7: return W.TabSheet21;
+    case 8: return W.TabSheet14;
+    case 9: return W.TabSheet15;
+    case 10: return W.TabSheet16;
+    case 11: return W.TabSheet19;
+    case 12: return W.TabSheet20;
+    case 13: return W.TabSheet23;
+    case 14: return W.TabSheet17;
+    case 15: return W.tsDepositReceptionCards;
+    case 18: return W.TabSheet8;
+    case 19: return W.TabSheet9;
+    case 23: return W.TabSheet22;
+    case 25: return W.tsReturnTransaction;
+    case 24: return W.TabSheet28;
+    case 26: return W.TabSheet24;
+    case 27: return W.TabSheet25;
+    case 28: return W.TabSheet26;
+    case 29: return W.tsActWithRFID;
+    case 30: return W.ts1;
+    default: return nullptr;
+  }
+}
+
+bool PeriodShown(int Index) {
+  for (int i : {0, 1, 8, 9, 10, 11, 12, 13, 14, 15, 24, 26, 27, 28, 29, 30})
+    if (i == Index) return false;
+  return true;
+}
+
+// -1 for a radio group the window hides (the centre is not online).
+int ShownIndex(const TRadioGroup* Group) { return Group->Visible() ? Group->ItemIndex() : -1; }
+
+template <class T>
+T* NewModule(TCards* Form, IEXLReportDMPtr& Interface) {
+  T* module = TEXLBaseMGComReportDM::CreateEx<T>(Form, Form->Session, Form->Shema, Form->DS_TempReport);
+  Interface = module->GetInterface();  // from here the interface owns the module
+  return module;
+}
+
+}  // namespace
+
+void TCards::SetParamPage(int Index) {
+  if (Index < 0 || Index >= CardReportCount) return;
+  SetPeriodVisible(PeriodShown(Index));
+  TTabSheet* page = PageOf(*this, Index);
+  ParamPageControl->SetActivePage(page ? page : TabSheet3);
+}
+
+void TCards::ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName) {
+  AddResult(rrkNotCreated, Item,
+            CaseMessageTxt("модуль отчета " + ClassName + " не входит в эту сборку PlasticDesk",
+                           "the report module " + ClassName + " is not part of this PlasticDesk build"));
+  RefusalRecorded = true;
+}
+
+// The chosen services of the monthly turnover (every service for "all").
+void TCards::FillMonthServices() {
+  const Variant key(opTemp_Tbls->VariableByName("C$_REP_MONTH_TURNOVER_SRV_LIST").AsString());
+  opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {key});
+  if (FServices->All) {
+    oquSrvList->Close();
+    oquSrvList->Open();
+    for (oquSrvList->First(); !oquSrvList->Eof(); oquSrvList->Next())
+      opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, oquSrvList->FieldByName("ID")->Value()});
+    return;
+  }
+  for (const auto& item : FServices->Items()) opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, item->Keys[0]});
+}
+
+IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
+  const int index = Item->ReportIndex;
+  if (index < 0 || index >= CardReportCount) return nullptr;
+  if (index == MonthTurnoverReport && chbDetailServices->Checked()) FillMonthServices();
+
+  IEXLReportDMPtr result;
+  TEXLBaseCardReportDM* module = nullptr;
+  std::string className = ModuleClasses[static_cast<size_t>(index)];
+  switch (index) {
+    case 0:
+      if (chkRollAround->Checked()) {
+        auto* m = NewModule<TEXLCardRollAroundReportDM>(this, result);
+        m->ShowBonusPurse = chbShowBonusPurse->Checked();
+        module = m;
+      } else {
+        auto* m = NewModule<TEXLCardWalletReportDM>(this, result);
+        m->ShowBonusPurse = chbShowBonusPurse->Checked();
+        module = m;
+      }
+      break;
+    case 1: {
+      auto* m = NewModule<TEXLCardHistoryReportDM>(this, result);
+      m->OnlyCurrentState = chkOnlyCurrentState4->Checked() ? 1 : 0;
+      m->ShowReason = chbCardsHistoryShowReason->Checked();
+      module = m;
+      break;
+    }
+    case 2: {
+      auto* m = NewModule<TEXLCardServiceReportDM>(this, result);
+      m->TotalsByServices = chbTotalSRV->Checked();
+      m->DivideByCardGroups = chkDivideGroupCard->Enabled() && chkDivideGroupCard->Checked();
+      m->ShowCardClient = chkShowCardClient->Checked();
+      m->ShowImportID = chkShowImpID->Checked();
+      module = m;
+      break;
+    }
+    case 3: {
+      auto* m = NewModule<TEXLCardPriceReportDM>(this, result);
+      m->SetGroupTotals(chkCardGroupTotals->Enabled() && chkCardGroupTotals->Checked());
+      m->SetReportTotals(chkReportTotals->Checked());
+      module = m;
+      break;
+    }
+    case 5: {
+      auto* m = NewModule<TEXLCardTrnReportDM>(this, result);
+      m->SetSortOrder(RadioGroup2->ItemIndex());
+      m->SeparateFixPrice = chkAllocateFixPrice4->Checked();
+      m->DivideByCardGroups = chkGroupingGroupCard4->Checked() && chkGroupingGroupCard4->Enabled();
+      m->HolderHistory = chkHolder_history->Checked();
+      m->ShowPOSAddress = chkisPOS_adress->Checked();
+      m->TotalsByServices = chbTotalSRV5->Checked();
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType3);
+      module = m;
+      break;
+    }
+    default: break;
+  }
+  if (!module) {
+    ReportNotCreated(*Item, className);
+    return nullptr;
+  }
+  module->ByCardGroups = FCardGroups;
+  module->SetPeriod(GetBeginDate(), GetEndDate());
+  module->IsAct = (index >= 8 && index <= 14) || index == 29;
+  module->SetTitle(Item->Caption);
+  module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+  result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
+  module->Prepare();
+  return result;
+}
