@@ -199,6 +199,7 @@ void TdmEXLEmitAllowedPosRep::PrepareData() {
 }
 
 void TdmEXLEmitAllowedPosRep::BeforeBuild() {
+  SetDictField("DateCaption", "");  // the report has no period
   SetRangeValues("B7", TranslateAplText(ByGroup() ? rrstrEmitentGroup : rrstrEmitent));
 }
 

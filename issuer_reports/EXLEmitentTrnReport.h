@@ -27,6 +27,11 @@ class TEXLEmitTrnBaseDM : public TEXLBaseEmitentReportDM {
   static constexpr int OthersServiceID = 999999999;
   static constexpr int Slots = 15;
 
+  void AddToTotals(TClientDataSet* Totals, int ServiceID, const std::string& Service, const std::vector<double>& Sums);
+  // At most 15 rows: from the 15th on summed into the others line, which is
+  // kept when any of its sums is not 0.
+  void FoldTotals();
+
  protected:
   void SetProc(const char* Routine);
   void AppendRow(TDBItem* Item, TOraStoredProc* Proc) override;
@@ -36,10 +41,6 @@ class TEXLEmitTrnBaseDM : public TEXLBaseEmitentReportDM {
   // The totals before the fold: report 2 keeps them in the order the
   // services appear and copies them here.
   virtual void FillTotals() {}
-  void AddToTotals(TClientDataSet* Totals, int ServiceID, const std::string& Service, const std::vector<double>& Sums);
-  // At most 15 rows: from the 15th on summed into the others line, which is
-  // kept when any of its sums is not 0.
-  void FoldTotals();
   void WriteTotals();
   // NAME_1 ... NAME_15 answer numbers in the sheet.
   void AddNumericDictFieldsOf(const std::string& Name);
