@@ -161,8 +161,8 @@ void TEXLEmitentSale::FormatCell(TEXLReportBand* Band, const Variant& Value, TWo
 }
 
 void TEXLEmitentSale::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
-  const int row = TotalByServices ? GetRowInReport(SaleTotalsRow, GetBandByType(xlrbtSummary, 1)) : -1;
   TEXLBaseEmitentReportDM::DoAfterBuild(Sender, Sheet, Row, Col);
+  const int row = TotalByServices ? GetRowInReport(SaleTotalsRow, GetBandByType(xlrbtSummary, 1)) : -1;
   if (row > 0) OutTotalDataSet(DS_Total, "E" + IntToStr(row) + ":H" + IntToStr(row), false);
 }
 

@@ -111,7 +111,7 @@ void TEXLEmitentServiceReportDM::FormatCell(TEXLReportBand* Band, const Variant&
 }
 
 void TEXLEmitentServiceReportDM::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
-  const int row = TotalByServices ? GetRowInReport(TotalsRow, GetBandByType(xlrbtSummary, 1)) : -1;
   TEXLBaseEmitentReportDM::DoAfterBuild(Sender, Sheet, Row, Col);
+  const int row = TotalByServices ? GetRowInReport(TotalsRow, GetBandByType(xlrbtSummary, 1)) : -1;
   if (row > 0) OutTotalDataSet(DS_Total, "E" + IntToStr(row) + ":J" + IntToStr(row), false);
 }
