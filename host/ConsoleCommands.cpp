@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "ActCommand.h"
 #include "ConsoleAnswers.h"
 #include "ConsoleHost.h"
 #include "DemoGenerator.h"
@@ -26,6 +27,10 @@ std::string ConsoleUsage() {
          "                                    then closes it (SERVICE may be left out when the\n"
          "                                    plug-in has one service)\n"
          "  run PLUGIN [SERVICE] RUN-OPTIONS   runs reports in the service's window (run --help)\n"
+         "  act PLUGIN [SERVICE] ACTION [--set NAME=VALUE] [--locate DATA:FIELD=VALUE] [--pick KEYS]\n"
+         "                                    runs a window's action by its name (group upkeep):\n"
+         "                                    controls set and records located first, pickers\n"
+         "                                    answered by row keys (\"*\" all, \"-\" cancel)\n"
          "  help                              this text\n"
          "\n"
          "Options:\n"
@@ -62,7 +67,7 @@ struct TCommandShape {
   size_t MinOperands, MaxOperands;
 };
 
-constexpr TCommandShape Commands[] = {{"list", 0, 3}, {"open", 1, 2}, {"run", 1, SIZE_MAX}, {"help", 0, 0}};
+constexpr TCommandShape Commands[] = {{"list", 0, 3}, {"open", 1, 2}, {"run", 1, SIZE_MAX}, {"act", 2, SIZE_MAX}, {"help", 0, 0}};
 
 std::string* OptionField(TConsoleOptions& Options, const std::string& Name) {
   if (Name == "--plugins") return &Options.PluginDir;
@@ -98,7 +103,7 @@ TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
   TConsoleOptions options;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
-    if (options.Command == "run" && arg != "-h" && arg != "--help") {  // the run's own options follow
+    if ((options.Command == "run" || options.Command == "act") && arg != "-h" && arg != "--help") {  // the run's own options follow
       options.Operands.push_back(arg);
       continue;
     }
@@ -307,12 +312,16 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   // run: PLUGIN [SERVICE], then the run's options.
   std::vector<std::string> ops = Options.Operands;
   std::vector<std::string> runArgs;
-  if (Options.Command == "run") {
+  const bool act = Options.Command == "act";
+  if (Options.Command == "run" || act) {
     auto first = std::find_if(ops.begin(), ops.end(), [](const std::string& op) { return op.starts_with("--"); });
     runArgs.assign(first, ops.end());
     ops.erase(first, ops.end());
-    if (ops.empty() || ops.size() > 2) throw EUsageError("run needs PLUGIN [SERVICE] before its options");
+    if (ops.size() < (act ? 2u : 1u) || ops.size() > (act ? 3u : 2u))
+      throw EUsageError(Options.Command + " needs PLUGIN [SERVICE]" + (act ? " ACTION" : "") + " before its options");
   }
+  const TActOptions actOptions = act ? ParseActOptions(ops.back(), runArgs) : TActOptions{};
+  if (act) ops.pop_back();
   const TRunOptions runOptions = Options.Command == "run" ? ParseRunOptions(runArgs) : TRunOptions{};
   TPluginLibrary plugin(FindPluginFile(Folder, ops[0]));
   std::vector<TServiceInfo> services = plugin.Services();
@@ -338,7 +347,7 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
     throw EConsoleError("The window of \"" + service.Name + "\" did not open:\n" + e.Message());
   }
   IO.Out << "Opened the window \"" << form->Caption() << "\" (" << form->ClassName() << ")" << std::endl;
-  const int code = runner ? runner->Run(*form, service) : ExitOk;
+  const int code = runner ? runner->Run(*form, service) : act ? RunAction(*form, actOptions, IO) : ExitOk;
   if (!host.CloseService(form)) {
     IO.Out << "The window refused to close; the console frees it" << std::endl;
     return ExitFailure;

@@ -313,6 +313,8 @@ void TEmitentFrm::FormShow(TObject* Sender) {
   RecordCounter()->AddDataSet(QGroup);
   RecordCounter()->AddDataSet(QEmit_By_Group);
   SetMasterPageControl(PageControl2);
+  // Open from the start, so that groups can be checked before their tab is chosen.
+  if (!QGroup->Active()) QGroup->Open();
   PageControl2Change(PageControl2);
   ShowListTexts();
   pnlOnlineFilter->SetVisible(IsOnlineMode());
