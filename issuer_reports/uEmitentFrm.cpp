@@ -652,7 +652,10 @@ TDataSet* TEmitentFrm::GetReportDataSet(TDataSet* DataSet, bool AllChecked) {
   if (AllChecked) {
     const TBookmark place = DataSet->GetBookmark();
     DataSet->DisableControls();
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) AppendReportRecord(DataSet);
+    // Only the checked rows, whether or not the run loop filtered them.
+    TField* mark = DataSet->FindField("RCHECK");
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+      if (!mark || mark->AsString() == "+") AppendReportRecord(DataSet);
     if (DataSet->BookmarkValid(place)) DataSet->GotoBookmark(place);
     DataSet->EnableControls();
   } else {

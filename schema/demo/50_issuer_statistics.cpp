@@ -1,13 +1,12 @@
 // Demo data of the issuer reports: mutual servicing with the partner
 // issuers and issuer groups.
 //
-// Every partner gets an outlet when it has none, and a client firm of its
-// own with one card. A share of the centre's servicings of 2024 is repeated
-// at the partners' outlets (the centre's cards served by partners) and with
-// the partner's card at the centre's outlets (partners' cards served by the
-// centre), so that the reconciliation letter and the allowed outlets have
-// figures. Two issuer groups: the partners, and every issuer with the
-// centre's first firm as the group's firm.
+// Every partner gets an outlet when it has none, and a share of the
+// servicings of 2024 moves to the partners' outlets (the centre's cards
+// served by partners), so that the partners and the reconciliation letter
+// have figures; each partner may be served at every outlet of the centre.
+// Two issuer groups: the partners, and every issuer with the centre's first
+// firm as the group's firm.
 #include <algorithm>
 
 #include "DemoSupport.h"
@@ -18,8 +17,6 @@ struct TPartner {
   int Id = 0;
   int Outlet = 0;     // ID_POS of its outlet
   int Workline = 0;   // the outlet's terminal shift of 2024
-  int Client = 0;
-  int Card = 0;
 };
 
 int MaxOf(IDBConnection& C, const char* Sql) { return C.Scalar(Sql).AsInteger(); }
@@ -35,13 +32,8 @@ void IssuerStatisticsDemo(TDemoContext& context) {
                            "USE_ALTERN_MEASUREMENT"});
   TInserter terminal(C, "TERMINAL", {"ID_EMITENT", "ID_FILIAL", "ID_POS", "NUM_TERMINAL", "NAME"});
   TInserter workline(C, "WORKLINE", {"ID", "ID_EMITENT", "ID_POS", "NUM_TERMINAL", "DATE_OPEN", "DATE_CLOSE", "NAME"});
-  TInserter client(C, "CLIENT", {"ID", "WHO", "ID_EMITENT", "ID_FILIAL", "NAME", "NAME_FOR_REPORT", "ADRESS", "DOGOVOR",
-                                 "INN", "IN_WORK", "CLIENTTYPE"});
-  TInserter card(C, "CARD", {"ID", "GRAFNUM", "ELNUM", "ID_CLIENT", "OWNER", "STATE", "CARDTYPE", "DATA_VYDACHI"});
   const int currency = MaxOf(C, "SELECT MIN(ID) FROM CURRENCY");
   int nextWorkline = MaxOf(C, "SELECT COALESCE(MAX(ID), 0) FROM WORKLINE");
-  int nextClient = MaxOf(C, "SELECT COALESCE(MAX(ID), 0) FROM CLIENT");
-  int nextCard = MaxOf(C, "SELECT COALESCE(MAX(ID), 0) FROM CARD");
   const TDateTime yearBegin(EncodeDate(2024, 1, 1)), yearEnd(EncodeDate(2024, 12, 31));
   for (TPartner& p : partners) {
     const Variant outlet = C.Scalar("SELECT MIN(ID_POS) FROM POS WHERE ID_EMITENT = :E", {{"E", p.Id}});
@@ -59,66 +51,41 @@ void IssuerStatisticsDemo(TDemoContext& context) {
     }
     p.Workline = ++nextWorkline;
     workline.Row({p.Workline, p.Id, p.Outlet, 1, yearBegin, yearEnd, Fmt("Смена 2024 АЗС партнера %d", p.Id)});
-    p.Client = ++nextClient;
-    const std::string name = Fmt("ООО «Клиент партнера %d»", p.Id);
-    client.Row({p.Client, 1, p.Id, 1, name, name, Fmt("г. Тверь, ул. Партнерская, д. %d", p.Id + 10),
-                Fmt("№ %d/24", p.Client), context.R.Digits(10), 1, 0});
-    p.Card = ++nextCard;
-    card.Row({p.Card, Fmt("782699%010d", p.Card), Fmt("%08X", static_cast<unsigned>(context.R.Next())), p.Client,
-              "Водитель партнера", 0, 1, TDateTime(EncodeDate(2023, 12, 1))});
   }
 
-  // The centre's servicings of 2024 at its own outlets, in order.
-  struct TServicing {
-    std::vector<Variant> Values;
-  };
-  const char* const columns[] = {"DATEOF", "OPERATION", "ID_CARD", "ID_CLIENT", "ID_EMITENT", "ID_POS",
-                                 "NUM_TERMINAL", "ID_WORKLINE", "ID_SERVICE", "ID_PAY", "ID_TARIFF", "IS_FIX_PRICE",
-                                 "IS_ONLINE", "AMOUNT", "BEFORE_PRICE", "AFTER_PRICE", "BEFORE_SUMPRICE",
-                                 "AFTER_DISCOUNT", "AFTER_SUMPRICE", "POS_PRICE", "POS_SUMPRICE", "ID_CURRENCY",
-                                 "POS_PRICE_IN_CURRENCY", "POS_SUM_IN_CURRENCY"};
-  std::string list;
-  for (const char* c : columns) list += ", t." + std::string(c);
-  std::vector<TServicing> servicings;
+  // Every sixth servicing of 2024 at the centre's outlets moves to a
+  // partner's outlet: the same card, client and sums, so every balance
+  // stays as it was.
+  std::vector<int> moved;
   {
-    auto rows = C.OpenQuery("SELECT " + list.substr(2) +
-                                " FROM TRN t JOIN EMITENT e ON e.ID = t.ID_EMITENT JOIN CLIENT c ON c.ID = t.ID_CLIENT "
-                                "WHERE t.OPERATION = 1 AND e.IS_OWN = 1 AND c.ID_EMITENT = t.ID_EMITENT "
-                                "AND t.DATEOF >= :B AND t.DATEOF < :E ORDER BY t.ID",
+    auto rows = C.OpenQuery("SELECT t.ID FROM TRN t JOIN EMITENT e ON e.ID = t.ID_EMITENT "
+                            "WHERE t.OPERATION = 1 AND e.IS_OWN = 1 AND t.DATEOF >= :B AND t.DATEOF < :E ORDER BY t.ID",
                             {{"B", yearBegin}, {"E", TDateTime(EncodeDate(2025, 1, 1))}});
-    while (rows->Next()) {
-      TServicing s;
-      for (int i = 0; i < rows->ColumnCount(); ++i) s.Values.push_back(rows->Value(i));
-      servicings.push_back(std::move(s));
+    for (int i = 0; rows->Next(); ++i)
+      if (i % 6 == 0) moved.push_back(rows->Value(0).AsInteger());
+  }
+  if (!partners.empty()) {
+    auto move = C.Prepare("UPDATE TRN SET ID_EMITENT = :E, ID_POS = :P, NUM_TERMINAL = 1, ID_WORKLINE = :W WHERE ID = :ID");
+    for (size_t i = 0; i < moved.size(); ++i) {
+      const TPartner& p = partners[i % partners.size()];
+      move->Bind("E", Variant(p.Id));
+      move->Bind("P", Variant(p.Outlet));
+      move->Bind("W", Variant(p.Workline));
+      move->Bind("ID", Variant(moved[i]));
+      move->Execute();
     }
   }
-  if (partners.empty() || servicings.empty()) return;
-  std::string names = "ID", binds = ":ID";
-  for (const char* c : columns) {
-    names += std::string(", ") + c;
-    binds += std::string(", :") + c;
+
+  // Each partner's cards may be served at every outlet of the centre from the start of 2024.
+  TInserter allow(C, "EMITENT_ALLOW_POS", {"ID_EMITENT", "POS_ID_EMITENT", "ID_POS", "DATE_OF"});
+  std::vector<std::pair<int, int>> ownOutlets;
+  {
+    auto rows = C.OpenQuery("SELECT p.ID_EMITENT, p.ID_POS FROM POS p JOIN EMITENT e ON e.ID = p.ID_EMITENT "
+                            "WHERE e.IS_OWN = 1 ORDER BY p.ID_EMITENT, p.ID_POS");
+    while (rows->Next()) ownOutlets.emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger());
   }
-  auto trn = C.Prepare("INSERT INTO TRN (" + names + ") VALUES (" + binds + ")");
-  int nextTrn = MaxOf(C, "SELECT COALESCE(MAX(ID), 0) FROM TRN");
-  enum { ID_CARD = 2, ID_CLIENT, ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE };
-  for (size_t i = 0; i < servicings.size(); ++i) {
-    const TPartner& p = partners[i % partners.size()];
-    std::vector<Variant> v = servicings[i].Values;
-    if (i % 6 == 0) {  // the centre's card at the partner's outlet
-      v[ID_EMITENT] = p.Id;
-      v[ID_POS] = p.Outlet;
-      v[NUM_TERMINAL] = 1;
-      v[ID_WORKLINE] = p.Workline;
-    } else if (i % 6 == 3) {  // the partner's card at the centre's outlet
-      v[ID_CARD] = p.Card;
-      v[ID_CLIENT] = p.Client;
-    } else {
-      continue;
-    }
-    trn->Bind("ID", Variant(++nextTrn));
-    for (size_t k = 0; k < v.size(); ++k) trn->Bind(columns[k], v[k]);
-    trn->Execute();
-  }
+  for (const TPartner& p : partners)
+    for (const auto& [issuer, outlet] : ownOutlets) allow.Row({p.Id, issuer, outlet, yearBegin});
 
   TInserter group(C, "EMITENT_GROUP", {"ID", "NAME", "DESCRIPTION", "ID_FIRM"});
   TInserter item(C, "EMITENT_GROUP_ITEM", {"ID_GROUP", "ID_EMITENT"});

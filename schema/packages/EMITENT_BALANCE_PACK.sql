@@ -272,21 +272,17 @@ BEGIN
 END;
 
 -- The centre's own outlets where the partner's cards (or the group's
--- partners' cards) are served: every own outlet that has served one, from
--- the first servicing on.
+-- partners' cards) may be served, with the date the permission starts.
 PROCEDURE GET_ALLOW_POS(P_ID_EMITENT IN FLOAT, IS_GROUP IN FLOAT, V_DATASET OUT CURSOR)
 BEGIN
   OPEN V_DATASET FOR
     SELECT '[' || CAST(p.ID_EMITENT AS VARCHAR(10)) || '.' || CAST(p.ID_POS AS VARCHAR(10)) || '] ' || p.NAME AS POS_NAME,
-           MIN(v.DATEOF) AS DATE_OF, p.ADRES AS ADRESS
-    FROM V_SERVICING_TRN v
-    JOIN POS p ON p.RID = v.POS_RID
-    JOIN CLIENT c ON c.ID = v.ID_CLIENT
-    WHERE v.IS_OWN_POS = 1
-      AND (NVL(:IS_GROUP, 0) = 0 AND c.ID_EMITENT = :P_ID_EMITENT
-           OR NVL(:IS_GROUP, 0) = 1 AND c.ID_EMITENT IN (SELECT ID_EMITENT FROM EMITENT_GROUP_ITEM
-                                                         WHERE ID_GROUP = :P_ID_EMITENT))
-      AND c.ID_EMITENT <> :PARAM_PACK.EMITENT
+           MIN(a.DATE_OF) AS DATE_OF, p.ADRES AS ADRESS
+    FROM EMITENT_ALLOW_POS a
+    JOIN POS p ON p.ID_EMITENT = a.POS_ID_EMITENT AND p.ID_POS = a.ID_POS
+    WHERE NVL(:IS_GROUP, 0) = 0 AND a.ID_EMITENT = :P_ID_EMITENT
+       OR NVL(:IS_GROUP, 0) = 1 AND a.ID_EMITENT IN (SELECT ID_EMITENT FROM EMITENT_GROUP_ITEM
+                                                     WHERE ID_GROUP = :P_ID_EMITENT)
     GROUP BY p.ID_EMITENT, p.ID_POS, p.NAME, p.ADRES
     ORDER BY p.ID_EMITENT, p.ID_POS;
 END;
