@@ -234,6 +234,44 @@ void TdmEXLPaymentTypes::CopyRow(TCustomOraQuery* Cursor) {
 
 void TdmEXLPaymentTypes::BeforeBuild() { SetNumberFormat("D7:D8", "", 3); }
 
+// --- report 15 -------------------------------------------------------------------------------------
+
+TdmStatClientCardAmountOnDateRep::TdmStatClientCardAmountOnDateRep(TComponent* AOwner, TOraSession* ASession,
+                                                                   const std::string& ASchema, TDataSet* ADataSet,
+                                                                   int X, int Y, int Z)
+    : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  Define("StatClCardOnDate", "CLIENT_CARD_AMOUNT_ON_DATE",
+         {{"ID_TIPA_KARTY", ftInteger}, {"CARDTYPE", ftString, 50}, {"FIRM_AMOUNT", ftInteger},
+          {"CHEL_AMOUNT", ftInteger}, {"ALL_AMOUNT", ftInteger}});
+  exlrptMain->Bands().Add(xlrbtTitle, "A1:F6");
+  exlrptMain->Bands().Add(xlrbtMasterData, "A7:F7");
+  exlrptMain->Bands().Add(xlrbtSummary, "A8:F9");
+}
+
+void TdmStatClientCardAmountOnDateRep::AfterCreate() {
+  TEXLStatPlainDM::AfterCreate();
+  SetDictField("prDate", "");
+}
+
+void TdmStatClientCardAmountOnDateRep::AddResFields() {
+  TEXLStatPlainDM::AddResFields();
+  SetResGroups(ResGroups + TCaptionGroups{2, 3, 4, 10});
+}
+
+void TdmStatClientCardAmountOnDateRep::SetParams(TOraStoredProc* Proc) {
+  Proc->ParamByName("P_DATE")->SetAsDateTime(OnDate);
+}
+
+void TdmStatClientCardAmountOnDateRep::CopyRow(TCustomOraQuery* Cursor) {
+  TEXLStatPlainDM::CopyRow(Cursor);
+  DS->FieldByName("ALL_AMOUNT")->SetAsInteger(Cursor->FieldByName("FIRM_AMOUNT")->AsInteger() +
+                                              Cursor->FieldByName("CHEL_AMOUNT")->AsInteger());
+}
+
+void TdmStatClientCardAmountOnDateRep::BeforeBuild() {
+  SetDictField("prDate", FormatDateTime(DateTimeFormat, OnDate));
+}
+
 // --- report 16 -------------------------------------------------------------------------------------
 
 TEXLStatEmitentCard::TEXLStatEmitentCard(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,

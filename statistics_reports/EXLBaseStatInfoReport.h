@@ -130,6 +130,22 @@ class TdmEXLPaymentTypes : public TEXLStatPlainDM {
   void BeforeBuild() override;
 };
 
+// Report 15, "Карты клиентов": the cards held on a date.
+class TdmStatClientCardAmountOnDateRep : public TEXLStatPlainDM {
+  ZK_CLASS(TdmStatClientCardAmountOnDateRep, TEXLStatPlainDM)
+ public:
+  TdmStatClientCardAmountOnDateRep(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                                   TDataSet* ADataSet, int X = 0, int Y = 0, int Z = 0);
+  void AfterCreate() override;
+  TDateTime OnDate = 0;
+
+ protected:
+  void AddResFields() override;
+  void SetParams(TOraStoredProc* Proc) override;
+  void CopyRow(TCustomOraQuery* Cursor) override;
+  void BeforeBuild() override;
+};
+
 // Report 16, "Карты эмитента".
 class TEXLStatEmitentCard : public TEXLStatPlainDM {
   ZK_CLASS(TEXLStatEmitentCard, TEXLStatPlainDM)

@@ -92,6 +92,13 @@ void TStatInfo_ZK::CreateParamPages() {
       case 13:
         rgMark = radio("rgMark", "  Учитывать:  ", {"Пополнения", "Списания", "Пополнения и списания"}, 2);
         break;
+      case 15: {
+        auto* label = new TLabel(this);
+        label->SetParent(box);
+        label->SetCaption("На дату");
+        dtsOnDate = Designed<TDateTimePicker>(this, "dtsOnDate", box);
+        break;
+      }
       case 25:
         rgCardOrClient = radio("rgCardOrClient", "Выбрать", {"Все", "Карты", "Клиенты"}, 0);
         edpCardList = panel("edpCardList", "Карты");
@@ -169,6 +176,7 @@ void TStatInfo_ZK::FormCreate(TObject* Sender) {
   TabSheet1->SetCaption("Карты клиентов");
   TabSheet1->TabVisible = false;
   MainPageControl->SetActivePageIndex(1);
+  dtsOnDate->SetDateTime(Now());
 }
 
 void TStatInfo_ZK::FormShow(TObject* Sender) {
@@ -262,6 +270,12 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
     case 13: {
       auto* m = NewModule<TdmEXLPaymentTypes>(this, result);
       m->Mark = rgMark->ItemIndex();
+      module = m;
+      break;
+    }
+    case 15: {
+      auto* m = NewModule<TdmStatClientCardAmountOnDateRep>(this, result);
+      m->OnDate = dtsOnDate->DateTime();
       module = m;
       break;
     }

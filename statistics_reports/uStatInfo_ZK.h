@@ -30,6 +30,7 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   TScrollDateTime* ScrollDateTime2;                 // 12
   TCheckBox* CheckBoxINN;
   TRadioGroup* rgMark;                              // 13
+  TDateTimePicker* dtsOnDate;                       // 15
   TRadioGroup* rgCardOrClient;                      // 25
   TEditPanel *edpCardList, *edpClienList, *edpPOS;
   TOraStoredProc* ospCheckOnline;

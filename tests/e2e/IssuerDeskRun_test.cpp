@@ -158,19 +158,23 @@ TEST_F(IssuerDeskRun, GroupUpkeepRunsFromTheConsole) {
 using MetricsDeskRun = IssuerDeskRun;
 
 TEST_F(MetricsDeskRun, EveryBuiltStatisticalReportAgreesWithTheDemoTables) {
-  ASSERT_EQ(Run(Console("run MetricsDesk --report 0 --report 6 --report 12 --report 13 --report 16 --report 29 " +
-                        Period + " --set ScrollDateTime2='01.01.2024 0:00:00;31.03.2024 23:59:59' --mode save --folder '" +
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 0 --report 6 --report 12 --report 13 --report 15 --report 16 "
+                        "--report 29 " + Period + " --set dtsOnDate='31.03.2024 23:59:59'"
+                        " --set ScrollDateTime2='01.01.2024 0:00:00;31.03.2024 23:59:59' --mode save --folder '" +
                         (Home / "issuers").string() + "'")),
             0)
       << Log();
   const std::string period = " WHERE DATEOF >= :B AND DATEOF <= :E";
-  Verify(Home / "issuers", 6,
+  Verify(Home / "issuers", 7,
          {{"Статистика_по_картам.xlsx", "Итого по отчету", 7, Sql("SELECT COUNT(*) FROM CARD")},
           {"Обязательства_по_счетам_и_кошелькам.xlsx", "Рубли", 4,
            Sql("SELECT SUM(a.BALANCE) FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT WHERE c.WHO = 1 AND a.ID_SERVICE = 1")},
           {"Обслуживания_за_период.xlsx", "Итого", 16, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + period)},
           {"Отчет_по_видам_платежей.xlsx", "Итого", 4, Sql("SELECT SUM(AMOUNT) FROM PAYMENT" + period)},
           {"Карты_эмитента.xlsx", "Итого", 3, Sql("SELECT COUNT(*) FROM CARD")},
+          {"Карты_клиентов.xlsx", "Итого", 5,
+           Sql("SELECT COUNT(*) FROM CARD WHERE DATA_VYDACHI <= :E AND (DATA_IZYATIYA IS NULL OR DATA_IZYATIYA > :E)"
+               " AND :B = :B")},
           {"Оборот_по_типу_online-карт.xlsx", "Итого по отчету", 7,
            Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CARD k ON k.ID = v.ID_CARD "
                "WHERE k.ONLINE_CARDTYPE IS NOT NULL AND v.DATEOF >= :B AND v.DATEOF <= :E")}});
