@@ -71,7 +71,8 @@ TComponent* Part(TForm& Window, const std::string& Name) {
 int RunAction(TForm& Window, const TActOptions& Options, TConsoleIO& IO) {
   PickerLib::TScriptedPickerDriver picks;
   for (const auto& answer : Options.Picks) picks.Answers.push_back(answer);
-  PickerLib::IPickerDriver* previous = PickerLib::SetPickerDriver(&picks);
+  PickerLib::IPickerDriver* previous =
+      Options.Picks.empty() ? PickerLib::PickerDriver() : PickerLib::SetPickerDriver(&picks);
   struct TRestore {
     PickerLib::IPickerDriver* Driver;
     ~TRestore() { PickerLib::SetPickerDriver(Driver); }

@@ -11,6 +11,7 @@
 #include "DemoGenerator.h"
 #include "MessageBoxService.h"
 #include "OraSession.h"
+#include "Pickers.h"
 #include "RunCommand.h"
 #include "SysUtils.h"
 
@@ -41,6 +42,7 @@ std::string ConsoleUsage() {
          "  --answers FILE   answers of message boxes and dialogs, one a line:\n"
          "                     box Yes\n"
          "                     dialog TfrmSelect edtFind=Ivanov click=btnFind\n"
+         "                     picker 12,15   (a picker's rows by their keys; \"*\" all, \"-\" cancels)\n"
          "                   without it a terminal is asked, otherwise the default answer is taken\n"
          "  -h, --help       this text\n"
          "\n"
@@ -284,10 +286,13 @@ class TConsoleOperator {
       : FBoxes(IO.Out, IO.In, IO.Interactive), FDialogs(IO.Out, IO.In, IO.Interactive) {
     for (int answer : Scenario.Boxes) FBoxes.Answer(answer);
     for (const TDialogAnswer& answer : Scenario.Dialogs) FDialogs.Queue(answer);
+    for (const auto& pick : Scenario.Picks) FPicks.Answers.push_back(pick);
+    FPreviousPicks = Scenario.Picks.empty() ? PickerLib::PickerDriver() : PickerLib::SetPickerDriver(&FPicks);
     FPreviousBoxes = SetMessageBoxService(&FBoxes);
     FPreviousDialogs = SetModalDriver(&FDialogs);
   }
   ~TConsoleOperator() {
+    PickerLib::SetPickerDriver(FPreviousPicks);
     SetModalDriver(FPreviousDialogs);
     SetMessageBoxService(FPreviousBoxes);
   }
@@ -299,6 +304,8 @@ class TConsoleOperator {
   TConsoleModalDriver FDialogs;
   IMessageBoxService* FPreviousBoxes;
   IModalDriver* FPreviousDialogs;
+  PickerLib::TScriptedPickerDriver FPicks;
+  PickerLib::IPickerDriver* FPreviousPicks;
 };
 
 const TServiceInfo& OnlyService(const TPluginLibrary& Plugin, const std::vector<TServiceInfo>& Services) {

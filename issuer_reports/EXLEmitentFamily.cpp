@@ -60,6 +60,148 @@ void TEXLEmitentPriceReportDM::BeforeBuild() {
   SetNumberFormat("F19;F27;F28", "", 1);
 }
 
+// --- reports 3 and 4 ------------------------------------------------------------------------------
+
+void TEXLEmitentPosGrpBaseDM::Prepare() {
+  FGroups.clear();
+  for (const std::string& part : SplitString(POSGroupList, ","))
+    if (!Trim(part).empty()) FGroups.push_back(StrToInt(Trim(part)));
+  if (FGroups.empty()) throw Exception(TranslateAplText(rstrNotSetPOSGroupList));
+  TEXLBaseEmitentReportDM::Prepare();
+}
+
+void TEXLEmitentPosGrpBaseDM::CountItem(TDBItem* Item) {
+  for (int group : FGroups) {
+    FGroup = group;
+    TEXLBaseEmitentReportDM::CountItem(Item);
+  }
+}
+
+void TEXLEmitentPosGrpBaseDM::SetReportParams(TOraStoredProc* Proc, TDBItem*) {
+  Proc->ParamByName("PID_GROUP")->SetAsInteger(FGroup);
+}
+
+void TEXLEmitentPosGrpBaseDM::AppendRow(TDBItem* Item, TOraStoredProc* Proc) {
+  DS->Append();
+  CopyRow(Item, Proc);
+  DS->FieldByName("ID_GRPOS")->SetAsInteger(FGroup);
+  DS->FieldByName("GRPOSNAME")->SetValue(Proc->ParamByName("PGROUPNAME")->Value());
+  DS->FieldByName("FIRM_INN")->SetValue(Proc->ParamByName("PFIRM_INN")->Value());
+  if (TField* f = DS->FindField("GR_FIRM_NAME")) f->SetValue(Proc->ParamByName("PFIRM_NAME")->Value());
+  if (TField* f = DS->FindField("FIRM_OKPO")) f->SetValue(Proc->ParamByName("PFIRM_OKPO")->Value());
+  if (TField* f = DS->FindField("FIRM_ADRES")) f->SetValue(Proc->ParamByName("PFIRM_ADRES")->Value());
+  DS->Post();
+}
+
+TEXLEmitentPosGrpReportDM::TEXLEmitentPosGrpReportDM(TComponent* AOwner, TOraSession* ASession,
+                                                     const std::string& ASchema, TDataSet* ADataSet, int X, int Y,
+                                                     int Z)
+    : TEXLEmitentPosGrpBaseDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  ospCardGrPos = Proc(this, "ospCardGrPos", "GET_EMITENT_CARD_GRPOS_BALANCE");
+  ospGrPos = Proc(this, "ospGrPos", "GET_EMITENT_GRPOS_BALANCE");
+  DS->FieldByName("NAME")->SetSize(120);
+  DS->FieldByName("FIRM_NAME")->SetSize(120);
+  AddFields(DS, {{"ID_GRPOS", ftInteger},
+                 {"GRPOSNAME", ftString, 60},
+                 {"SERVICE", ftString, 52},
+                 {"AMOUNT", ftFloat},
+                 {"SUMPRICE", ftFloat},
+                 {"DISCONT", ftFloat},
+                 {"GR_FIRM_NAME", ftString, 60},
+                 {"FIRM_INN", ftString, 12},
+                 {"FIRM_OKPO", ftString, 12},
+                 {"FIRM_ADRES", ftString, 100},
+                 {"GRAF_NUM", ftString, 40},
+                 {"PRICE", ftFloat},
+                 {"SERVICE_ID", ftInteger},
+                 {"POS_SUMPRICE", ftFloat}});
+  exlrptMain->Bands().Add(xlrbtTitle, "A1:L7");
+  AddGroup(1, "A9:L9", "ID", "A22:L22");
+  AddGroup(2, "A11:L11", "ID_GRPOS", "A19:L19");
+  AddGroup(3, "A13:L13", "GRAF_NUM", "A17:L17");
+  exlrptMain->Bands().Add(xlrbtMasterData, "A15:L15");
+  exlrptMain->Bands().Add(xlrbtSummary, "A24:L37");
+  SetFlagColumn("L", "F", {"MasterData"});
+}
+
+void TEXLEmitentPosGrpReportDM::AfterCreate() {
+  TEXLEmitentPosGrpBaseDM::AfterCreate();
+  exlrptMain->SetTemplSheet("EmitentPosGrp");
+}
+
+void TEXLEmitentPosGrpReportDM::AddResFields() {
+  TEXLEmitentPosGrpBaseDM::AddResFields();
+  SetResGroups(ResGroups + TCaptionGroups{3, 9, 11});
+}
+
+void TEXLEmitentPosGrpReportDM::SetReportParams(TOraStoredProc* Proc, TDBItem* Item) {
+  TEXLEmitentPosGrpBaseDM::SetReportParams(Proc, Item);
+  Proc->ParamByName("PDIVIDEPRICE")->SetAsInteger(DivideByPrice ? 1 : 0);
+}
+
+void TEXLEmitentPosGrpReportDM::BeforeBuild() {
+  if (!DetailByCards) DeleteGroup("GroupHeader3");
+  if (!DivideByPrice) exlrptMain->Sheet().Range("H:H").SetColumnWidth(0);
+  SetNumberFormat("G15", "", 2);
+  SetNumberFormat("H15:J15;H17:J17;H19:J19;H22:J22;H24:J24", "", 3);
+}
+
+TEXLEmitGrpPOSServRep::TEXLEmitGrpPOSServRep(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                                             TDataSet* ADataSet, int X, int Y, int Z)
+    : TEXLEmitentPosGrpBaseDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  ospGrPosTrn = Proc(this, "ospGrPosTrn", "GET_EMITENT_GRPOS_TRN");
+  DS->FieldByName("NAME")->SetSize(120);
+  DS->FieldByName("FIRM_NAME")->SetSize(120);
+  AddFields(DS, {{"FIRM_INN", ftString, 12},
+                 {"ID_GRPOS", ftInteger},
+                 {"GRPOSNAME", ftString, 60},
+                 {"DATEOF", ftString, 30},
+                 {"GRAF_NUM", ftString, 40},
+                 {"SERVICE", ftString, 52},
+                 {"POS_EMITENT", ftString, 160},
+                 {"TERMINAL", ftString, 10},
+                 {"OPERATION", ftString, 40},
+                 {"AMOUNT", ftFloat},
+                 {"PRICE", ftFloat},
+                 {"DISCONT", ftFloat},
+                 {"SUMPRICE", ftFloat},
+                 {"ID_SERVICE", ftInteger}});
+  exlrptMain->Bands().Add(xlrbtTitle, "A1:O7");
+  AddGroup(1, "A9:O9", "ID", "A22:O22");
+  AddGroup(2, "A11:O11", "ID_GRPOS", "A20:O20");
+  AddGroup(3, "A13:O13", "SERVICE", "A17:O17");
+  exlrptMain->Bands().Add(xlrbtMasterData, "A15:O15");
+  exlrptMain->Bands().Add(xlrbtSummary, "A24:O37");
+  SetFlagColumn("O", "I", {"MasterData", "GroupFooter3 - GH3"});
+  SummarySet.set(0);
+}
+
+void TEXLEmitGrpPOSServRep::AfterCreate() {
+  TEXLEmitentPosGrpBaseDM::AfterCreate();
+  exlrptMain->SetTemplSheet("EmitGrpPOSServ");
+}
+
+void TEXLEmitGrpPOSServRep::AddResFields() {
+  TEXLEmitentPosGrpBaseDM::AddResFields();
+  SetResGroups(ResGroups + TCaptionGroups{1, 3, 5, 9, 10, 11});
+}
+
+// The firm of the call in place of the issuer's name field; dates as text.
+void TEXLEmitGrpPOSServRep::AppendRow(TDBItem* Item, TOraStoredProc* Proc) {
+  TEXLEmitentPosGrpBaseDM::AppendRow(Item, Proc);
+  DS->Last();
+  DS->Edit();
+  if (!Proc->ParamByName("PFIRM_NAME")->IsNull())
+    DS->FieldByName("FIRM_NAME")->SetValue(Proc->ParamByName("PFIRM_NAME")->Value());
+  DS->FieldByName("DATEOF")->SetAsString(FormatDateTime(DateTimeFormat, Proc->FieldByName("DATEOF")->AsDateTime()));
+  DS->Post();
+}
+
+void TEXLEmitGrpPOSServRep::BeforeBuild() {
+  SetNumberFormat("K15:L15;K17:L17;K20:L20;K22:L22;K24:L24", "", 3);
+  SetNumberFormat("J15", "", 2);
+}
+
 // --- report 5 ------------------------------------------------------------------------------------
 
 namespace {

@@ -26,6 +26,65 @@ class TEXLEmitentPriceReportDM : public TEXLBaseEmitentReportDM {
   void BeforeBuild() override;
 };
 
+// What reports 3 and 4 share: one call per outlet group of the list, the
+// group's name and the issuer's requisites from the call's outputs.
+class TEXLEmitentPosGrpBaseDM : public TEXLBaseEmitentReportDM {
+  ZK_CLASS(TEXLEmitentPosGrpBaseDM, TEXLBaseEmitentReportDM)
+
+ public:
+  using TEXLBaseEmitentReportDM::TEXLBaseEmitentReportDM;
+  // Fails with rstrNotSetPOSGroupList, before any call, when the list is empty.
+  void Prepare() override;
+
+  std::string POSGroupList;  // the outlet groups' IDs joined by ","
+
+ protected:
+  void CountItem(TDBItem* Item) override;
+  void SetReportParams(TOraStoredProc* Proc, TDBItem* Item) override;
+  void AppendRow(TDBItem* Item, TOraStoredProc* Proc) override;
+
+  std::vector<int> FGroups;
+  int FGroup = 0;
+};
+
+// Report 3, "Оборот по группам ТО".
+class TEXLEmitentPosGrpReportDM : public TEXLEmitentPosGrpBaseDM {
+  ZK_CLASS(TEXLEmitentPosGrpReportDM, TEXLEmitentPosGrpBaseDM)
+
+ public:
+  TEXLEmitentPosGrpReportDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                            TDataSet* ADataSet, int X = 0, int Y = 0, int Z = 0);
+  void AfterCreate() override;
+  TOraStoredProc* GetReportProc() override { return DetailByCards ? ospCardGrPos : ospGrPos; }
+
+  bool DetailByCards = false;
+  bool DivideByPrice = false;
+  TOraStoredProc* ospCardGrPos;
+  TOraStoredProc* ospGrPos;
+
+ protected:
+  void AddResFields() override;
+  void SetReportParams(TOraStoredProc* Proc, TDBItem* Item) override;
+  void BeforeBuild() override;
+};
+
+// Report 4, "Обслуживание по группам ТО".
+class TEXLEmitGrpPOSServRep : public TEXLEmitentPosGrpBaseDM {
+  ZK_CLASS(TEXLEmitGrpPOSServRep, TEXLEmitentPosGrpBaseDM)
+
+ public:
+  TEXLEmitGrpPOSServRep(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
+                        int X = 0, int Y = 0, int Z = 0);
+  void AfterCreate() override;
+  TOraStoredProc* GetReportProc() override { return ospGrPosTrn; }
+  TOraStoredProc* ospGrPosTrn;
+
+ protected:
+  void AddResFields() override;
+  void AppendRow(TDBItem* Item, TOraStoredProc* Proc) override;
+  void BeforeBuild() override;
+};
+
 // Report 5, "Реализация на ТО по эмитентам".
 class TEXLEmitentSale : public TEXLBaseEmitentReportDM {
   ZK_CLASS(TEXLEmitentSale, TEXLBaseEmitentReportDM)

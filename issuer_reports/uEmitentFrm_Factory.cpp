@@ -110,6 +110,22 @@ IEXLReportDMPtr TEmitentFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 3: {
+      auto* m = NewModule<TEXLEmitentPosGrpReportDM>(this, result);
+      m->DetailByCards = FDetailCards;
+      m->POSGroupList = EditPanelGrPos->Edit->Text();
+      m->DivideByPrice = chkDivideByPrice->Checked();
+      module = m;
+      break;
+    }
+    case 4: {
+      auto* m = NewModule<TEXLEmitGrpPOSServRep>(this, result);
+      m->POSGroupList = EditPanelGrpPOS->Edit->Text();
+      m->AutoFitColumn = "H";
+      m->DoAutoFitColumn = true;
+      module = m;
+      break;
+    }
     case 5: {
       auto* m = NewModule<TEXLEmitentSale>(this, result);
       m->WithoutOutletDiscount = chbShowDeltaSum->Checked();

@@ -96,11 +96,14 @@ class IssuerDeskRun : public ::testing::Test {
   std::string Database;
 };
 
-const char* const BuiltReports = "--report 0 --report 1 --report 2 --report 5 --report 6 --report 8 --report 9 "
-                                 "--report 10 --report 11 --report 12";
+const char* const BuiltReports = "--report 0 --report 1 --report 2 --report 3 --report 4 --report 5 --report 6 "
+                                 "--report 8 --report 9 --report 10 --report 11 --report 12";
 
 TEST_F(IssuerDeskRun, EveryBuiltReportForTheIssuersAgreesWithTheServicings) {
-  ASSERT_EQ(Run(Console(std::string("run IssuerDesk ") + BuiltReports + " --check all " + Period +
+  // The outlet groups of reports 3 (both) and 4 (the first) come from the picker.
+  std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n";
+  ASSERT_EQ(Run(Console("--answers '" + (Home / "picks.txt").string() + "' run IssuerDesk " + BuiltReports +
+                        " --check all " + Period + " --set EditPanelGrPos=click --set EditPanelGrpPOS=click" +
                         " --set chbServiceSummary=1 --set chbTotalByService=1 --set chShowPriceWithoutDiscont_EmService=1"
                         " --mode save --folder '" + (Home / "issuers").string() + "'")),
             0)
@@ -110,9 +113,15 @@ TEST_F(IssuerDeskRun, EveryBuiltReportForTheIssuersAgreesWithTheServicings) {
   const std::string ownCardsAtPartner =
       " FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT WHERE c.ID_EMITENT = 1 AND v.ID_EMITENT = 2"
       " AND v.DATEOF >= :B AND v.DATEOF <= :E";
-  Verify(Home / "issuers", 10,
+  const std::string inGroup = " FROM V_SERVICING_TRN v WHERE v.DATEOF >= :B AND v.DATEOF <= :E AND EXISTS ("
+                              "SELECT 1 FROM POS_GROUP_ITEM g WHERE g.ID_EMITENT = v.ID_EMITENT AND g.ID_POS = v.ID_POS";
+  Verify(Home / "issuers", 12,
          {{"Оборот_по_услугам.xlsx", "Итого по эмитенту: [1]", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + own)},
           {"Оборот_по_услугам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
+          {"Оборот_по_группам_ТО.xlsx", "Итого по отчету", 7,
+           Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP IN (1, 2))")},
+          {"Обслуживание_по_группам_ТО.xlsx", "Итого по отчету", 12,
+           Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP = 1)")},
           {"Оборот_по_ценам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_обслуживанию.xlsx", "Итого по отчету", 15, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_обслуживанию_-_2.xlsx", "Итого по отчету", 17, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},

@@ -214,6 +214,21 @@ TEST_F(EmitentReportTest, SaleServicesTotalShowsSumOverQuantityAsThePrice) {
   EXPECT_GT(rows, 1);
 }
 
+// Report 3 without outlet groups fails before any call.
+TEST_F(EmitentReportTest, OutletGroupReportNeedsItsGroups) {
+  auto* m = Make<TEXLEmitentPosGrpReportDM>();
+  m->POSGroupList = " ";
+  Report->SetTitle("Группы ТО");
+  Report->SetPeriod(Begin, End);
+  try {
+    Report->Prepare();
+    FAIL() << "prepared without outlet groups";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), TranslateAplText(rstrNotSetPOSGroupList));
+  }
+  EXPECT_TRUE(m->DS->IsEmpty());
+}
+
 TEST_F(EmitentReportTest, ClosingLetterSumsThePartnersWithDataWithoutSigns) {
   auto* m = Make<TdmEmitentRevisesClosingLetter>();  // every issuer checked: the centre's own has no data
   Prepare("Письмо");
