@@ -104,6 +104,11 @@ TScenario ParseScenario(const std::string& Text, const std::string& Source) {
         scenario.Boxes.push_back(BoxAnswerByName(tokens[1]));
       } else if (SameText(tokens[0], "dialog") && tokens.size() >= 2) {
         scenario.Dialogs.push_back({tokens[1], ModalAnswerOf(tokens, 2)});
+      } else if (SameText(tokens[0], "picker") && tokens.size() == 2) {
+        if (tokens[1] == "-")
+          scenario.Picks.emplace_back(std::nullopt);
+        else
+          scenario.Picks.emplace_back(SplitString(tokens[1], ","));
       } else {
         throw EScenarioError("expected \"box BUTTON\" or \"dialog FORM ...\"");
       }

@@ -7,6 +7,7 @@
 //   box Yes
 //   dialog TfrmSelect edtFind=Иванов chkAll=yes click=btnFind
 //   dialog * result=Cancel
+//   picker 12,15
 //
 // "box" takes a button name (OK, Cancel, Yes, No, Abort, Retry, Ignore).
 // "dialog" names the form it expects (class or component name, "*" for any),
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -34,6 +36,8 @@ struct TDialogAnswer {
 struct TScenario {
   std::vector<int> Boxes;  // IDOK, IDYES...
   std::vector<TDialogAnswer> Dialogs;
+  // PickerLib's dialogs in order: the chosen rows' keys ("*" every row), or none to cancel ("picker -").
+  std::vector<std::optional<std::vector<std::string>>> Picks;
 };
 
 // Raises EScenarioError naming the source and the line.

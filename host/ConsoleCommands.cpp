@@ -5,11 +5,13 @@
 #include <iostream>
 #include <memory>
 
+#include "ActCommand.h"
 #include "ConsoleAnswers.h"
 #include "ConsoleHost.h"
 #include "DemoGenerator.h"
 #include "MessageBoxService.h"
 #include "OraSession.h"
+#include "Pickers.h"
 #include "RunCommand.h"
 #include "SysUtils.h"
 
@@ -32,6 +34,10 @@ std::string ConsoleUsage() {
          "                                    through the window's sending of a folder (e.g. again\n"
          "                                    after a failed --send) or deletes them; --address\n"
          "                                    takes only that address's folder\n"
+         "  act PLUGIN [SERVICE] ACTION [--set NAME=VALUE] [--locate DATA:FIELD=VALUE] [--pick KEYS]\n"
+         "                                    runs a window's action by its name (group upkeep):\n"
+         "                                    controls set and records located first, pickers\n"
+         "                                    answered by row keys (\"*\" all, \"-\" cancel)\n"
          "  help                              this text\n"
          "\n"
          "Options:\n"
@@ -42,6 +48,7 @@ std::string ConsoleUsage() {
          "  --answers FILE   answers of message boxes and dialogs, one a line:\n"
          "                     box Yes\n"
          "                     dialog TfrmSelect edtFind=Ivanov click=btnFind\n"
+         "                     picker 12,15   (a picker's rows by their keys; \"*\" all, \"-\" cancels)\n"
          "                   without it a terminal is asked, otherwise the default answer is taken\n"
          "  -h, --help       this text\n"
          "\n"
@@ -77,10 +84,10 @@ struct TCommandShape {
 };
 
 constexpr TCommandShape Commands[] = {
-    {"list", 0, 3}, {"open", 1, 2}, {"run", 1, SIZE_MAX}, {"mail", 1, SIZE_MAX}, {"help", 0, 0}};
+    {"list", 0, 3}, {"open", 1, 2}, {"run", 1, SIZE_MAX}, {"mail", 1, SIZE_MAX}, {"act", 2, SIZE_MAX}, {"help", 0, 0}};
 
 // Commands whose own options follow their operands.
-bool TakesOwnOptions(const std::string& Command) { return Command == "run" || Command == "mail"; }
+bool TakesOwnOptions(const std::string& Command) { return Command == "run" || Command == "mail" || Command == "act"; }
 
 std::string* OptionField(TConsoleOptions& Options, const std::string& Name) {
   if (Name == "--plugins") return &Options.PluginDir;
@@ -308,10 +315,13 @@ class TConsoleOperator {
       : FBoxes(IO.Out, IO.In, IO.Interactive), FDialogs(IO.Out, IO.In, IO.Interactive) {
     for (int answer : Scenario.Boxes) FBoxes.Answer(answer);
     for (const TDialogAnswer& answer : Scenario.Dialogs) FDialogs.Queue(answer);
+    for (const auto& pick : Scenario.Picks) FPicks.Answers.push_back(pick);
+    FPreviousPicks = Scenario.Picks.empty() ? PickerLib::PickerDriver() : PickerLib::SetPickerDriver(&FPicks);
     FPreviousBoxes = SetMessageBoxService(&FBoxes);
     FPreviousDialogs = SetModalDriver(&FDialogs);
   }
   ~TConsoleOperator() {
+    PickerLib::SetPickerDriver(FPreviousPicks);
     SetModalDriver(FPreviousDialogs);
     SetMessageBoxService(FPreviousBoxes);
   }
@@ -323,6 +333,8 @@ class TConsoleOperator {
   TConsoleModalDriver FDialogs;
   IMessageBoxService* FPreviousBoxes;
   IModalDriver* FPreviousDialogs;
+  PickerLib::TScriptedPickerDriver FPicks;
+  PickerLib::IPickerDriver* FPreviousPicks;
 };
 
 const TServiceInfo& OnlyService(const TPluginLibrary& Plugin, const std::vector<TServiceInfo>& Services) {
@@ -336,13 +348,16 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   // run: PLUGIN [SERVICE], then the run's options.
   std::vector<std::string> ops = Options.Operands;
   std::vector<std::string> runArgs;
+  const bool act = Options.Command == "act";
   if (TakesOwnOptions(Options.Command)) {
     auto first = std::find_if(ops.begin(), ops.end(), [](const std::string& op) { return op.starts_with("--"); });
     runArgs.assign(first, ops.end());
     ops.erase(first, ops.end());
-    if (ops.empty() || ops.size() > 2)
-      throw EUsageError(Options.Command + " needs PLUGIN [SERVICE] before its options");
+    if (ops.size() < (act ? 2u : 1u) || ops.size() > (act ? 3u : 2u))
+      throw EUsageError(Options.Command + " needs PLUGIN [SERVICE]" + (act ? " ACTION" : "") + " before its options");
   }
+  const TActOptions actOptions = act ? ParseActOptions(ops.back(), runArgs) : TActOptions{};
+  if (act) ops.pop_back();
   const TRunOptions runOptions = Options.Command == "run" ? ParseRunOptions(runArgs) : TRunOptions{};
   const TMailOptions mailOptions = Options.Command == "mail" ? ParseMailOptions(runArgs) : TMailOptions{};
   TPluginLibrary plugin(FindPluginFile(Folder, ops[0]));
@@ -365,7 +380,7 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   std::string schema = Options.Schema.empty() ? session->Schema() : Options.Schema;
   TConsoleOperator player(IO, scenario);
   std::unique_ptr<TReportRunner> runner;
-  if (TakesOwnOptions(Options.Command)) runner = std::make_unique<TReportRunner>(runOptions, IO);
+  if (Options.Command == "run" || Options.Command == "mail") runner = std::make_unique<TReportRunner>(runOptions, IO);
   TConsoleHost host(session.get(), schema);
 
   std::string mode = Options.Rights.value_or(AllRightsGranted(service));
@@ -382,7 +397,10 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   IO.Out << "Opened the window \"" << form->Caption() << "\" (" << form->ClassName() << ")" << std::endl;
   int code = ExitOk;
   try {
-    if (runner) code = Options.Command == "mail" ? runner->Mail(*form, mailOptions) : runner->Run(*form, service);
+    if (act)
+      code = RunAction(*form, actOptions, IO);
+    else if (runner)
+      code = Options.Command == "mail" ? runner->Mail(*form, mailOptions) : runner->Run(*form, service);
   } catch (...) {
     // The window closes as the operator closes it, before the failure is told;
     // what goes wrong while it closes is told too, never lost.

@@ -1,0 +1,110 @@
+#include "ActCommand.h"
+
+#include <iostream>
+
+#include "ActnList.h"
+#include "DB.h"
+#include "Dialogs.h"
+#include "MessageBoxService.h"
+#include "Pickers.h"
+#include "SysUtils.h"
+
+TActOptions ParseActOptions(const std::string& Action, const std::vector<std::string>& Args) {
+  TActOptions options;
+  options.Action = Action;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    const std::string name = Args[i].substr(0, Args[i].find('='));
+    const std::string value = OptionValue(Args, i);
+    if (name == "--set" || name == "--locate") {
+      const size_t eq = value.find('=');
+      const size_t colon = name == "--locate" ? value.find(':') : 0;
+      if (eq == std::string::npos || eq == 0 || (name == "--locate" && (colon == std::string::npos || colon > eq)))
+        throw EUsageError(name + (name == "--set" ? " needs NAME=VALUE" : " needs DATA:FIELD=VALUE") + ", not \"" +
+                          value + "\"");
+      if (name == "--set")
+        options.Steps.push_back({TActOptions::TStep::skSet, value.substr(0, eq), {}, value.substr(eq + 1)});
+      else
+        options.Steps.push_back({TActOptions::TStep::skLocate, value.substr(0, colon),
+                                 value.substr(colon + 1, eq - colon - 1), value.substr(eq + 1)});
+    } else if (name == "--pick") {
+      if (value == "-")
+        options.Picks.emplace_back(std::nullopt);
+      else
+        options.Picks.emplace_back(SplitString(value, ","));
+    } else {
+      throw EUsageError("unknown act option " + name);
+    }
+  }
+  return options;
+}
+
+namespace {
+
+// Passes every box on and remembers whether one carried the error icon.
+class TErrorWatch : public IMessageBoxService {
+ public:
+  TErrorWatch() : FNext(SetMessageBoxService(this)) {}
+  ~TErrorWatch() override { SetMessageBoxService(FNext); }
+  TErrorWatch(const TErrorWatch&) = delete;
+  TErrorWatch& operator=(const TErrorWatch&) = delete;
+  int Show(const TMessageBoxInfo& box) override {
+    if (box.Icon() == MB_ICONERROR) Errors = true;
+    return FNext ? FNext->Show(box) : box.DefaultAnswer();
+  }
+  void Beep(UINT type) override {
+    if (FNext) FNext->Beep(type);
+  }
+  bool Errors = false;
+
+ private:
+  IMessageBoxService* FNext;
+};
+
+TComponent* Part(TForm& Window, const std::string& Name) {
+  TComponent* part = FindFormComponent(&Window, Name);
+  if (!part) throw ENotFound("The window has no component \"" + Name + "\"");
+  return part;
+}
+
+}  // namespace
+
+int RunAction(TForm& Window, const TActOptions& Options, TConsoleIO& IO) {
+  PickerLib::TScriptedPickerDriver picks;
+  for (const auto& answer : Options.Picks) picks.Answers.push_back(answer);
+  PickerLib::IPickerDriver* previous =
+      Options.Picks.empty() ? PickerLib::PickerDriver() : PickerLib::SetPickerDriver(&picks);
+  struct TRestore {
+    PickerLib::IPickerDriver* Driver;
+    ~TRestore() { PickerLib::SetPickerDriver(Driver); }
+  } restore{previous};
+
+  for (const TActOptions::TStep& step : Options.Steps) {
+    if (step.Kind == TActOptions::TStep::skSet) {
+      auto* control = dynamic_cast<TControl*>(Part(Window, step.Name));
+      if (!control) throw ENotFound("\"" + step.Name + "\" is no control");
+      control->SetOperatorValue(step.Value);
+      continue;
+    }
+    auto* data = dynamic_cast<TDataSet*>(Part(Window, step.Name));
+    if (!data) throw ENotFound("\"" + step.Name + "\" is no data set");
+    if (!data->Active()) data->Open();
+    if (!data->Locate(step.Field, Variant(step.Value)))
+      throw ENotFound("No record of " + step.Name + " has " + step.Field + " = " + step.Value);
+  }
+  TComponent* target = Part(Window, Options.Action);
+  Window.UpdateActions();
+  TErrorWatch watch;
+  if (auto* action = dynamic_cast<TBasicAction*>(target)) {
+    if (auto* custom = dynamic_cast<TCustomAction*>(action); custom && !custom->Enabled()) {
+      IO.Err << "zkconsole: the action \"" << Options.Action << "\" is disabled\n";
+      return ExitFailure;
+    }
+    action->Execute();
+  } else if (auto* control = dynamic_cast<TControl*>(target)) {
+    control->SetOperatorValue("click");
+  } else {
+    throw ENotFound("\"" + Options.Action + "\" is no action or control");
+  }
+  IO.Out << "Done: " << Options.Action << (watch.Errors ? " (with errors)" : "") << std::endl;
+  return watch.Errors ? ExitFailure : ExitOk;
+}

@@ -1,0 +1,109 @@
+-- The statistical reports' figures from the demo centre's cards, accounts,
+-- purses, payments and servicings. Periods are exact date-times.
+PACKAGE STAT_PACK;
+
+-- Cards by card type and state: issued in the period to private persons
+-- and to firms, and all cards of the type and state. P_FORMAT_SELECT is
+-- kept for the report's formatting and changes no figure.
+PROCEDURE GET_STATE_CARD_COUNT(STARTDATE IN DATE, FINISHDATE IN DATE, P_FORMAT_SELECT IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT k.CARDTYPE * 10 + k.STATE AS SORT_ORDER, 'Тип ' || CAST(k.CARDTYPE AS VARCHAR(10)) AS CARDTYPE,
+           CASE k.STATE WHEN 0 THEN 'Активна' WHEN 1 THEN 'Заблокирована' ELSE 'Изъята' END AS STATE,
+           SUM(CASE WHEN c.WHO = 0 AND k.DATA_VYDACHI >= :STARTDATE AND k.DATA_VYDACHI <= :FINISHDATE THEN 1 ELSE 0 END)
+             AS CARD_PRODUCED_PERSON,
+           SUM(CASE WHEN c.WHO = 1 AND k.DATA_VYDACHI >= :STARTDATE AND k.DATA_VYDACHI <= :FINISHDATE THEN 1 ELSE 0 END)
+             AS CARD_PRODUCED_FIRM,
+           COUNT(*) AS ALL_CARD
+    FROM CARD k
+    JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    GROUP BY k.CARDTYPE, k.STATE
+    ORDER BY k.CARDTYPE, k.STATE;
+END;
+
+-- What the centre owes by service: the balances of firms' and private
+-- persons' accounts and of the cards' purses.
+FUNCTION GET_DEBT_OF_CLIENTS RETURN CURSOR
+BEGIN
+  RETURN SELECT s.ID AS ID_SERVICE, s.NAME AS NAME_SERVICE,
+                COALESCE((SELECT SUM(a.BALANCE) FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+                          WHERE a.ID_SERVICE = s.ID AND c.WHO = 1), 0) AS URIDICAL_ACOUNT,
+                COALESCE((SELECT SUM(a.BALANCE) FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+                          WHERE a.ID_SERVICE = s.ID AND c.WHO = 0), 0) AS PHYSICAL_ACCOUNT,
+                COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p WHERE p.ID_SERVICE = s.ID), 0) AS BURSE_ACCOUNT
+         FROM SERVICE s
+         ORDER BY s.ID;
+END;
+
+-- Servicings whose date lies in both periods (the centre records a
+-- servicing when it happens, so its processing date is its date).
+PROCEDURE GET_LOST_TRN(P_SERV_DATE_START IN DATE, P_SERV_DATE_END IN DATE, P_DATE_START IN DATE, P_DATE_END IN DATE,
+                       P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT v.ID_CLIENT AS CLIENT_ID, c.NAME AS CLIENT_NAME, v.DATEOF, v.DATEOF AS DATE_REC,
+           v.GRAF_NUM AS CARDGRAFNUM, v.OWNER AS CARD_OWNER, v.POS_NAME AS POS_FULL_NAME,
+           v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE AS SERVICE_NAME, v.OPERATION, v.AMOUNT, v.BEFORE_PRICE,
+           v.BEFORE_SUMPRICE, v.AFTER_PRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE, c.INN
+    FROM V_SERVICING_TRN v
+    JOIN CLIENT c ON c.ID = v.ID_CLIENT
+    WHERE v.DATEOF >= :P_SERV_DATE_START AND v.DATEOF <= :P_SERV_DATE_END
+      AND v.DATEOF >= :P_DATE_START AND v.DATEOF <= :P_DATE_END
+    ORDER BY v.DATEOF, v.ID;
+END;
+
+-- Payments by way of settlement: P_MARK 0 top-ups (positive), 1
+-- write-offs (negative), 2 both.
+PROCEDURE GET_PAYMENT_TYPES(P_DATE_START IN DATE, P_DATE_END IN DATE, P_MARK IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT pt.NAME AS PAYMENT_TYPE, ROUND(SUM(p.AMOUNT), 2) AS SUMPRICE
+    FROM PAYMENT p
+    JOIN PAY_TYPE pt ON pt.ID = p.ID_PAY
+    WHERE p.DATEOF >= :P_DATE_START AND p.DATEOF <= :P_DATE_END
+      AND (NVL(:P_MARK, 2) = 2 OR NVL(:P_MARK, 2) = 0 AND p.AMOUNT > 0 OR NVL(:P_MARK, 2) = 1 AND p.AMOUNT < 0)
+    GROUP BY pt.ID, pt.NAME
+    ORDER BY pt.ID;
+END;
+
+-- The cards by state.
+PROCEDURE emitent_card_group_by_state(P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT COUNT(*) AS CARD_COUNT,
+           CASE k.STATE WHEN 0 THEN 'Активна' WHEN 1 THEN 'Заблокирована' ELSE 'Изъята' END AS CARD_STATE
+    FROM CARD k
+    GROUP BY k.STATE
+    ORDER BY k.STATE;
+END;
+
+-- Servicing turnover of the online cards by online card type and service.
+PROCEDURE get_onl_types_turnover(P_DATE_START IN DATE, P_DATE_END IN DATE, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT CASE k.ONLINE_CARDTYPE WHEN 1 THEN 'A' WHEN 2 THEN 'B' WHEN 3 THEN 'C' WHEN 4 THEN 'D' ELSE 'F' END
+             AS CARD_ONLINE_TYPE,
+           v.ID_SERVICE, v.SERVICE AS SERVICE_NAME, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE,
+           ROUND(SUM(v.AFTER_DISCOUNT), 2) AS AFTER_DISCOUNT
+    FROM V_SERVICING_TRN v
+    JOIN CARD k ON k.ID = v.ID_CARD
+    WHERE k.ONLINE_CARDTYPE IS NOT NULL AND v.DATEOF >= :P_DATE_START AND v.DATEOF <= :P_DATE_END
+    GROUP BY k.ONLINE_CARDTYPE, v.ID_SERVICE, v.SERVICE
+    ORDER BY k.ONLINE_CARDTYPE, v.ID_SERVICE;
+END;
+
+-- The cards the clients hold on a date (issued by then and not withdrawn
+-- before it), by card type: firms' and private persons'.
+PROCEDURE CLIENT_CARD_AMOUNT_ON_DATE(P_DATE IN DATE, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT k.CARDTYPE AS ID_TIPA_KARTY, 'Тип ' || CAST(k.CARDTYPE AS VARCHAR(10)) AS CARDTYPE,
+           SUM(CASE WHEN c.WHO = 1 THEN 1 ELSE 0 END) AS FIRM_AMOUNT,
+           SUM(CASE WHEN c.WHO = 0 THEN 1 ELSE 0 END) AS CHEL_AMOUNT
+    FROM CARD k
+    JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    WHERE k.DATA_VYDACHI <= :P_DATE AND (k.DATA_IZYATIYA IS NULL OR k.DATA_IZYATIYA > :P_DATE)
+    GROUP BY k.CARDTYPE
+    ORDER BY k.CARDTYPE;
+END;

@@ -1,0 +1,321 @@
+#include "uStatInfo_ZK.h"
+
+#include <array>
+
+#include "EXLBaseStatInfoReport.h"
+#include "IssuerPickers.h"
+#include "LangPack.h"
+#include "Pickers.h"
+#include "SysUtils.h"
+#include "uComFunctions.h"
+
+namespace {
+
+// Reports whose period panel is hidden.
+constexpr int NoPeriodReports[] = {1, 3, 4, 6, 7, 8, 10, 15, 16, 17, 18, 19, 21, 23, 27, 28};
+const char* const NoParameters = "Параметры для данного отчета не предусмотрены";
+
+template <class T>
+T* NewModule(TStatInfo_ZK* Form, IEXLReportDMPtr& Interface) {
+  T* module = TEXLBaseMGComReportDM::CreateEx<T>(Form, Form->Session, Form->Shema, Form->CurrentDataSet());
+  Interface = module->GetInterface();  // from here the interface owns the module
+  return module;
+}
+
+std::string ClientsText(const TDBItemList& List) {
+  if (List.All || List.Items().empty()) return TDBItemList::GetAllText();
+  if (List.Items().size() == 1) return List.Items().front()->Keys[2].AsString();
+  std::string ids;
+  for (const auto& item : List.Items()) ids += (ids.empty() ? "" : ",") + item->Keys[0].AsString();
+  return ids;
+}
+
+}  // namespace
+
+TStatInfo_ZK::TStatInfo_ZK(const char* AMode, IServiceHost* AHost, const char* AServiceGUID, const char* AIconName)
+    : TZK_DecorBaseForm(AMode, AHost, AServiceGUID, AIconName) {
+  SetName("StatInfo_ZK");
+  ospCheckOnline = Designed<TOraStoredProc>(this, "ospCheckOnline");
+  ospCheckOnline->SetStoredProcName("OWNER.PARAM_PACK.CHECK_ONLINE");
+  for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets})
+    *list = std::make_unique<TDBItemList>();
+  CreateParamPages();
+  RepItemBox->OnClick = [this](TObject* Sender) { RepItemBoxClick(Sender); };
+}
+
+TStatInfo_ZK::~TStatInfo_ZK() = default;
+
+void TStatInfo_ZK::CreateParamPages() {
+  TWinControl* box = nullptr;
+  for (int i = 0; i < StatReportCount; ++i) {
+    auto* sheet = new TTabSheet(this);
+    sheet->SetName("tsStat" + std::to_string(i));
+    sheet->SetPageControl(ParamPageControl);
+    sheet->SetCaption(std::to_string(i + 1));
+    auto* group = new TGroupBox(this);
+    group->SetName("gbStat" + std::to_string(i));
+    group->SetParent(sheet);
+    group->Align = alClient;
+    group->SetCaption(StatReportTable.Reports[i].Name);
+    box = group;
+    auto check = [&](const char* Name, const char* Caption) {
+      auto* c = Designed<TCheckBox>(this, Name, box);
+      c->SetCaption(Caption);
+      return c;
+    };
+    auto radio = [&](const char* Name, const char* Caption, std::initializer_list<const char*> Items, int Index) {
+      auto* r = Designed<TRadioGroup>(this, Name, box);
+      r->SetCaption(Caption);
+      for (const char* item : Items) r->Items().Add(item);
+      r->SetItemIndex(Index);
+      return r;
+    };
+    auto panel = [&](const char* Name, const char* Caption) {
+      auto* p = Designed<TEditPanel>(this, Name, box);
+      p->SetCaption(Caption);
+      p->Edit->SetText(TDBItemList::GetAllText());
+      p->EmptyText = TDBItemList::GetAllText();
+      p->SetEnabled(false);
+      return p;
+    };
+    switch (i) {
+      case 0: chbFormatSelect = check("chbFormatSelect", "Выделить форматирование карт"); break;
+      case 5:
+        rgCardTrnDayClientFilter = radio("rgCardTrnDayClientFilter", "Выбрать", {"Все", "Клиенты"}, 0);
+        edpanCardTrnDayClient = panel("edpanCardTrnDayClient", "Клиенты");
+        break;
+      case 12:
+        ScrollDateTime2 = Designed<TScrollDateTime>(this, "ScrollDateTime2", box);
+        ScrollDateTime2->SetFormat("dd.MM.yyyy HH:mm:ss");
+        CheckBoxINN = check("CheckBoxINN", "Показывать ИНН");
+        break;
+      case 13:
+        rgMark = radio("rgMark", "  Учитывать:  ", {"Пополнения", "Списания", "Пополнения и списания"}, 2);
+        break;
+      case 15: {
+        auto* label = new TLabel(this);
+        label->SetParent(box);
+        label->SetCaption("На дату");
+        dtsOnDate = Designed<TDateTimePicker>(this, "dtsOnDate", box);
+        break;
+      }
+      case 25:
+        rgCardOrClient = radio("rgCardOrClient", "Выбрать", {"Все", "Карты", "Клиенты"}, 0);
+        edpCardList = panel("edpCardList", "Карты");
+        edpClienList = panel("edpClienList", "Клиенты");
+        edpPOS = panel("edpPOS", "ТО:");
+        edpPOS->SetEnabled(true);
+        break;
+      default:
+        if (i == 6 || i == 16 || i == 29) break;
+        auto* label = new TLabel(this);
+        label->SetParent(box);
+        label->SetCaption(NoParameters);
+        break;
+    }
+  }
+
+  // Report 5: "Все" forgets the picked clients.
+  rgCardTrnDayClientFilter->OnClick = [this](TObject*) {
+    const bool clients = rgCardTrnDayClientFilter->ItemIndex() == 1;
+    if (!clients) {
+      FTrnDayClients->Clear();
+      edpanCardTrnDayClient->Edit->SetText(TDBItemList::GetAllText());
+    }
+    edpanCardTrnDayClient->SetEnabled(clients);
+  };
+  auto clientPanel = [this](TEditPanel* Panel, TDBItemList* List) {
+    Panel->OnClick = [this, Panel, List](TObject*) {
+      if (!PickerLib::GetClientList(Session, Shema, *List)) return;
+      Panel->Edit->SetText(ClientsText(*List));
+      Panel->CanDelete = Panel->Edit->Text() != TDBItemList::GetAllText();
+    };
+    Panel->OnDeleteClick = [Panel, List](TObject*, bool& Handled) {
+      List->Clear();
+      Panel->CanDelete = false;
+      Panel->Edit->SetText(TDBItemList::GetAllText());
+      Handled = true;
+    };
+  };
+  clientPanel(edpanCardTrnDayClient, FTrnDayClients.get());
+  clientPanel(edpClienList, FCorrectClients.get());
+  edpCardList->OnClick = [this](TObject*) {
+    if (!PickerLib::GetAllCardsList(Session, Shema, 1, edpCardList->Edit->Text(), *FCorrectCards)) return;
+    std::string text;
+    if (FCorrectCards->All) FCorrectCards->Clear();
+    for (const auto& item : FCorrectCards->Items()) text += (text.empty() ? "" : ",") + item->Keys[1].AsString();
+    edpCardList->Edit->SetText(text.empty() ? TDBItemList::GetAllText() : text);
+  };
+  edpPOS->OnClick = [this](TObject*) {
+    if (!PickerLib::GetTOList(Session, Shema, 0, *FCorrectOutlets)) return;
+    std::string text;
+    for (const auto& item : FCorrectOutlets->Items())
+      text += "[" + item->Keys[0].AsString() + ", " + item->Keys[1].AsString() + ", " + item->Keys[2].AsString() + "], ";
+    edpPOS->Edit->SetText(FCorrectOutlets->All || text.empty() ? TDBItemList::GetAllText()
+                                                               : text.substr(0, text.size() - 2));
+  };
+  rgCardOrClient->OnClick = [this](TObject*) {
+    const int item = rgCardOrClient->ItemIndex();
+    if (item != 1) {
+      FCorrectCards->Clear();
+      edpCardList->Edit->SetText(TDBItemList::GetAllText());
+    }
+    if (item != 2) {
+      FCorrectClients->Clear();
+      edpClienList->Edit->SetText(TDBItemList::GetAllText());
+    }
+    edpCardList->SetEnabled(item == 1);
+    edpClienList->SetEnabled(item == 2);
+  };
+}
+
+void TStatInfo_ZK::FormCreate(TObject* Sender) {
+  TZK_DecorBaseForm::FormCreate(Sender);
+  FillReportList(StatReportTable.Reports, StatReportCount, true);
+  SetReportFormats("Excel");
+  TabSheet1->SetCaption("Карты клиентов");
+  TabSheet1->TabVisible = false;
+  MainPageControl->SetActivePageIndex(1);
+  dtsOnDate->SetDateTime(Now());
+}
+
+void TStatInfo_ZK::FormShow(TObject* Sender) {
+  TZK_DecorBaseForm::FormShow(Sender);
+  ScrollDateTime2->SetPeriod(GetBeginDate(), GetEndDate());
+  // Report 28 only where online processing runs.
+  const bool online = IsOnlineMode();
+  for (int i = 0; i < RepItemBox->Items().Count(); ++i) {
+    TReportObject* report = GetReportObject(i);
+    if (!report || !SameText(report->ReportGUID(), StatOnlineHistoryGUID)) continue;
+    RepItemBox->SetItemEnabled(i, online);
+    if (!online) RepItemBox->SetChecked(i, false);
+  }
+}
+
+void TStatInfo_ZK::FormDestroy(TObject* Sender) {
+  TZK_DecorBaseForm::FormDestroy(Sender);
+  for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets}) list->reset();
+}
+
+bool TStatInfo_ZK::IsOnlineMode() {
+  ospCheckOnline->ExecProc();
+  return ospCheckOnline->ParamByName("RESULT")->AsInteger() == 1;
+}
+
+void TStatInfo_ZK::SetParamPage(int Index) {
+  if (Index < 0 || Index >= StatReportCount) return;
+  bool period = true;
+  for (int report : NoPeriodReports) period = period && report != Index;
+  SetPeriodVisible(period);
+  ParamPageControl->SetActivePageIndex(Index + 1);
+}
+
+void TStatInfo_ZK::RepItemBoxClick(TObject*) {
+  const int index = GetReportPageIndex(RepItemBox->ItemIndex());
+  const bool dates = index == 22 || index == 24;
+  const std::string format = dates ? FormatSettings().ShortDateFormat
+                                   : FormatSettings().ShortDateFormat + " " + FormatSettings().LongTimeFormat;
+  ScrollDateTime->SetFormat(format);
+}
+
+void TStatInfo_ZK::ClearKey(const std::string& VariableName, int Mode) {
+  const Variant key(opTemp_Tbls->VariableByName(VariableName).AsString());
+  opTemp_Tbls->ExecProc(Mode == 1 ? "CLEAR_X$TEMP_ID" : "CLEAR_X$TEMP_SECONDARY_ID", {key});
+}
+
+// The key's rows are always cleared first, so that an earlier selection
+// never stands for a later one.
+void TStatInfo_ZK::LoadSelectionToTempTable(TDBItemList& List, int KeyIndex1, int KeyIndex2,
+                                            const std::string& VariableName, int Mode) {
+  const Variant key(opTemp_Tbls->VariableByName(VariableName).AsString());
+  ClearKey(VariableName, Mode);
+  auto element = [](const TDBItem& Item, int Index) {
+    return Index < 0 ? Variant(0) : Variant(Item.Keys[Index].AsInteger());
+  };
+  for (const auto& item : List.Items()) {
+    if (Mode == 1)
+      opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, element(*item, KeyIndex1)});
+    else
+      opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, element(*item, KeyIndex1), element(*item, KeyIndex2)});
+  }
+}
+
+IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
+  const int index = Item->ReportIndex;
+  IEXLReportDMPtr result;
+  TEXLBaseStatInfoReportDM* module = nullptr;
+  switch (index) {
+    case 0: {
+      auto* m = NewModule<TEXLStatCard>(this, result);
+      m->FormatSelect = chbFormatSelect->Checked();
+      module = m;
+      break;
+    }
+    case 5:
+      // Only a real choice of clients is written; otherwise the key stays empty.
+      if (rgCardTrnDayClientFilter->ItemIndex() == 1 && !FTrnDayClients->All)
+        LoadSelectionToTempTable(*FTrnDayClients, 0, 1, "C$_REP_STAT_CLIENT", 0);
+      else
+        ClearKey("C$_REP_STAT_CLIENT", 0);
+      break;
+    case 6: module = NewModule<TEXLDebtOfClients>(this, result); break;
+    case 12: {
+      auto* m = NewModule<TEXLGETLOSTTrn>(this, result);
+      m->ProcessedFrom = ScrollDateTime2->BeginDate();
+      m->ProcessedTo = ScrollDateTime2->EndDate();
+      m->ShowINN = CheckBoxINN->Checked();
+      module = m;
+      break;
+    }
+    case 13: {
+      auto* m = NewModule<TdmEXLPaymentTypes>(this, result);
+      m->Mark = rgMark->ItemIndex();
+      module = m;
+      break;
+    }
+    case 15: {
+      auto* m = NewModule<TdmStatClientCardAmountOnDateRep>(this, result);
+      m->OnDate = dtsOnDate->DateTime();
+      module = m;
+      break;
+    }
+    case 16: module = NewModule<TEXLStatEmitentCard>(this, result); break;
+    case 25: {
+      // Every key is cleared; only real selections are written.
+      const int item = rgCardOrClient->ItemIndex();
+      if (item == 1 && !FCorrectCards->All)
+        LoadSelectionToTempTable(*FCorrectCards, 0, 1, "C$_REP_STAT_CARD", 0);
+      else
+        ClearKey("C$_REP_STAT_CARD", 0);
+      if (item == 2 && !FCorrectClients->All)
+        LoadSelectionToTempTable(*FCorrectClients, 0, 1, "C$_REP_STAT_CLIENT", 0);
+      else
+        ClearKey("C$_REP_STAT_CLIENT", 0);
+      if (!FCorrectOutlets->All)
+        LoadSelectionToTempTable(*FCorrectOutlets, 0, 2, "C$_REP_STAT_POS", 0);
+      else
+        ClearKey("C$_REP_STAT_POS", 0);
+      break;
+    }
+    case 29: module = NewModule<TdmEXLOnlineTypesTurnover>(this, result); break;
+    default: break;
+  }
+  if (!module) {
+    if (index < 0 || index >= StatReportCount) {
+      ShowMessageKind(Format(TranslateAplText(rstr_rep_not_reliaz),
+                             {Format("[%d] %s", {Item->ItemIndex, Item->Caption})}),
+                      mkConfirmation);
+      return nullptr;
+    }
+    AddResult(rrkNotCreated, *Item,
+              CaseMessageTxt("модуль отчета не входит в эту сборку MetricsDesk",
+                             "the report module is not part of this MetricsDesk build"));
+    RefusalRecorded = true;
+    return nullptr;
+  }
+  module->SetTitle(Item->Caption + " (" + TranslateAplText(rstrStatistics) + ")");
+  module->SetPeriod(GetBeginDate(), GetEndDate());
+  result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
+  module->Prepare();
+  return result;
+}

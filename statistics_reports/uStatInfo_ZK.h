@@ -1,0 +1,65 @@
+// TStatInfo_ZK: MetricsDesk's service window, the statistical reports of
+// the operating centre. It has no master records: it opens on its
+// parameters, one page per report, and its factory creates, sets up and
+// prepares the report's module itself; the run loop only delivers it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ComCtrls.h"
+#include "EditPanel.h"
+#include "ExtCtrls.h"
+#include "ScrollDateTime.h"
+#include "StdCtrls.h"
+#include "uItemID.h"
+#include "uStatInfoTables.h"
+#include "uZK_DecorBaseForm.h"
+
+class TStatInfo_ZK : public TZK_DecorBaseForm {
+  ZK_CLASS(TStatInfo_ZK, TZK_DecorBaseForm)
+
+ public:
+  TStatInfo_ZK(const char* AMode, IServiceHost* AHost, const char* AServiceGUID, const char* AIconName);
+  ~TStatInfo_ZK() override;
+
+  // --- Parameter pages (those of the reports this build carries) ------------------------------
+  TCheckBox* chbFormatSelect;                       // 0
+  TRadioGroup* rgCardTrnDayClientFilter;            // 5
+  TEditPanel* edpanCardTrnDayClient;
+  TScrollDateTime* ScrollDateTime2;                 // 12
+  TCheckBox* CheckBoxINN;
+  TRadioGroup* rgMark;                              // 13
+  TDateTimePicker* dtsOnDate;                       // 15
+  TRadioGroup* rgCardOrClient;                      // 25
+  TEditPanel *edpCardList, *edpClienList, *edpPOS;
+  TOraStoredProc* ospCheckOnline;
+
+  TDBItemList* TrnDayClientList() const { return FTrnDayClients.get(); }
+  TDBItemList* CorrectCardList() const { return FCorrectCards.get(); }
+  TDBItemList* CorrectClientList() const { return FCorrectClients.get(); }
+  TDBItemList* CorrectOutletList() const { return FCorrectOutlets.get(); }
+
+  bool IsOnlineMode();
+  // Writes a picked list into a temporary id table under the value of the
+  // package variable VariableName (mode 0 X$TEMP_SECONDARY_ID, 1 X$TEMP_ID).
+  void LoadSelectionToTempTable(TDBItemList& List, int KeyIndex1, int KeyIndex2, const std::string& VariableName,
+                                int Mode);
+
+  // --- Overrides --------------------------------------------------------------------------------
+  TDataSet* GetReportDataSet(TDataSet*, bool) override { return nullptr; }
+  bool HasCheckedRecords() override { return true; }
+  void SetParamPage(int Index) override;
+  IEXLReportDMPtr FormReport(TRepCaptionItem* Item) override;
+
+  void FormCreate(TObject* Sender) override;
+  void FormShow(TObject* Sender) override;
+  void FormDestroy(TObject* Sender) override;
+  void RepItemBoxClick(TObject* Sender);
+
+ private:
+  void CreateParamPages();
+  void ClearKey(const std::string& VariableName, int Mode);
+
+  std::unique_ptr<TDBItemList> FTrnDayClients, FCorrectCards, FCorrectClients, FCorrectOutlets;
+};

@@ -1,0 +1,192 @@
+// IssuerDesk and MetricsDesk end to end: the console runs every built
+// issuer report over a fresh demo database, for the issuers and for the
+// issuer groups, and every built statistical report, in save mode; each
+// workbook opens in openpyxl and one figure per report family agrees with
+// SQL over the demo tables. The group upkeep runs from "zkconsole act".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+#include "DBDriver.h"
+#include "DateTime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Bin = ZK_BINARY_DIR "/bin/";
+const std::string Period = "--period '01.01.2024 0:00:00;31.03.2024 23:59:59'";
+
+// One check of a saved workbook: the first row one of whose cells starts
+// with Label, the number in column Col (1-based).
+struct TFigure {
+  std::string File, Label;
+  int Col;
+  double Expected;
+};
+
+class IssuerDeskRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Home = fs::temp_directory_path() / ("zk_e2e_issuer_" + std::to_string(getpid()));
+    fs::remove_all(Home);
+    fs::create_directories(Home / "issuers");
+    fs::create_directories(Home / "groups");
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
+    Database = (Home / "demo.db").string();
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0);
+  }
+  void TearDown() override { fs::remove_all(Home); }
+
+  int Run(const std::string& command) {
+    const std::string line = "ZK_HOME='" + Home.string() + "' " + command + " > '" + (Home / "console.log").string() +
+                             "' 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() const {
+    std::ifstream in(Home / "console.log");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string Console(const std::string& Args) {
+    return Bin + "zkconsole --db '" + Database + "' " + Args;
+  }
+  double Sql(const std::string& Text) {
+    auto db = DBConnect("sqlite:" + Database);
+    if (Text.find(":B") == std::string::npos) return db->Scalar(Text).AsDouble();
+    return db->Scalar(Text, {{"B", Variant(EncodeDate(2024, 1, 1))},
+                             {"E", Variant(EncodeDateTime(2024, 3, 31, 23, 59, 59, 0))}})
+        .AsDouble();
+  }
+  // Every workbook of the folder opens in openpyxl; the figures agree.
+  void Verify(const fs::path& Folder, size_t Files, const std::vector<TFigure>& Figures) {
+    std::ofstream script(Home / "check.py");
+    script << "import glob, sys, openpyxl\n"
+              "files = sorted(glob.glob(sys.argv[1] + '/*.xlsx'))\n"
+              "if len(files) != int(sys.argv[2]):\n"
+              "    sys.exit('expected %s workbooks, found %d: %s' % (sys.argv[2], len(files), files))\n"
+              "for f in files:\n"
+              "    openpyxl.load_workbook(f)\n"
+              "def check(name, label, col, expected):\n"
+              "    ws = openpyxl.load_workbook(sys.argv[1] + '/' + name).active\n"
+              "    for row in ws.iter_rows():\n"
+              "        if any(isinstance(c.value, str) and c.value.startswith(label) for c in row):\n"
+              "            value = ws.cell(row=row[0].row, column=col).value\n"
+              "            if not isinstance(value, (int, float)) or abs(value - expected) > 0.01:\n"
+              "                sys.exit('%s: %s column %d is %r, not %r' % (name, label, col, value, expected))\n"
+              "            return\n"
+              "    sys.exit('%s: no row %s' % (name, label))\n";
+    for (const TFigure& f : Figures)
+      script << "check('" << f.File << "', '" << f.Label << "', " << f.Col << ", " << std::setprecision(15)
+             << f.Expected << ")\n";
+    script.close();
+    EXPECT_EQ(Run("/usr/bin/python3 '" + (Home / "check.py").string() + "' '" + Folder.string() + "' " +
+                  std::to_string(Files)),
+              0)
+        << Log();
+  }
+
+  fs::path Home;
+  std::string Database;
+};
+
+const char* const BuiltReports = "--report 0 --report 1 --report 2 --report 3 --report 4 --report 5 --report 6 "
+                                 "--report 8 --report 9 --report 10 --report 11 --report 12";
+
+TEST_F(IssuerDeskRun, EveryBuiltReportForTheIssuersAgreesWithTheServicings) {
+  // The outlet groups of reports 3 (both) and 4 (the first) come from the picker.
+  std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n";
+  ASSERT_EQ(Run(Console("--answers '" + (Home / "picks.txt").string() + "' run IssuerDesk " + BuiltReports +
+                        " --check all " + Period + " --set EditPanelGrPos=click --set EditPanelGrpPOS=click" +
+                        " --set chbServiceSummary=1 --set chbTotalByService=1 --set chShowPriceWithoutDiscont_EmService=1"
+                        " --mode save --folder '" + (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const std::string own = " WHERE ID_EMITENT = 1 AND DATEOF >= :B AND DATEOF <= :E";
+  const std::string all = " WHERE DATEOF >= :B AND DATEOF <= :E";
+  const std::string ownCardsAtPartner =
+      " FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT WHERE c.ID_EMITENT = 1 AND v.ID_EMITENT = 2"
+      " AND v.DATEOF >= :B AND v.DATEOF <= :E";
+  const std::string inGroup = " FROM V_SERVICING_TRN v WHERE v.DATEOF >= :B AND v.DATEOF <= :E AND EXISTS ("
+                              "SELECT 1 FROM POS_GROUP_ITEM g WHERE g.ID_EMITENT = v.ID_EMITENT AND g.ID_POS = v.ID_POS";
+  Verify(Home / "issuers", 12,
+         {{"Оборот_по_услугам.xlsx", "Итого по эмитенту: [1]", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + own)},
+          {"Оборот_по_услугам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
+          {"Оборот_по_группам_ТО.xlsx", "Итого по отчету", 7,
+           Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP IN (1, 2))")},
+          {"Обслуживание_по_группам_ТО.xlsx", "Итого по отчету", 12,
+           Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP = 1)")},
+          {"Оборот_по_ценам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
+          {"Оборот_по_обслуживанию.xlsx", "Итого по отчету", 15, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
+          {"Оборот_по_обслуживанию_-_2.xlsx", "Итого по отчету", 17, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
+          {"Реализация_на_ТО_по_эмитентам.xlsx", "Итого по отчету", 8, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
+          {"Оборот_по_ТО.xlsx", "Итого по отчету", 8, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
+          {"Письмо_закрытия_сверки.xlsx", "стоимость обслуживания карт центра", 5,
+           -Sql("SELECT SUM(v.AFTER_SUMPRICE)" + ownCardsAtPartner)},
+          {"Статистика_по_обслуживаниям_группы_клиентов.xlsx", "Всего", 8, Sql("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN" + all)},
+          {"Статистика_по_обслуживаниям_эмитента.xlsx", "Всего", 9, Sql("SELECT SUM(BEFORE_SUMPRICE) FROM V_SERVICING_TRN" + all)}});
+}
+
+// Run for the groups: the partners' group has the partners' outlets' turnover.
+TEST_F(IssuerDeskRun, TheReportsRunForIssuerGroups) {
+  ASSERT_EQ(Run(Console(std::string("run IssuerDesk --report 0 --report 2 --report 12 --records QGroup --check 1 ") +
+                        Period + " --set PageControl2=TabGroupEmitent --mode save --folder '" +
+                        (Home / "groups").string() + "'")),
+            0)
+      << Log();
+  const std::string partners =
+      " FROM V_SERVICING_TRN v JOIN EMITENT e ON e.ID = v.ID_EMITENT WHERE e.IS_OWN = 0 AND v.DATEOF >= :B"
+      " AND v.DATEOF <= :E";
+  Verify(Home / "groups", 3,
+         {{"Оборот_по_услугам.xlsx", "Итого по группе", 7, Sql("SELECT SUM(v.AFTER_SUMPRICE)" + partners)},
+          {"Оборот_по_обслуживанию.xlsx", "Итого по отчету", 15, Sql("SELECT SUM(v.AFTER_SUMPRICE)" + partners)},
+          {"Статистика_по_обслуживаниям_эмитента.xlsx", "Всего", 8, Sql("SELECT SUM(v.AMOUNT)" + partners)}});
+}
+
+TEST_F(IssuerDeskRun, GroupUpkeepRunsFromTheConsole) {
+  std::ofstream(Home / "answers.txt") << "dialog * edName=\"Новая группа\" click=BitBtn1\n";
+  ASSERT_EQ(Run(Console("--answers '" + (Home / "answers.txt").string() + "' act IssuerDesk AddGroup")), 0) << Log();
+  ASSERT_EQ(Run(Console("act IssuerDesk AddEmitent --set PageControl2=TabGroupEmitent "
+                        "--locate 'QGroup:NAME=Новая группа' --pick 2")),
+            0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM EMITENT_GROUP_ITEM gi JOIN EMITENT_GROUP g ON g.ID = gi.ID_GROUP "
+                "WHERE g.NAME = 'Новая группа' AND gi.ID_EMITENT = 2"),
+            1);
+  // Without the right to remove issuers the action is refused.
+  EXPECT_EQ(Run(Console("--rights 111110 act IssuerDesk DelAllEmitent --set PageControl2=TabGroupEmitent")), 1);
+  EXPECT_NE(Log().find("disabled"), std::string::npos) << Log();
+}
+
+using MetricsDeskRun = IssuerDeskRun;
+
+TEST_F(MetricsDeskRun, EveryBuiltStatisticalReportAgreesWithTheDemoTables) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 0 --report 6 --report 12 --report 13 --report 15 --report 16 "
+                        "--report 29 " + Period + " --set dtsOnDate='31.03.2024 23:59:59'"
+                        " --set ScrollDateTime2='01.01.2024 0:00:00;31.03.2024 23:59:59' --mode save --folder '" +
+                        (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const std::string period = " WHERE DATEOF >= :B AND DATEOF <= :E";
+  Verify(Home / "issuers", 7,
+         {{"Статистика_по_картам.xlsx", "Итого по отчету", 7, Sql("SELECT COUNT(*) FROM CARD")},
+          {"Обязательства_по_счетам_и_кошелькам.xlsx", "Рубли", 4,
+           Sql("SELECT SUM(a.BALANCE) FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT WHERE c.WHO = 1 AND a.ID_SERVICE = 1")},
+          {"Обслуживания_за_период.xlsx", "Итого", 16, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + period)},
+          {"Отчет_по_видам_платежей.xlsx", "Итого", 4, Sql("SELECT SUM(AMOUNT) FROM PAYMENT" + period)},
+          {"Карты_эмитента.xlsx", "Итого", 3, Sql("SELECT COUNT(*) FROM CARD")},
+          {"Карты_клиентов.xlsx", "Итого", 5,
+           Sql("SELECT COUNT(*) FROM CARD WHERE DATA_VYDACHI <= :E AND (DATA_IZYATIYA IS NULL OR DATA_IZYATIYA > :E)"
+               " AND :B = :B")},
+          {"Оборот_по_типу_online-карт.xlsx", "Итого по отчету", 7,
+           Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CARD k ON k.ID = v.ID_CARD "
+               "WHERE k.ONLINE_CARDTYPE IS NOT NULL AND v.DATEOF >= :B AND v.DATEOF <= :E")}});
+}
+
+}  // namespace
