@@ -364,6 +364,12 @@ class TComReportFrm : public TZK_DecorBaseForm {
   TEXLBaseComReportDM* NewServiceReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewPosReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewTrnReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewPriceReport(IEXLReportDMPtr& Interface);
+  // Report 4's totals by service and price, kept from the factory to the
+  // delivery: the module (alive while kept) and its workbook component.
+  void DeliverPriceTotals(TRepCaptionItem* Item, int Index, int Count);
+  IEXLReportDMPtr FPriceTotalsModule;
+  TEXLReport* FPriceTotals = nullptr;
 
   bool FGroupPage = false;
   int FAccess[6] = {1, 1, 1, 1, 1, 1};

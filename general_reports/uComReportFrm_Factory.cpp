@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "EXLComPosReport.h"
+#include "EXLComPriceReport.h"
 #include "EXLComServiceReport.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
@@ -106,6 +107,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 3:
       if (!(CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked())) module = NewPosReport(result);
       break;
+    case 4: module = NewPriceReport(result); break;
     case 6: module = NewTrnReport(result); break;
     default: break;
   }
@@ -121,6 +123,10 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   if (PeriodVisible()) module->SetPeriod(GetBeginDate(), GetEndDate());
   result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
   module->Prepare();
+  if (index == 4 && chkTotalPrice->Checked()) {
+    FPriceTotalsModule = result;
+    FPriceTotals = static_cast<TEXLComPriceReportDM*>(module)->EXLRptExtra;
+  }
   return result;
 }
 
@@ -202,5 +208,20 @@ TEXLBaseComReportDM* TComReportFrm::NewTrnReport(IEXLReportDMPtr& Interface) {
   m->CreatedByGenerator = chkCreateByGenerator->Checked();
   m->OnlineTrnType = ShownIndex(rgOnlineTypeTrn3);
   m->ShowVirtCoupons = chkShowVirtCoupons->Visible() && chkShowVirtCoupons->Checked();
+  return m;
+}
+
+TEXLBaseComReportDM* TComReportFrm::NewPriceReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComPriceReportDM>(this, Interface);
+  m->SetAvgServicePrice(chkAVGServicePrice->Checked());
+  m->SetCardHolders(chkCardHolderWithHist->Checked());
+  m->SetCardDetail(chkCardDetail2->Checked());
+  m->FSeparateFixPrice = chkSeparateFixPrice->Checked();
+  m->FPOSPrice = chkPOSPrice->Checked();
+  m->FTotalByPrice = chkTotalPrice->Checked();
+  m->FTotalAmount = chkTotalCount->Checked();
+  m->FSeparateIBSTrn = chkUseIBSTrnPrice->Checked();
+  m->FClientNewPage = chkClientNewPage->Checked();
+  m->SetGroupByContract(chkGroupByContractPriceReport->Checked());
   return m;
 }

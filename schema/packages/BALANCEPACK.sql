@@ -3,8 +3,9 @@
 -- the rows of COMMON_REPORTS_PACK (V_SERVICING_TRN): the cost at the
 -- outlet's price (BEFORE_SUMPRICE) less the discount (DISCONT) is what the
 -- client pays (AFTER_SUMPRICE). Inputs: PID_CLIENT, PWHO, the period
--- PDATEOFSTART..PDATEOFEND in whole days, P_SEPARATE_IBS_TRN (the centre
--- keeps its goods servicings as services, so the rows stay alike). An
+-- PDATEOFSTART..PDATEOFEND as exact date-times (both ends included),
+-- P_SEPARATE_IBS_TRN (the centre keeps its goods servicings as services,
+-- so the rows stay alike). An
 -- outlet is ID_POS, the outlet's own row number, unique over the issuers.
 PACKAGE BALANCEPACK;
 
@@ -19,7 +20,7 @@ BEGIN
                 ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
          GROUP BY v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE
          ORDER BY v.POS_NAME, v.POS_RID, v.ID_SERVICE;
 END;
@@ -35,7 +36,7 @@ BEGIN
                 ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
          GROUP BY v.GRAF_NUM, v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE
          ORDER BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, v.ID_SERVICE;
 END;
@@ -53,7 +54,7 @@ BEGIN
                 ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
          GROUP BY v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE, v.POS_PRICE, v.BEFORE_PRICE
          ORDER BY v.POS_NAME, v.POS_RID, v.ID_SERVICE, v.POS_PRICE, v.BEFORE_PRICE;
 END;
@@ -70,10 +71,69 @@ BEGIN
                 ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
          GROUP BY v.GRAF_NUM, v.POS_RID, v.POS_NAME, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE, v.POS_PRICE,
                   v.BEFORE_PRICE
          ORDER BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, v.ID_SERVICE, v.POS_PRICE, v.BEFORE_PRICE;
+END;
+
+-- Turnover by service and price: AMOUNT, PRICE the client's price before
+-- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
+-- at the outlet's price, DISCONT that cost less what the client pays
+-- (AFTER_SUMPRICE), as the outlet turnovers count them. With
+-- P_SEPARATE_FIX_PRICE = 1 fixed-price servicings are rows of their own.
+-- ZK_CONTRACT: the client's contract in force on the day of the servicing
+-- ("Без договора" when none), used when P_GROUP_BY_CONTRACT = 1.
+FUNCTION GET_CLIENT_PRICE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                  P_SEPARATE_FIX_PRICE IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT,
+                                  P_GROUP_BY_CONTRACT IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT q.ID_SERVICE, q.SERVICE, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, q.PRICE,
+                ROUND(SUM(q.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(q.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(q.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE,
+                q.BEFORE_PRICE, q.ZK_CONTRACT
+         FROM (SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.BEFORE_PRICE AS PRICE, v.POS_PRICE AS BEFORE_PRICE,
+                      v.POS_SUMPRICE AS BEFORE_SUMPRICE, v.POS_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX,
+                      CASE WHEN COALESCE(:P_GROUP_BY_CONTRACT, 0) = 1 THEN
+                           COALESCE((SELECT MAX(k.NUM) FROM CONTRACT k WHERE k.ID_CLIENT = v.ID_CLIENT
+                                       AND k.DATE_BEGIN <= v.DATEOF
+                                       AND (k.DATE_END IS NULL OR k.DATE_END >= v.DATEOF)), 'Без договора')
+                           ELSE 'Без договора' END AS ZK_CONTRACT
+               FROM V_SERVICING_TRN v
+               WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+         GROUP BY q.ZK_CONTRACT, q.ID_SERVICE, q.SERVICE, q.PRICE, q.BEFORE_PRICE, q.FIX
+         ORDER BY q.ZK_CONTRACT, q.SERVICE, q.ID_SERVICE, q.PRICE, q.BEFORE_PRICE, q.FIX;
+END;
+
+-- The same by card (GRAF_NUM); CARD_HOLDER is the card's holder when
+-- P_IS_CARD_HOLDER = 1, else empty.
+FUNCTION GET_CLIENT_CARD_PRICE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                       P_SEPARATE_FIX_PRICE IN FLOAT, P_IS_CARD_HOLDER IN FLOAT,
+                                       P_SEPARATE_IBS_TRN IN FLOAT, P_GROUP_BY_CONTRACT IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT q.GRAF_NUM, q.ID_SERVICE, q.SERVICE, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, q.PRICE,
+                ROUND(SUM(q.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(q.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(q.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE,
+                q.BEFORE_PRICE, q.ZK_CONTRACT, q.CARD_HOLDER
+         FROM (SELECT v.GRAF_NUM, v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.BEFORE_PRICE AS PRICE,
+                      v.POS_PRICE AS BEFORE_PRICE, v.POS_SUMPRICE AS BEFORE_SUMPRICE, v.POS_DISCOUNT AS DISCONT,
+                      v.AFTER_SUMPRICE,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX,
+                      CASE WHEN COALESCE(:P_IS_CARD_HOLDER, 0) = 1 THEN COALESCE(v.OWNER, '') ELSE '' END AS CARD_HOLDER,
+                      CASE WHEN COALESCE(:P_GROUP_BY_CONTRACT, 0) = 1 THEN
+                           COALESCE((SELECT MAX(k.NUM) FROM CONTRACT k WHERE k.ID_CLIENT = v.ID_CLIENT
+                                       AND k.DATE_BEGIN <= v.DATEOF
+                                       AND (k.DATE_END IS NULL OR k.DATE_END >= v.DATEOF)), 'Без договора')
+                           ELSE 'Без договора' END AS ZK_CONTRACT
+               FROM V_SERVICING_TRN v
+               WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+         GROUP BY q.ZK_CONTRACT, q.GRAF_NUM, q.CARD_HOLDER, q.ID_SERVICE, q.SERVICE, q.PRICE, q.BEFORE_PRICE, q.FIX
+         ORDER BY q.ZK_CONTRACT, q.GRAF_NUM, q.CARD_HOLDER, q.SERVICE, q.ID_SERVICE, q.PRICE, q.BEFORE_PRICE, q.FIX;
 END;
 
 -- The services the client was served with in the period, by ID; with
@@ -84,7 +144,7 @@ BEGIN
   RETURN SELECT DISTINCT v.ID_SERVICE, v.SERVICE AS NAME_SERVICE
          FROM V_SERVICING_TRN v
          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-           AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
            AND (NVL(:P_CURRENT_CL_CARD, 0) = 0 OR v.DATA_IZYATIYA IS NULL)
          ORDER BY v.ID_SERVICE;
 END;
@@ -113,22 +173,22 @@ BEGIN
          JOIN SERVICE s ON s.ID = a.ID_SERVICE
          JOIN (SELECT x.ID,
                       (SELECT NVL(SUM(p.AMOUNT), 0) FROM PAYMENT p WHERE p.ID_CLIENT = x.ID_CLIENT
-                         AND p.ID_SERVICE = x.ID_SERVICE AND p.DATEOF < TRUNC(:P_BEGIN_DATE)) AS PAID_BEFORE,
+                         AND p.ID_SERVICE = x.ID_SERVICE AND p.DATEOF < :P_BEGIN_DATE) AS PAID_BEFORE,
                       (SELECT NVL(SUM(t.AMOUNT), 0) FROM TRN t WHERE t.ID_CLIENT = x.ID_CLIENT
                          AND t.ID_SERVICE = x.ID_SERVICE AND t.OPERATION = 2
-                         AND t.DATEOF < TRUNC(:P_BEGIN_DATE)) AS MOVED_BEFORE,
+                         AND t.DATEOF < :P_BEGIN_DATE) AS MOVED_BEFORE,
                       (SELECT NVL(SUM(p.AMOUNT), 0) FROM PAYMENT p WHERE p.ID_CLIENT = x.ID_CLIENT
-                         AND p.ID_SERVICE = x.ID_SERVICE AND p.DATEOF >= TRUNC(:P_BEGIN_DATE)
-                         AND p.DATEOF < TRUNC(:P_END_DATE) + 1) AS PAID,
+                         AND p.ID_SERVICE = x.ID_SERVICE AND p.DATEOF >= :P_BEGIN_DATE
+                         AND p.DATEOF <= :P_END_DATE) AS PAID,
                       (SELECT NVL(SUM(t.AMOUNT), 0) FROM TRN t WHERE t.ID_CLIENT = x.ID_CLIENT
-                         AND t.ID_SERVICE = x.ID_SERVICE AND t.OPERATION = 2 AND t.DATEOF >= TRUNC(:P_BEGIN_DATE)
-                         AND t.DATEOF < TRUNC(:P_END_DATE) + 1) AS MOVED,
+                         AND t.ID_SERVICE = x.ID_SERVICE AND t.OPERATION = 2 AND t.DATEOF >= :P_BEGIN_DATE
+                         AND t.DATEOF <= :P_END_DATE) AS MOVED,
                       (SELECT NVL(SUM(t.AFTER_SUMPRICE), 0) FROM TRN t WHERE t.ID_CLIENT = x.ID_CLIENT
-                         AND t.OPERATION IN (1, 4) AND t.DATEOF >= TRUNC(:P_BEGIN_DATE)
-                         AND t.DATEOF < TRUNC(:P_END_DATE) + 1) AS SERVED,
+                         AND t.OPERATION IN (1, 4) AND t.DATEOF >= :P_BEGIN_DATE
+                         AND t.DATEOF <= :P_END_DATE) AS SERVED,
                       (SELECT NVL(SUM(t.AFTER_SUMPRICE), 0) FROM TRN t JOIN PAY_TYPE pt ON pt.ID = t.ID_PAY
                          WHERE t.ID_CLIENT = x.ID_CLIENT AND t.OPERATION IN (1, 4) AND pt.NAME = 'Кредит'
-                         AND t.DATEOF >= TRUNC(:P_BEGIN_DATE) AND t.DATEOF < TRUNC(:P_END_DATE) + 1) AS ON_CREDIT
+                         AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE) AS ON_CREDIT
                FROM ACCOUNT x
                WHERE x.ID_CLIENT = :P_CLIENT_ID) b ON b.ID = a.ID
          WHERE a.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO

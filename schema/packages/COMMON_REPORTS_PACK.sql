@@ -4,7 +4,7 @@
 -- client's turnover by service, by outlet and by transaction add up alike.
 --
 -- Common inputs: PID_CLIENT, PWHO (1 firm, 0 private person), the period
--- PDATEOFSTART..PDATEOFEND in whole days, and:
+-- PDATEOFSTART..PDATEOFEND as exact date-times (both ends included), and:
 --   P_SEPARATE_FIX_PRICE  1: fixed-price servicings apart, with their price
 --   P_SEPARATE_IBS_TRN    goods transactions apart; the centre keeps its
 --                         goods servicings as services, so the rows stay alike
@@ -34,7 +34,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -61,7 +61,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -88,7 +88,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -115,7 +115,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -152,7 +152,7 @@ BEGIN
            v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY, v.POS_CURRENCY
     FROM V_SERVICING_TRN v
     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-      AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
       AND v.ID_SERVICE IN (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_LIST)
       AND (NVL(:P_CURRENT_CL_CARD, 0) = 0 OR v.DATA_IZYATIYA IS NULL)
       AND NVL(:P_CREATE_BY_GENERATOR, 0) = 0
@@ -179,7 +179,7 @@ BEGIN
            v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY, v.POS_CURRENCY
     FROM V_SERVICING_TRN v
     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-      AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
       AND v.ID_SERVICE IN (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_LIST)
       AND (NVL(:P_CURRENT_CL_CARD, 0) = 0 OR v.DATA_IZYATIYA IS NULL)
       AND NVL(:P_CREATE_BY_GENERATOR, 0) = 0
