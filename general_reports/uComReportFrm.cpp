@@ -873,7 +873,8 @@ bool TComReportFrm::RunReport(TRepCaptionItem* Item, int Index, int Count) {
 bool TComReportFrm::ProceedReport(TRepCaptionItem* Item, const IEXLReportDMPtr& Report, int Index, int Count) {
   const bool result = TZK_DecorBaseForm::ProceedReport(Item, Report, Index, Count);
   RefreshActNumber();
-  if (result && Item->ReportIndex == 4 && FPriceTotals) DeliverPriceTotals(Item, Index, Count);
+  if (result && Item->ReportIndex == 4 && FPriceTotals && FPriceTotalsModule.lock() == Report)
+    DeliverPriceTotals(Item, Index, Count);
   FPriceTotals = nullptr;
   FPriceTotalsModule.reset();
   return result;

@@ -365,10 +365,12 @@ class TComReportFrm : public TZK_DecorBaseForm {
   TEXLBaseComReportDM* NewPosReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewTrnReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewPriceReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewTotalPriceReport(IEXLReportDMPtr& Interface);
   // Report 4's totals by service and price, kept from the factory to the
-  // delivery: the module (alive while kept) and its workbook component.
+  // delivery: the module (not owned: the run holds it) and its workbook
+  // component, delivered only with that module.
   void DeliverPriceTotals(TRepCaptionItem* Item, int Index, int Count);
-  IEXLReportDMPtr FPriceTotalsModule;
+  std::weak_ptr<IEXLReportDM> FPriceTotalsModule;
   TEXLReport* FPriceTotals = nullptr;
 
   bool FGroupPage = false;

@@ -12,6 +12,7 @@
 #include "EXLComPosReport.h"
 #include "EXLComPriceReport.h"
 #include "EXLComServiceReport.h"
+#include "EXLComTotalPrice.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -105,7 +106,8 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   switch (index) {
     case 2: module = NewServiceReport(result); break;
     case 3:
-      if (!(CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked())) module = NewPosReport(result);
+      module = CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked() ? NewTotalPriceReport(result)
+                                                                              : NewPosReport(result);
       break;
     case 4: module = NewPriceReport(result); break;
     case 6: module = NewTrnReport(result); break;
@@ -223,5 +225,16 @@ TEXLBaseComReportDM* TComReportFrm::NewPriceReport(IEXLReportDMPtr& Interface) {
   m->FSeparateIBSTrn = chkUseIBSTrnPrice->Checked();
   m->FClientNewPage = chkClientNewPage->Checked();
   m->SetGroupByContract(chkGroupByContractPriceReport->Checked());
+  return m;
+}
+
+TEXLBaseComReportDM* TComReportFrm::NewTotalPriceReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComTotalPriceDM>(this, Interface);
+  m->SetCardDetail(chkCardDetail4->Checked());
+  m->SetTotalPrice(CheckBoxTotalPrice->Checked());
+  m->FTotalAmount = chbTotalAmount->Checked();
+  m->FClientTotalServices = chbClientTotalServices->Checked();
+  m->FSeparateIBSTrn = chkUseIBSTrnPOS->Checked();
+  m->FTotalServices = chkTotalSrv->Checked();
   return m;
 }

@@ -9,6 +9,8 @@
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
 #include "EXLComPosReport.h"
+#include "EXLComPriceReport.h"
+#include "EXLComTotalPrice.h"
 #include "EXLComServiceReport.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
@@ -350,9 +352,34 @@ TEST_F(ComReportWindowTest, OutletReportOrItsPriceTotalsByThePage) {
 
   Window->chkPriceDetail->Toggle();
   Window->CheckBoxTotalPrice->Toggle();  // the price totals are another module
-  EXPECT_EQ(Form(3), nullptr);
-  ASSERT_EQ(Window->Results().List(rrkNotCreated).Count(), 1);
-  EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLComTotalPriceDM"), std::string::npos);
+  report = Form(3);
+  auto* totals = dynamic_cast<TEXLComTotalPriceDM*>(report.get());
+  ASSERT_NE(totals, nullptr);
+  EXPECT_TRUE(totals->FTotalPrice);
+  EXPECT_TRUE(totals->FTotalAmount);
+  EXPECT_FALSE(totals->FCardDetail);
+  EXPECT_EQ(totals->FindBand("GroupHeader2"), nullptr);
+  EXPECT_NE(totals->FindBand("GroupFooter2 - GH2"), nullptr);
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
+}
+
+// Report 4 takes its page; with "ценам" the window keeps its totals by
+// service and price for the delivery.
+TEST_F(ComReportWindowTest, PriceReportTakesThePageAndKeepsItsTotals) {
+  Window->chkAVGServicePrice->SetChecked(true);
+  Window->chkCardDetail2->SetChecked(false);
+  Window->chkPOSPrice->SetChecked(true);
+  Window->chkTotalPrice->SetChecked(true);
+  Window->chkGroupByContractPriceReport->SetChecked(false);
+  IEXLReportDMPtr report = Form(4);
+  auto* module = dynamic_cast<TEXLComPriceReportDM*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->FPOSPrice);
+  EXPECT_TRUE(module->FTotalByPrice);
+  EXPECT_NE(module->FindBand("GroupHeader5"), nullptr);
+  EXPECT_EQ(module->FindBand("GroupHeader3"), nullptr);
+  EXPECT_EQ(module->FindBand("GroupHeader2"), nullptr);
+  EXPECT_TRUE(module->IsPrepared());
 }
 
 TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
