@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "EXLComPosReport.h"
+#include "EXLComPosReport2.h"
 #include "EXLComPriceReport.h"
 #include "EXLComServiceReport.h"
 #include "EXLComTotalPrice.h"
@@ -111,6 +112,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       break;
     case 4: module = NewPriceReport(result); break;
     case 6: module = NewTrnReport(result); break;
+    case 22: module = NewModule<TEXLComPosReport2DM>(this, result); break;
     default: break;
   }
   if (!module) {

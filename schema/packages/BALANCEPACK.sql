@@ -77,6 +77,21 @@ BEGIN
          ORDER BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, v.ID_SERVICE, v.POS_PRICE, v.BEFORE_PRICE;
 END;
 
+-- Turnover by outlet and service in quantity and in what the client paid,
+-- one row per outlet (by its row number) and service.
+FUNCTION GET_CLIENT_POS_BALANSE_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT v.POS_RID AS ID_POS, v.POS_NAME, v.ID_SERVICE,
+                ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM V_SERVICING_TRN v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+         GROUP BY v.POS_RID, v.POS_NAME, v.ID_SERVICE
+         ORDER BY v.POS_NAME, v.POS_RID, v.ID_SERVICE;
+END;
+
 -- Turnover by service and price: AMOUNT, PRICE the client's price before
 -- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
 -- at the outlet's price, DISCONT that cost less what the client pays

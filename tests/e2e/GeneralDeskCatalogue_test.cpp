@@ -46,6 +46,7 @@ const std::vector<TBuiltReport> Built{
     {3, "Оборот_по_ТО", -1},
     {4, "Оборот_по_ценам", -1},
     {6, "Оборот_по_обслуживанию", -2},
+    {22, "Оборот_по_ТО-2", -2},
 };
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
