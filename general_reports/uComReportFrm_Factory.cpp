@@ -18,6 +18,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComReportFrm.h"
+#include "uEXLComMerge.h"
 
 namespace {
 
@@ -113,6 +114,14 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 4: module = NewPriceReport(result); break;
     case 6: module = NewTrnReport(result); break;
     case 22: module = NewModule<TEXLComPosReport2DM>(this, result); break;
+    case 34: {
+      auto* m = NewModule<TEXLComMerge>(this, result);
+      m->FAmountOnly = chkAmountOnly->Checked();
+      m->FShowClientTotals = chkShowItog->Checked();
+      m->FShowIdleClients = chkShowClnNoSrv->Checked();
+      module = m;
+      break;
+    }
     default: break;
   }
   if (!module) {

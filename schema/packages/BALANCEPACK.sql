@@ -92,6 +92,36 @@ BEGIN
          ORDER BY v.POS_NAME, v.POS_RID, v.ID_SERVICE;
 END;
 
+-- The services active in the centre, by id.
+PROCEDURE GET_ACT_SRV_LIST(P_DATESET OUT CURSOR)
+BEGIN
+  OPEN P_DATESET FOR
+    SELECT ID AS SERVICE_ID, NAME AS SERVICE_NAME
+    FROM SERVICE
+    WHERE RACTIVE = 1
+    ORDER BY ID;
+END;
+
+-- A client's turnover in the active services: quantity and what it paid
+-- (SUMMA), one row per service and kind of price (a service bought at a
+-- fixed price and at the outlet's has two rows). P_CLIENT_ID_IMP is the
+-- client's number in an outside system; the centre keeps none, so it is
+-- the client's own number.
+PROCEDURE GET_MERGE(P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE, P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT,
+                    P_CLIENT_ID_IMP OUT FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  P_CLIENT_ID_IMP := (SELECT ID FROM CLIENT WHERE ID = :P_ID_CLIENT AND WHO = :P_WHO);
+  OPEN P_DATASET FOR
+    SELECT v.ID_SERVICE AS SERVICE_ID, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMMA
+    FROM V_SERVICING_TRN v
+    JOIN SERVICE s ON s.ID = v.ID_SERVICE
+    WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO AND s.RACTIVE = 1
+      AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
+    GROUP BY v.ID_SERVICE, v.IS_FIX_PRICE
+    ORDER BY v.ID_SERVICE, v.IS_FIX_PRICE;
+END;
+
 -- Turnover by service and price: AMOUNT, PRICE the client's price before
 -- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
 -- at the outlet's price, DISCONT that cost less what the client pays

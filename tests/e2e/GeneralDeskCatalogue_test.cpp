@@ -32,9 +32,10 @@ const TDateTime PeriodEnd = EncodeDateTime(2024, 3, 31, 23, 59, 59, 0);
 constexpr int ReportCount = 45;
 
 // A report this build carries: its index, the caption its file name ends
-// with, and which number of a client's total row is what the client paid
-// (counted from the first number of the row; -1: the last one), or -2
-// when the report has no client totals to compare.
+// with, and where what a client paid is: a number of its total row
+// (counted from the first; -1 the last one); -3 the sum of the numbers of
+// the row below its total (a sum per service column); -4 only the report's
+// total, the last number of the row below it; -2 not compared.
 struct TBuiltReport {
   int Index;
   std::string Caption;
@@ -46,35 +47,45 @@ const std::vector<TBuiltReport> Built{
     {3, "Оборот_по_ТО", -1},
     {4, "Оборот_по_ценам", -1},
     {6, "Оборот_по_обслуживанию", -2},
-    {22, "Оборот_по_ТО-2", -2},
+    {22, "Оборот_по_ТО-2", -3},
+    {34, "Оборот_по_услугам-2", -4},
 };
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
-// then per "Итого по клиенту" row the client and the numbers of the row,
-// and the numbers of the report's total row.
+// then per "Итого по клиенту" row the client, the numbers of the row and of
+// the row below it, and the same of the report's total row.
 const char* const Reader = R"PY(
 import sys, glob, os, openpyxl
 prefix = "Итого по клиенту "
+def numbers(row):
+    return ";".join(repr(float(v)) for v in row[1:40] if isinstance(v, (int, float)) and not isinstance(v, bool))
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
     book = openpyxl.load_workbook(path)
     sheet = book.worksheets[0]
     print("FILE\t%s\t%s\t%d" % (os.path.basename(path), sheet.title, sheet.max_row))
-    for row in sheet.iter_rows(values_only=True):
+    rows = list(sheet.iter_rows(values_only=True))
+    for i, row in enumerate(rows):
         label = row[0]
+        after = numbers(rows[i + 1]) if i + 1 < len(rows) else ""
         if isinstance(label, str) and label.startswith(prefix):
-            numbers = [repr(float(v)) for v in row[1:30] if isinstance(v, (int, float)) and not isinstance(v, bool)]
-            print("TOTAL\t%s\t%s" % (label[len(prefix):], ";".join(numbers)))
+            print("TOTAL\t%s\t%s\t%s" % (label[len(prefix):], numbers(row), after))
         elif label == "Итого по отчету":
-            numbers = [repr(float(v)) for v in row[1:30] if isinstance(v, (int, float)) and not isinstance(v, bool)]
-            print("REPORT\t%s" % ";".join(numbers))
+            print("REPORT\t%s\t%s" % (numbers(row), after))
 )PY";
 
 struct TWorkbookText {
   std::string Sheet;
   int Rows = 0;
-  std::map<std::string, std::vector<double>> ClientTotals;
-  std::vector<double> ReportTotal;
+  std::map<std::string, std::vector<double>> ClientTotals, ClientTotalsBelow;
+  std::vector<double> ReportTotal, ReportTotalBelow;
 };
+
+std::vector<double> Numbers(const std::vector<std::string>& Parts, size_t Index) {
+  std::vector<double> numbers;
+  std::istringstream values(Parts.size() > Index ? Parts[Index] : "");
+  for (std::string v; std::getline(values, v, ';');) numbers.push_back(std::stod(v));
+  return numbers;
+}
 
 class GeneralDeskCatalogue : public ::testing::Test {
  protected:
@@ -127,25 +138,26 @@ class GeneralDeskCatalogue : public ::testing::Test {
         current->Sheet = parts[2];
         current->Rows = std::stoi(parts[3]);
       } else if (!parts.empty() && parts[0] == "REPORT" && current) {
-        std::istringstream values(parts.size() > 1 ? parts[1] : "");
-        for (std::string v; std::getline(values, v, ';');) current->ReportTotal.push_back(std::stod(v));
+        current->ReportTotal = Numbers(parts, 1);
+        current->ReportTotalBelow = Numbers(parts, 2);
       } else if (parts.size() >= 2 && parts[0] == "TOTAL" && current) {
-        std::vector<double>& numbers = current->ClientTotals[parts[1]];
-        std::istringstream values(parts.size() > 2 ? parts[2] : "");
-        for (std::string v; std::getline(values, v, ';');) numbers.push_back(std::stod(v));
+        current->ClientTotals[parts[1]] = Numbers(parts, 2);
+        current->ClientTotalsBelow[parts[1]] = Numbers(parts, 3);
       }
     }
     return books;
   }
 
-  // What each client paid in the period, by client name, from the tables.
+  // What each client the window offers by default (firms that are clients
+  // proper) paid in the period, by client name, from the tables.
   std::map<std::string, double> PaidByClient() const {
     auto db = DBConnect("sqlite:" + Database);
     auto rows = db->OpenQuery(
         "SELECT c.NAME, SUM(t.AFTER_SUMPRICE * CASE WHEN e.MARK <> 0 THEN -1 ELSE 1 END) FROM TRN t "
         "JOIN CLIENT c ON c.ID = t.ID_CLIENT "
         "CROSS JOIN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) e "
-        "WHERE t.OPERATION IN (1, 4) AND c.WHO = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E GROUP BY c.NAME",
+        "WHERE t.OPERATION IN (1, 4) AND c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E "
+        "GROUP BY c.NAME",
         {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}});
     std::map<std::string, double> paid;
     while (rows->Next()) paid[rows->Value(0).AsString()] = rows->Value(1).AsDouble();
@@ -163,12 +175,24 @@ class GeneralDeskCatalogue : public ::testing::Test {
   static void CheckClientTotals(const TWorkbookText& book, int paidNumber, const std::map<std::string, double>& paid,
                                 const std::string& what) {
     SCOPED_TRACE(what);
+    if (paidNumber == -4) {
+      double all = 0;
+      for (const auto& [client, sum] : paid) all += sum;
+      ASSERT_FALSE(book.ReportTotalBelow.empty());
+      EXPECT_NEAR(book.ReportTotalBelow.back(), all, 0.01);
+      return;
+    }
     ASSERT_FALSE(book.ClientTotals.empty());
     for (const auto& [client, numbers] : book.ClientTotals) {
       SCOPED_TRACE(client);
       ASSERT_TRUE(paid.count(client));
-      ASSERT_FALSE(numbers.empty());
-      const double reported = paidNumber < 0 ? numbers.back() : numbers.at(size_t(paidNumber));
+      double reported = 0;
+      if (paidNumber == -3) {
+        for (double v : book.ClientTotalsBelow.at(client)) reported += v;
+      } else {
+        ASSERT_FALSE(numbers.empty());
+        reported = paidNumber < 0 ? numbers.back() : numbers.at(size_t(paidNumber));
+      }
       EXPECT_NEAR(reported, paid.at(client), 0.005);
     }
   }
