@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+#include "EXLComPosGrpReport.h"
+#include "EXLComPosGrpUslReport.h"
 #include "EXLComPosReport.h"
 #include "EXLComPosReport2.h"
 #include "EXLComPriceReport.h"
@@ -112,6 +114,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
                                                                               : NewPosReport(result);
       break;
     case 4: module = NewPriceReport(result); break;
+    case 5: module = NewPosGroupReport(result); break;
     case 6: module = NewTrnReport(result); break;
     case 22: module = NewModule<TEXLComPosReport2DM>(this, result); break;
     case 34: {
@@ -247,5 +250,27 @@ TEXLBaseComReportDM* TComReportFrm::NewTotalPriceReport(IEXLReportDMPtr& Interfa
   m->FClientTotalServices = chbClientTotalServices->Checked();
   m->FSeparateIBSTrn = chkUseIBSTrnPOS->Checked();
   m->FTotalServices = chkTotalSrv->Checked();
+  return m;
+}
+
+// Report 5: by service (or its price-totals variant) or plain.
+TEXLBaseComReportDM* TComReportFrm::NewPosGroupReport(IEXLReportDMPtr& Interface) {
+  if (!chkServDetail->Checked()) {
+    auto* m = NewModule<TEXLComPosGrpReportDM>(this, Interface);
+    m->SetCardDetail(chkCardDetail3->Checked());
+    m->SetPosGroupList(pnlGrpTO->Edit->Text());
+    m->SetPosDetail(chkPOSDetail->Checked());
+    m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
+    return m;
+  }
+  if (chkGrpTotalPrice->Enabled() && chkGrpTotalPrice->Checked()) return nullptr;
+  auto* m = NewModule<TEXLComPosGrpUslReportDM>(this, Interface);
+  m->SetCardDetail(chkCardDetail3->Checked());
+  m->SetPosGroupList(pnlGrpTO->Edit->Text());
+  m->SetPriceDetail(chkPriceDetail1->Checked());
+  m->SetPosDetail(chkPOSDetail->Checked());
+  m->FClientTotal = chkSrvTotalOfClient->Checked();
+  m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
+  m->FTotalServices = chkTotalService->Checked();
   return m;
 }

@@ -30,6 +30,9 @@ const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
 const TDateTime PeriodBegin = EncodeDate(2024, 1, 1);
 const TDateTime PeriodEnd = EncodeDateTime(2024, 3, 31, 23, 59, 59, 0);
 constexpr int ReportCount = 45;
+// Its outlet groups are chosen with a picker the console cannot answer: with
+// the page's empty list the report refuses to run, and the run ends.
+constexpr int OutletGroupsReport = 5;
 
 // A report this build carries: its index, the caption its file name ends
 // with, and where what a client paid is: a number of its total row
@@ -203,7 +206,8 @@ class GeneralDeskCatalogue : public ::testing::Test {
 
 TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheTables) {
   std::vector<int> all;
-  for (int i = 0; i < ReportCount; ++i) all.push_back(i);
+  for (int i = 0; i < ReportCount; ++i)
+    if (i != OutletGroupsReport) all.push_back(i);
   // Reports this build does not carry make the run end with 1.
   const int rc = RunReports(all, "all");
   const std::string log = Text("console.log");
@@ -232,7 +236,13 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     EXPECT_NE(line.find("не входит в эту сборку"), std::string::npos) << line;
     ++listed;
   }
-  EXPECT_EQ(listed, ReportCount - int(Built.size())) << log;
+  EXPECT_EQ(listed, ReportCount - 1 - int(Built.size())) << log;
+}
+
+TEST_F(GeneralDeskCatalogue, OutletGroupsWithoutAListAreRefused) {
+  EXPECT_EQ(RunReports({OutletGroupsReport}, "groups"), 1);
+  EXPECT_NE(Text("console.log").find("Не задан список групп торговых точек"), std::string::npos) << Text("console.log");
+  EXPECT_TRUE(fs::is_empty(Home / "groups"));
 }
 
 // The variants a page option chooses: report 3 with its price totals,
