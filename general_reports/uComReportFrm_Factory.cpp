@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "EXLComGrpTotalPrice.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosGrpUslReport.h"
 #include "EXLComPosReport.h"
@@ -263,7 +264,17 @@ TEXLBaseComReportDM* TComReportFrm::NewPosGroupReport(IEXLReportDMPtr& Interface
     m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
     return m;
   }
-  if (chkGrpTotalPrice->Enabled() && chkGrpTotalPrice->Checked()) return nullptr;
+  if (chkGrpTotalPrice->Enabled() && chkGrpTotalPrice->Checked()) {
+    auto* m = NewModule<TEXLComGrpTotalPriceDM>(this, Interface);
+    m->SetCardDetail(chkCardDetail3->Checked());
+    m->SetPosGroupList(pnlGrpTO->Edit->Text());
+    m->SetGroupTotalPrice(chkGrpTotalPrice->Checked());
+    m->SetPosDetail(chkPOSDetail->Checked());
+    m->FClientTotal = chkSrvTotalOfClient->Checked();
+    m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
+    m->FTotalServices = chkTotalService->Checked();
+    return m;
+  }
   auto* m = NewModule<TEXLComPosGrpUslReportDM>(this, Interface);
   m->SetCardDetail(chkCardDetail3->Checked());
   m->SetPosGroupList(pnlGrpTO->Edit->Text());

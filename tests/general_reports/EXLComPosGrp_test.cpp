@@ -3,6 +3,7 @@
 // outlets, with and without outlet detail; with service detail the totals
 // by service of each group, of each client and of the report, and the
 // price sheet; an empty group list refused.
+#include "EXLComGrpTotalPrice.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosGrpUslReport.h"
 #include "GeneralReportsFixture.h"
@@ -180,6 +181,84 @@ TEST_F(PosGroupReportTest, ServiceDetailWithPricesAndClientTotalsFromRows) {
   }
   EXPECT_NEAR(sum, all, 0.01);
   EXPECT_EQ(sheet.Range("D1").ColumnWidth(), 0);
+}
+
+// The price-totals variant: with outlet and card detail, one card total per
+// card (its rows of all groups together), price totals per service and
+// price, and the client's totals by service as the sums of its groups'.
+TEST_F(PosGroupReportTest, PriceTotalsVariantWithCardsOutletsAndClientTotals) {
+  const int recNo = ServedInGroups();
+  Check({recNo});
+  auto* module = Make<TEXLComGrpTotalPriceDM>();
+  module->SetCardDetail(true);
+  module->SetPosGroupList(Groups);
+  module->SetGroupTotalPrice(true);
+  module->SetPosDetail(true);
+  module->FClientTotal = true;
+  module->FTotalServices = true;
+  Prepare("Оборот по группам ТО");
+  EXPECT_EQ(module->GetWorkQuery(), module->ocpGetGrpPosCardPriceBalance);
+  TWorksheet& sheet = Saved();
+  EXPECT_EQ(sheet.Name(), "ComGrpCardTotalPricePOS");
+  const double client = ClientID(recNo);
+  const double all = InGroup("AFTER_SUMPRICE", client, 0);
+  const int footer = Footer(sheet, recNo);
+  ASSERT_GT(footer, 0);
+  constexpr int ColH = 8, ColM = 13;
+  EXPECT_NEAR(sheet.Value(footer, ColM).Number(), all, 0.005);
+  EXPECT_TRUE(sheet.Value(footer, ColH).IsEmpty());  // no quantity over mixed services
+  // One card total per card served in the groups.
+  int cards = 0;
+  double cardSum = 0;
+  for (int row = 1; row < footer; ++row)
+    if (CellText(sheet, row, ColB).rfind(TranslateAplText(rrstrTotalCard), 0) == 0) {
+      ++cards;
+      cardSum += sheet.Value(row, ColM).Number();
+    }
+  EXPECT_EQ(cards, int(FDb->Scalar("SELECT COUNT(DISTINCT v.ID_CARD) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi "
+                                   "ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.ID_CLIENT = :C "
+                                   "AND v.DATEOF >= :B AND v.DATEOF < :E",
+                                   {{"C", client}, {"B", double(EncodeDate(2024, 1, 1))},
+                                    {"E", double(EncodeDate(2025, 1, 1))}})
+                           .AsInteger()));
+  // A card's outlets may belong to both groups: its total covers them once each.
+  EXPECT_NEAR(cardSum, InGroup("AFTER_SUMPRICE", client, 1) + InGroup("AFTER_SUMPRICE", client, 2), 0.01);
+  // The client's block: the caption after its total, the services below.
+  const int caption = FindRow(sheet, 7, TranslateAplText(rrstrTotalServices) + ":", footer);
+  ASSERT_GT(caption, 0);
+  double block = 0;
+  for (int row = caption + 1; row <= caption + 20 && row <= sheet.LastRow(); ++row) {
+    if (CellText(sheet, row, ColA).rfind(TranslateAplText(rrstrTotalReport), 0) == 0) break;
+    if (!CellText(sheet, row, 7).empty()) block += sheet.Value(row, ColM).Number();
+  }
+  EXPECT_NEAR(block, InGroup("AFTER_SUMPRICE", client, 1) + InGroup("AFTER_SUMPRICE", client, 2), 0.01);
+  for (int row = 1; row <= sheet.LastRow(); ++row) EXPECT_EQ(CellText(sheet, row, 15), "") << row;
+}
+
+// Without outlet detail the outlet group and its outlet column go, and no
+// grand totals leave their rows collapsed.
+TEST_F(PosGroupReportTest, PriceTotalsVariantWithoutOutletDetail) {
+  const int recNo = ServedInGroups();
+  Check({recNo});
+  auto* module = Make<TEXLComGrpTotalPriceDM>();
+  module->SetCardDetail(false);
+  module->SetPosGroupList(Groups);
+  Prepare("Оборот по группам ТО");
+  EXPECT_EQ(module->FindBand("GroupHeader2"), nullptr);
+  EXPECT_EQ(module->FindBand("GroupFooter2 - GH2"), nullptr);
+  TWorksheet& sheet = Saved();
+  EXPECT_EQ(module->FindBand("GroupHeader4"), nullptr);
+  EXPECT_EQ(sheet.Range("E1").ColumnWidth(), 0);
+  const int footer = Footer(sheet, recNo);
+  ASSERT_GT(footer, 0);
+  EXPECT_NEAR(sheet.Value(footer, 13).Number(),
+              InGroup("AFTER_SUMPRICE", ClientID(recNo), 1) + InGroup("AFTER_SUMPRICE", ClientID(recNo), 2), 0.005);
+  const int total = FindRow(sheet, ColA, TranslateAplText(rrstrTotalReport), footer);
+  ASSERT_GT(total, 0);
+  EXPECT_EQ(sheet.Range("A" + std::to_string(total + 2)).RowHeight(), 0);
+  (void)ColD;
+  (void)ColF;
+  (void)ColG;
 }
 
 }  // namespace

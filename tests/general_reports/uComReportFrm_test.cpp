@@ -8,6 +8,9 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "EXLComGrpTotalPrice.h"
+#include "EXLComPosGrpReport.h"
+#include "EXLComPosGrpUslReport.h"
 #include "EXLComPosReport.h"
 #include "EXLComPriceReport.h"
 #include "EXLComTotalPrice.h"
@@ -380,6 +383,40 @@ TEST_F(ComReportWindowTest, PriceReportTakesThePageAndKeepsItsTotals) {
   EXPECT_EQ(module->FindBand("GroupHeader3"), nullptr);
   EXPECT_EQ(module->FindBand("GroupHeader2"), nullptr);
   EXPECT_TRUE(module->IsPrepared());
+}
+
+// Report 5: the plain module without service detail whatever the price
+// boxes say; with it the service module or, with "Итог по цене", the
+// price-totals one; an empty group list is refused before any query.
+TEST_F(ComReportWindowTest, OutletGroupReportByThePage) {
+  Window->pnlGrpTO->Edit->SetText("1,2");
+  Window->chkServDetail->SetChecked(false);
+  Window->chkGrpTotalPrice->SetChecked(true);
+  IEXLReportDMPtr report = Form(5);
+  auto* plain = dynamic_cast<TEXLComPosGrpReportDM*>(report.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->FGroupIds.Count(), 2);
+  report.reset();
+
+  Window->chkServDetail->SetChecked(true);
+  Window->chkGrpTotalPrice->SetEnabled(true);
+  Window->chkGrpTotalPrice->SetChecked(false);
+  Window->chkSrvTotalOfClient->SetChecked(true);
+  report = Form(5);
+  auto* services = dynamic_cast<TEXLComPosGrpUslReportDM*>(report.get());
+  ASSERT_NE(services, nullptr);
+  EXPECT_TRUE(services->FClientTotal);
+  report.reset();
+
+  Window->chkGrpTotalPrice->SetChecked(true);
+  report = Form(5);
+  auto* prices = dynamic_cast<TEXLComGrpTotalPriceDM*>(report.get());
+  ASSERT_NE(prices, nullptr);
+  EXPECT_TRUE(prices->FGroupTotalPrice);
+  report.reset();
+
+  Window->pnlGrpTO->Edit->SetText("");
+  EXPECT_THROW(Form(5), Exception);
 }
 
 TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
