@@ -22,6 +22,7 @@
 #include "SysUtils.h"
 #include "uComReportFrm.h"
 #include "uEXLComMerge.h"
+#include "uEXLComRepSRVTurnOverByMonth.h"
 
 namespace {
 
@@ -118,6 +119,13 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 5: module = NewPosGroupReport(result); break;
     case 6: module = NewTrnReport(result); break;
     case 22: module = NewModule<TEXLComPosReport2DM>(this, result); break;
+    case 31: {
+      FillTempIdList("C$_REP_SRV_MONTH_TO_SRV_LST", lstMonthServices(), oquSrvList);
+      auto* m = NewModule<TdmEXLComRepSRVTurnOverByMonth>(this, result);
+      m->HideEmptyMonths = chkHideMonth->Checked();
+      module = m;
+      break;
+    }
     case 34: {
       auto* m = NewModule<TEXLComMerge>(this, result);
       m->FAmountOnly = chkAmountOnly->Checked();

@@ -38,7 +38,8 @@ constexpr int OutletGroupsReport = 5;
 // with, and where what a client paid is: a number of its total row
 // (counted from the first; -1 the last one); -3 the sum of the numbers of
 // the row below its total (a sum per service column); -4 only the report's
-// total, the last number of the row below it; -2 not compared.
+// total, the last number of the row below it; -5 the sum of every second
+// number of its total row (quantity and amount pairs); -2 not compared.
 struct TBuiltReport {
   int Index;
   std::string Caption;
@@ -51,6 +52,7 @@ const std::vector<TBuiltReport> Built{
     {4, "Оборот_по_ценам", -1},
     {6, "Оборот_по_обслуживанию", -2},
     {22, "Оборот_по_ТО-2", -3},
+    {31, "Месячные_обороты_по_услугам", -5},
     {34, "Оборот_по_услугам-2", -4},
 };
 
@@ -192,6 +194,8 @@ class GeneralDeskCatalogue : public ::testing::Test {
       double reported = 0;
       if (paidNumber == -3) {
         for (double v : book.ClientTotalsBelow.at(client)) reported += v;
+      } else if (paidNumber == -5) {
+        for (size_t i = 1; i < numbers.size(); i += 2) reported += numbers[i];
       } else {
         ASSERT_FALSE(numbers.empty());
         reported = paidNumber < 0 ? numbers.back() : numbers.at(size_t(paidNumber));
