@@ -16,6 +16,7 @@
 #include "EXLComPosReport2.h"
 #include "EXLComPriceReport.h"
 #include "EXLComServiceReport.h"
+#include "EXLComTrnReport3.h"
 #include "EXLComTotalPrice.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
@@ -119,6 +120,14 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 5: module = NewPosGroupReport(result); break;
     case 6: module = NewTrnReport(result); break;
     case 22: module = NewModule<TEXLComPosReport2DM>(this, result); break;
+    case 23: {
+      auto* m = NewModule<TEXLComTrnReport3DM>(this, result);
+      m->SetGroupByContract(chkGroupByContractTrnReport3->Checked());
+      m->SetSortByPOS(chkSortByPOS->Checked());
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType5);
+      module = m;
+      break;
+    }
     case 31: {
       FillTempIdList("C$_REP_SRV_MONTH_TO_SRV_LST", lstMonthServices(), oquSrvList);
       auto* m = NewModule<TdmEXLComRepSRVTurnOverByMonth>(this, result);

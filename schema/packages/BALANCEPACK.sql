@@ -340,6 +340,43 @@ BEGIN
          ORDER BY q.ID_SERVICE;
 END;
 
+-- A client's servicing transactions one by one with the service's scheme
+-- (the tariff the transaction was priced by, empty without one) and the
+-- client's contract in force that day ("Без договора" when none); the
+-- recalculated (_PERES) prices and sums are the booked ones, the centre
+-- recalculates nothing. Ordered by contract when P_GROUP_BY_CONTRACT is 1,
+-- card, service and scheme, outlet when P_SORT_BY_POS is 1, and date.
+-- P_ONLINE_TRN_TYPE 2 (unconfirmed online ones) finds nothing: every
+-- transaction kept here is confirmed.
+PROCEDURE GET_CLIENT_CARD_TRN_3(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                P_GROUP_BY_CONTRACT IN FLOAT, P_SORT_BY_POS IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT,
+                                DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT q.CARDGRAFNUM, q.SERVICE_NAME, q.ID_SERVICE, q.ZK_CONTRACT, q.SCHEMA_NAME, q.DATEOF, q.POS_FULL_NAME,
+           q.TERMINAL, q.POS_ADDRESS, q.OPERATION, q.AMOUNT, q.BEFORE_PRICE, q.BEFORE_PRICE AS BEFORE_PRICE_PERES,
+           q.BEFORE_SUMPRICE, q.BEFORE_SUMPRICE AS BEFORE_SUMPRICE_PERES, q.AFTER_PRICE,
+           q.AFTER_PRICE AS AFTER_PRICE_PERES, q.AFTER_DISCOUNT, q.AFTER_SUMPRICE,
+           q.AFTER_SUMPRICE AS AFTER_SUMPRICE_PERES, q.CARD_OWNER, q.SEL
+    FROM (SELECT v.ID, v.GRAF_NUM AS CARDGRAFNUM, v.SERVICE_NAME, v.ID_SERVICE,
+                 COALESCE((SELECT MAX(k.NUM) FROM CONTRACT k WHERE k.ID_CLIENT = v.ID_CLIENT
+                             AND k.DATE_BEGIN <= v.DATEOF AND (k.DATE_END IS NULL OR k.DATE_END >= v.DATEOF)),
+                          'Без договора') AS ZK_CONTRACT,
+                 COALESCE(tf.NAME, '') AS SCHEMA_NAME, v.DATEOF, v.POS_NAME AS POS_FULL_NAME,
+                 v.NUM_TERMINAL AS TERMINAL, v.POS_ADDRESS, v.OPERATION, v.AMOUNT, v.BEFORE_PRICE,
+                 v.BEFORE_SUMPRICE, v.AFTER_PRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE, v.OWNER AS CARD_OWNER,
+                 v.IS_FIX_PRICE AS SEL
+          FROM V_SERVICING_TRN v
+          JOIN TRN t ON t.ID = v.ID
+          LEFT JOIN TARIFF tf ON tf.ID = t.ID_TARIFF
+          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+            AND COALESCE(:P_ONLINE_TRN_TYPE, -1) <> 2) q
+    ORDER BY CASE WHEN COALESCE(:P_GROUP_BY_CONTRACT, 0) = 1 THEN q.ZK_CONTRACT ELSE '' END, q.CARDGRAFNUM,
+             q.ID_SERVICE, q.SCHEMA_NAME, CASE WHEN COALESCE(:P_SORT_BY_POS, 0) = 1 THEN q.POS_FULL_NAME ELSE '' END,
+             q.DATEOF, q.ID;
+END;
+
 -- Turnover by service and price: AMOUNT, PRICE the client's price before
 -- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
 -- at the outlet's price, DISCONT that cost less what the client pays
