@@ -16,7 +16,9 @@
 #include "EXLComPosReport2.h"
 #include "EXLComPriceReport.h"
 #include "EXLComServiceReport.h"
+#include "EXLComTrnReport2.h"
 #include "EXLComTrnReport3.h"
+#include "EXLServicingInvoiceTrn.h"
 #include "EXLComTotalPrice.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
@@ -24,6 +26,7 @@
 #include "uComReportFrm.h"
 #include "uEXLComMerge.h"
 #include "uEXLComRepSRVTurnOverByMonth.h"
+#include "uEXLOnlineTypesTurnoverTrn.h"
 
 namespace {
 
@@ -119,12 +122,29 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 4: module = NewPriceReport(result); break;
     case 5: module = NewPosGroupReport(result); break;
     case 6: module = NewTrnReport(result); break;
+    case 20: {
+      TDBItemList all;  // every service
+      all.All = true;
+      FillTempIdList("C$_REP_POS_SRVS_LIST", &all, oquSrvList);
+      auto* m = NewModule<TEXLComTrnReportDM2>(this, result);
+      m->CurrentCardsOnly = chkCurrentCard->Checked();
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType4);
+      module = m;
+      break;
+    }
     case 22: module = NewModule<TEXLComPosReport2DM>(this, result); break;
     case 23: {
       auto* m = NewModule<TEXLComTrnReport3DM>(this, result);
       m->SetGroupByContract(chkGroupByContractTrnReport3->Checked());
       m->SetSortByPOS(chkSortByPOS->Checked());
       m->OnlineTrnType = ShownIndex(rgOnlineTrnType5);
+      module = m;
+      break;
+    }
+    case 26: {
+      auto* m = NewModule<TEXLServicingInvoiceTrnDM>(this, result);
+      m->InvoiceTrnMode = rgInvoiceTrn->ItemIndex();
+      m->SeparateFixPrice = chkSeparateFPInvoiceTrn->Checked();
       module = m;
       break;
     }
@@ -143,6 +163,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
     default: break;
   }
   if (!module) {

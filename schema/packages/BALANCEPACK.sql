@@ -377,6 +377,59 @@ BEGIN
              q.DATEOF, q.ID;
 END;
 
+-- A client's servicing transactions one by one, over the services of the
+-- id list TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_LIST, in date order.
+--   P_SEPARATE_FIX_PRICE  1: SEL is 1 for a fixed-price transaction
+--   P_CURRENT_CL_CARD     1: only the cards the client still holds
+--   P_PRICE_TERM          1: priced at the outlet's price, the discount
+--                         then the difference to what the client pays
+--   P_ONLINE_TRN_TYPE     2 (unconfirmed online ones) finds nothing:
+--                         every transaction kept here is confirmed
+PROCEDURE GET_CLIENT_TRN(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                         P_SEPARATE_FIX_PRICE IN FLOAT, P_CURRENT_CL_CARD IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT,
+                         P_PRICE_TERM IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.DATEOF, v.GRAF_NUM AS CARDGRAFNUM, v.OWNER AS CARD_OWNER, v.POS_NAME AS POS_FULL_NAME,
+           v.NUM_TERMINAL AS TERMINAL, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE_NAME, v.OPERATION, v.AMOUNT,
+           CASE WHEN COALESCE(:P_PRICE_TERM, 0) = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+           CASE WHEN COALESCE(:P_PRICE_TERM, 0) = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+           v.AFTER_PRICE,
+           CASE WHEN COALESCE(:P_PRICE_TERM, 0) = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS AFTER_DISCOUNT,
+           v.AFTER_SUMPRICE,
+           CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS SEL
+    FROM V_SERVICING_TRN v
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND v.ID_SERVICE IN (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_LIST)
+      AND (COALESCE(:P_CURRENT_CL_CARD, 0) = 0 OR v.DATA_IZYATIYA IS NULL)
+      AND COALESCE(:P_ONLINE_TRN_TYPE, -1) <> 2
+    ORDER BY v.DATEOF, v.ID;
+END;
+
+-- A client's servicing transactions with the invoice that covers each:
+-- P_INVOICE_TRN 0 those with an invoice, 1 those without, 2 all. The
+-- currency is the outlet's; CARD_GRAPH_NUM the card's number as a number.
+PROCEDURE GET_INVOICE_TRN(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE,
+                          P_INVOICE_TRN IN FLOAT, P_SEPARATE_FIX_PRICE IN FLOAT, P_INVOICE_TRN_CUR OUT CURSOR)
+BEGIN
+  OPEN P_INVOICE_TRN_CUR FOR
+    SELECT i.NUM AS invoice_num, i.DATEOF AS invoice_date, v.DATEOF AS dateof,
+           CAST(v.GRAF_NUM AS FLOAT) AS CARD_GRAPH_NUM, v.POS_NAME AS POS_FULL_NAME, t.ID_CURRENCY,
+           v.POS_CURRENCY AS CURRENCY_NAME, v.ID_SERVICE, v.SERVICE_NAME, v.OPERATION AS OPERATION_NAME, v.AMOUNT,
+           v.BEFORE_PRICE, v.BEFORE_SUMPRICE, v.AFTER_PRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN TRN t ON t.ID = v.ID
+    LEFT JOIN INVOICE_TRN it ON it.ID_TRN = v.ID
+    LEFT JOIN INVOICE i ON i.ID = it.ID_INVOICE
+    WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO
+      AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
+      AND (COALESCE(:P_INVOICE_TRN, 2) = 2
+           OR (:P_INVOICE_TRN = 0 AND i.ID IS NOT NULL)
+           OR (:P_INVOICE_TRN = 1 AND i.ID IS NULL))
+    ORDER BY v.DATEOF, v.ID;
+END;
+
 -- Turnover by service and price: AMOUNT, PRICE the client's price before
 -- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
 -- at the outlet's price, DISCONT that cost less what the client pays

@@ -186,3 +186,20 @@ BEGIN
       AND NVL(:P_ONLINE_TRN_TYPE, 0) <> 2
     ORDER BY v.GRAF_NUM, v.SERVICE, v.DATEOF, v.ID;
 END;
+
+-- A client's servicing transactions on its online cards by card type
+-- ("Тип" and the type's number), card, service and date.
+PROCEDURE get_onl_types_turnover_trn(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                     P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT 'Тип ' || CAST(k.ONLINE_CARDTYPE AS VARCHAR(10)) AS card_online_type, v.ID_SERVICE AS id_service,
+           v.SERVICE_NAME AS service_name, v.AMOUNT AS amount, v.BEFORE_SUMPRICE AS before_sumprice,
+           v.AFTER_SUMPRICE AS after_sumprice, v.AFTER_DISCOUNT AS after_discount, v.BEFORE_PRICE AS before_price,
+           v.AFTER_PRICE AS after_price, v.GRAF_NUM AS cardgrafnum, v.DATEOF AS dateof, v.OPERATION AS Operation
+    FROM V_SERVICING_TRN v
+    JOIN CARD k ON k.ID = v.ID_CARD
+    WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO AND k.ONLINE_CARDTYPE IS NOT NULL
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+    ORDER BY k.ONLINE_CARDTYPE, v.GRAF_NUM, v.ID_SERVICE, v.DATEOF, v.ID;
+END;

@@ -39,7 +39,9 @@ constexpr int OutletGroupsReport = 5;
 // (counted from the first; -1 the last one); -3 the sum of the numbers of
 // the row below its total (a sum per service column); -4 only the report's
 // total, the last number of the row below it; -5 the sum of every second
-// number of its total row (quantity and amount pairs); -2 not compared.
+// number of its total row (quantity and amount pairs); -6 only the
+// report's total, the last number of its row; -2 not compared (a part of
+// the turnover: invoiced transactions, online cards).
 struct TBuiltReport {
   int Index;
   std::string Caption;
@@ -51,10 +53,13 @@ const std::vector<TBuiltReport> Built{
     {3, "Оборот_по_ТО", -1},
     {4, "Оборот_по_ценам", -1},
     {6, "Оборот_по_обслуживанию", -2},
+    {20, "Оборот_по_обслуживанию-2", -6},
     {22, "Оборот_по_ТО-2", -3},
     {23, "Оборот_по_обслуживанию-3", -1},
+    {26, "Обслуживания_в_разрезе_счетов-фактур", -2},
     {31, "Месячные_обороты_по_услугам", -5},
     {34, "Оборот_по_услугам-2", -4},
+    {42, "Оборот_по_обслуживанию_по_типам_online_карт", -2},
 };
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
@@ -181,11 +186,12 @@ class GeneralDeskCatalogue : public ::testing::Test {
   static void CheckClientTotals(const TWorkbookText& book, int paidNumber, const std::map<std::string, double>& paid,
                                 const std::string& what) {
     SCOPED_TRACE(what);
-    if (paidNumber == -4) {
+    if (paidNumber == -4 || paidNumber == -6) {
       double all = 0;
       for (const auto& [client, sum] : paid) all += sum;
-      ASSERT_FALSE(book.ReportTotalBelow.empty());
-      EXPECT_NEAR(book.ReportTotalBelow.back(), all, 0.01);
+      const std::vector<double>& total = paidNumber == -4 ? book.ReportTotalBelow : book.ReportTotal;
+      ASSERT_FALSE(total.empty());
+      EXPECT_NEAR(total.back(), all, 0.01);
       return;
     }
     ASSERT_FALSE(book.ClientTotals.empty());
