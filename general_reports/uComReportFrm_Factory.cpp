@@ -17,6 +17,8 @@
 #include "EXLComPriceReport.h"
 #include "EXLComServiceReport.h"
 #include "EXLComTrnReport2.h"
+#include "EXLComTrnWorkLineReport.h"
+#include "EXLComTrnWorkLineReport2.h"
 #include "EXLComTrnReport3.h"
 #include "EXLServicingInvoiceTrn.h"
 #include "EXLComTotalPrice.h"
@@ -122,6 +124,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 4: module = NewPriceReport(result); break;
     case 5: module = NewPosGroupReport(result); break;
     case 6: module = NewTrnReport(result); break;
+    case 8: module = NewModule<TEXLComTrnWorkLineReportDM>(this, result); break;
     case 20: {
       TDBItemList all;  // every service
       all.All = true;
@@ -163,6 +166,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 39: module = NewTerminalShiftsReport(result); break;
     case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
     default: break;
   }
@@ -321,5 +325,26 @@ TEXLBaseComReportDM* TComReportFrm::NewPosGroupReport(IEXLReportDMPtr& Interface
   m->FClientTotal = chkSrvTotalOfClient->Checked();
   m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
   m->FTotalServices = chkTotalService->Checked();
+  return m;
+}
+
+// Report 39: the terminal of the page, one service and chosen cards when
+// asked. The card list is emptied first, so that an earlier run's cards
+// never narrow a run without them.
+TEXLBaseComReportDM* TComReportFrm::NewTerminalShiftsReport(IEXLReportDMPtr& Interface) {
+  const std::string all = TranslateAplText(rstrAll);
+  const bool cards = Trim(edpCard->Edit->Text()) != all && rgCard->ItemIndex() == 1;
+  const Variant key(opTemp_Tbls->VariableByName("C$_REP_POS_TRN_WRL_SRV_CRD").AsString());
+  opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {key});
+  if (cards)
+    for (const auto& item : lstCards()->Items()) opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, item->Keys[1], 0});
+  auto* m = NewModule<TEXLComTrnWorkLineReportDM2>(this, Interface);
+  if (FTerminal && FTerminal->Keys.IsArray() && FTerminal->Keys.ArrayHighBound() >= 3) {
+    m->TerminalIssuer = FTerminal->Keys[0].AsInteger();
+    m->TerminalId = FTerminal->Keys[3].AsInteger();
+  }
+  if (Trim(edpService->Edit->Text()) != all && rgService->ItemIndex() == 1 && FService)
+    m->ServiceId = int(FService->GetID());
+  m->CardFilter = cards;
   return m;
 }

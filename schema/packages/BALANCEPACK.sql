@@ -430,6 +430,56 @@ BEGIN
     ORDER BY v.DATEOF, v.ID;
 END;
 
+-- A client's servicing transactions with the terminal shift each was made
+-- in, by outlet, shift and date. OPERATION is short: "Обсл." a servicing,
+-- "Возвр." a return.
+PROCEDURE GET_CLIENT_TRN_WORKLINE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                  DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.DATEOF, v.GRAF_NUM AS CARDGRAFNUM, v.POS_NAME AS POS_FULL_NAME, v.SERVICE_NAME,
+           CASE WHEN t.OPERATION = 1 THEN 'Обсл.' ELSE 'Возвр.' END AS OPERATION, v.AMOUNT, v.BEFORE_PRICE,
+           v.BEFORE_SUMPRICE, v.AFTER_PRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE, w.NAME AS WORK_NAME,
+           t.ID_WORKLINE, v.NUM_TERMINAL AS TERMINAL, v.ID_SERVICE
+    FROM V_SERVICING_TRN v
+    JOIN TRN t ON t.ID = v.ID
+    JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+    ORDER BY v.POS_NAME, v.POS_RID, w.DATE_OPEN, t.ID_WORKLINE, v.DATEOF, v.ID;
+END;
+
+-- A client's servicing transactions at one terminal (issuer P_EMITENT,
+-- terminal number P_TERMINAL) by service and shift; one service when
+-- P_ID_SERVICE is given; only the cards of the id list
+-- TEMPORARY_TABLES_PACK.C$_REP_POS_TRN_WRL_SRV_CRD (graphic numbers) when
+-- it holds any, and then card by card.
+PROCEDURE GET_CLIENT_TRN_WORKLINE_2(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                                    P_EMITENT IN FLOAT, P_TERMINAL IN FLOAT, P_ID_SERVICE IN FLOAT,
+                                    DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT q.DATEOF, q.CARDGRAFNUM, q.SERVICE_NAME, q.OPERATION, q.AMOUNT, q.AFTER_PRICE, q.AFTER_SUMPRICE,
+           q.WORK_NAME, q.ID_WORKLINE, q.TERMINAL, q.ID_SERVICE
+    FROM (SELECT v.ID, v.DATEOF, v.GRAF_NUM AS CARDGRAFNUM, v.SERVICE_NAME, v.OPERATION, v.AMOUNT, v.AFTER_PRICE,
+                 v.AFTER_SUMPRICE, w.NAME AS WORK_NAME, w.DATE_OPEN, t.ID_WORKLINE, v.NUM_TERMINAL AS TERMINAL,
+                 v.ID_SERVICE,
+                 CASE WHEN EXISTS (SELECT 1 FROM X$TEMP_ID
+                                   WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_TRN_WRL_SRV_CRD)
+                      THEN v.GRAF_NUM ELSE '' END AS CARD_KEY
+          FROM V_SERVICING_TRN v
+          JOIN TRN t ON t.ID = v.ID
+          JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
+          WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO
+            AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE
+            AND v.ID_EMITENT = :P_EMITENT AND v.NUM_TERMINAL = :P_TERMINAL
+            AND (:P_ID_SERVICE IS NULL OR v.ID_SERVICE = :P_ID_SERVICE)
+            AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_TRN_WRL_SRV_CRD)
+                 OR CAST(v.GRAF_NUM AS FLOAT) IN
+                    (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_TRN_WRL_SRV_CRD))) q
+    ORDER BY q.CARD_KEY, q.TERMINAL, q.SERVICE_NAME, q.DATE_OPEN, q.ID_WORKLINE, q.DATEOF, q.ID;
+END;
+
 -- Turnover by service and price: AMOUNT, PRICE the client's price before
 -- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
 -- at the outlet's price, DISCONT that cost less what the client pays

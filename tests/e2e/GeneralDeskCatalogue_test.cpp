@@ -41,7 +41,7 @@ constexpr int OutletGroupsReport = 5;
 // total, the last number of the row below it; -5 the sum of every second
 // number of its total row (quantity and amount pairs); -6 only the
 // report's total, the last number of its row; -2 not compared (a part of
-// the turnover: invoiced transactions, online cards).
+// the turnover: invoiced transactions, online cards, one terminal).
 struct TBuiltReport {
   int Index;
   std::string Caption;
@@ -53,12 +53,14 @@ const std::vector<TBuiltReport> Built{
     {3, "Оборот_по_ТО", -1},
     {4, "Оборот_по_ценам", -1},
     {6, "Оборот_по_обслуживанию", -2},
+    {8, "Оборот_по_обслуживанию_с_учетом_смен_на_терминалах", -1},
     {20, "Оборот_по_обслуживанию-2", -6},
     {22, "Оборот_по_ТО-2", -3},
     {23, "Оборот_по_обслуживанию-3", -1},
     {26, "Обслуживания_в_разрезе_счетов-фактур", -2},
     {31, "Месячные_обороты_по_услугам", -5},
     {34, "Оборот_по_услугам-2", -4},
+    {39, "Оборот_по_обслуживанию_с_учетом_смен_на_терминалах-2", -2},
     {42, "Оборот_по_обслуживанию_по_типам_online_карт", -2},
 };
 

@@ -14,6 +14,7 @@
 #include "EXLComPosReport.h"
 #include "EXLComPriceReport.h"
 #include "EXLComTotalPrice.h"
+#include "EXLComTrnWorkLineReport2.h"
 #include "EXLComServiceReport.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
@@ -417,6 +418,19 @@ TEST_F(ComReportWindowTest, OutletGroupReportByThePage) {
 
   Window->pnlGrpTO->Edit->SetText("");
   EXPECT_THROW(Form(5), Exception);
+}
+
+// Report 39: the page's terminal; without chosen cards the card list is
+// emptied, so an earlier run's cards never narrow this one.
+TEST_F(ComReportWindowTest, TerminalShiftsReportTakesTheTerminalAndClearsTheCards) {
+  Session->Connection().ExecSQL("INSERT INTO X$TEMP_ID (TYPE, ID) VALUES ('REP_POS_TRN_WRL_SRV_CRD', 1)");
+  IEXLReportDMPtr report = Form(39);
+  auto* module = dynamic_cast<TEXLComTrnWorkLineReportDM2*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_FALSE(module->CardFilter);
+  EXPECT_EQ(module->ServiceId, 0);
+  EXPECT_GT(module->TerminalId, 0);
+  EXPECT_EQ(TempIds("REP_POS_TRN_WRL_SRV_CRD"), 0);
 }
 
 TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
