@@ -29,6 +29,7 @@
 #include "uEXLComMerge.h"
 #include "uEXLComRepSRVTurnOverByMonth.h"
 #include "uEXLOnlineTypesTurnoverTrn.h"
+#include "uEXLTurnoverByTariffs.h"
 
 namespace {
 
@@ -163,6 +164,16 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       m->FAmountOnly = chkAmountOnly->Checked();
       m->FShowClientTotals = chkShowItog->Checked();
       m->FShowIdleClients = chkShowClnNoSrv->Checked();
+      module = m;
+      break;
+    }
+    case 38: {
+      auto* m = NewModule<TEXLTurnoverByTariffs>(this, result);
+      m->SetClientTariffs(cbClientTariff->Checked());
+      m->SetClientPriceTariffs(cbClientPriceTariff->Checked());
+      m->SetCompensationTariffs(cbCompensationTariff->Checked());
+      m->SetTerminalTariffs(cbTerminalTariff->Checked());
+      m->SetTotals(cbTotals->Checked());
       module = m;
       break;
     }

@@ -480,6 +480,50 @@ BEGIN
     ORDER BY q.CARD_KEY, q.TERMINAL, q.SERVICE_NAME, q.DATE_OPEN, q.ID_WORKLINE, q.DATEOF, q.ID;
 END;
 
+-- A client's quantity served per tariff kind, tariff and service, for the
+-- kinds asked for: 1 "Тарифы клиентов" (the discount tariff each
+-- servicing was priced by), 2 "Тарифы цен клиентов" (the client's fixed
+-- prices), 3 "Тарифы компенсаций" (the centre keeps none), 4 "Тарифы
+-- терминалов" (the outlet's price list, one per outlet).
+PROCEDURE GET_TURNOVER_BY_TARIFFS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                  PCLIENT_TARIFFS IN FLOAT, PCLIENT_PRICE_TARIFFS IN FLOAT,
+                                  PCOMPENSATION_TARIFFS IN FLOAT, PTERMINAL_TARIFFS IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT q.include_tariff_id, q.include_tariff, q.tariff_name, q.id_service, q.service,
+           ROUND(SUM(q.amount), 3) AS amount
+    FROM (SELECT 1 AS include_tariff_id, 'Тарифы клиентов' AS include_tariff, tf.NAME AS tariff_name,
+                 v.ID_SERVICE AS id_service, v.SERVICE_NAME AS service, v.AMOUNT AS amount
+          FROM V_SERVICING_TRN v
+          JOIN TRN t ON t.ID = v.ID
+          JOIN TARIFF tf ON tf.ID = t.ID_TARIFF
+          WHERE COALESCE(:PCLIENT_TARIFFS, 0) = 1 AND v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+          UNION ALL
+          SELECT 2, 'Тарифы цен клиентов', 'Фиксированные цены', v.ID_SERVICE, v.SERVICE_NAME, v.AMOUNT
+          FROM V_SERVICING_TRN v
+          WHERE COALESCE(:PCLIENT_PRICE_TARIFFS, 0) = 1 AND v.IS_FIX_PRICE = 1 AND v.ID_CLIENT = :PID_CLIENT
+            AND v.WHO = :PWHO AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+          UNION ALL
+          SELECT 4, 'Тарифы терминалов', 'Цены ' || v.POS_NAME, v.ID_SERVICE, v.SERVICE_NAME, v.AMOUNT
+          FROM V_SERVICING_TRN v
+          WHERE COALESCE(:PTERMINAL_TARIFFS, 0) = 1 AND v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+    GROUP BY q.include_tariff_id, q.include_tariff, q.tariff_name, q.id_service, q.service
+    ORDER BY q.include_tariff_id, q.tariff_name, q.id_service;
+END;
+
+-- The type of a service: 1 "Денежные" (counted in money), 2 "Топливо"
+-- (counted in litres), 3 "Товары и услуги".
+FUNCTION GET_SERVICE_TYPE(PID_SERVICE IN FLOAT, PSERVICE_TYPE_ID OUT FLOAT) RETURN VARCHAR2
+BEGIN
+  PSERVICE_TYPE_ID := (SELECT CASE WHEN IS_MONEY = 1 THEN 1 WHEN MEASUREMENT = 'л' THEN 2 ELSE 3 END
+                       FROM SERVICE WHERE ID = :PID_SERVICE);
+  RETURN (SELECT CASE WHEN IS_MONEY = 1 THEN 'Денежные' WHEN MEASUREMENT = 'л' THEN 'Топливо'
+                      ELSE 'Товары и услуги' END
+          FROM SERVICE WHERE ID = :PID_SERVICE);
+END;
+
 -- Turnover by service and price: AMOUNT, PRICE the client's price before
 -- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
 -- at the outlet's price, DISCONT that cost less what the client pays
