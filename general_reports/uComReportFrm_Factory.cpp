@@ -11,6 +11,8 @@
 
 #include "EXLComGrpTotalPrice.h"
 #include "EXLComPosGrpReport.h"
+#include "EXLComPosOfCurrency.h"
+#include "EXLComPosWorkLineReport.h"
 #include "EXLComPosGrpUslReport.h"
 #include "EXLComPosReport.h"
 #include "EXLComPosReport2.h"
@@ -125,6 +127,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 4: module = NewPriceReport(result); break;
     case 5: module = NewPosGroupReport(result); break;
     case 6: module = NewTrnReport(result); break;
+    case 7: module = NewModule<TEXLComPosWorkLineReportDM>(this, result); break;
     case 8: module = NewModule<TEXLComTrnWorkLineReportDM>(this, result); break;
     case 20: {
       TDBItemList all;  // every service
@@ -142,6 +145,12 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       m->SetGroupByContract(chkGroupByContractTrnReport3->Checked());
       m->SetSortByPOS(chkSortByPOS->Checked());
       m->OnlineTrnType = ShownIndex(rgOnlineTrnType5);
+      module = m;
+      break;
+    }
+    case 24: {
+      auto* m = NewModule<TEXLComPosOfCurrencyDM>(this, result);
+      m->FCurrencies = lstCurrency24();
       module = m;
       break;
     }
