@@ -28,6 +28,8 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComReportFrm.h"
+#include "uEXLComCardTrnPOS.h"
+#include "uEXLComCardTrnPOS2.h"
 #include "uEXLComMerge.h"
 #include "uEXLComRepSRVTurnOverByMonth.h"
 #include "uEXLOnlineTypesTurnoverTrn.h"
@@ -176,6 +178,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 35: module = NewCardTrnPOSReport(result); break;
     case 38: {
       auto* m = NewModule<TEXLTurnoverByTariffs>(this, result);
       m->SetClientTariffs(cbClientTariff->Checked());
@@ -366,5 +369,18 @@ TEXLBaseComReportDM* TComReportFrm::NewTerminalShiftsReport(IEXLReportDMPtr& Int
   if (Trim(edpService->Edit->Text()) != all && rgService->ItemIndex() == 1 && FService)
     m->ServiceId = int(FService->GetID());
   m->CardFilter = cards;
+  return m;
+}
+
+// Report 35: grouped by card or not; the same options.
+TEXLBaseComReportDM* TComReportFrm::NewCardTrnPOSReport(IEXLReportDMPtr& Interface) {
+  TEXLComCardTrnPOS* m = chkGroupCard->Checked() ? NewModule<TEXLComCardTrnPOS>(this, Interface)
+                                                 : NewModule<TEXLComCardTrnPOS2>(this, Interface);
+  m->FServiceSummary = chkServiceSummary35->Checked();
+  m->FServiceCountTotals = chkServiceCount35->Checked();
+  m->FShowPosName = chkPOSName->Checked();
+  m->FShowPosNumber = chkPOSNum->Checked();
+  m->FShowEmitent = chkEmitent->Checked();
+  m->FShowPosAddress = chkAddressPOS->Checked();
   return m;
 }

@@ -561,6 +561,22 @@ BEGIN
     ORDER BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, t.ID_CURRENCY, v.ID_SERVICE;
 END;
 
+-- Every servicing of a client's cards with its outlet (number, name,
+-- address) and the outlet's issuer, by card and date.
+PROCEDURE GET_CLIENT_CARD_TRN_POS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                  PDATASET OUT CURSOR)
+BEGIN
+  OPEN PDATASET FOR
+    SELECT v.DATEOF AS DATE_OF, v.GRAF_NUM AS CARDGRAFNUM, v.OWNER AS CARD_OWNER, e.FIRM_NAME AS EMT_NAME,
+           v.ID_POS AS POS_NUMBER, v.POS_ADDRESS, v.ID_SERVICE, v.SERVICE_NAME, v.AMOUNT, v.AFTER_PRICE,
+           v.AFTER_DISCOUNT, v.AFTER_SUMPRICE, v.POS_NAME AS POS_FULL_NAME
+    FROM V_SERVICING_TRN v
+    JOIN EMITENT e ON e.ID = v.ID_EMITENT
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+    ORDER BY v.GRAF_NUM, v.DATEOF, v.ID;
+END;
+
 -- Turnover by service and price: AMOUNT, PRICE the client's price before
 -- the discount, BEFORE_PRICE the outlet's price, BEFORE_SUMPRICE the cost
 -- at the outlet's price, DISCONT that cost less what the client pays
