@@ -31,6 +31,7 @@
 #include "uEXLComCardTrnPOS.h"
 #include "uEXLComCardTrnPOS2.h"
 #include "uEXLComMerge.h"
+#include "uEXLComRepClntTurnPOS.h"
 #include "uEXLComRepSRVTurnOverByMonth.h"
 #include "uEXLOnlineTypesTurnoverTrn.h"
 #include "uEXLTurnoverByTariffs.h"
@@ -190,6 +191,14 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 39: module = NewTerminalShiftsReport(result); break;
+    case 40: {
+      FillTempSecondaryList("C$_REP_COM_CLNT_TURN_POS", lstClientTurnPOS(), nullptr);
+      FillTempIdList("C$_REP_COM_CLNT_TURN_SRV", lstClientTurnCurrency(), nullptr);
+      auto* m = NewModule<TEXLComRepClntTurnPOS>(this, result);
+      m->FCalcKind = rgpCalculation->ItemIndex();
+      module = m;
+      break;
+    }
     case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
     default: break;
   }

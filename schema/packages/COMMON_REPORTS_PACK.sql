@@ -203,3 +203,30 @@ BEGIN
       AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
     ORDER BY k.ONLINE_CARDTYPE, v.GRAF_NUM, v.ID_SERVICE, v.DATEOF, v.ID;
 END;
+
+-- A client's turnover by service at the outlets of the list
+-- TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_POS (issuer, outlet) and in
+-- the currencies of C$_REP_COM_CLNT_TURN_SRV, each list standing for all
+-- when empty: the direct calculation at the outlet's price (AMOUNT_L,
+-- SUMPRICE_L) and the recalculation at the client's price with its
+-- discount (AMOUNT, SUMPRICE), what the client pays.
+FUNCTION GET_POS_CLIENT_BALANCE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE,
+                ROUND(SUM(v.AMOUNT), 3) AS AMOUNT_L, ROUND(SUM(v.POS_SUMPRICE), 2) AS SUMPRICE_L
+         FROM V_SERVICING_TRN v
+         JOIN TRN t ON t.ID = v.ID
+         WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID
+                            WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_POS)
+                OR EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID x
+                           WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_POS
+                             AND x.ID = v.ID_EMITENT AND x.SID = v.ID_POS))
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_SRV)
+                OR t.ID_CURRENCY IN (SELECT ID FROM X$TEMP_ID
+                                     WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_SRV))
+         GROUP BY v.ID_SERVICE
+         ORDER BY v.ID_SERVICE;
+END;
