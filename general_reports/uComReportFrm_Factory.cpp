@@ -28,6 +28,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComReportFrm.h"
+#include "uEXLComAgentReportDM.h"
 #include "uEXLComCardTrnPOS.h"
 #include "uEXLComCardTrnPOS2.h"
 #include "uEXLComMerge.h"
@@ -200,6 +201,15 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
+    case 43:
+      // The form with service detail is not part of this build.
+      if (!chkAgServiceDet->Checked()) {
+        auto* m = NewModule<TEXLComAgentReportDM>(this, result);
+        m->POSGroupList = edpanAgPOSGroups->Edit->Text();
+        m->POSDetail = chkAgPOSDet->Checked();
+        module = m;
+      }
+      break;
     default: break;
   }
   if (!module) {

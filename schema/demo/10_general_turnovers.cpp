@@ -1,7 +1,8 @@
 // Demo data of the general turnover reports beyond the base centre: every
 // client gets an invoice per month for its servicings and returns of that
-// month, issued on the month's last day, up to October; the transactions
-// of the last two months stay without an invoice.
+// month, issued on the month's last day, up to October (the transactions
+// of the last two months stay without an invoice); every second firm that
+// is a client proper has the first consignee receive its fuel.
 #include <map>
 #include <utility>
 
@@ -33,6 +34,15 @@ void GeneralTurnoversDemo(TDemoContext& context) {
     invoice.Row({id, key.first, Fmt("%d/%02d-%03d", key.second / 100 % 100, key.second % 100, key.first),
                  std::floor(lastDay[key].Value)});
     for (int trn : transactions) covered.Row({id, trn});
+  }
+  auto consignee = c.OpenQuery("SELECT MIN(ID) FROM CLIENT WHERE WHO = 1 AND CLIENTTYPE = 1");
+  const Variant receiver = consignee->Next() ? consignee->Value(0) : Variant();
+  consignee.reset();
+  if (!receiver.IsNull()) {
+    TInserter link(c, "CLIENT_CONSIGNEE", {"ID_CLIENT", "ID_CONSIGNEE"});
+    auto firms = c.OpenQuery("SELECT ID FROM CLIENT WHERE WHO = 1 AND CLIENTTYPE = 0 ORDER BY ID");
+    for (int n = 0; firms->Next(); ++n)
+      if (n % 2 == 1) link.Row({firms->Value(0), receiver});
   }
   (void)context.R;
 }

@@ -50,3 +50,15 @@ FUNCTION GET_ACTIVE_SERVICES RETURN CURSOR
 BEGIN
   RETURN SELECT ID, NAME, MEASUREMENT FROM SERVICE WHERE RACTIVE = 1 ORDER BY ID;
 END;
+
+-- A client's details for documents: name, tax numbers, address and its
+-- consignee (another_client_id, 0 when the client receives itself).
+FUNCTION INF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_ANOTHER_IS_BUYER IN FLOAT, P_IS_BELAR IN FLOAT)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT c.NAME AS client_name, c.INN AS inn, c.KPP AS kpp, c.ADRESS AS address,
+                COALESCE(cc.ID_CONSIGNEE, 0) AS another_client_id
+         FROM CLIENT c
+         LEFT JOIN CLIENT_CONSIGNEE cc ON cc.ID_CLIENT = c.ID
+         WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO;
+END;
