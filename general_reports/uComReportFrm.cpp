@@ -4,6 +4,7 @@
 #include "uComReportFrm.h"
 
 #include "Dialogs.h"
+#include "EXLReport.h"
 #include "Group_Edit.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -872,7 +873,19 @@ bool TComReportFrm::RunReport(TRepCaptionItem* Item, int Index, int Count) {
 bool TComReportFrm::ProceedReport(TRepCaptionItem* Item, const IEXLReportDMPtr& Report, int Index, int Count) {
   const bool result = TZK_DecorBaseForm::ProceedReport(Item, Report, Index, Count);
   RefreshActNumber();
+  if (result && Item->ReportIndex == 4 && FPriceTotals && FPriceTotalsModule.lock() == Report)
+    DeliverPriceTotals(Item, Index, Count);
+  FPriceTotals = nullptr;
+  FPriceTotalsModule.reset();
   return result;
+}
+
+// Report 4's totals by service and price, after the report itself, when
+// they hold anything; the file is the report's, prefixed with "Итого".
+void TComReportFrm::DeliverPriceTotals(TRepCaptionItem* Item, int Index, int Count) {
+  TDataSet* totals = FPriceTotals->DataSet();
+  if (!totals || !totals->Active() || totals->IsEmpty() || FPriceTotals->Template().empty()) return;
+  ProceedEXLReport(Item, FPriceTotals, TranslateAplText(rrstrTotal), Index, Count);
 }
 
 void TComReportFrm::RefreshActNumber() {

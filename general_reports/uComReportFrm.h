@@ -364,6 +364,17 @@ class TComReportFrm : public TZK_DecorBaseForm {
   TEXLBaseComReportDM* NewServiceReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewPosReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewTrnReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewPriceReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewTotalPriceReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewPosGroupReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewTerminalShiftsReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewCardTrnPOSReport(IEXLReportDMPtr& Interface);
+  // Report 4's totals by service and price, kept from the factory to the
+  // delivery: the module (not owned: the run holds it) and its workbook
+  // component, delivered only with that module.
+  void DeliverPriceTotals(TRepCaptionItem* Item, int Index, int Count);
+  std::weak_ptr<IEXLReportDM> FPriceTotalsModule;
+  TEXLReport* FPriceTotals = nullptr;
 
   bool FGroupPage = false;
   int FAccess[6] = {1, 1, 1, 1, 1, 1};

@@ -9,12 +9,33 @@
 #include <array>
 #include <cmath>
 
+#include "EXLComGrpTotalPrice.h"
+#include "EXLComPosGrpReport.h"
+#include "EXLComPosOfCurrency.h"
+#include "EXLComPosWorkLineReport.h"
+#include "EXLComPosGrpUslReport.h"
 #include "EXLComPosReport.h"
+#include "EXLComPosReport2.h"
+#include "EXLComPriceReport.h"
 #include "EXLComServiceReport.h"
+#include "EXLComTrnReport2.h"
+#include "EXLComTrnWorkLineReport.h"
+#include "EXLComTrnWorkLineReport2.h"
+#include "EXLComTrnReport3.h"
+#include "EXLServicingInvoiceTrn.h"
+#include "EXLComTotalPrice.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComReportFrm.h"
+#include "uEXLComAgentReportDM.h"
+#include "uEXLComCardTrnPOS.h"
+#include "uEXLComCardTrnPOS2.h"
+#include "uEXLComMerge.h"
+#include "uEXLComRepClntTurnPOS.h"
+#include "uEXLComRepSRVTurnOverByMonth.h"
+#include "uEXLOnlineTypesTurnoverTrn.h"
+#include "uEXLTurnoverByTariffs.h"
 
 namespace {
 
@@ -104,9 +125,91 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   switch (index) {
     case 2: module = NewServiceReport(result); break;
     case 3:
-      if (!(CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked())) module = NewPosReport(result);
+      module = CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked() ? NewTotalPriceReport(result)
+                                                                              : NewPosReport(result);
       break;
+    case 4: module = NewPriceReport(result); break;
+    case 5: module = NewPosGroupReport(result); break;
     case 6: module = NewTrnReport(result); break;
+    case 7: module = NewModule<TEXLComPosWorkLineReportDM>(this, result); break;
+    case 8: module = NewModule<TEXLComTrnWorkLineReportDM>(this, result); break;
+    case 20: {
+      TDBItemList all;  // every service
+      all.All = true;
+      FillTempIdList("C$_REP_POS_SRVS_LIST", &all, oquSrvList);
+      auto* m = NewModule<TEXLComTrnReportDM2>(this, result);
+      m->CurrentCardsOnly = chkCurrentCard->Checked();
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType4);
+      module = m;
+      break;
+    }
+    case 22: module = NewModule<TEXLComPosReport2DM>(this, result); break;
+    case 23: {
+      auto* m = NewModule<TEXLComTrnReport3DM>(this, result);
+      m->SetGroupByContract(chkGroupByContractTrnReport3->Checked());
+      m->SetSortByPOS(chkSortByPOS->Checked());
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType5);
+      module = m;
+      break;
+    }
+    case 24: {
+      auto* m = NewModule<TEXLComPosOfCurrencyDM>(this, result);
+      m->FCurrencies = lstCurrency24();
+      module = m;
+      break;
+    }
+    case 26: {
+      auto* m = NewModule<TEXLServicingInvoiceTrnDM>(this, result);
+      m->InvoiceTrnMode = rgInvoiceTrn->ItemIndex();
+      m->SeparateFixPrice = chkSeparateFPInvoiceTrn->Checked();
+      module = m;
+      break;
+    }
+    case 31: {
+      FillTempIdList("C$_REP_SRV_MONTH_TO_SRV_LST", lstMonthServices(), oquSrvList);
+      auto* m = NewModule<TdmEXLComRepSRVTurnOverByMonth>(this, result);
+      m->HideEmptyMonths = chkHideMonth->Checked();
+      module = m;
+      break;
+    }
+    case 34: {
+      auto* m = NewModule<TEXLComMerge>(this, result);
+      m->FAmountOnly = chkAmountOnly->Checked();
+      m->FShowClientTotals = chkShowItog->Checked();
+      m->FShowIdleClients = chkShowClnNoSrv->Checked();
+      module = m;
+      break;
+    }
+    case 35: module = NewCardTrnPOSReport(result); break;
+    case 38: {
+      auto* m = NewModule<TEXLTurnoverByTariffs>(this, result);
+      m->SetClientTariffs(cbClientTariff->Checked());
+      m->SetClientPriceTariffs(cbClientPriceTariff->Checked());
+      m->SetCompensationTariffs(cbCompensationTariff->Checked());
+      m->SetTerminalTariffs(cbTerminalTariff->Checked());
+      m->SetTotals(cbTotals->Checked());
+      module = m;
+      break;
+    }
+    case 39: module = NewTerminalShiftsReport(result); break;
+    case 40: {
+      FillTempSecondaryList("C$_REP_COM_CLNT_TURN_POS", lstClientTurnPOS(), nullptr);
+      FillTempIdList("C$_REP_COM_CLNT_TURN_SRV", lstClientTurnCurrency(), nullptr);
+      auto* m = NewModule<TEXLComRepClntTurnPOS>(this, result);
+      m->FCalcKind = rgpCalculation->ItemIndex();
+      module = m;
+      break;
+    }
+    case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
+    case 43:
+      // The form with service detail is not part of this build.
+      if (!chkAgServiceDet->Checked()) {
+        auto* m = NewModule<TEXLComAgentReportDM>(this, result);
+        m->POSGroupList = edpanAgPOSGroups->Edit->Text();
+        m->POSDetail = chkAgPOSDet->Checked();
+        module = m;
+      }
+      break;
     default: break;
   }
   if (!module) {
@@ -121,6 +224,10 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   if (PeriodVisible()) module->SetPeriod(GetBeginDate(), GetEndDate());
   result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
   module->Prepare();
+  if (index == 4 && chkTotalPrice->Checked()) {
+    FPriceTotalsModule = result;
+    FPriceTotals = static_cast<TEXLComPriceReportDM*>(module)->EXLRptExtra;
+  }
   return result;
 }
 
@@ -202,5 +309,97 @@ TEXLBaseComReportDM* TComReportFrm::NewTrnReport(IEXLReportDMPtr& Interface) {
   m->CreatedByGenerator = chkCreateByGenerator->Checked();
   m->OnlineTrnType = ShownIndex(rgOnlineTypeTrn3);
   m->ShowVirtCoupons = chkShowVirtCoupons->Visible() && chkShowVirtCoupons->Checked();
+  return m;
+}
+
+TEXLBaseComReportDM* TComReportFrm::NewPriceReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComPriceReportDM>(this, Interface);
+  m->SetAvgServicePrice(chkAVGServicePrice->Checked());
+  m->SetCardHolders(chkCardHolderWithHist->Checked());
+  m->SetCardDetail(chkCardDetail2->Checked());
+  m->FSeparateFixPrice = chkSeparateFixPrice->Checked();
+  m->FPOSPrice = chkPOSPrice->Checked();
+  m->FTotalByPrice = chkTotalPrice->Checked();
+  m->FTotalAmount = chkTotalCount->Checked();
+  m->FSeparateIBSTrn = chkUseIBSTrnPrice->Checked();
+  m->FClientNewPage = chkClientNewPage->Checked();
+  m->SetGroupByContract(chkGroupByContractPriceReport->Checked());
+  return m;
+}
+
+TEXLBaseComReportDM* TComReportFrm::NewTotalPriceReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComTotalPriceDM>(this, Interface);
+  m->SetCardDetail(chkCardDetail4->Checked());
+  m->SetTotalPrice(CheckBoxTotalPrice->Checked());
+  m->FTotalAmount = chbTotalAmount->Checked();
+  m->FClientTotalServices = chbClientTotalServices->Checked();
+  m->FSeparateIBSTrn = chkUseIBSTrnPOS->Checked();
+  m->FTotalServices = chkTotalSrv->Checked();
+  return m;
+}
+
+// Report 5: by service (or its price-totals variant) or plain.
+TEXLBaseComReportDM* TComReportFrm::NewPosGroupReport(IEXLReportDMPtr& Interface) {
+  if (!chkServDetail->Checked()) {
+    auto* m = NewModule<TEXLComPosGrpReportDM>(this, Interface);
+    m->SetCardDetail(chkCardDetail3->Checked());
+    m->SetPosGroupList(pnlGrpTO->Edit->Text());
+    m->SetPosDetail(chkPOSDetail->Checked());
+    m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
+    return m;
+  }
+  if (chkGrpTotalPrice->Enabled() && chkGrpTotalPrice->Checked()) {
+    auto* m = NewModule<TEXLComGrpTotalPriceDM>(this, Interface);
+    m->SetCardDetail(chkCardDetail3->Checked());
+    m->SetPosGroupList(pnlGrpTO->Edit->Text());
+    m->SetGroupTotalPrice(chkGrpTotalPrice->Checked());
+    m->SetPosDetail(chkPOSDetail->Checked());
+    m->FClientTotal = chkSrvTotalOfClient->Checked();
+    m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
+    m->FTotalServices = chkTotalService->Checked();
+    return m;
+  }
+  auto* m = NewModule<TEXLComPosGrpUslReportDM>(this, Interface);
+  m->SetCardDetail(chkCardDetail3->Checked());
+  m->SetPosGroupList(pnlGrpTO->Edit->Text());
+  m->SetPriceDetail(chkPriceDetail1->Checked());
+  m->SetPosDetail(chkPOSDetail->Checked());
+  m->FClientTotal = chkSrvTotalOfClient->Checked();
+  m->FSeparateIBSTrn = chkUseIBSTrnGrPOS->Checked();
+  m->FTotalServices = chkTotalService->Checked();
+  return m;
+}
+
+// Report 39: the terminal of the page, one service and chosen cards when
+// asked. The card list is emptied first, so that an earlier run's cards
+// never narrow a run without them.
+TEXLBaseComReportDM* TComReportFrm::NewTerminalShiftsReport(IEXLReportDMPtr& Interface) {
+  const std::string all = TranslateAplText(rstrAll);
+  const bool cards = Trim(edpCard->Edit->Text()) != all && rgCard->ItemIndex() == 1;
+  const Variant key(opTemp_Tbls->VariableByName("C$_REP_POS_TRN_WRL_SRV_CRD").AsString());
+  opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {key});
+  if (cards)
+    for (const auto& item : lstCards()->Items()) opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, item->Keys[1], 0});
+  auto* m = NewModule<TEXLComTrnWorkLineReportDM2>(this, Interface);
+  if (FTerminal && FTerminal->Keys.IsArray() && FTerminal->Keys.ArrayHighBound() >= 3) {
+    m->TerminalIssuer = FTerminal->Keys[0].AsInteger();
+    m->TerminalId = FTerminal->Keys[3].AsInteger();
+  }
+  if (Trim(edpService->Edit->Text()) != all && rgService->ItemIndex() == 1 && FService)
+    m->ServiceId = int(FService->GetID());
+  m->CardFilter = cards;
+  return m;
+}
+
+// Report 35: grouped by card or not; the same options.
+TEXLBaseComReportDM* TComReportFrm::NewCardTrnPOSReport(IEXLReportDMPtr& Interface) {
+  TEXLComCardTrnPOS* m = chkGroupCard->Checked() ? NewModule<TEXLComCardTrnPOS>(this, Interface)
+                                                 : NewModule<TEXLComCardTrnPOS2>(this, Interface);
+  m->FServiceSummary = chkServiceSummary35->Checked();
+  m->FServiceCountTotals = chkServiceCount35->Checked();
+  m->FShowPosName = chkPOSName->Checked();
+  m->FShowPosNumber = chkPOSNum->Checked();
+  m->FShowEmitent = chkEmitent->Checked();
+  m->FShowPosAddress = chkAddressPOS->Checked();
   return m;
 }

@@ -4,7 +4,7 @@
 -- client's turnover by service, by outlet and by transaction add up alike.
 --
 -- Common inputs: PID_CLIENT, PWHO (1 firm, 0 private person), the period
--- PDATEOFSTART..PDATEOFEND in whole days, and:
+-- PDATEOFSTART..PDATEOFEND as exact date-times (both ends included), and:
 --   P_SEPARATE_FIX_PRICE  1: fixed-price servicings apart, with their price
 --   P_SEPARATE_IBS_TRN    goods transactions apart; the centre keeps its
 --                         goods servicings as services, so the rows stay alike
@@ -34,7 +34,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -61,7 +61,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -88,7 +88,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -115,7 +115,7 @@ BEGIN
                       v.AFTER_SUMPRICE AS AFTER_SUMPRICE_CL
                FROM V_SERVICING_TRN v
                WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (NVL(:P_TYPE, 0) = 0 OR v.IS_OWN_POS = 2 - :P_TYPE)
                  AND (NVL(:P_ALL_SERVICE, 0) = 1 OR v.ID_SERVICE IN
                       (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_OBPOUSL_SRV_LIST))) q
@@ -152,7 +152,7 @@ BEGIN
            v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY, v.POS_CURRENCY
     FROM V_SERVICING_TRN v
     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-      AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
       AND v.ID_SERVICE IN (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_LIST)
       AND (NVL(:P_CURRENT_CL_CARD, 0) = 0 OR v.DATA_IZYATIYA IS NULL)
       AND NVL(:P_CREATE_BY_GENERATOR, 0) = 0
@@ -179,10 +179,54 @@ BEGIN
            v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY, v.POS_CURRENCY
     FROM V_SERVICING_TRN v
     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-      AND v.DATEOF >= TRUNC(:PDATEOFSTART) AND v.DATEOF < TRUNC(:PDATEOFEND) + 1
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
       AND v.ID_SERVICE IN (SELECT ID FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_LIST)
       AND (NVL(:P_CURRENT_CL_CARD, 0) = 0 OR v.DATA_IZYATIYA IS NULL)
       AND NVL(:P_CREATE_BY_GENERATOR, 0) = 0
       AND NVL(:P_ONLINE_TRN_TYPE, 0) <> 2
     ORDER BY v.GRAF_NUM, v.SERVICE, v.DATEOF, v.ID;
+END;
+
+-- A client's servicing transactions on its online cards by card type
+-- ("Тип" and the type's number), card, service and date.
+PROCEDURE get_onl_types_turnover_trn(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                     P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT 'Тип ' || CAST(k.ONLINE_CARDTYPE AS VARCHAR(10)) AS card_online_type, v.ID_SERVICE AS id_service,
+           v.SERVICE_NAME AS service_name, v.AMOUNT AS amount, v.BEFORE_SUMPRICE AS before_sumprice,
+           v.AFTER_SUMPRICE AS after_sumprice, v.AFTER_DISCOUNT AS after_discount, v.BEFORE_PRICE AS before_price,
+           v.AFTER_PRICE AS after_price, v.GRAF_NUM AS cardgrafnum, v.DATEOF AS dateof, v.OPERATION AS Operation
+    FROM V_SERVICING_TRN v
+    JOIN CARD k ON k.ID = v.ID_CARD
+    WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO AND k.ONLINE_CARDTYPE IS NOT NULL
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+    ORDER BY k.ONLINE_CARDTYPE, v.GRAF_NUM, v.ID_SERVICE, v.DATEOF, v.ID;
+END;
+
+-- A client's turnover by service at the outlets of the list
+-- TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_POS (issuer, outlet) and in
+-- the currencies of C$_REP_COM_CLNT_TURN_SRV, each list standing for all
+-- when empty: the direct calculation at the outlet's price (AMOUNT_L,
+-- SUMPRICE_L) and the recalculation at the client's price with its
+-- discount (AMOUNT, SUMPRICE), what the client pays.
+FUNCTION GET_POS_CLIENT_BALANCE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE,
+                ROUND(SUM(v.AMOUNT), 3) AS AMOUNT_L, ROUND(SUM(v.POS_SUMPRICE), 2) AS SUMPRICE_L
+         FROM V_SERVICING_TRN v
+         JOIN TRN t ON t.ID = v.ID
+         WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID
+                            WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_POS)
+                OR EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID x
+                           WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_POS
+                             AND x.ID = v.ID_EMITENT AND x.SID = v.ID_POS))
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_SRV)
+                OR t.ID_CURRENCY IN (SELECT ID FROM X$TEMP_ID
+                                     WHERE TYPE = :TEMPORARY_TABLES_PACK.C$_REP_COM_CLNT_TURN_SRV))
+         GROUP BY v.ID_SERVICE
+         ORDER BY v.ID_SERVICE;
 END;

@@ -54,3 +54,15 @@ END;
 
 -- 0: PIN codes are never shown (the setting PIN_VIEW; shown when absent).
 VARIABLE PIN_VIEW INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'PIN_VIEW'), 1);
+
+-- A client's details for documents: name, tax numbers, address and its
+-- consignee (another_client_id, 0 when the client receives itself).
+FUNCTION INF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_ANOTHER_IS_BUYER IN FLOAT, P_IS_BELAR IN FLOAT)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT c.NAME AS client_name, c.INN AS inn, c.KPP AS kpp, c.ADRESS AS address,
+                COALESCE(cc.ID_CONSIGNEE, 0) AS another_client_id
+         FROM CLIENT c
+         LEFT JOIN CLIENT_CONSIGNEE cc ON cc.ID_CLIENT = c.ID
+         WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO;
+END;

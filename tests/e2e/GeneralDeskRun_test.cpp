@@ -24,6 +24,10 @@ namespace {
 
 const std::string Bin = ZK_BINARY_DIR "/bin/";
 const std::string TotalPrefix = "Итого по клиенту ";
+// The first quarter of 2024 to its last second, as the console is given it.
+const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
+const TDateTime PeriodBegin = EncodeDate(2024, 1, 1);
+const TDateTime PeriodEnd = EncodeDateTime(2024, 3, 31, 23, 59, 59, 0);
 
 struct TClientTotals {
   double BeforeSum = 0, Discount = 0, AfterSum = 0;
@@ -61,8 +65,8 @@ class GeneralDeskRun : public ::testing::Test {
     auto rows = db->OpenQuery(
         "SELECT c.NAME, SUM(t.BEFORE_SUMPRICE), SUM(t.AFTER_DISCOUNT), SUM(t.AFTER_SUMPRICE), COUNT(*) "
         "FROM V_SERVICING_TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
-        "WHERE t.DATEOF >= :B AND t.DATEOF < :E GROUP BY c.NAME",
-        {{"B", Variant(EncodeDate(2024, 1, 1))}, {"E", Variant(EncodeDate(2024, 4, 1))}});
+        "WHERE t.DATEOF >= :B AND t.DATEOF <= :E GROUP BY c.NAME",
+        {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}});
     std::map<std::string, TClientTotals> totals;
     while (rows->Next())
       totals[rows->Value(0).AsString()] = {rows->Value(1).AsDouble(), rows->Value(2).AsDouble(),
@@ -87,8 +91,8 @@ class GeneralDeskRun : public ::testing::Test {
     auto db = DBConnect("sqlite:" + Database);
     auto rows = db->OpenQuery(
         "SELECT DISTINCT c.NAME FROM V_SERVICING_TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
-        "WHERE c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF < :E",
-        {{"B", Variant(EncodeDate(2024, 1, 1))}, {"E", Variant(EncodeDate(2024, 4, 1))}});
+        "WHERE c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E",
+        {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}});
     std::set<std::string> names;
     while (rows->Next()) names.insert(rows->Value(0).AsString());
     return names;
@@ -116,7 +120,7 @@ class GeneralDeskRun : public ::testing::Test {
 
 TEST_F(GeneralDeskRun, SavesThreeReportsWhoseClientTotalsAgreeWithTheDatabase) {
   ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run GeneralDesk --report 2 --report 3 --report 6 "
-                "--check all --period '01.01.2024;31.03.2024' --mode save --folder '" +
+                "--check all --period '" + Period + "' --mode save --folder '" +
                 (Home / "out").string() + "'"),
             0)
       << Log();

@@ -71,7 +71,7 @@ TEST_F(BaseReportTest, ItemsAndTheWorkProcedureParameters) {
   const std::vector<Variant>& echo = module->Echoes[0];
   EXPECT_EQ(echo[0].AsDouble(), double(EncodeDate(2024, 1, 1)));
   EXPECT_TRUE(echo[1].IsNull());  // the begin goes to the first name only
-  EXPECT_EQ(echo[2].AsDouble(), double(EncodeDate(2024, 12, 31)));
+  EXPECT_EQ(echo[2].AsDouble(), double(EncodeDateTime(2024, 12, 31, 23, 59, 59, 999)));
   EXPECT_EQ(echo[3].AsInteger(), 1);
   EXPECT_EQ(echo[4].AsDouble(), ClientID(2));
   FGrid->SetRecNo(2);

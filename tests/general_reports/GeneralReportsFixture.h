@@ -129,7 +129,7 @@ class GeneralReportTest : public ::testing::Test {
   }
   void Prepare(const std::string& title) {
     FReport->SetTitle(title);
-    FReport->SetPeriod(EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31));
+    FReport->SetPeriod(EncodeDate(2024, 1, 1), EncodeDateTime(2024, 12, 31, 23, 59, 59, 999));
     FReport->Prepare();
   }
   // Saves into the output folder and reads the workbook back.

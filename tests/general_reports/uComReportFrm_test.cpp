@@ -8,7 +8,13 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "EXLComGrpTotalPrice.h"
+#include "EXLComPosGrpReport.h"
+#include "EXLComPosGrpUslReport.h"
 #include "EXLComPosReport.h"
+#include "EXLComPriceReport.h"
+#include "EXLComTotalPrice.h"
+#include "EXLComTrnWorkLineReport2.h"
 #include "EXLComServiceReport.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
@@ -350,9 +356,81 @@ TEST_F(ComReportWindowTest, OutletReportOrItsPriceTotalsByThePage) {
 
   Window->chkPriceDetail->Toggle();
   Window->CheckBoxTotalPrice->Toggle();  // the price totals are another module
-  EXPECT_EQ(Form(3), nullptr);
-  ASSERT_EQ(Window->Results().List(rrkNotCreated).Count(), 1);
-  EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLComTotalPriceDM"), std::string::npos);
+  report = Form(3);
+  auto* totals = dynamic_cast<TEXLComTotalPriceDM*>(report.get());
+  ASSERT_NE(totals, nullptr);
+  EXPECT_TRUE(totals->FTotalPrice);
+  EXPECT_TRUE(totals->FTotalAmount);
+  EXPECT_FALSE(totals->FCardDetail);
+  EXPECT_EQ(totals->FindBand("GroupHeader2"), nullptr);
+  EXPECT_NE(totals->FindBand("GroupFooter2 - GH2"), nullptr);
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
+}
+
+// Report 4 takes its page; with "ценам" the window keeps its totals by
+// service and price for the delivery.
+TEST_F(ComReportWindowTest, PriceReportTakesThePageAndKeepsItsTotals) {
+  Window->chkAVGServicePrice->SetChecked(true);
+  Window->chkCardDetail2->SetChecked(false);
+  Window->chkPOSPrice->SetChecked(true);
+  Window->chkTotalPrice->SetChecked(true);
+  Window->chkGroupByContractPriceReport->SetChecked(false);
+  IEXLReportDMPtr report = Form(4);
+  auto* module = dynamic_cast<TEXLComPriceReportDM*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->FPOSPrice);
+  EXPECT_TRUE(module->FTotalByPrice);
+  EXPECT_NE(module->FindBand("GroupHeader5"), nullptr);
+  EXPECT_EQ(module->FindBand("GroupHeader3"), nullptr);
+  EXPECT_EQ(module->FindBand("GroupHeader2"), nullptr);
+  EXPECT_TRUE(module->IsPrepared());
+}
+
+// Report 5: the plain module without service detail whatever the price
+// boxes say; with it the service module or, with "Итог по цене", the
+// price-totals one; an empty group list is refused before any query.
+TEST_F(ComReportWindowTest, OutletGroupReportByThePage) {
+  Window->pnlGrpTO->Edit->SetText("1,2");
+  Window->chkServDetail->SetChecked(false);
+  Window->chkGrpTotalPrice->SetChecked(true);
+  IEXLReportDMPtr report = Form(5);
+  auto* plain = dynamic_cast<TEXLComPosGrpReportDM*>(report.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->FGroupIds.Count(), 2);
+  report.reset();
+
+  Window->chkServDetail->SetChecked(true);
+  Window->chkGrpTotalPrice->SetEnabled(true);
+  Window->chkGrpTotalPrice->SetChecked(false);
+  Window->chkSrvTotalOfClient->SetChecked(true);
+  report = Form(5);
+  auto* services = dynamic_cast<TEXLComPosGrpUslReportDM*>(report.get());
+  ASSERT_NE(services, nullptr);
+  EXPECT_TRUE(services->FClientTotal);
+  report.reset();
+
+  Window->chkGrpTotalPrice->SetChecked(true);
+  report = Form(5);
+  auto* prices = dynamic_cast<TEXLComGrpTotalPriceDM*>(report.get());
+  ASSERT_NE(prices, nullptr);
+  EXPECT_TRUE(prices->FGroupTotalPrice);
+  report.reset();
+
+  Window->pnlGrpTO->Edit->SetText("");
+  EXPECT_THROW(Form(5), Exception);
+}
+
+// Report 39: the page's terminal; without chosen cards the card list is
+// emptied, so an earlier run's cards never narrow this one.
+TEST_F(ComReportWindowTest, TerminalShiftsReportTakesTheTerminalAndClearsTheCards) {
+  Session->Connection().ExecSQL("INSERT INTO X$TEMP_ID (TYPE, ID) VALUES ('REP_POS_TRN_WRL_SRV_CRD', 1)");
+  IEXLReportDMPtr report = Form(39);
+  auto* module = dynamic_cast<TEXLComTrnWorkLineReportDM2*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_FALSE(module->CardFilter);
+  EXPECT_EQ(module->ServiceId, 0);
+  EXPECT_GT(module->TerminalId, 0);
+  EXPECT_EQ(TempIds("REP_POS_TRN_WRL_SRV_CRD"), 0);
 }
 
 TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {

@@ -40,10 +40,10 @@ struct TPeriod {
   TDateTime Begin, End;
 };
 
-// The year, a month given by its midnights, and a fortnight ending at the
-// end of its last day.
-const TPeriod Year{EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31)};
-const TPeriod March{EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31)};
+// The year, a month and a fortnight, each ending at the end of its last day
+// as the window passes a period (the routines take the exact bounds).
+const TPeriod Year{EncodeDate(2024, 1, 1), EncodeDateTime(2024, 12, 31, 23, 59, 59, 999)};
+const TPeriod March{EncodeDate(2024, 3, 1), EncodeDateTime(2024, 3, 31, 23, 59, 59, 999)};
 const TPeriod Fortnight{EncodeDate(2024, 7, 10), EncodeDateTime(2024, 7, 24, 23, 59, 59, 0)};
 
 class TurnoverRoutines : public ::testing::Test {
