@@ -32,7 +32,7 @@ void GeneralTurnoversDemo(TDemoContext& context) {
   for (const auto& [key, transactions] : months) {
     ++id;
     invoice.Row({id, key.first, Fmt("%d/%02d-%03d", key.second / 100 % 100, key.second % 100, key.first),
-                 std::floor(lastDay[key].Value)});
+                 TDateTime(std::floor(lastDay[key].Value))});
     for (int trn : transactions) covered.Row({id, trn});
   }
   auto consignee = c.OpenQuery("SELECT MIN(ID) FROM CLIENT WHERE WHO = 1 AND CLIENTTYPE = 1");

@@ -29,11 +29,13 @@ std::string Canonical(const Variant& v) {
   return "S" + VarToStr(v);
 }
 
+// Column names compare as data sets find their fields, ignoring case: the
+// server folds an unquoted alias to one case, SQLite keeps it as written.
 std::vector<std::string> Rows(IDBCursor& cursor) {
   std::vector<std::string> rows;
   while (cursor.Next()) {
     std::string row;
-    for (int i = 0; i < cursor.ColumnCount(); ++i) row += cursor.Column(i).Name + "=" + Canonical(cursor.Value(i)) + " ";
+    for (int i = 0; i < cursor.ColumnCount(); ++i) row += SqlUpper(cursor.Column(i).Name) + "=" + Canonical(cursor.Value(i)) + " ";
     rows.push_back(row);
   }
   return rows;
