@@ -1,0 +1,99 @@
+-- Clients' cards and their purses as the client reports list them. A purse
+-- is kept per card and service: the money purse (service 1) follows the
+-- card's transactions (V_PURSE_MOVE), a goods purse holds litres. The
+-- purse's "currency" is its service. Periods are exact date-times.
+PACKAGE CARD_BALANCE_PACK;
+
+-- The client's cards; PSORT "CARD" orders them by number, "DATEOF" by the
+-- date of withdrawal (cards in use last), each within their state.
+FUNCTION GET_CLIENT_CARDS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PSORT IN VARCHAR2) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.GRAFNUM, v.STATE, v.CARDTYPE, v.DATA_VYDACHI, v.DATA_IZYATIYA
+         FROM V_CARD_CLIENT v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+         ORDER BY v.ID_SOSTOYANYA,
+                  CASE WHEN :PSORT = 'DATEOF' THEN (SELECT k.DATA_IZYATIYA FROM CARD k WHERE k.ID = v.ID) END,
+                  v.GRAFNUM;
+END;
+
+-- The purses of the client's cards with their balances and day limits,
+-- for the services of the set REP_AMOUNT_SRV_CRD (every service while the
+-- set is empty).
+FUNCTION GET_CARD_INFO(PID_CLIENT IN FLOAT, PWHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, p.ID_SERVICE AS ID_CURRENCY,
+                s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE, COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'REP_AMOUNT_SRV_CRD')
+                OR EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'REP_AMOUNT_SRV_CRD' AND x.ID = p.ID_SERVICE))
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- The state of the card of the number, as the reports name it.
+FUNCTION GET_CARD_LAST_STATE(P_GRAF_NUM IN VARCHAR2) RETURN VARCHAR2
+BEGIN
+  RETURN (SELECT MIN(v.STATE) FROM V_CARD_CLIENT v WHERE v.GRAFNUM = :P_GRAF_NUM);
+END;
+
+-- The client's cards with their holders, states and the date of the state.
+FUNCTION GET_CARD_INFO_SMALL(PID_CLIENT IN FLOAT, PWHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, v.STATE,
+                TO_CHAR(COALESCE(k.DATA_IZYATIYA, k.DATA_VYDACHI), 'DD.MM.YYYY') AS DATE_STATE
+         FROM CARD k
+         JOIN V_CARD_CLIENT v ON v.ID = k.ID
+         WHERE k.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+         ORDER BY k.GRAFNUM;
+END;
+
+-- The purses of the cards issued to the client within the period, with the
+-- issue as their operation.
+FUNCTION GET_CARD_INFO_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, p.ID_SERVICE AS ID_CURRENCY,
+                '(' || s.MEASUREMENT || ')' AS CURRENCY,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE, COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT, 'Суточный' AS TYPE_LIMIT,
+                k.DATA_VYDACHI AS DATEOF, 'Выдача карты' AS OPERATION
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND k.DATA_VYDACHI >= :PDATEOFSTART AND k.DATA_VYDACHI <= :PDATEOFEND
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- The purses of the client's cards with what they spent within the period:
+-- the money purse what the client paid for every servicing of the card,
+-- a goods purse the quantity of its service (as V_SERVICING_TRN adds them
+-- up). With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+FUNCTION GET_CARD_INFO_4(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                         P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, p.ID_SERVICE AS ID_CURRENCY,
+                s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE, COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT,
+                ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                                FROM V_SERVICING_TRN v
+                                WHERE v.ID_CARD = k.ID
+                                  AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                                  AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND (COALESCE(:P_CONSIDER_HISTORY, 0) = 1 OR k.STATE <> 2)
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
