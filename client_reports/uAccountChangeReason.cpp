@@ -30,8 +30,7 @@ TfmAccountChangeReason::TfmAccountChangeReason(TComponent* AOwner, TOraSession* 
   OraQuery1->SetSQLText("SELECT '-' AS RCHECK, v.* FROM &shema.v_doc_account_change_reason v\n&ORDER &FIELD");
   OraQuery1->MacroByName("ORDER")->SetValue("ORDER BY");
   OraQuery1->MacroByName("FIELD")->SetValue("OPERATION");
-  OraQuery1->SQLUpdate().SetText("begin null; end;");
-  AddField(OraQuery1, "RCHECK", ftFixedChar, 1, "Выбрать", true);
+  AddField(OraQuery1, "RCHECK", ftString, 1, "Выбрать", true);
   TField* caption = AddField(OraQuery1, "clc_caption", ftString, 512, "[Номер] Название", true);
   caption->SetFieldKind(fkCalculated);
   AddField(OraQuery1, "OPERATION", ftFloat, 0, "Номер", false)->Required = true;

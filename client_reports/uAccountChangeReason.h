@@ -16,6 +16,7 @@ class TfmAccountChangeReason : public TSelectBaseFrm {
   TDBGrid* grdMain;
 
   void FormCreate(TObject* Sender) override;
+  void InitObjects() override { SetCurrentDataSet(OraQuery1); }
   // ID = OPERATION, name = the stored (untranslated) reason text.
   std::unique_ptr<TDBItem> GetDBItem() override;
   void GetKeyFields(TStrings& Strings) override;

@@ -40,11 +40,11 @@ int EditSignPerson(TOraSession* Session, const std::string& Schema, int ClientID
     ~TFree() { Form->Free(); }
   } holder{form};
   form->SetCaption(TranslateAplText(rstrSetExtParams));
+  // A client without a signing person (or with a text that names none of
+  // the two) takes the default.
+  const int fallback = DefaultSignPerson.AsInteger();
   TField* sign = ClientRows->FieldByName("SIGN_PERSON");
-  if (sign->IsNull() || Trim(sign->AsString()).empty())
-    form->rgSignPerson->SetItemIndex(DefaultSignPerson.AsInteger());
-  else
-    form->rgSignPerson->SetItemIndex(StrToInt(Trim(sign->AsString())));
+  form->rgSignPerson->SetItemIndex(sign->IsNull() ? fallback : StrToIntDef(Trim(sign->AsString()), fallback));
   form->chkWarrantUse->SetChecked(AnsiUpperCase(ClientRows->FieldByName("WARRANT_USE_VIEW")->AsString()) ==
                                   AnsiUpperCase(TranslateAplText(rstrYes)));
   const int result = form->ShowModal();
