@@ -12,7 +12,10 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uAmountFrm.h"
+#include "uEXLAmountCardActivity.h"
+#include "uEXLAmountCardClient.h"
 #include "uEXLAmountCardsClient.h"
+#include "uEXLClientCardCount.h"
 #include "uEXLCardBalanceClnt.h"
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
@@ -214,6 +217,14 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       if (Check("CheckBoxClientPriceTotal")->Checked()) className = "TEXLClientPriceTotal";
       break;
     case 38: module = NewModule<TEXLCardBalanceClnt>(this, result); break;
+    case 48: {
+      auto* m = NewModule<TEXLClientCardCount>(this, result);
+      m->ShowAllClients = Check("chkEXLClientCardCountShowAllClients")->Checked();
+      module = m;
+      break;
+    }
+    case 50: module = NewModule<TEXLAmountCardActivity>(this, result); break;
+    case 55: module = NewModule<TEXLAmountCardClient>(this, result); break;
     case 45: {
       auto* m = NewModule<TEXLSmallFormatCashsCardClnt>(this, result);
       m->ShowCardState = Check("chkNeedForState")->Checked();

@@ -97,3 +97,40 @@ BEGIN
            AND (COALESCE(:P_CONSIDER_HISTORY, 0) = 1 OR k.STATE <> 2)
          ORDER BY k.GRAFNUM, p.ID_SERVICE;
 END;
+
+-- The client's cards issued (VIDANO) and withdrawn (IZYATO) within the
+-- period and the change (DELTA), one row while any card moved; the cards it
+-- held when the period began in P_CARD_COUNT_START.
+PROCEDURE GET_CARD_LIST_COUNT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF_START IN DATE, PDATE_OF_END IN DATE,
+                              P_DATASET OUT CURSOR, P_CARD_COUNT_START OUT FLOAT)
+BEGIN
+  P_CARD_COUNT_START := (SELECT COUNT(*) FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND k.DATA_VYDACHI < :PDATE_OF_START
+                           AND (k.DATA_IZYATIYA IS NULL OR k.DATA_IZYATIYA >= :PDATE_OF_START));
+  OPEN P_DATASET FOR
+    SELECT t.VIDANO, t.IZYATO, t.VIDANO - t.IZYATO AS DELTA
+    FROM (SELECT SUM(CASE WHEN k.DATA_VYDACHI >= :PDATE_OF_START AND k.DATA_VYDACHI <= :PDATE_OF_END
+                          THEN 1 ELSE 0 END) AS VIDANO,
+                 SUM(CASE WHEN k.DATA_IZYATIYA >= :PDATE_OF_START AND k.DATA_IZYATIYA <= :PDATE_OF_END
+                          THEN 1 ELSE 0 END) AS IZYATO
+          FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+          WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO) t
+    WHERE t.VIDANO + t.IZYATO > 0;
+END;
+
+-- The client's cards issued within the period with the number of their
+-- servicings within it (CNT); the active cards first.
+PROCEDURE GET_CARD_ACTIVITY(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF_START IN DATE, PDATE_OF_END IN DATE,
+                            P_RESULT_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_RESULT_DATASET FOR
+    SELECT CAST(k.GRAFNUM AS NUMERIC) AS GR_NUMBER,
+           (SELECT COUNT(*) FROM V_SERVICING_TRN v
+            WHERE v.ID_CARD = k.ID AND v.DATEOF >= :PDATE_OF_START AND v.DATEOF <= :PDATE_OF_END) AS CNT
+    FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND k.DATA_VYDACHI >= :PDATE_OF_START AND k.DATA_VYDACHI <= :PDATE_OF_END
+    ORDER BY CASE WHEN (SELECT COUNT(*) FROM V_SERVICING_TRN v
+                        WHERE v.ID_CARD = k.ID AND v.DATEOF >= :PDATE_OF_START AND v.DATEOF <= :PDATE_OF_END) > 0
+                  THEN 0 ELSE 1 END, k.GRAFNUM;
+END;

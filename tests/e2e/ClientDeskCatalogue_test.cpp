@@ -41,11 +41,11 @@ struct TSheetCells {
   }
 };
 
-// "Клиент: [12] name" or "К: [12] name": the client ID.
+// "Клиент: [12] name", "К: [12] name" or "[12] name": the client ID.
 int ClientOf(const std::string& Text) {
   const size_t open = Text.find('['), close = Text.find(']');
   if (open == std::string::npos || close == std::string::npos || close < open) return -1;
-  if (Text.rfind("Клиент: [", 0) != 0 && Text.rfind("К: [", 0) != 0) return -1;
+  if (Text.rfind("Клиент: [", 0) != 0 && Text.rfind("К: [", 0) != 0 && Text.rfind("[", 0) != 0) return -1;
   return std::stoi(Text.substr(open + 1, close - open - 1));
 }
 
@@ -59,10 +59,11 @@ class ClientDeskCatalogue : public ::testing::Test {
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
     std::string reports;
-    for (int report : {0, 3, 5, 7, 38, 45}) reports += " --report " + std::to_string(report);
+    for (int report : {0, 3, 5, 7, 38, 45, 48, 50, 55}) reports += " --report " + std::to_string(report);
     RunStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk" + reports +
                     " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
-                    " --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1 --mode save --folder '" +
+                    " --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1"
+                    " --set chkEXLClientCardCountShowAllClients=1 --mode save --folder '" +
                     (Home / "out").string() + "'");
     RunLog = Log();
     // Every saved workbook through openpyxl.
@@ -150,13 +151,14 @@ TEST_F(ClientDeskCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "out")) ++files;
-  EXPECT_EQ(files, 6) << RunLog;
+  EXPECT_EQ(files, 9) << RunLog;
   for (const char* sheet : {"AmountCardsClient", "AmountCashsCardClient", "PurseCard", "CardExpense",
-                            "CardBalanceClnt", "SmallFormatCashsCardClnt"}) {
+                            "CardBalanceClnt", "SmallFormatCashsCardClnt", "PurseCard2", "AmountCardActivity",
+                            "CountCard"}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 8);
     // The auxiliary currency columns are cleared after the build.
-    for (const auto& [cell, text] : Sheet(sheet).Cells) EXPECT_LT(cell.second, 13) << text;
+    for (const auto& [cell, text] : Sheet(sheet).Cells) EXPECT_LT(cell.second, sheet == std::string("CountCard") ? 15 : 13) << text;
   }
 }
 
@@ -247,6 +249,54 @@ TEST_F(ClientDeskCatalogue, ShortCardListHasEveryCard) {
   }
   EXPECT_EQ(Keys(rows), FirmsWithCards());
   for (const auto& [id, count] : rows) EXPECT_EQ(count, cards.at(id)) << id;
+}
+
+// Report 48: the cards at the period's end are those issued by then and
+// not withdrawn by then; every listed client is shown.
+TEST_F(ClientDeskCatalogue, CardCountsAtThePeriodsEnd) {
+  const TSheetCells& s = Sheet("PurseCard2");
+  const auto atEnd = ByClient("SELECT c.ID, (SELECT COUNT(*) FROM CARD k WHERE k.ID_CLIENT = c.ID AND k.DATA_VYDACHI <= :E "
+                              "AND (k.DATA_IZYATIYA IS NULL OR k.DATA_IZYATIYA > :E)) FROM CLIENT c "
+                              "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND :B IS NOT NULL");
+  std::set<int> shown;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    const int client = ClientOf(s.At(row, 1));
+    if (client < 0) continue;
+    shown.insert(client);
+    EXPECT_EQ(s.Num(row, 8), atEnd.at(client)) << client;
+    EXPECT_EQ(s.Num(row, 8), s.Num(row, 4) + s.Num(row, 5) - s.Num(row, 6)) << client;
+  }
+  EXPECT_EQ(shown, Keys(atEnd));
+}
+
+// Report 50: one row per card issued within the period, each active or not.
+TEST_F(ClientDeskCatalogue, ActivityListsTheCardsIssuedWithinThePeriod) {
+  const TSheetCells& s = Sheet("AmountCardActivity");
+  int cards = 0;
+  for (int row = 8; row <= s.LastRow; ++row)
+    if (s.At(row, 1).rfind("78260", 0) == 0) {
+      ++cards;
+      EXPECT_EQ(s.Num(row, 4) + s.Num(row, 5), 1.0);
+    }
+  const auto issued = ByClient("SELECT 1, COUNT(*) FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT "
+                               "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND k.DATA_VYDACHI >= :B AND k.DATA_VYDACHI <= :E");
+  EXPECT_EQ(cards, issued.at(1));
+}
+
+// Report 55: every card not withdrawn, counted by kind, numbered clients.
+TEST_F(ClientDeskCatalogue, CardKindsAddUpToTheClientsCards) {
+  const TSheetCells& s = Sheet("CountCard");
+  const auto held = ByClient("SELECT ID_CLIENT, COUNT(*) FROM CARD WHERE STATE <> 2 GROUP BY ID_CLIENT");
+  int number = 0;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (s.At(row, 2).empty() || s.At(row, 1) == "Итого") continue;
+    const int client = static_cast<int>(s.Num(row, 2));
+    SCOPED_TRACE(client);
+    EXPECT_EQ(s.Num(row, 1), ++number);
+    EXPECT_EQ(s.Num(row, 12), held.at(client));
+    EXPECT_EQ(s.Num(row, 12), s.Num(row, 7) + s.Num(row, 8) + s.Num(row, 9) + s.Num(row, 10));
+  }
+  EXPECT_GT(number, 0);
 }
 
 }  // namespace
