@@ -8,6 +8,7 @@
 // created, with their class named, and the run goes on with the next report.
 #include <array>
 
+#include "EXLChargeCardsRep.h"
 #include "EXLPurseCardRep.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -213,6 +214,16 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
         module = m;
       }
       break;
+    case 15: {
+      auto* m = NewModule<TEXLChargeCards>(this, result);
+      m->CorrAccount = Check("CheckBoxCorrAccount")->Checked();
+      m->DiscardingAccount = Check("CheckBoxDiscardingAccount")->Checked();
+      m->CorrCard = Check("CheckBoxCorrCard")->Checked();
+      m->DiscardingCard = Check("CheckBoxDiscardingCard")->Checked();
+      m->ReturnPostponedAdd = Check("CheckBoxReturnPostponedAdd")->Checked();
+      module = m;
+      break;
+    }
     case 17:
       if (Check("CheckBoxClientPriceTotal")->Checked()) className = "TEXLClientPriceTotal";
       break;

@@ -134,3 +134,30 @@ BEGIN
                         WHERE v.ID_CARD = k.ID AND v.DATEOF >= :PDATE_OF_START AND v.DATEOF <= :PDATE_OF_END) > 0
                   THEN 0 ELSE 1 END, k.GRAFNUM;
 END;
+
+-- What was charged within the period to the client's account and cards,
+-- per purse currency (service): payments into the account (INC_ACCOUNT),
+-- top-ups of the cards in the centre (INC_CARD_ZK), less the write-offs from
+-- the cards with P_DISCARDING_CARD 1. The centre keeps no postponed top-ups
+-- and no terminal top-ups: those amounts are 0.
+FUNCTION CHARGE_CARDS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                      P_CORR_ACCOUNT IN FLOAT, P_DISCARDING_ACCOUNT IN FLOAT, P_CORR_CARD IN FLOAT,
+                      P_DISCARDING_CARD IN FLOAT, P_RETURN_POSTPONED_ADD IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.ID AS ID_CURRENCY, s.NAME || ' (' || s.MEASUREMENT || ')' AS NAME_CURRENCY,
+                ROUND(COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p
+                                WHERE p.ID_CLIENT = c.ID AND p.ID_SERVICE = s.ID
+                                  AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND), 0), 2) AS INC_ACCOUNT,
+                0 AS POSTPONED_ADD_FORM,
+                ROUND(COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 2 THEN t.AMOUNT
+                                                WHEN COALESCE(:P_DISCARDING_CARD, 0) = 1 THEN -t.AMOUNT ELSE 0 END)
+                                FROM TRN t
+                                WHERE t.ID_CLIENT = c.ID AND t.ID_SERVICE = s.ID AND t.OPERATION IN (2, 3)
+                                  AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND), 0), 2) AS INC_CARD_ZK,
+                0 AS POSTPONED_ADD_REAL,
+                0 AS TERMINAL_ADD_CARD
+         FROM CLIENT c
+         CROSS JOIN SERVICE s
+         WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO
+         ORDER BY s.ID;
+END;

@@ -8,6 +8,7 @@
 
 #include "../Source/ComUnits/TestHostFolder.h"
 #include "DemoDatabase.h"
+#include "EXLChargeCardsRep.h"
 #include "EXLPurseCardRep.h"
 #include "MessageBoxService.h"
 #include "Ora.h"
@@ -227,5 +228,46 @@ TEST_F(AmountCardReportsTest, ClientsWithoutCardsInUseGetNoNumber) {
   EXPECT_EQ(m->DS->FieldByName("NUM_ORDER")->AsInteger(), 2);
   EXPECT_EQ(m->RowNumber, 3);
 }
+
+struct FoldCase {
+  int Currencies;
+  bool ZeroBeyond14;
+  int Slots;
+  bool Others;
+};
+
+class ChargeFoldTest : public AmountCardReportsTest, public ::testing::WithParamInterface<FoldCase> {};
+
+TEST_P(ChargeFoldTest, FifteenthSlotGathersTheFurtherCurrencies) {
+  const FoldCase c = GetParam();
+  auto* m = Make<TEXLChargeCards>();
+  m->DS_2->Close();
+  m->DS_2->CreateDataSet();
+  for (int i = 1; i <= c.Currencies; ++i) {
+    m->DS_2->Append();
+    m->DS_2->FieldByName("ID_CURRENCY")->SetAsFloat(100 + i);
+    m->DS_2->FieldByName("NAME_CURRENCY")->SetAsString("c" + std::to_string(i));
+    const double amount = c.ZeroBeyond14 && i > 14 ? 0 : i;
+    for (const char* name : {"INC_ACCOUNT", "POSTPONED_ADD_FORM", "INC_CARD_ZK", "POSTPONED_ADD_REAL", "TERMINAL_ADD_CARD"})
+      m->DS_2->FieldByName(name)->SetAsFloat(amount);
+    m->DS_2->Post();
+  }
+  m->FoldCurrencies();
+  EXPECT_EQ(m->DS_2->RecordCount(), c.Slots);
+  m->DS_2->First();
+  EXPECT_EQ(m->DS_2->FieldByName("NAME_CURRENCY")->AsString(), "c1");
+  m->DS_2->Last();
+  if (c.Others) {
+    EXPECT_EQ(m->DS_2->FieldByName("ID_CURRENCY")->AsInteger(), TEXLChargeCards::OthersCurrency);
+    EXPECT_DOUBLE_EQ(m->DS_2->FieldByName("INC_ACCOUNT")->AsFloat(), 15 + 16);
+    EXPECT_DOUBLE_EQ(m->DS_2->FieldByName("INC_CARD")->AsFloat(), 2 * (15 + 16));
+  } else {
+    EXPECT_NE(m->DS_2->FieldByName("ID_CURRENCY")->AsInteger(), TEXLChargeCards::OthersCurrency);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Currencies, ChargeFoldTest,
+                         ::testing::Values(FoldCase{14, false, 14, false}, FoldCase{16, false, 15, true},
+                                           FoldCase{16, true, 14, false}));
 
 }  // namespace

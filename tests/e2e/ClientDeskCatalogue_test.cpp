@@ -59,7 +59,7 @@ class ClientDeskCatalogue : public ::testing::Test {
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
     std::string reports;
-    for (int report : {0, 3, 5, 7, 38, 45, 48, 50, 55}) reports += " --report " + std::to_string(report);
+    for (int report : {0, 3, 5, 7, 15, 38, 45, 48, 50, 55}) reports += " --report " + std::to_string(report);
     RunStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk" + reports +
                     " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
                     " --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1"
@@ -151,10 +151,10 @@ TEST_F(ClientDeskCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "out")) ++files;
-  EXPECT_EQ(files, 9) << RunLog;
+  EXPECT_EQ(files, 10) << RunLog;
   for (const char* sheet : {"AmountCardsClient", "AmountCashsCardClient", "PurseCard", "CardExpense",
                             "CardBalanceClnt", "SmallFormatCashsCardClnt", "PurseCard2", "AmountCardActivity",
-                            "CountCard"}) {
+                            "CountCard", "CHARGE_CARDS"}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 8);
     // The auxiliary currency columns are cleared after the build.
@@ -297,6 +297,28 @@ TEST_F(ClientDeskCatalogue, CardKindsAddUpToTheClientsCards) {
     EXPECT_EQ(s.Num(row, 12), s.Num(row, 7) + s.Num(row, 8) + s.Num(row, 9) + s.Num(row, 10));
   }
   EXPECT_GT(number, 0);
+}
+
+// Report 15: what was paid into each client's account within the period.
+TEST_F(ClientDeskCatalogue, ChargesToTheAccountAreThePaymentsOfThePeriod) {
+  const auto charged = SumRows(Sheet("CHARGE_CARDS"), 6, 2, "(руб)");
+  const auto paid = ByClient("SELECT ID_CLIENT, SUM(AMOUNT) FROM PAYMENT WHERE ID_SERVICE = 1 "
+                             "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  ASSERT_FALSE(charged.empty());
+  double total = 0;
+  for (const auto& [client, sum] : charged) {
+    EXPECT_NEAR(sum, paid.count(client) ? paid.at(client) : 0.0, 0.005) << client;
+    total += sum;
+  }
+  // The currency slot of the money service sums the clients.
+  const TSheetCells& s = Sheet("CHARGE_CARDS");
+  bool slot = false;
+  for (int row = 8; row <= s.LastRow; ++row)
+    if (s.At(row, 1).empty() && s.At(row, 5).find("(руб)") != std::string::npos) {
+      slot = true;
+      EXPECT_NEAR(std::stod(s.At(row, 6)), total, 0.005);
+    }
+  EXPECT_TRUE(slot);
 }
 
 }  // namespace
