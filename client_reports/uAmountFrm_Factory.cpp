@@ -15,6 +15,7 @@
 #include "uAmountFrm.h"
 #include "uEXLAmountCardActivity.h"
 #include "uEXLAmountCardClient.h"
+#include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
 #include "uEXLClientCardCount.h"
 #include "uEXLCardBalanceClnt.h"
@@ -236,6 +237,13 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
     }
     case 50: module = NewModule<TEXLAmountCardActivity>(this, result); break;
     case 55: module = NewModule<TEXLAmountCardClient>(this, result); break;
+    case 58: {
+      auto* m = NewModule<TEXLAmountCardService>(this, result);
+      m->ReportDate = PageControl<TDateTimePicker>("dtsDateNotService")->DateTime();
+      m->DistributeDate = DateOf(PageControl<TDateTimePicker>("dtpDistributedDate")->DateTime());
+      module = m;
+      break;
+    }
     case 45: {
       auto* m = NewModule<TEXLSmallFormatCashsCardClnt>(this, result);
       m->ShowCardState = Check("chkNeedForState")->Checked();

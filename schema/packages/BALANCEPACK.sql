@@ -248,3 +248,20 @@ BEGIN
     FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
     WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO;
 END;
+
+-- The client's cards issued before P_DISTRIBUTE_DATE that were not served
+-- since PDATEOF, with their state and card group (the first group holding
+-- the card; "Без группы" for none).
+PROCEDURE GET_CARD_WITHOUT_TRN(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOF IN DATE, P_DISTRIBUTE_DATE IN DATE,
+                               DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.GRAFNUM, v.STATE,
+           COALESCE((SELECT MIN(g.NAME) FROM CARD_GROUP g JOIN CARD_GROUP_ITEM gi ON gi.ID_GROUP = g.ID
+                     WHERE gi.ID_CARD = v.ID), 'Без группы') AS NAME_GROUP,
+           v.OWNER
+    FROM V_CARD_CLIENT v
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO AND v.DATA_VYDACHI < :P_DISTRIBUTE_DATE
+      AND NOT EXISTS (SELECT 1 FROM V_SERVICING_TRN t WHERE t.ID_CARD = v.ID AND t.DATEOF >= :PDATEOF)
+    ORDER BY v.GRAFNUM;
+END;

@@ -321,4 +321,29 @@ TEST_F(ClientDeskCatalogue, ChargesToTheAccountAreThePaymentsOfThePeriod) {
   EXPECT_TRUE(slot);
 }
 
+// Report 58 runs on the client groups: every card of the groups' firms
+// issued before six months ago and not served since is listed.
+TEST_F(ClientDeskCatalogue, IdleCardsOfTheGroupsClients) {
+  const fs::path folder = Home / "groups";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --set 'PageControlClient=Группы клиентов'"
+                " --records Q_Group --report 58 --check all --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Log();
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(folder)) file = entry.path().string();
+  ASSERT_FALSE(file.empty()) << Log();
+  ASSERT_EQ(Run("/usr/bin/python3 '" + Reader + "' '" + file + "'"), 0) << Log();
+  int cards = 0;
+  std::istringstream in(Log());
+  for (std::string line; std::getline(in, line);)
+    if (line.find("\t2\t78260") != std::string::npos) ++cards;
+  const auto expected = ByClient(
+      "SELECT 1, COUNT(DISTINCT k.ID) FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT "
+      "JOIN CLIENT_GROUP_ITEM gi ON gi.ID_CLIENT = c.ID JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP AND g.WHO = c.WHO "
+      "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND :B < :E");
+  EXPECT_GT(cards, 0);
+  EXPECT_EQ(cards, expected.at(1));
+}
+
 }  // namespace
