@@ -22,6 +22,7 @@
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
 #include "uEXLSmallFormatCashsCardClnt.h"
+#include "uPurseTurnoverOfClient.h"
 
 namespace {
 
@@ -207,7 +208,10 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
     case 5: module = NewModule<TEXLPurseCard>(this, result); break;
     case 7:
       if (Check("chkCardExpense_WrittenOn")->Checked()) {
-        className = "TEXLPurseTurnoverOfClient";
+        auto* m = NewModule<TEXLPurseTurnoverOfClient>(this, result);
+        m->ShowFirstServiceRest = Check("chkOutRestAccounFirstServ")->Checked();
+        m->ConsiderHistory = Check("chkConsiderHistoryCard")->Checked();
+        module = m;
       } else {
         auto* m = NewModule<TEXLCardExpense>(this, result);
         m->ShowFirstServiceRest = Check("chkOutRestAccounFirstServ")->Checked();

@@ -161,3 +161,44 @@ BEGIN
          WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO
          ORDER BY s.ID;
 END;
+
+-- The purses of the client's cards with their turnover within the period:
+-- the balance now (AMOUNT_IN_PURSE), before the period and at its end (the
+-- money purse from its movements, a goods purse keeps its balance),
+-- top-ups and write-offs, what the servicings cost (as V_SERVICING_TRN adds
+-- them up). The centre keeps no compensations and no postponed changes:
+-- those amounts are 0. With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+FUNCTION PURSE_TURNOVER_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                                  P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS CARD_GRAPH_NUMBER, k.OWNER AS CARD_HOLDER, p.ID_SERVICE AS CURRENCY_ID,
+                s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY_NAME,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE AS AMOUNT_IN_PURSE,
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                              AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                              AND m.DATEOF > :P_END_DATE), 0), 2) AS AMOUNT_ON_END,
+                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
+                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 3
+                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                                FROM V_SERVICING_TRN v
+                                WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                                  AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+                0 AS AMOUNT_COMPENSATION, 0 AS NOT_REALIZED_POSPONED, 0 AS NOT_REALIZED_OS,
+                COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
+           AND (COALESCE(:P_CONSIDER_HISTORY, 0) = 1 OR k.STATE <> 2)
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;

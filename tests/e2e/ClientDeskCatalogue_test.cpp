@@ -346,4 +346,37 @@ TEST_F(ClientDeskCatalogue, IdleCardsOfTheGroupsClients) {
   EXPECT_EQ(cards, expected.at(1));
 }
 
+// Report 7 with top-ups: the expense of each client's money purses in its
+// service totals is what GeneralDesk's servicing turnover has it pay.
+TEST_F(ClientDeskCatalogue, PurseTurnoverTotalsAgreeWithTheServicingTurnover) {
+  const fs::path folder = Home / "turnover";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 7 --set chkCardExpense_WrittenOn=1"
+                " --set chkConsiderHistoryCard=1 --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
+                " --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Log();
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(folder)) file = entry.path().string();
+  ASSERT_FALSE(file.empty()) << Log();
+  ASSERT_EQ(Run("/usr/bin/python3 '" + Reader + "' '" + file + "'"), 0) << Log();
+  TSheetCells s;
+  std::istringstream in(Log());
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> parts;
+    std::stringstream fields(line);
+    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    if (parts.size() < 5) continue;
+    s.Cells[{std::stoi(parts[2]), std::stoi(parts[3])}] = parts[4];
+    s.LastRow = std::max(s.LastRow, std::stoi(parts[2]));
+  }
+  // The service row "Рубли" of each client's totals: column L is the expense.
+  const auto expense = SumRows(s, 12, 6, "Рубли");
+  const auto expected = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN "
+                                 "WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  EXPECT_EQ(Keys(expense), FirmsWithCards());
+  for (const auto& [client, sum] : expense)
+    EXPECT_NEAR(sum, expected.count(client) ? expected.at(client) : 0.0, 0.01) << client;
+}
+
 }  // namespace
