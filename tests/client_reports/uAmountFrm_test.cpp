@@ -19,6 +19,7 @@
 #include "uEXLAmountCardsClient.h"
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
+#include "uPurseTurnoverOfClient.h"
 #include "ufmSetSignPerson.h"
 
 namespace {
@@ -408,16 +409,30 @@ TEST_F(AmountWindowTest, FactoryCopiesThePageIntoTheModule) {
   EXPECT_EQ(dynamic_cast<TEXLAmountCardsClient*>(report.get())->CardSortOrder, "CARD");
 }
 
-TEST_F(AmountWindowTest, PurseTurnoverWithTopUpsIsNotInThisBuild) {
+TEST_F(AmountWindowTest, TopUpsChooseThePurseTurnoverOverTheCardExpense) {
   Window->Check("chkCardExpense_WrittenOn")->SetChecked(false);
   Window->Check("chkConsiderHistoryCard")->SetChecked(true);
   IEXLReportDMPtr report = Form(7);
   ASSERT_NE(report, nullptr);
   EXPECT_TRUE(dynamic_cast<TEXLCardExpense*>(report.get())->ConsiderHistory);
   Window->Check("chkCardExpense_WrittenOn")->SetChecked(true);
-  EXPECT_EQ(Form(7), nullptr);
-  ASSERT_EQ(Window->Results().List(rrkNotCreated).Count(), 1);
-  EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLPurseTurnoverOfClient"), std::string::npos);
+  Window->Check("chkOutRestAccounFirstServ")->SetChecked(true);
+  report = Form(7);
+  ASSERT_NE(report, nullptr);
+  auto* turnover = dynamic_cast<TEXLPurseTurnoverOfClient*>(report.get());
+  ASSERT_NE(turnover, nullptr);
+  EXPECT_TRUE(turnover->ConsiderHistory);
+  EXPECT_TRUE(turnover->ShowFirstServiceRest);
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
+}
+
+TEST_F(AmountWindowTest, ReportsOfLaterBuildsAreListedAsNotCreated) {
+  EXPECT_EQ(Form(2), nullptr);
+  Window->Check("CheckBoxClientPriceTotal")->SetChecked(true);
+  EXPECT_EQ(Form(17), nullptr);
+  ASSERT_EQ(Window->Results().List(rrkNotCreated).Count(), 2);
+  EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLAmountClientBalance"), std::string::npos);
+  EXPECT_NE(Window->Results().List(rrkNotCreated)[1].find("TEXLClientPriceTotal"), std::string::npos);
 }
 
 TEST_F(AmountWindowTest, CardTurnoverByCardsWantsChosenCards) {
