@@ -69,7 +69,7 @@ TEST_F(ClientDeskPluginTest, TablesAnswerEveryLetterCaseOfTheServiceGUID) {
   ASSERT_NE(services[0], nullptr);
   EXPECT_EQ(std::string(services[0]), ServiceGUID);
   EXPECT_EQ(services[1], nullptr);
-  for (const std::string guid : {ServiceGUID, std::string("4832d6cc-00ba-42ef-b1fb-b2ef30ac0be0")}) {
+  for (const std::string& guid : {ServiceGUID, std::string("4832d6cc-00ba-42ef-b1fb-b2ef30ac0be0")}) {
     SCOPED_TRACE(guid);
     const TReportEntry* reports = Raw.Get<TGetReportList>("GetReportList")(guid.c_str());
     ASSERT_NE(reports, nullptr);
@@ -140,7 +140,7 @@ TEST_P(ClientDeskRightsTest, RightsStringHasOneCharacterPerRightAndOne) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ClientDeskRightsTest,
                          ::testing::Values(TRightsCase{"111", true, true, true}, TRightsCase{"110", true, true, false},
-                                           TRightsCase{"101", true, false, true}, TRightsCase{"1111", false},
-                                           TRightsCase{"11", false}));
+                                           TRightsCase{"101", true, false, true}, TRightsCase{"1111", false, false, false},
+                                           TRightsCase{"11", false, false, false}));
 
 }  // namespace
