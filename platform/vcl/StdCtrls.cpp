@@ -43,7 +43,9 @@ void TCustomCheckBox::Toggle() {
 void TCustomCheckBox::SetOperatorValue(const std::string& value) {
   const bool wanted = OperatorBool(*this, value);
   if (!Enabled()) throw Exception(ClassName() + " \"" + Name() + "\" is disabled");
-  while (Checked() != wanted) Toggle();
+  // At most a round of the three states: a box whose click handler puts it
+  // back stays as the handler left it.
+  for (int clicks = 0; clicks < 3 && Checked() != wanted; ++clicks) Toggle();
 }
 
 void TCustomCheckBox::ActionChanged() {

@@ -705,3 +705,128 @@ FUNCTION get_actual_act_number RETURN INTEGER
 BEGIN
   RETURN COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER'), 0);
 END;
+
+-- The purses of the client's cards at the period's ends: the money purse's
+-- balance before the period begins (IN_BALANCE) and at its end
+-- (OUT_BALANCE) from its movements, and what the card's servicings cost
+-- within the period (SERVED_C, as V_SERVICING_TRN adds it up); a goods
+-- purse keeps its balance.
+PROCEDURE GET_CARD_IN_OUT_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                  DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT k.GRAFNUM AS CARD_NUMBER, k.OWNER AS CARD_OWNER, p.ID_SERVICE AS SERVICE_ID,
+           s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
+           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                       WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                         AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
+           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                       WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                         AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE,
+           ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                           FROM V_SERVICING_TRN v
+                           WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                             AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C
+    FROM CARD k
+    JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    JOIN PURSE p ON p.ID_CARD = k.ID
+    JOIN SERVICE s ON s.ID = p.ID_SERVICE
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+    ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- A client's money at the period's ends: its account (payments less card
+-- top-ups) and, unless P_ONLY_ACCOUNT is 1, the money purses of its cards;
+-- with the payments, the top-ups and what its servicings cost within the
+-- period. Service 1 only; other services have no account.
+PROCEDURE BALANCE_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                            P_SERVICE_ID IN FLOAT, P_AMOUNT_ON_BEGIN OUT FLOAT, P_AMOUNT_ON_END OUT FLOAT,
+                            P_AMOUNT_WRITTEN_ON OUT FLOAT, P_AMOUNT_WRITTEN_OFF OUT FLOAT,
+                            P_AMOUNT_SELLING OUT FLOAT, P_AMOUNT_POSPONED OUT FLOAT, P_AMOUNT_OS OUT FLOAT,
+                            P_AMOUNT_COMPENSATION OUT FLOAT, P_BALANCE_TYPE IN FLOAT, P_ONLY_ACCOUNT IN FLOAT,
+                            P_IS_PROCESSING IN FLOAT)
+BEGIN
+  P_AMOUNT_ON_BEGIN := (SELECT ROUND(
+      COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+                WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                  AND p.DATEOF < :P_BEGIN_DATE), 0)
+    - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                  AND t.OPERATION = 2 AND t.DATEOF < :P_BEGIN_DATE), 0)
+    + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
+        COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+                  WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                    AND m.DATEOF < :P_BEGIN_DATE), 0) END, 2));
+  P_AMOUNT_ON_END := (SELECT ROUND(
+      COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+                WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                  AND p.DATEOF <= :P_END_DATE), 0)
+    - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                  AND t.OPERATION = 2 AND t.DATEOF <= :P_END_DATE), 0)
+    + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
+        COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+                  WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                    AND m.DATEOF <= :P_END_DATE), 0) END, 2));
+  P_AMOUNT_WRITTEN_ON := (SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p
+                          WHERE p.ID_CLIENT = :P_CLIENT_ID AND :P_SERVICE_ID = 1
+                            AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
+  P_AMOUNT_WRITTEN_OFF := (SELECT ROUND(COALESCE(SUM(t.AMOUNT), 0), 2) FROM TRN t
+                           WHERE t.ID_CLIENT = :P_CLIENT_ID AND t.OPERATION = 3 AND :P_SERVICE_ID = 1
+                             AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE);
+  P_AMOUNT_SELLING := (SELECT ROUND(COALESCE(SUM(v.AFTER_SUMPRICE), 0), 2) FROM V_SERVICING_TRN v
+                       WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO
+                         AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE);
+  P_AMOUNT_POSPONED := 0;
+  P_AMOUNT_OS := 0;
+  P_AMOUNT_COMPENSATION := 0;
+END;
+
+-- Stores who signs the client's documents for the issuer (0 the head, 1 an
+-- additional person).
+PROCEDURE UPD_SIGN_PERSON(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_SIGN_PERSON IN FLOAT)
+BEGIN
+  UPDATE CLIENT SET SIGN_PERSON = CAST(CAST(:P_SIGN_PERSON AS INTEGER) AS VARCHAR(10))
+  WHERE ID = :P_ID_CLIENT AND WHO = :P_WHO;
+END;
+
+-- The client's cards by kind: offline (TKO) and online (TKD) cards in
+-- work, the same blocked (TKOBL, TKDBL), and the offline and online cards
+-- served within the period (TKO_WORK, TKD_WORK). Withdrawn cards count
+-- nowhere.
+PROCEDURE GET_COUNT_CARD(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                         P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT COALESCE(SUM(CASE WHEN k.ONLINE_CARDTYPE IS NULL AND k.STATE = 0 THEN 1 ELSE 0 END), 0) AS TKO,
+           COALESCE(SUM(CASE WHEN k.ONLINE_CARDTYPE IS NOT NULL AND k.STATE = 0 THEN 1 ELSE 0 END), 0) AS TKD,
+           COALESCE(SUM(CASE WHEN k.ONLINE_CARDTYPE IS NULL AND k.STATE = 1 THEN 1 ELSE 0 END), 0) AS TKOBL,
+           COALESCE(SUM(CASE WHEN k.ONLINE_CARDTYPE IS NOT NULL AND k.STATE = 1 THEN 1 ELSE 0 END), 0) AS TKDBL,
+           COALESCE(SUM(CASE WHEN k.ONLINE_CARDTYPE IS NULL AND k.STATE <> 2 AND EXISTS
+                          (SELECT 1 FROM V_SERVICING_TRN v WHERE v.ID_CARD = k.ID
+                             AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) THEN 1 ELSE 0 END), 0)
+             AS TKO_WORK,
+           COALESCE(SUM(CASE WHEN k.ONLINE_CARDTYPE IS NOT NULL AND k.STATE <> 2 AND EXISTS
+                          (SELECT 1 FROM V_SERVICING_TRN v WHERE v.ID_CARD = k.ID
+                             AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) THEN 1 ELSE 0 END), 0)
+             AS TKD_WORK
+    FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO;
+END;
+
+-- The client's cards issued before P_DISTRIBUTE_DATE that were not served
+-- since PDATEOF, with their state and card group (the first group holding
+-- the card; "Без группы" for none).
+PROCEDURE GET_CARD_WITHOUT_TRN(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOF IN DATE, P_DISTRIBUTE_DATE IN DATE,
+                               DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.GRAFNUM, v.STATE,
+           COALESCE((SELECT MIN(g.NAME) FROM CARD_GROUP g JOIN CARD_GROUP_ITEM gi ON gi.ID_GROUP = g.ID
+                     WHERE gi.ID_CARD = v.ID), 'Без группы') AS NAME_GROUP,
+           v.OWNER
+    FROM V_CARD_CLIENT v
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO AND v.DATA_VYDACHI < :P_DISTRIBUTE_DATE
+      AND NOT EXISTS (SELECT 1 FROM V_SERVICING_TRN t WHERE t.ID_CARD = v.ID AND t.DATEOF >= :PDATEOF)
+    ORDER BY v.GRAFNUM;
+END;

@@ -1,0 +1,272 @@
+// TAmountFrm: the report factory. From the report index of a run item it
+// checks the report's preconditions, fills the temporary id sets its
+// procedures read, creates the report's module over the window's report
+// data set, copies the options of the report's page into it, gives it its
+// client kind, title, period and current-record switch, and prepares it.
+//
+// Modules that this build of the plug-in does not carry are reported as not
+// created, with their class named, and the run goes on with the next report.
+#include <array>
+
+#include "EXLChargeCardsRep.h"
+#include "EXLPurseCardRep.h"
+#include "LangPack.h"
+#include "SysUtils.h"
+#include "uAmountFrm.h"
+#include "uEXLAmountCardActivity.h"
+#include "uEXLAmountCardClient.h"
+#include "uEXLAmountCardService.h"
+#include "uEXLAmountCardsClient.h"
+#include "uEXLClientCardCount.h"
+#include "uEXLCardBalanceClnt.h"
+#include "uEXLCardExpenseRep.h"
+#include "uEXLCashsCardClient.h"
+#include "uEXLSmallFormatCashsCardClnt.h"
+#include "uPurseTurnoverOfClient.h"
+
+namespace {
+
+constexpr int ContractReport = 52;
+
+// The module class of every report (the first of two where a page option chooses).
+constexpr std::array<const char*, AmountReportCount> ModuleClasses = {
+    "TEXLAmountCardsClient",         "TEXLAmountCardBalance",          "TEXLAmountClientBalance",
+    "TEXLCashsCardClient",           "TEXLSleppingTask",               "TEXLPurseCard",
+    "TEXLDataOnClients",             "TEXLCardExpense",                "TEXLBalanceOfAccount",
+    "TEXLTransactionOfServices",     "TEXLAccount",                    "TEXLOIL",
+    "TdmEXLAmountClientBalance2",    "TdmEXLAmountClientSumBalance2",  "TEXLCardEPFP",
+    "TEXLChargeCards",               "TEXLCorrTrn",                    "TEXLClientPrice",
+    "TEXLClientEmitentPosBalanceDM", "TdmEXLAmountClientBalance3",     "TEXLStatClientCard",
+    "TdmEXLCardClientsOperations",   "TdmEXLClientCardsServices",      "TdmEXLClientServices",
+    "TEXLFixedPriceActivities",      "TEXLAmountFixedPrice",           "TEXLAmount_TrnCount",
+    "TdmEXLAmountClientBalance4",    "TdmEXLAmountClientTurnOver2",    "TdmTurnoverForBLUBlank",
+    "TdmPaySheet",                   "TdmCertificateActOfSelling",     "TdmEXNoRealizeAccountRest",
+    "TEXLClientTarifOnDateDM",       "TEXLClientTarifHistory",         "TfrmEXLAmountActReport",
+    "TEXLClientList",                "TEXLClientOP",                   "TEXLCardBalanceClnt",
+    "TEXLClientNotices",             "TEXLClientThreshold",            "TEXLAcceptanceReport",
+    "TEXLBigTrnRep",                 "TEXLBalanceFP",                  "TEXLGroupClient",
+    "TEXLSmallFormatCashsCardClnt",  "TEXLTurnoverByContract",         "TEXLTurnoverByAcquirers",
+    "TEXLClientCardCount",           "TEXLTurnoverByLimit",            "TEXLAmountCardActivity",
+    "TEXLAmountBalLastNotice",       "TContractPhysicClient",          "TEXLAmountOnlineParams",
+    "TEXLOdometrControl",            "TEXLAmountCardClient",           "TEXLTemporaryCredits",
+    "TEXLCardsClientParams",         "TEXLAmountCardService",          "TdmCertificateActOfSelling2",
+    "TdmEXLClientServicesTrn",       "TdmEXLClientsCover",             "TEXLFixedPriceRecharge",
+    "TEXLAmountArrearsOnAccDateRep", "TdmEXLClientBalanceTurnover",    "TEXLDocumentClientReturn",
+    "TdmCertificateActOfSelling3",   "TEXLOdometrControl2",            "TEXLClientCardAccountStatus",
+    "TEXLClientDinamicsSelection"};
+
+template <class T>
+T* NewModule(TAmountFrm* Form, IEXLReportDMPtr& Interface) {
+  T* module = TEXLBaseMGComReportDM::CreateEx<T>(Form, Form->Session, Form->Shema, Form->DS_TempReport);
+  // From here the interface owns the module: an exception frees it.
+  Interface = module->GetInterface();
+  return module;
+}
+
+}  // namespace
+
+// --- Temporary id sets ---------------------------------------------------------------------------------------
+
+// The value of the temporary tables package's constant.
+Variant TAmountFrm::TempKey(const char* Constant) { return Variant(opTemp_Tbls->VariableByName(Constant).AsString()); }
+
+// The set of the key cleared (unless told not to), then the ID of every item of the list.
+void TAmountFrm::FillTempIdList(const Variant& Key, TDBItemList* List, bool ClearFirst) {
+  if (ClearFirst) opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {Key});
+  if (!List) return;
+  for (const auto& item : List->Items()) opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {Key, Variant(item->GetID())});
+}
+
+// The set of the key cleared, then the ID of every row of the query.
+void TAmountFrm::FillTempIdAll(const Variant& Key, TOraQuery* AllRows) {
+  opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {Key});
+  AllRows->Close();
+  AllRows->Open();
+  for (AllRows->First(); !AllRows->Eof(); AllRows->Next())
+    opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {Key, AllRows->FieldByName("ID")->Value()});
+}
+
+// --- The factory ------------------------------------------------------------------------------------------------
+
+// A module this build does not carry: the run's list of reports not created
+// says which, and the run goes on.
+void TAmountFrm::ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName) {
+  AddResult(rrkNotCreated, Item,
+            CaseMessageTxt("модуль отчета " + ClassName + " не входит в эту сборку ClientDesk",
+                           "the report module " + ClassName + " is not part of this ClientDesk build"));
+  RefusalRecorded = true;
+}
+
+void TAmountFrm::CardsNotChosen() {
+  ShowMessageBox(TranslateAplText(rstr_msg_CardsNotChosen) + "!", TranslateAplText(rstr_msg_ErrorParamOfReport),
+                 mkConfirmation);
+}
+
+IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
+  const int index = Item->ReportIndex;
+  if (index < 0 || index >= AmountReportCount) return nullptr;
+
+  // Preconditions and the id sets of the reports that need them.
+  auto panelList = [this](const char* Name) { return PanelList(Name); };
+  auto fillUnlessAll = [this, &panelList](const Variant& Key, const char* Panel) {
+    TDBItemList* list = panelList(Panel);
+    if (list && !list->All) FillTempIdList(Key, list);
+  };
+  switch (index) {
+    case 1:
+      if (FByCards && (!FCards || FCards->GetCount() == 0)) {
+        CardsNotChosen();
+        return nullptr;
+      }
+      break;
+    case 3: {
+      opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey("C$_REP_AMOUNT_SRV_CRD")});
+      TDBItemList* list = panelList("edpSrvCrd");
+      if (list && !list->All) FillTempIdList(Variant("REP_AMOUNT_SRV_CRD"), list, false);
+      break;
+    }
+    case 8: {
+      TDBItemList* list = panelList("edpnlBalanceOfAccountSRV");
+      if (list && list->All) FillTempIdAll(TempKey("c$_blnc_acc_second"), oquSrvList);
+      else FillTempIdList(TempKey("c$_blnc_acc_second"), list);
+      break;
+    }
+    case 18: fillUnlessAll(Variant("REP_CL_EMIT_POS_BLC"), "edpEmitentSelect"); break;
+    case 23: {
+      opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {Variant("REP_CL_SRV_CRD_GRP")});
+      TDBItemList* list = panelList("edtpnlCardGroup");
+      if (Check("chkSetFilterByCrdGrp")->Checked() && list && !list->All)
+        FillTempIdList(Variant("REP_CL_SRV_CRD_GRP"), list, false);
+      break;
+    }
+    case 24: fillUnlessAll(Variant("REP_FP_ACTIVITIES"), "edpSrvList2"); break;
+    case 25: fillUnlessAll(Variant("REP_AMOUNT_FP"), "edpSrvList1"); break;
+    case 26: {
+      opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey("C$_REP_AMOUNT_TRN_TYPE2")});
+      TDBItemList* list = panelList("edpTrnType2");
+      if (list && !list->All) FillTempIdList(TempKey("C$_REP_AMOUNT_TRN_TYPE2"), list, false);
+      break;
+    }
+    case 36: fillUnlessAll(TempKey("c$_REP_AMOUNT_TRN_TYPE"), "edpTrnType"); break;
+    case 42: fillUnlessAll(Variant("REP_AMOUNT_SRV_LIST"), "edpServerListBigTrn"); break;
+    case 52:
+      if (WHOBox->ItemIndex() != 1) return nullptr;
+      if (!CB_NewPage->Checked()) {
+        ShowMessageBox(TranslateAplText(rstr_OnlyForNewPages), TranslateAplText(rstr_msg_ErrorParamOfReport),
+                       mkNotification);
+        return nullptr;
+      }
+      if (ReportSettings1->RepMode() == rmEMail) return nullptr;
+      break;
+    case 54:
+    case 67:
+      if (FOdometrByCards) {
+        if (!FOdometrCards || FOdometrCards->GetCount() == 0) {
+          CardsNotChosen();
+          return nullptr;
+        }
+        opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {Variant("ODOMETR")});
+        for (const auto& card : FOdometrCards->Items())
+          opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {Variant("ODOMETR"), card->Keys[1]});
+      }
+      {
+        const char* constant = index == 54 ? "c$_rep_odometrcontrol_srv" : "c$_rep_odometrcontrol2_srv";
+        opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey(constant)});
+        TDBItemList* list = panelList(index == 54 ? "pnlOdometrService" : "pnlOdometr2Service");
+        if (list && !list->All) FillTempIdList(TempKey(constant), list, false);
+      }
+      break;
+    case 62: fillUnlessAll(Variant("REP_FP_RECHARGE"), "edpSrvList3"); break;
+    case 69: {
+      opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey("C$_DINAMICS_SELECTION")});
+      TDBItemList* list = panelList("edpDinamicsService");
+      if (list && !list->All) FillTempIdList(TempKey("C$_DINAMICS_SELECTION"), list, false);
+      break;
+    }
+    default: break;
+  }
+
+  IEXLReportDMPtr result;
+  TEXLBaseAmountRep* module = nullptr;
+  std::string className = ModuleClasses[static_cast<size_t>(index)];
+  switch (index) {
+    case 0: {
+      auto* m = NewModule<TEXLAmountCardsClient>(this, result);
+      m->CardSortOrder = FCardsOrderBy;
+      module = m;
+      break;
+    }
+    case 3: {
+      auto* m = NewModule<TEXLCashsCardClient>(this, result);
+      m->ShowCardState = Check("chbNeedForState")->Checked();
+      m->ShowClientTotals = Check("chkShowTotalsCln")->Checked();
+      m->ShowLimit = Check("chkShowLimit")->Checked();
+      m->ShowContract = Check("chkShowContract1")->Checked();
+      module = m;
+      break;
+    }
+    case 5: module = NewModule<TEXLPurseCard>(this, result); break;
+    case 7:
+      if (Check("chkCardExpense_WrittenOn")->Checked()) {
+        auto* m = NewModule<TEXLPurseTurnoverOfClient>(this, result);
+        m->ShowFirstServiceRest = Check("chkOutRestAccounFirstServ")->Checked();
+        m->ConsiderHistory = Check("chkConsiderHistoryCard")->Checked();
+        module = m;
+      } else {
+        auto* m = NewModule<TEXLCardExpense>(this, result);
+        m->ShowFirstServiceRest = Check("chkOutRestAccounFirstServ")->Checked();
+        m->ConsiderHistory = Check("chkConsiderHistoryCard")->Checked();
+        module = m;
+      }
+      break;
+    case 15: {
+      auto* m = NewModule<TEXLChargeCards>(this, result);
+      m->CorrAccount = Check("CheckBoxCorrAccount")->Checked();
+      m->DiscardingAccount = Check("CheckBoxDiscardingAccount")->Checked();
+      m->CorrCard = Check("CheckBoxCorrCard")->Checked();
+      m->DiscardingCard = Check("CheckBoxDiscardingCard")->Checked();
+      m->ReturnPostponedAdd = Check("CheckBoxReturnPostponedAdd")->Checked();
+      module = m;
+      break;
+    }
+    case 17:
+      if (Check("CheckBoxClientPriceTotal")->Checked()) className = "TEXLClientPriceTotal";
+      break;
+    case 38: module = NewModule<TEXLCardBalanceClnt>(this, result); break;
+    case 48: {
+      auto* m = NewModule<TEXLClientCardCount>(this, result);
+      m->ShowAllClients = Check("chkEXLClientCardCountShowAllClients")->Checked();
+      module = m;
+      break;
+    }
+    case 50: module = NewModule<TEXLAmountCardActivity>(this, result); break;
+    case 55: module = NewModule<TEXLAmountCardClient>(this, result); break;
+    case 58: {
+      auto* m = NewModule<TEXLAmountCardService>(this, result);
+      m->ReportDate = PageControl<TDateTimePicker>("dtsDateNotService")->DateTime();
+      m->DistributeDate = DateOf(PageControl<TDateTimePicker>("dtpDistributedDate")->DateTime());
+      module = m;
+      break;
+    }
+    case 45: {
+      auto* m = NewModule<TEXLSmallFormatCashsCardClnt>(this, result);
+      m->ShowCardState = Check("chkNeedForState")->Checked();
+      m->ShowContract = Check("chkShowContract2")->Checked();
+      module = m;
+      break;
+    }
+    default: break;
+  }
+  if (!module) {
+    ReportNotCreated(*Item, className);
+    return nullptr;
+  }
+
+  module->Who = GetClientKind();
+  if (module->GetTitle().empty()) module->SetTitle(Item->Caption);
+  module->SetPeriod(GetBeginDate(), GetEndDate());
+  module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+  result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
+  module->Prepare();
+  return result;
+}

@@ -1,0 +1,204 @@
+-- Clients' cards and their purses as the client reports list them. A purse
+-- is kept per card and service: the money purse (service 1) follows the
+-- card's transactions (V_PURSE_MOVE), a goods purse holds litres. The
+-- purse's "currency" is its service. Periods are exact date-times.
+PACKAGE CARD_BALANCE_PACK;
+
+-- The client's cards; PSORT "CARD" orders them by number, "DATEOF" by the
+-- date of withdrawal (cards in use last), each within their state.
+FUNCTION GET_CLIENT_CARDS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PSORT IN VARCHAR2) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.GRAFNUM, v.STATE, v.CARDTYPE, v.DATA_VYDACHI, v.DATA_IZYATIYA
+         FROM V_CARD_CLIENT v
+         WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+         ORDER BY v.ID_SOSTOYANYA,
+                  CASE WHEN :PSORT = 'DATEOF' THEN (SELECT k.DATA_IZYATIYA FROM CARD k WHERE k.ID = v.ID) END,
+                  v.GRAFNUM;
+END;
+
+-- The purses of the client's cards with their balances and day limits,
+-- for the services of the set REP_AMOUNT_SRV_CRD (every service while the
+-- set is empty).
+FUNCTION GET_CARD_INFO(PID_CLIENT IN FLOAT, PWHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, p.ID_SERVICE AS ID_CURRENCY,
+                s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE, COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'REP_AMOUNT_SRV_CRD')
+                OR EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'REP_AMOUNT_SRV_CRD' AND x.ID = p.ID_SERVICE))
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- The state of the card of the number, as the reports name it.
+FUNCTION GET_CARD_LAST_STATE(P_GRAF_NUM IN VARCHAR2) RETURN VARCHAR2
+BEGIN
+  RETURN (SELECT MIN(v.STATE) FROM V_CARD_CLIENT v WHERE v.GRAFNUM = :P_GRAF_NUM);
+END;
+
+-- The client's cards with their holders, states and the date of the state.
+FUNCTION GET_CARD_INFO_SMALL(PID_CLIENT IN FLOAT, PWHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, v.STATE,
+                TO_CHAR(COALESCE(k.DATA_IZYATIYA, k.DATA_VYDACHI), 'DD.MM.YYYY') AS DATE_STATE
+         FROM CARD k
+         JOIN V_CARD_CLIENT v ON v.ID = k.ID
+         WHERE k.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+         ORDER BY k.GRAFNUM;
+END;
+
+-- The purses of the cards issued to the client within the period, with the
+-- issue as their operation.
+FUNCTION GET_CARD_INFO_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, p.ID_SERVICE AS ID_CURRENCY,
+                '(' || s.MEASUREMENT || ')' AS CURRENCY,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE, COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT, 'Суточный' AS TYPE_LIMIT,
+                k.DATA_VYDACHI AS DATEOF, 'Выдача карты' AS OPERATION
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND k.DATA_VYDACHI >= :PDATEOFSTART AND k.DATA_VYDACHI <= :PDATEOFEND
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- The purses of the client's cards with what they spent within the period:
+-- the money purse what the client paid for every servicing of the card,
+-- a goods purse the quantity of its service (as V_SERVICING_TRN adds them
+-- up). With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+FUNCTION GET_CARD_INFO_4(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                         P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GRAF_NUM, k.OWNER, p.ID_SERVICE AS ID_CURRENCY,
+                s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE, COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT,
+                ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                                FROM V_SERVICING_TRN v
+                                WHERE v.ID_CARD = k.ID
+                                  AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                                  AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND (COALESCE(:P_CONSIDER_HISTORY, 0) = 1 OR k.STATE <> 2)
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- The client's cards issued (VIDANO) and withdrawn (IZYATO) within the
+-- period and the change (DELTA), one row while any card moved; the cards it
+-- held when the period began in P_CARD_COUNT_START.
+PROCEDURE GET_CARD_LIST_COUNT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF_START IN DATE, PDATE_OF_END IN DATE,
+                              P_DATASET OUT CURSOR, P_CARD_COUNT_START OUT FLOAT)
+BEGIN
+  P_CARD_COUNT_START := (SELECT COUNT(*) FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND k.DATA_VYDACHI < :PDATE_OF_START
+                           AND (k.DATA_IZYATIYA IS NULL OR k.DATA_IZYATIYA >= :PDATE_OF_START));
+  OPEN P_DATASET FOR
+    SELECT t.VIDANO, t.IZYATO, t.VIDANO - t.IZYATO AS DELTA
+    FROM (SELECT SUM(CASE WHEN k.DATA_VYDACHI >= :PDATE_OF_START AND k.DATA_VYDACHI <= :PDATE_OF_END
+                          THEN 1 ELSE 0 END) AS VIDANO,
+                 SUM(CASE WHEN k.DATA_IZYATIYA >= :PDATE_OF_START AND k.DATA_IZYATIYA <= :PDATE_OF_END
+                          THEN 1 ELSE 0 END) AS IZYATO
+          FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+          WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO) t
+    WHERE t.VIDANO + t.IZYATO > 0;
+END;
+
+-- The client's cards issued within the period with the number of their
+-- servicings within it (CNT); the active cards first.
+PROCEDURE GET_CARD_ACTIVITY(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF_START IN DATE, PDATE_OF_END IN DATE,
+                            P_RESULT_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_RESULT_DATASET FOR
+    SELECT CAST(k.GRAFNUM AS NUMERIC) AS GR_NUMBER,
+           (SELECT COUNT(*) FROM V_SERVICING_TRN v
+            WHERE v.ID_CARD = k.ID AND v.DATEOF >= :PDATE_OF_START AND v.DATEOF <= :PDATE_OF_END) AS CNT
+    FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND k.DATA_VYDACHI >= :PDATE_OF_START AND k.DATA_VYDACHI <= :PDATE_OF_END
+    ORDER BY CASE WHEN (SELECT COUNT(*) FROM V_SERVICING_TRN v
+                        WHERE v.ID_CARD = k.ID AND v.DATEOF >= :PDATE_OF_START AND v.DATEOF <= :PDATE_OF_END) > 0
+                  THEN 0 ELSE 1 END, k.GRAFNUM;
+END;
+
+-- What was charged within the period to the client's account and cards,
+-- per purse currency (service): payments into the account (INC_ACCOUNT),
+-- top-ups of the cards in the centre (INC_CARD_ZK), less the write-offs from
+-- the cards with P_DISCARDING_CARD 1. The centre keeps no postponed top-ups
+-- and no terminal top-ups: those amounts are 0.
+FUNCTION CHARGE_CARDS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                      P_CORR_ACCOUNT IN FLOAT, P_DISCARDING_ACCOUNT IN FLOAT, P_CORR_CARD IN FLOAT,
+                      P_DISCARDING_CARD IN FLOAT, P_RETURN_POSTPONED_ADD IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.ID AS ID_CURRENCY, s.NAME || ' (' || s.MEASUREMENT || ')' AS NAME_CURRENCY,
+                ROUND(COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p
+                                WHERE p.ID_CLIENT = c.ID AND p.ID_SERVICE = s.ID
+                                  AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND), 0), 2) AS INC_ACCOUNT,
+                0 AS POSTPONED_ADD_FORM,
+                ROUND(COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 2 THEN t.AMOUNT
+                                                WHEN COALESCE(:P_DISCARDING_CARD, 0) = 1 THEN -t.AMOUNT ELSE 0 END)
+                                FROM TRN t
+                                WHERE t.ID_CLIENT = c.ID AND t.ID_SERVICE = s.ID AND t.OPERATION IN (2, 3)
+                                  AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND), 0), 2) AS INC_CARD_ZK,
+                0 AS POSTPONED_ADD_REAL,
+                0 AS TERMINAL_ADD_CARD
+         FROM CLIENT c
+         CROSS JOIN SERVICE s
+         WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO
+         ORDER BY s.ID;
+END;
+
+-- The purses of the client's cards with their turnover within the period:
+-- the balance now (AMOUNT_IN_PURSE), before the period and at its end (the
+-- money purse from its movements, a goods purse keeps its balance),
+-- top-ups and write-offs, what the servicings cost (as V_SERVICING_TRN adds
+-- them up). The centre keeps no compensations and no postponed changes:
+-- those amounts are 0. With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+FUNCTION PURSE_TURNOVER_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                                  P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS CARD_GRAPH_NUMBER, k.OWNER AS CARD_HOLDER, p.ID_SERVICE AS CURRENCY_ID,
+                s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY_NAME,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE AS AMOUNT_IN_PURSE,
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                              AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                              AND m.DATEOF > :P_END_DATE), 0), 2) AS AMOUNT_ON_END,
+                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
+                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 3
+                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                                FROM V_SERVICING_TRN v
+                                WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                                  AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+                0 AS AMOUNT_COMPENSATION, 0 AS NOT_REALIZED_POSPONED, 0 AS NOT_REALIZED_OS,
+                COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
+           AND (COALESCE(:P_CONSIDER_HISTORY, 0) = 1 OR k.STATE <> 2)
+         ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
