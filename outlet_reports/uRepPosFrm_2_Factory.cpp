@@ -1,0 +1,140 @@
+// TRepPosFrm_2: the report factory. From the report index of a run item it
+// fills the temporary selections the report's procedures read, creates the
+// report's module over DS_TempReport, copies the options of the report's
+// page into it, gives it the group flag, title, period and current-record
+// switch, and prepares it.
+//
+// Modules that this build of the plug-in does not carry are reported as not
+// created, with their class named, and the run goes on with the next report.
+#include <array>
+#include <cmath>
+
+#include "EXLService.h"
+#include "LangPack.h"
+#include "SysUtils.h"
+#include "uComFunctions.h"
+#include "uRepPosFrm_2.h"
+
+namespace {
+
+// The module class of every report (the first of two where a page option chooses).
+constexpr std::array<const char*, OutletReportCount> ModuleClasses = {
+    "TEXLServiceDM",          "TEXLPrice",
+    "TEXLClntTRN",            "TEXLServTerm",
+    "TEXLPriceTerm",          "TEXLPosServiceTrn",
+    "TEXLClnt3",              "TEXLCrediting",
+    "TEXLClntKind",           "TEXLOperCardReport",
+    "TEXLPOSClntTrn",         "TEXLTariffOfTerminal",
+    "TEXLPOSEmitService",     "TEXLPOSPostponedAdd",
+    "TEXLCreditPOS",          "TEXLServiceEmitentPOSRep",
+    "TdmEXLPOSTariffHistory", "TdmPOSActRevise",
+    "TdmPOSServiceTurnoverInSchemesCut", "TdmQuantitySalesAtPos",
+    "TdmEXLPOSLockedEmitents", "TEXLCln2Rep",
+    "TEXLPOSAgentRep",        "TEXLCardTurnover",
+    "TEXLGroupPosGroupClientDM", "TEXLPOSTrnCardDM",
+    "TEXLPOSEmtBalance",      "TEXLPOSClntSrvWorkline",
+    "TEXLPosService",         "TAgentEXL_Rep_2",
+    "TdmAgent4",              "TdmAgent5",
+    "TfrmAgent_EXL_ACT_Service", "TdmAgent6",
+    "TEXLPOSEmtBalanceRep2",  "TEXLPOSDicsountRep"};
+
+template <class T>
+T* NewModule(TRepPosFrm_2* Form, IEXLReportDMPtr& Interface) {
+  T* module = TEXLBaseMGComReportDM::CreateEx<T>(Form, Form->Session, Form->Shema, Form->DS_TempReport);
+  // From here the interface owns the module: an exception frees it.
+  Interface = module->GetInterface();
+  return module;
+}
+
+}  // namespace
+
+std::string TRepPosFrm_2::ModuleClassName(int Index) const {
+  if (Index < 0 || Index >= OutletReportCount) return {};
+  switch (Index) {
+    case 0: return CheckBox1->Enabled() ? "TEXLServiceDM" : "TEXLServiceGood";
+    case 3: return CB_PriceTerminal->Checked() ? "TEXLServTermPrice" : "TEXLServTerm";
+    case 4: return CB_PriceTerminalForPrices->Checked() ? "TEXLPriceTermPrice" : "TEXLPriceTerm";
+    default: return ModuleClasses[size_t(Index)];
+  }
+}
+
+// --- Temporary selections ------------------------------------------------------------------------------
+
+void TRepPosFrm_2::ClearShiftSelection() {
+  const Variant key(opTempTable->VariableByName("C$_REP_POS_TRN_WRL_NONE").AsString());
+  opTempTable->ExecProc("CLEAR_X$TEMP_CLIENT_NAME", {key});
+}
+
+// Clears the list of the key, then (when Write) one row per picked client:
+// its id, its kind (2 firm, 3 private person) and the key value at KeyPosition.
+void TRepPosFrm_2::LoadClientList(const std::string& Variable, TDBItemList* List, bool Write, int KeyPosition) {
+  const Variant key(opTempTable->VariableByName(Variable).AsString());
+  opTempTable->ExecProc("CLEAR_X$TEMP_CLIENT_NAME", {key});
+  if (!Write || List->All) return;
+  for (const auto& item : List->Items())
+    opTempTable->ExecProc("INS_X$TEMP_CLIENT_NAME",
+                          {key, item->Keys.GetElement(0), Variant(item->Keys.GetElement(1).AsInteger() == 1 ? 2 : 3),
+                           item->Keys.GetElement(KeyPosition)});
+}
+
+// --- The factory ------------------------------------------------------------------------------------------
+
+IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
+  const int index = Item->ReportIndex;
+  if (index < 0 || index >= OutletReportCount) {
+    char caption[32];
+    std::snprintf(caption, sizeof caption, "[%d] ", Item->ItemIndex);
+    ShowMessageKind(Format(TranslateAplText(rstr_rep_not_reliaz), {caption + Item->Caption}), mkConfirmation);
+    return nullptr;
+  }
+  ClearShiftSelection();
+  if (MasterKind == 1) chkShowDetailPOS->SetChecked(false);
+
+  IEXLReportDMPtr result;
+  TEXLBasePOSZKRepDM* module = nullptr;
+  switch (index) {
+    case 0:
+      if (CheckBox1->Enabled()) module = NewServiceReport(result);
+      break;
+    default: break;
+  }
+  if (!module) {
+    ReportNotCreated(*Item, ModuleClassName(index));
+    return nullptr;
+  }
+
+  module->ShowServiceTotal = CheckBox1->Checked();
+  module->SetByGroup(MasterKind == 1);
+  module->SetTitle(Item->Caption);
+  module->SetPeriod(GetBeginDate(), GetEndDate());
+  module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+  result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
+  module->Prepare();
+  return result;
+}
+
+// A module this build does not carry: the run's list of reports not created
+// says which, and the run goes on.
+void TRepPosFrm_2::ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName) {
+  AddResult(rrkNotCreated, Item,
+            CaseMessageTxt("модуль отчета " + ClassName + " не входит в эту сборку OutletDesk",
+                           "the report module " + ClassName + " is not part of this OutletDesk build"));
+  RefusalRecorded = true;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewServiceReport(IEXLReportDMPtr& Interface) {
+  LoadClientList("C$_REP_CLN_SRV_TURN", lstPosTurnoverClients(), chbIncSelfClients->Checked(), 2);
+  auto* m = NewModule<TEXLServiceDM>(this, Interface);
+  m->SortTypeClient = CheckBoxSORT_TYPE_CLIENT->Checked() ? 1 : 0;
+  m->PriceTerm = CheckBoxPriceTerm->Checked();
+  m->ShowPOSAddress = chbSRVShowPOSAddress->Checked() && MasterKind != 1;
+  m->IntEmitents = chbIncSelfClients->Checked();
+  m->ExtEmitents = chbAnotherEmitentClients->Checked();
+  m->SeparateFixPrice = chkSeparateFixPrice1->Checked();
+  m->DiscontFP = chkUseDiscontFP1->Checked();
+  m->EmitentGroupID = static_cast<int>(std::lround(ServiceEmitentGroupID));
+  m->EmitentDetails = chkEmitentDetails->Checked();
+  m->ShowCurrencyData = chkShowPOSCurrency1->Checked();
+  m->ShowEmptyServices = chbShowServiceWithoutTrn->Checked() && chbShowServiceWithoutTrn->Enabled();
+  return m;
+}

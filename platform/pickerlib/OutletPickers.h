@@ -1,0 +1,26 @@
+// PickerLib's pickers of the outlet window: clients to count and the
+// outlets of chosen outlet groups. Like every picker they take the session
+// and schema first, ask the picker driver and return whether the operator
+// confirmed.
+#pragma once
+
+#include <string>
+
+#include "uItemID.h"
+
+class TDataSet;
+class TOraSession;
+
+namespace PickerLib {
+
+// Clients of both kinds (V_BGLCLIENT): items with the keys (ID, WHO, NAME,
+// INN, DOGOVOR), named by the client. The dialog opens with the list's
+// items chosen; the list takes the choice.
+bool GetClientList(TOraSession* Session, const std::string& Schema, TDBItemList& List);
+
+// Outlet groups (V_POSGROUP): marks "+" in the data set (fields ID_EMITENT,
+// ID_POS, RCHECK) every outlet of the groups the operator chooses; the
+// other rows keep their marks.
+bool GetPosFromGrpPos(TOraSession* Session, const std::string& Schema, TDataSet* DataSet);
+
+}  // namespace PickerLib
