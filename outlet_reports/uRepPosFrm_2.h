@@ -167,6 +167,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void LoadClientList(const std::string& Variable, TDBItemList* List, bool Write, int KeyPosition);
   void ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName);
   TEXLBasePOSZKRepDM* NewServiceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewPriceReport(IEXLReportDMPtr& Interface);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
 };

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "EXLPriceRep.h"
 #include "EXLService.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -96,6 +97,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 0:
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
       break;
+    case 1: module = NewPriceReport(result); break;
     default: break;
   }
   if (!module) {
@@ -136,5 +138,21 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewServiceReport(IEXLReportDMPtr& Interface) {
   m->EmitentDetails = chkEmitentDetails->Checked();
   m->ShowCurrencyData = chkShowPOSCurrency1->Checked();
   m->ShowEmptyServices = chbShowServiceWithoutTrn->Checked() && chbShowServiceWithoutTrn->Enabled();
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewPriceReport(IEXLReportDMPtr& Interface) {
+  LoadClientList("C$_REP_CLN_PRICE_TURN", lstPriceClients(), chkIncludeSelfClients->Checked(), 2);
+  auto* m = NewModule<TEXLPrice>(this, Interface);
+  m->SetPriceTotal(CheckBoxPriceTotal->Checked());
+  m->PriceTerm = CheckBoxPriceTerm_2->Checked();
+  m->AmountSummary = chbAmountSummary->Checked();
+  m->ShowPOSAddress = chbPriceShowPOSAddress->Checked() && MasterKind != 1;
+  m->SeparateFixPrice = chkSeparateFixPrice2->Checked();
+  m->DiscontFP = chkUseDiscontFP2->Checked();
+  m->EmitentGroupID = static_cast<int>(std::lround(PriceEmitentGroupID));
+  m->EmitentDetails = chkEmitentDetalization1->Checked();
+  m->IntEmitents = chkIncludeSelfClients->Checked();
+  m->ExtEmitents = chkIncludeOtherClients->Checked();
   return m;
 }

@@ -181,6 +181,16 @@ void TRepPosFrm_2::CreateParamPages() {
   chkIncludeOtherClients = priceClients.Check("chkIncludeOtherClients", "Учитывать клиентов других эмитентов", true);
   chkIncludeSelfClients = priceClients.Check("chkIncludeSelfClients", "Учитывать своих клиентов", true);
   chkEmitentDetalization1 = p.Check("chkEmitentDetalization1", "Детализация по эмитентам");
+  edpanClientSelect->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstPriceClients()))
+      edpanClientSelect->Edit->SetText(ListText(*lstPriceClients()));
+  };
+  edpanClientSelect->OnDeleteClick = [this](TObject*, bool& Handled) {
+    Handled = true;
+    lstPriceClients()->Clear();
+    lstPriceClients()->All = true;
+    edpanClientSelect->Edit->SetText(TranslateAplText(rstrAll));
+  };
 
   chkShowDetailPOS = pages[2].Check("chkShowDetailPOS", "Отображать детализацию по терминалам");
 

@@ -109,3 +109,74 @@ BEGIN
          GROUP BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
          ORDER BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE;
 END;
+
+-- Turnover by prices: per service the quantity at each pair of prices
+-- (BEFORE_PRICE before the discount, the outlet's with P_PRICE_TERM = 1,
+-- else the client's; PRICE after it), the cost before the discount, the
+-- discount and what the clients paid. Own clients may be narrowed to the
+-- list REP_CLN_PRICE_TURN.
+FUNCTION GET_POS_PRICE_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                               P_PRICE_TERM IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                               P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER, P_EMITENT_GROUP_ID IN NUMBER,
+                               P_INT_EMITENTS IN NUMBER, P_EXT_EMITENTS IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM (SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_PRICE_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE
+         ORDER BY r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+END;
+
+-- The same by the clients' issuer (EMITENT: its short name).
+FUNCTION GET_POS_PRICE_BALANCE_EMT_DET(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                       IS_GROUP IN NUMBER, P_PRICE_TERM IN NUMBER, PDATEOFSTART IN DATE,
+                                       PDATEOFEND IN DATE, P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER,
+                                       P_EMITENT_GROUP_ID IN NUMBER, P_INT_EMITENTS IN NUMBER,
+                                       P_EXT_EMITENTS IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.EMITENT, r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM (SELECT ce.SHORT_NAME AS EMITENT, v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_PRICE_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.EMITENT, r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE
+         ORDER BY r.EMITENT, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+END;

@@ -28,7 +28,7 @@ const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
 
 // The reports this build of OutletDesk makes, by index, with the caption of
 // their saved file.
-const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот_по_услугам"}};
+const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот_по_услугам"}, {1, "Оборот_по_ценам"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -115,7 +115,7 @@ class OutletDeskRun : public ::testing::Test {
 TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralDesk) {
   std::string command = Bin + "zkconsole --db '" + Database + "' run OutletDesk";
   for (const auto& [index, caption] : BuiltReports) command += " --report " + std::to_string(index);
-  command += " --check all --period '" + Period + "' --set CheckBox1=1 --mode save --folder '" +
+  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --mode save --folder '" +
              (Home / "out").string() + "'";
   ASSERT_EQ(Run(command), 0) << Text("console.log");
 
@@ -147,6 +147,18 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // The report's total and the overall total by services.
   EXPECT_NEAR(SumWhere(services, 1, "Итого по отчету", 14),
               Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 1: per outlet its services by price; the outlet totals and the
+  // report's total against SQL.
+  const TCells prices = Read(Saved(Home / "out", "Оборот_по_ценам"));
+  ASSERT_FALSE(prices.empty());
+  for (const auto& [at, text] : prices)
+    if (at.second == 2 && text.rfind("Итого по [", 0) == 0)
+      EXPECT_NEAR(SumWhere(prices, 2, text, 11), SumWhere(services, 1, text, 14), 0.005) << text;
+  EXPECT_NEAR(SumWhere(prices, 2, "Итого по отчету", 11),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+  EXPECT_NEAR(SumWhere(prices, 2, "Итого по отчету", 6),
+              Scalar("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
 
   // GeneralDesk's outlet turnover over firms and private persons: at the
   // busiest outlet its clients' totals add up to the outlet's total.
