@@ -83,6 +83,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 3 / 19 / 20: shifts
   TRadioGroup *RG1_Param_Workline, *RG2_Param_Workline, *RG3_Param_Workline, *rgrpWichSales;
   TCheckBox *CB_PriceTerminal, *CB_PriceTerminalForPrices, *chkDivideTerm;
+  TEditPanel *EditPanel_CRDDaily, *EditPanel_CLNTDaily;
   // page 4: servicing turnover
   TCheckBox *chbSERVShowPOSAddress, *chkSepareteReport5, *chkDetailOnPOS;
   // page 8: turnover by clients-3
@@ -102,6 +103,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
   TDBItemList* lstPriceClients() const { return FLists[ilPriceClients].get(); }
+  TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
+  TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
 
   // --- Window state ----------------------------------------------------------------------------------
   uint8_t MasterKind = 0;
@@ -148,7 +151,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void RegisterAccessFuncs() override;
 
  private:
-  enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilCount };
+  enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilCount };
 
   void CreateFilterPanel();
   void CreateListPages();
@@ -168,6 +171,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName);
   TEXLBasePOSZKRepDM* NewServiceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewPriceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewDailySalesReport(IEXLReportDMPtr& Interface);
+  void LoadShiftSelection(int ReportIndex);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
 };

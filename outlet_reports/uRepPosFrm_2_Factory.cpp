@@ -11,6 +11,7 @@
 
 #include "EXLPriceRep.h"
 #include "EXLService.h"
+#include "udmQuantitySalesAtPos.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
@@ -78,6 +79,23 @@ void TRepPosFrm_2::LoadClientList(const std::string& Variable, TDBItemList* List
                            item->Keys.GetElement(KeyPosition)});
 }
 
+// Reports 3, 4 and 19: the cards or clients of the page's choice ("Все" writes nothing).
+void TRepPosFrm_2::LoadShiftSelection(int ReportIndex) {
+  TRadioGroup* choice = ReportIndex == 19 ? RG3_Param_Workline : ReportIndex == 4 ? RG2_Param_Workline : RG1_Param_Workline;
+  const char* cards = ReportIndex == 19 ? "C$_REP_POS_TRN_WRL_D_CRD" : nullptr;
+  const char* clients = ReportIndex == 19 ? "C$_REP_POS_TRN_WRL_D_CLNT" : nullptr;
+  if (!cards || choice->ItemIndex() == 0) return;
+  if (choice->ItemIndex() == 1) {
+    const Variant key(opTempTable->VariableByName(cards).AsString());
+    opTempTable->ExecProc("CLEAR_X$TEMP_CLIENT_NAME", {key});
+    if (lstDailyCards()->All) return;
+    for (const auto& item : lstDailyCards()->Items())
+      opTempTable->ExecProc("INS_X$TEMP_CLIENT_NAME", {key, item->Keys.GetElement(0), Variant("0")});
+    return;
+  }
+  LoadClientList(clients, lstDailyClients(), true, 2);
+}
+
 // --- The factory ------------------------------------------------------------------------------------------
 
 IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
@@ -98,6 +116,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
       break;
     case 1: module = NewPriceReport(result); break;
+    case 19: module = NewDailySalesReport(result); break;
     default: break;
   }
   if (!module) {
@@ -154,5 +173,14 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewPriceReport(IEXLReportDMPtr& Interface) {
   m->EmitentDetails = chkEmitentDetalization1->Checked();
   m->IntEmitents = chkIncludeSelfClients->Checked();
   m->ExtEmitents = chkIncludeOtherClients->Checked();
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewDailySalesReport(IEXLReportDMPtr& Interface) {
+  LoadShiftSelection(19);
+  auto* m = NewModule<TdmQuantitySalesAtPos>(this, Interface);
+  m->ByCount = rgrpWichSales->ItemIndex() == 0;
+  m->SelectType = RG3_Param_Workline->ItemIndex();
+  m->DivideTerm = chkDivideTerm->Checked();
   return m;
 }

@@ -4,6 +4,7 @@
 
 #include "LangPack.h"
 #include "OutletPickers.h"
+#include "Pickers.h"
 #include "SysUtils.h"
 #include "uRepPosFrm_2.h"
 
@@ -199,8 +200,26 @@ void TRepPosFrm_2::CreateParamPages() {
   RG2_Param_Workline = pages[19].Radio("RG2_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
   CB_PriceTerminalForPrices = pages[19].Check("CB_PriceTerminalForPrices", "По ценам терминала");
   RG3_Param_Workline = pages[20].Radio("RG3_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
-  rgrpWichSales = pages[20].Radio("rgrpWichSales", "", {"По количеству", "По сумме"});
-  chkDivideTerm = pages[20].Check("chkDivideTerm", "Разделять по терминалам");
+  rgrpWichSales = pages[20].Radio("rgrpWichSales", "Реализация", {"По количеству", "По стоимости"});
+  chkDivideTerm = pages[20].Check("chkDivideTerm", "Разбивать по терминалам");
+  EditPanel_CRDDaily = pages[20].Panel("EditPanel_CRDDaily");
+  EditPanel_CLNTDaily = pages[20].Panel("EditPanel_CLNTDaily");
+  auto choose = [this] {
+    EditPanel_CRDDaily->SetEnabled(RG3_Param_Workline->ItemIndex() == 1);
+    EditPanel_CLNTDaily->SetEnabled(RG3_Param_Workline->ItemIndex() == 2);
+  };
+  RG3_Param_Workline->OnClick = [choose](TObject*) { choose(); };
+  choose();
+  EditPanel_CRDDaily->OnClick = [this](TObject*) {
+    if (PickerLib::GetAllCardsList(Session, Shema, 1, "", *lstDailyCards())) {
+      lstDailyCards()->All = false;
+      EditPanel_CRDDaily->Edit->SetText(ListText(*lstDailyCards()));
+    }
+  };
+  EditPanel_CLNTDaily->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstDailyClients()))
+      EditPanel_CLNTDaily->Edit->SetText(ListText(*lstDailyClients()));
+  };
 
   chbSERVShowPOSAddress = pages[4].Check("chbSERVShowPOSAddress", "Отображать адрес ТО");
   chkSepareteReport5 = pages[4].Check("chkSepareteReport5", "Разделять (группы) ТО по отчетам");
@@ -231,7 +250,8 @@ void TRepPosFrm_2::CreateParamPages() {
 }
 
 void TRepPosFrm_2::InitParamPageValues() {
-  for (TEditPanel* panel : {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent})
+  for (TEditPanel* panel :
+       {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());

@@ -180,3 +180,36 @@ BEGIN
          GROUP BY r.EMITENT, r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE
          ORDER BY r.EMITENT, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
 END;
+
+-- Daily sales at outlets: per outlet (POS_ID, the outlet's row number,
+-- unique over the issuers), with PDIVIDE_TERM = 1 per terminal
+-- (TERMINAL_ID, else 0), per day (DAY_NUMBER, the day's date) and service
+-- the quantity and what the clients paid. PSELECT_TYPE 1 keeps the cards of
+-- the list REP_POS_TRN_WRL_D_CRD, 2 the clients of REP_POS_TRN_WRL_D_CLNT
+-- (an empty list keeps all). The rows of one outlet and terminal come
+-- together.
+FUNCTION QUANTITY_SALES_AT_POS(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                               PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, PDIVIDE_TERM IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID, r.SERVICE_NAME,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT, ROUND(SUM(r.AFTER_SUMPRICE), 2) AS SUMPRICE
+         FROM (SELECT v.POS_RID AS POS_ID, CASE WHEN :PDIVIDE_TERM = 1 THEN v.NUM_TERMINAL ELSE 0 END AS TERMINAL_ID,
+                      TRUNC(v.DATEOF) AS DAY_NUMBER, v.ID_SERVICE AS SERVICE_ID, v.SERVICE AS SERVICE_NAME,
+                      v.AMOUNT, v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (:PSELECT_TYPE <> 1
+                      OR NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CRD')
+                      OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                 WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CRD' AND x.ID = v.ID_CARD))
+                 AND (:PSELECT_TYPE <> 2
+                      OR NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CLNT')
+                      OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                 WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CLNT' AND x.ID = v.ID_CLIENT))) r
+         GROUP BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID, r.SERVICE_NAME
+         ORDER BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID;
+END;

@@ -28,7 +28,8 @@ const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
 
 // The reports this build of OutletDesk makes, by index, with the caption of
 // their saved file.
-const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот_по_услугам"}, {1, "Оборот_по_ценам"}};
+const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот_по_услугам"}, {1, "Оборот_по_ценам"},
+                                                                 {19, "Дневные_обороты_с_учетом_смен_на_терминале"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -159,6 +160,18 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
               Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
   EXPECT_NEAR(SumWhere(prices, 2, "Итого по отчету", 6),
               Scalar("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 19: a column per outlet laid out at run time; its total row adds
+  // up to the quarter's quantities.
+  const TCells daily = Read(Saved(Home / "out", "Дневные_обороты_с_учетом_смен_на_терминале"));
+  double dailyTotal = 0;
+  int dailyColumns = 0;
+  for (const auto& [at, text] : daily)
+    if (at.second == 2 && text == "Итого")
+      for (int col = 6; daily.count({7, col}); ++col, ++dailyColumns) dailyTotal += std::stod(daily.at({at.first, col}));
+  EXPECT_EQ(dailyColumns, int(Scalar("SELECT COUNT(DISTINCT POS_RID) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND "
+                                     "DATEOF <= :E")));
+  EXPECT_NEAR(dailyTotal, Scalar("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
 
   // GeneralDesk's outlet turnover over firms and private persons: at the
   // busiest outlet its clients' totals add up to the outlet's total.
