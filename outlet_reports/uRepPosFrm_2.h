@@ -172,6 +172,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewServiceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewPriceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDailySalesReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewActReviseReport(IEXLReportDMPtr& Interface);
   void LoadShiftSelection(int ReportIndex);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];

@@ -12,6 +12,7 @@
 #include "EXLPriceRep.h"
 #include "EXLService.h"
 #include "udmQuantitySalesAtPos.h"
+#include "uEXLPOSActRevise.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
@@ -116,6 +117,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
       break;
     case 1: module = NewPriceReport(result); break;
+    case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
     default: break;
   }
@@ -182,5 +184,22 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewDailySalesReport(IEXLReportDMPtr& Interface
   m->ByCount = rgrpWichSales->ItemIndex() == 0;
   m->SelectType = RG3_Param_Workline->ItemIndex();
   m->DivideTerm = chkDivideTerm->Checked();
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewActReviseReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TdmPOSActRevise>(this, Interface);
+  m->OnlyTotal = chbOnlyTotal->Checked();
+  m->NeedAmountTotals = chbNeedAmountTotals->Checked();
+  m->DirectorName = edDirector->Text();
+  m->AccountantName = edMainAcc->Text();
+  m->FirmReviseName = edFirmReviseName->Text();
+  m->ShowTRNCount = chkShowTRNCount->Checked() ? 1 : 0;
+  m->PriceTerm = chkPriceTerm->Checked();
+  if (m->PriceTerm) {
+    TOraStoredProc* proc = m->GetspProc();
+    if (proc->Params().Count() == 0) proc->PrepareSQL();
+    proc->ParamByName("P_PRICE_TERM")->SetAsFloat(1);
+  }
   return m;
 }

@@ -213,3 +213,34 @@ BEGIN
          GROUP BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID, r.SERVICE_NAME
          ORDER BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID;
 END;
+
+-- The lines of the reconciliation act: per outlet, service and price the
+-- quantity and the sum of the servicings (TRNTYPE 1) and of the returns
+-- (TRNTYPE 2) with their number of transactions (TRNTYPE_QNT). PRICE and
+-- SUMPRICE are the outlet's with P_PRICE_TERM = 1, else what the clients
+-- paid; an unset P_PRICE_TERM counts as 0.
+PROCEDURE GET_ACT_REVISE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, P_POS_NAME IN VARCHAR2,
+                         IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_PRICE_TERM IN NUMBER,
+                         DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.ID_SERVICE, r.SERVICE, r.PRICE, r.SERV_UNIT_DIMENSION,
+           r.TRNTYPE, COUNT(*) AS TRNTYPE_QNT, ROUND(SUM(r.AMOUNT), 3) AS AMOUNT, ROUND(SUM(r.SUMPRICE), 2) AS SUMPRICE
+    FROM (SELECT v.ID_EMITENT, p.ID_FILIALA AS ID_FILIAL, v.ID_POS, v.POS_NAME, v.ID_SERVICE, v.SERVICE_NAME AS SERVICE,
+                 s.MEASUREMENT AS SERV_UNIT_DIMENSION,
+                 CASE WHEN v.OPERATION = 'Обслуживание' THEN 1 ELSE 2 END AS TRNTYPE,
+                 CASE WHEN NVL(:P_PRICE_TERM, 0) = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                 CASE WHEN NVL(:P_PRICE_TERM, 0) = 1 THEN v.POS_SUMPRICE ELSE v.AFTER_SUMPRICE END AS SUMPRICE,
+                 v.AMOUNT
+          FROM V_SERVICING_TRN v
+          JOIN POS p ON p.RID = v.POS_RID
+          JOIN SERVICE s ON s.ID = v.ID_SERVICE
+          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+            AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                 OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                               WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                 AND gi.ID_POS = v.ID_POS)))) r
+    GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.ID_SERVICE, r.SERVICE, r.PRICE, r.SERV_UNIT_DIMENSION,
+             r.TRNTYPE
+    ORDER BY r.ID_EMITENT, r.ID_POS, r.ID_SERVICE, r.PRICE, r.TRNTYPE;
+END;

@@ -29,6 +29,7 @@ const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
 // The reports this build of OutletDesk makes, by index, with the caption of
 // their saved file.
 const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот_по_услугам"}, {1, "Оборот_по_ценам"},
+                                                                 {17, "Акт_сверки"},
                                                                  {19, "Дневные_обороты_с_учетом_смен_на_терминале"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
@@ -172,6 +173,14 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   EXPECT_EQ(dailyColumns, int(Scalar("SELECT COUNT(DISTINCT POS_RID) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND "
                                      "DATEOF <= :E")));
   EXPECT_NEAR(dailyTotal, Scalar("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 17: the act's total and its signature blocks.
+  const TCells act = Read(Saved(Home / "out", "Акт_сверки"));
+  EXPECT_NEAR(SumWhere(act, 2, "Итого:", 6),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+  int signatures = 0;
+  for (const auto& [at, text] : act) signatures += text.rfind("________________", 0) == 0;
+  EXPECT_EQ(signatures, 4);
 
   // GeneralDesk's outlet turnover over firms and private persons: at the
   // busiest outlet its clients' totals add up to the outlet's total.
