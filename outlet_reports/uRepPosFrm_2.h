@@ -93,6 +93,12 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 15: the reconciliation act
   TCheckBox *chbOnlyTotal, *chbNeedAmountTotals, *chkShowTRNCount, *chkPriceTerm;
   TEdit *edDirector, *edMainAcc, *edFirmReviseName;
+  // page 14: tariff history
+  TCheckBox *chbIncTarif, *chkTrmService;
+  // page 17: locked issuers
+  TRadioGroup* rgrEmitents;
+  TEditPanel* edpnlEmitents;
+  TCheckBox *chkTerminalState, *chkOneTerminal, *chkTermDetalized;
   // page 23: card turnover
   TCheckBox* chkDetailByPOS;
   // page 26: issuer turnover
@@ -103,6 +109,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
   TDBItemList* lstPriceClients() const { return FLists[ilPriceClients].get(); }
+  TDBItemList* lstLockedEmitents() const { return FLists[ilLockedEmitents].get(); }
   TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
   TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
 
@@ -151,7 +158,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void RegisterAccessFuncs() override;
 
  private:
-  enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilCount };
+  enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
+                        ilCount };
 
   void CreateFilterPanel();
   void CreateListPages();
@@ -173,6 +181,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewPriceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDailySalesReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewActReviseReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewTariffHistoryReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewLockedEmitentsReport(IEXLReportDMPtr& Interface);
   void LoadShiftSelection(int ReportIndex);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];

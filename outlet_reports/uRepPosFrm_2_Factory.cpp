@@ -13,6 +13,7 @@
 #include "EXLService.h"
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
+#include "uEXLPOSTariffHistory.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
@@ -57,6 +58,7 @@ std::string TRepPosFrm_2::ModuleClassName(int Index) const {
     case 0: return CheckBox1->Enabled() ? "TEXLServiceDM" : "TEXLServiceGood";
     case 3: return CB_PriceTerminal->Checked() ? "TEXLServTermPrice" : "TEXLServTerm";
     case 4: return CB_PriceTerminalForPrices->Checked() ? "TEXLPriceTermPrice" : "TEXLPriceTerm";
+    case 20: return chkTermDetalized->Checked() ? "TdmEXLPOSLockedEmitentsOnTerm" : "TdmEXLPOSLockedEmitents";
     default: return ModuleClasses[size_t(Index)];
   }
 }
@@ -117,8 +119,10 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
       break;
     case 1: module = NewPriceReport(result); break;
+    case 16: module = NewTariffHistoryReport(result); break;
     case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
+    case 20: module = NewLockedEmitentsReport(result); break;
     default: break;
   }
   if (!module) {
@@ -201,5 +205,26 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewActReviseReport(IEXLReportDMPtr& Interface)
     if (proc->Params().Count() == 0) proc->PrepareSQL();
     proc->ParamByName("P_PRICE_TERM")->SetAsFloat(1);
   }
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewTariffHistoryReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TdmEXLPOSTariffHistory>(this, Interface);
+  m->IncTarif = chbIncTarif->Checked();
+  m->TrmService = chkTrmService->Checked();
+  return m;
+}
+
+// The issuers picked on the page go under "GET_POS_LOCKED_EMT" (none: all).
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewLockedEmitentsReport(IEXLReportDMPtr& Interface) {
+  const Variant key("GET_POS_LOCKED_EMT");
+  Pack->ExecProc("CLEAR_X$TEMP_ID", {key});
+  if (rgrEmitents->ItemIndex() == 1 && !lstLockedEmitents()->All)
+    for (const auto& item : lstLockedEmitents()->Items()) Pack->ExecProc("INS_X$TEMP_ID", {item->Keys.GetElement(0), key});
+  TdmEXLPOSLockedEmitents* m = chkTermDetalized->Checked()
+                                   ? NewModule<TdmEXLPOSLockedEmitentsOnTerm>(this, Interface)
+                                   : NewModule<TdmEXLPOSLockedEmitents>(this, Interface);
+  m->InWorkOnly = chkTerminalState->Checked() ? 0 : 1;
+  m->InOneTerm = chkOneTerminal->Checked() ? 0 : 1;
   return m;
 }

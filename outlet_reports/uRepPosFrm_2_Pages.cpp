@@ -244,6 +244,23 @@ void TRepPosFrm_2::CreateParamPages() {
   chkShowTRNCount = p.Check("chkShowTRNCount", "Отображать количество транзакций");
   chkPriceTerm = p.Check("chkPriceTerm", "По ценам терминала");
 
+  chbIncTarif = pages[14].Check("chbIncTarif", "Показывать входящий тариф");
+  chkTrmService = pages[14].Check("chkTrmService",
+                                  "Отображать только те услуги, которые сейчас закреплены за терминалами");
+
+  rgrEmitents = pages[17].Radio("rgrEmitents", "  Эмитенты  ", {"Все", "Выбрать"});
+  edpnlEmitents = pages[17].Panel("edpnlEmitents");
+  edpnlEmitents->SetEnabled(false);
+  edpnlEmitents->CanDelete = false;
+  rgrEmitents->OnClick = [this](TObject*) { edpnlEmitents->SetEnabled(rgrEmitents->ItemIndex() == 1); };
+  edpnlEmitents->OnClick = [this](TObject*) {
+    if (PickerLib::GetEmitList(Session, Shema, *lstLockedEmitents()))
+      edpnlEmitents->Edit->SetText(ListText(*lstLockedEmitents()));
+  };
+  chkTerminalState = pages[17].Check("chkTerminalState", "Учитывать терминалы не в работе");
+  chkOneTerminal = pages[17].Check("chkOneTerminal", "Блокировка хотя бы на одном терминале");
+  chkTermDetalized = pages[17].Check("chkTermDetalized", "Детализация по терминалам");
+
   chkDetailByPOS = pages[23].Check("chkDetailByPOS", "Детализация по ТО");
   chkEmitShowPosAddress = pages[26].Check("chkEmitShowPosAddress", "Отображать адрес ТО");
   dtpAgentDate = pages[29].Make<TDateTimePicker>("dtpAgentDate");
@@ -251,7 +268,8 @@ void TRepPosFrm_2::CreateParamPages() {
 
 void TRepPosFrm_2::InitParamPageValues() {
   for (TEditPanel* panel :
-       {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily})
+       {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
+        edpnlEmitents})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());

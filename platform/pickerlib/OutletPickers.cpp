@@ -62,6 +62,7 @@ const bool GRegistered = [] {
   TProcRegistry& exports = Exports();
   exports.Register("GetClientList", &GetClientList);
   exports.Register("GetPosFromGrpPos", &GetPosFromGrpPos);
+  exports.Register("GetEmitList", &GetEmitList);
   return true;
 }();
 
@@ -83,6 +84,26 @@ bool GetClientList(TOraSession* Session, const std::string& Schema, TDBItemList&
   for (int row : *chosen) {
     const std::vector<Variant>& v = values[size_t(row)];
     List.Add(TDBItem::CreateWithName(Variant::ArrayOf(v), VarToStr(v[2])));
+  }
+  return true;
+}
+
+bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& List) {
+  std::vector<std::vector<Variant>> values;
+  TPickerDialog dialog = LoadDialog(Session, {"GetEmitList", "Эмитенты", true, {"№", "Эмитент"}, {}},
+                                    "SELECT ID, SHORT_NAME FROM " + Qualified(Schema, "V_EMITENT") + " ORDER BY ID",
+                                    values);
+  std::set<std::string> before;
+  if (!List.All)
+    for (const auto& item : List.Items()) before.insert(VarToStr(item->Keys.GetElement(0)));
+  for (TPickerRow& row : dialog.Rows) row.Selected = before.count(row.Key) > 0;
+  const auto chosen = Ask(dialog);
+  if (!chosen) return false;
+  List.Clear();
+  List.All = false;
+  for (int row : *chosen) {
+    const std::vector<Variant>& v = values[size_t(row)];
+    List.Add(TDBItem::CreateWithName(Variant::ArrayOf(v), VarToStr(v[1])));
   }
   return true;
 }

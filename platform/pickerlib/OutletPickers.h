@@ -18,6 +18,10 @@ namespace PickerLib {
 // items chosen; the list takes the choice.
 bool GetClientList(TOraSession* Session, const std::string& Schema, TDBItemList& List);
 
+// Card issuers (V_EMITENT): items with the keys (ID, SHORT_NAME), named by
+// the issuer. The dialog opens with the list's items chosen.
+bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& List);
+
 // Outlet groups (V_POSGROUP): marks "+" in the data set (fields ID_EMITENT,
 // ID_POS, RCHECK) every outlet of the groups the operator chooses; the
 // other rows keep their marks.

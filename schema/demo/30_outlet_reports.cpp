@@ -6,6 +6,63 @@ namespace {
 
 constexpr const char* OutletReportsService = "70EC556C-1905-4291-ADC1-A6BFFE9D232E";
 
+struct TTerminalKey {
+  int Emitent, Pos, Terminal;
+};
+
+std::vector<TTerminalKey> Terminals(TDemoContext& d) {
+  std::vector<TTerminalKey> terminals;
+  auto rows = d.C.OpenQuery("SELECT ID_EMITENT, ID_POS, NUM_TERMINAL FROM TERMINAL ORDER BY RID", {});
+  while (rows->Next())
+    terminals.push_back({rows->Value(0).AsInteger(), rows->Value(1).AsInteger(), rows->Value(2).AsInteger()});
+  return terminals;
+}
+
+// Every terminal takes its outlet's prices, and every fourth service at a
+// terminal changes its price once more in the spring; a few services are no
+// longer attached to their terminal.
+void TerminalTariffs(TDemoContext& d) {
+  TInserter tariff(d.C, "TERMINAL_TARIFF",
+                   {"ID_EMITENT", "ID_POS", "NUM_TERMINAL", "ID_SERVICE", "DATE_FROM", "PRICE", "ATTACHED"});
+  const TDateTime spring = EncodeDate(2024, 4, 15);
+  for (const TTerminalKey& t : Terminals(d)) {
+    auto prices = d.C.OpenQuery("SELECT ID_SERVICE, DATE_FROM, PRICE FROM POS_PRICE WHERE ID_EMITENT = :E AND ID_POS = :P "
+                                "ORDER BY ID_SERVICE, DATE_FROM",
+                                {{"E", t.Emitent}, {"P", t.Pos}});
+    int last = -1;
+    double lastPrice = 0;
+    bool attached = true;
+    auto springChange = [&](int service) {
+      if (service >= 0 && d.R.Chance(25))
+        tariff.Row({t.Emitent, t.Pos, t.Terminal, service, spring, Money(RoundCents(lastPrice * 1.02)), attached ? 1 : 0});
+    };
+    while (prices->Next()) {
+      const int service = prices->Value(0).AsInteger();
+      if (service != last) {
+        springChange(last);
+        attached = !d.R.Chance(10);
+      }
+      last = service;
+      lastPrice = prices->Value(2).AsDouble();
+      tariff.Row({t.Emitent, t.Pos, t.Terminal, service, prices->Value(1), lastPrice, attached ? 1 : 0});
+    }
+    springChange(last);
+  }
+}
+
+// One terminal in ten is out of work; every outlet of the own issuer locks
+// the cards of one partner issuer on some of its terminals.
+void LockedEmitents(TDemoContext& d, const std::vector<int>& Emitents) {
+  TInserter work(d.C, "TERMINAL_WORK", {"ID_EMITENT", "ID_POS", "NUM_TERMINAL", "IN_WORK"});
+  TInserter locked(d.C, "LOCKED_EMITENT", {"ID_EMITENT", "ID_POS", "NUM_TERMINAL", "ID_LOCKED_EMITENT", "CLIENT_COND"});
+  const std::array<const char*, 2> conditions{"Все", "Оффлайн"};
+  for (const TTerminalKey& t : Terminals(d)) {
+    work.Row({t.Emitent, t.Pos, t.Terminal, d.R.Chance(10) ? 0 : 1});
+    for (int emitent : Emitents)
+      if (emitent != t.Emitent && d.R.Chance(60)) locked.Row({t.Emitent, t.Pos, t.Terminal, emitent, d.R.Pick(conditions)});
+  }
+}
+
 void OutletReportsDemo(TDemoContext& d) {
   std::vector<int> emitents;
   {
@@ -28,6 +85,8 @@ void OutletReportsDemo(TDemoContext& d) {
               firm ? Variant(Fmt("ТО-%d/%02d", group, 20 + d.R.Int(0, 4))) : Variant::Null(),
               Fmt("group%d@demo.ru", group), d.R.Chance(50) ? 1 : 0});
   }
+  TerminalTariffs(d);
+  LockedEmitents(d, emitents);
   TInserter rcheck(d.C, "RCHECK_QUERY", {"GUID_SERVICE", "NAME_QUERY"});
   for (const char* query : {"OraQuery1", "V_POSGROUP"}) rcheck.Row({OutletReportsService, query});
 }

@@ -244,3 +244,60 @@ BEGIN
              r.TRNTYPE
     ORDER BY r.ID_EMITENT, r.ID_POS, r.ID_SERVICE, r.PRICE, r.TRNTYPE;
 END;
+
+-- The history of terminal tariffs: the prices set at the item's terminals
+-- in the period, with P_FLAG = 1 also the price in force when it began;
+-- with P_TRM_SRV = 1 only the services still attached to their terminal.
+FUNCTION GET_HIST_POS_TARIF(P_EMITENT_ID IN NUMBER, P_POS_ID IN NUMBER, P_FILIAL_ID IN NUMBER, P_FLAG IN NUMBER,
+                            P_TRM_SRV IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                            PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT '[' || t.NUM_TERMINAL || '] ' || m.NAME AS TERMINAL, s.NAME AS SERVICE, t.PRICE,
+                t.DATE_FROM AS DATEOF
+         FROM TERMINAL_TARIFF t
+         JOIN TERMINAL m ON m.ID_EMITENT = t.ID_EMITENT AND m.ID_POS = t.ID_POS AND m.NUM_TERMINAL = t.NUM_TERMINAL
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE ((:IS_GROUP = 0 AND t.ID_EMITENT = :P_EMITENT_ID AND t.ID_POS = :P_POS_ID)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID
+                                              AND gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS)))
+           AND (:P_TRM_SRV = 0 OR t.ATTACHED = 1)
+           AND t.DATE_FROM <= :PDATEOFEND
+           AND (t.DATE_FROM >= :PDATEOFSTART
+                OR (:P_FLAG = 1 AND t.DATE_FROM = (SELECT MAX(p.DATE_FROM) FROM TERMINAL_TARIFF p
+                                                   WHERE p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+                                                     AND p.NUM_TERMINAL = t.NUM_TERMINAL
+                                                     AND p.ID_SERVICE = t.ID_SERVICE
+                                                     AND p.DATE_FROM < :PDATEOFSTART)))
+         ORDER BY t.ID_EMITENT, t.ID_POS, s.ID, t.NUM_TERMINAL, t.DATE_FROM;
+END;
+
+-- The card issuers locked at the item's terminals: with IN_WORK_ONLY = 1 at
+-- the terminals in work only; with IN_ONE_TERM = 1 only the issuers locked
+-- at every such terminal of the outlet, else at any. Issuers listed under
+-- GET_POS_LOCKED_EMT narrow the list.
+PROCEDURE LOCKED_EMITENTS_ON_TERM(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                  IN_WORK_ONLY IN NUMBER, IN_ONE_TERM IN NUMBER, V_DATASET OUT CURSOR)
+BEGIN
+  OPEN V_DATASET FOR
+    SELECT l.NUM_TERMINAL AS TERMINAL_ID,
+           CASE WHEN COALESCE(w.IN_WORK, 1) = 1 THEN 'В работе' ELSE 'Не в работе' END AS TERMINAL_COND,
+           l.CLIENT_COND, e.SHORT_NAME AS EMITENT_NAME
+    FROM LOCKED_EMITENT l
+    JOIN EMITENT e ON e.ID = l.ID_LOCKED_EMITENT
+    LEFT JOIN TERMINAL_WORK w ON w.ID_EMITENT = l.ID_EMITENT AND w.ID_POS = l.ID_POS AND w.NUM_TERMINAL = l.NUM_TERMINAL
+    WHERE l.ID_EMITENT = :PID_EMITENT AND l.ID_POS = :PID_POS
+      AND (:IN_WORK_ONLY = 0 OR COALESCE(w.IN_WORK, 1) = 1)
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_LOCKED_EMT')
+           OR EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_LOCKED_EMT' AND x.ID = l.ID_LOCKED_EMITENT))
+      AND (:IN_ONE_TERM = 0
+           OR NOT EXISTS (SELECT 1 FROM TERMINAL m
+                          LEFT JOIN TERMINAL_WORK mw ON mw.ID_EMITENT = m.ID_EMITENT AND mw.ID_POS = m.ID_POS
+                                                    AND mw.NUM_TERMINAL = m.NUM_TERMINAL
+                          WHERE m.ID_EMITENT = l.ID_EMITENT AND m.ID_POS = l.ID_POS
+                            AND (:IN_WORK_ONLY = 0 OR COALESCE(mw.IN_WORK, 1) = 1)
+                            AND NOT EXISTS (SELECT 1 FROM LOCKED_EMITENT o
+                                            WHERE o.ID_EMITENT = m.ID_EMITENT AND o.ID_POS = m.ID_POS
+                                              AND o.NUM_TERMINAL = m.NUM_TERMINAL
+                                              AND o.ID_LOCKED_EMITENT = l.ID_LOCKED_EMITENT)))
+    ORDER BY l.NUM_TERMINAL, e.SHORT_NAME;
+END;

@@ -29,8 +29,10 @@ const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
 // The reports this build of OutletDesk makes, by index, with the caption of
 // their saved file.
 const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот_по_услугам"}, {1, "Оборот_по_ценам"},
+                                                                 {16, "История_тарифов_терминалов"},
                                                                  {17, "Акт_сверки"},
-                                                                 {19, "Дневные_обороты_с_учетом_смен_на_терминале"}};
+                                                                 {19, "Дневные_обороты_с_учетом_смен_на_терминале"},
+                                                                 {20, "Заблокированные_эмитенты"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -105,8 +107,9 @@ class OutletDeskRun : public ::testing::Test {
   double Scalar(const std::string& sql, const TDBParams& params = {}) const {
     auto db = DBConnect("sqlite:" + Database);
     TDBParams all = params;
-    all.push_back({"B", double(EncodeDate(2024, 1, 1))});
-    all.push_back({"E", double(EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 0))});
+    if (sql.find(":B") != std::string::npos) all.push_back({"B", double(EncodeDate(2024, 1, 1))});
+    if (sql.find(":E") != std::string::npos)
+      all.push_back({"E", double(EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 0))});
     return db->Scalar(sql, all).AsDouble();
   }
 
@@ -117,7 +120,7 @@ class OutletDeskRun : public ::testing::Test {
 TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralDesk) {
   std::string command = Bin + "zkconsole --db '" + Database + "' run OutletDesk";
   for (const auto& [index, caption] : BuiltReports) command += " --report " + std::to_string(index);
-  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --mode save --folder '" +
+  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1 --mode save --folder '" +
              (Home / "out").string() + "'";
   ASSERT_EQ(Run(command), 0) << Text("console.log");
 
@@ -181,6 +184,19 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   int signatures = 0;
   for (const auto& [at, text] : act) signatures += text.rfind("________________", 0) == 0;
   EXPECT_EQ(signatures, 4);
+
+  // Reports 16 and 20: the reference lists open and list what the tables hold.
+  const TCells tariffs = Read(Saved(Home / "out", "История_тарифов_терминалов"));
+  int tariffLines = 0;
+  for (const auto& [at, text] : tariffs) tariffLines += at.second == 6 && at.first > 6;
+  EXPECT_EQ(tariffLines, int(Scalar("SELECT COUNT(*) FROM TERMINAL_TARIFF WHERE DATE_FROM >= :B AND DATE_FROM <= :E")));
+  const TCells locked = Read(Saved(Home / "out", "Заблокированные_эмитенты"));
+  int issuers = 0;
+  for (const auto& [at, text] : locked) issuers += at.second == 4 && at.first > 7;
+  EXPECT_EQ(issuers, int(Scalar("SELECT COUNT(*) FROM (SELECT DISTINCT l.ID_EMITENT, l.ID_POS, l.ID_LOCKED_EMITENT "
+                                "FROM LOCKED_EMITENT l LEFT JOIN TERMINAL_WORK w ON w.ID_EMITENT = l.ID_EMITENT "
+                                "AND w.ID_POS = l.ID_POS AND w.NUM_TERMINAL = l.NUM_TERMINAL "
+                                "WHERE COALESCE(w.IN_WORK, 1) = 1) t")));
 
   // GeneralDesk's outlet turnover over firms and private persons: at the
   // busiest outlet its clients' totals add up to the outlet's total.

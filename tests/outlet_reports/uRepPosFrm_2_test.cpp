@@ -8,7 +8,11 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "EXLPriceRep.h"
 #include "EXLService.h"
+#include "udmQuantitySalesAtPos.h"
+#include "uEXLPOSActRevise.h"
+#include "uEXLPOSTariffHistory.h"
 #include "LangPack.h"
 #include "OutletPickers.h"
 #include "Pickers.h"
@@ -353,6 +357,74 @@ TEST_F(RepPosWindowTest, TheServicesReportGetsThePageOptionsAndTheClientList) {
   EXPECT_TRUE(module->ByGroup);
   EXPECT_FALSE(module->ShowPOSAddress);
   EXPECT_EQ(module->GetTitle(), "Оборот по услугам (" + TranslateAplText(rstrPOSGroups) + ")");
+}
+
+TEST_F(RepPosWindowTest, TheOtherBuiltReportsGetTheirPagesOptions) {
+  // Report 1: the price page.
+  Window->CheckBoxPriceTotal->SetChecked(false);
+  Window->chbAmountSummary->SetChecked(true);
+  Window->chkIncludeOtherClients->SetChecked(false);
+  IEXLReportDMPtr report = Form(1, Window->OraQuery1);
+  auto* price = dynamic_cast<TEXLPrice*>(report.get());
+  ASSERT_NE(price, nullptr);
+  EXPECT_FALSE(price->PriceTotal);
+  EXPECT_EQ(price->FindBand("GroupHeader3"), nullptr);
+  EXPECT_TRUE(price->AmountSummary);
+  EXPECT_FALSE(price->ExtEmitents);
+  // Report 17: the act's texts and the terminal prices reach the module and its procedure.
+  Window->edDirector->SetText("Петров");
+  Window->chkPriceTerm->SetChecked(true);
+  Window->chkShowTRNCount->SetChecked(true);
+  report = Form(17, Window->OraQuery1);
+  auto* act = dynamic_cast<TdmPOSActRevise*>(report.get());
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(act->DirectorName, "Петров");
+  EXPECT_EQ(act->ShowTRNCount, 1);
+  EXPECT_EQ(act->GetspProc()->ParamByName("P_PRICE_TERM")->AsInteger(), 1);
+  // Report 19: quantities or costs, the choice and the terminals.
+  Window->rgrpWichSales->SetItemIndex(1);
+  Window->chkDivideTerm->SetChecked(true);
+  report = Form(19, Window->OraQuery1);
+  auto* daily = dynamic_cast<TdmQuantitySalesAtPos*>(report.get());
+  ASSERT_NE(daily, nullptr);
+  EXPECT_FALSE(daily->ByCount);
+  EXPECT_TRUE(daily->DivideTerm);
+  EXPECT_EQ(daily->SelectType, 0);
+  // Report 20: terminals not in work counted gives 0; the class follows the terminal detail.
+  Window->chkTerminalState->SetChecked(true);
+  report = Form(20, Window->OraQuery1);
+  auto* locked = dynamic_cast<TdmEXLPOSLockedEmitents*>(report.get());
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->InWorkOnly, 0);
+  EXPECT_EQ(locked->InOneTerm, 1);
+  EXPECT_EQ(locked->ClassName(), "TdmEXLPOSLockedEmitents");
+  Window->chkTermDetalized->SetChecked(true);
+  Window->chkOneTerminal->SetChecked(true);
+  report = Form(20, Window->OraQuery1);
+  EXPECT_EQ(dynamic_cast<TdmEXLPOSLockedEmitents*>(report.get())->InOneTerm, 0);
+  EXPECT_NE(dynamic_cast<TdmEXLPOSLockedEmitentsOnTerm*>(report.get()), nullptr);
+  // Report 16.
+  Window->chbIncTarif->SetChecked(true);
+  report = Form(16, Window->OraQuery1);
+  auto* tariffs = dynamic_cast<TdmEXLPOSTariffHistory*>(report.get());
+  ASSERT_NE(tariffs, nullptr);
+  EXPECT_TRUE(tariffs->IncTarif);
+  EXPECT_FALSE(tariffs->TrmService);
+}
+
+TEST_F(RepPosWindowTest, TheLockedIssuersOfThePageGoToTheServer) {
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::vector<std::string>{"2"});
+  Window->rgrEmitents->SetItemIndex(1);
+  EXPECT_TRUE(Window->edpnlEmitents->Enabled());
+  Window->edpnlEmitents->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  Form(20, Window->OraQuery1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_LOCKED_EMT' AND ID = 2"), 1);
+  Window->rgrEmitents->SetItemIndex(0);
+  Form(20, Window->OraQuery1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_LOCKED_EMT'"), 0);
 }
 
 TEST_F(RepPosWindowTest, PickingGroupOutletsMarksThem) {
