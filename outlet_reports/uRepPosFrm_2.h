@@ -90,6 +90,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TCheckBox* chkSepareteReports;
   // page 11: tariffs of a terminal
   TDateTimePicker* dtsTariffOfTerminal;
+  TCheckBox* chkDateBeginPrice;
+  // page 32: discounts
+  TCheckBox* chbDiscountRepSrvDivide;
   // page 15: the reconciliation act
   TCheckBox *chbOnlyTotal, *chbNeedAmountTotals, *chkShowTRNCount, *chkPriceTerm;
   TEdit *edDirector, *edMainAcc, *edFirmReviseName;
@@ -183,6 +186,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewActReviseReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewTariffHistoryReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewLockedEmitentsReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
   void LoadShiftSelection(int ReportIndex);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];

@@ -14,6 +14,7 @@
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
 #include "uEXLPOSTariffHistory.h"
+#include "uEXLTariffOfTerminal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
@@ -119,10 +120,12 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
       break;
     case 1: module = NewPriceReport(result); break;
+    case 11: module = NewTerminalTariffReport(result); break;
     case 16: module = NewTariffHistoryReport(result); break;
     case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
     case 20: module = NewLockedEmitentsReport(result); break;
+    case 35: module = NewDiscountReport(result); break;
     default: break;
   }
   if (!module) {
@@ -226,5 +229,18 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewLockedEmitentsReport(IEXLReportDMPtr& Inter
                                    : NewModule<TdmEXLPOSLockedEmitents>(this, Interface);
   m->InWorkOnly = chkTerminalState->Checked() ? 0 : 1;
   m->InOneTerm = chkOneTerminal->Checked() ? 0 : 1;
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewTerminalTariffReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLTariffOfTerminal>(this, Interface);
+  m->TariffDate = dtsTariffOfTerminal->DateTime();
+  m->ShowPriceBeginDate = chkDateBeginPrice->Checked();
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewDiscountReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLPOSDicsountRep>(this, Interface);
+  m->ServiceDetail = chbDiscountRepSrvDivide->Checked();
   return m;
 }

@@ -230,6 +230,9 @@ void TRepPosFrm_2::CreateParamPages() {
 
   pages[11].Label("Дата:");
   dtsTariffOfTerminal = pages[11].Make<TDateTimePicker>("dtsTariffOfTerminal");
+  dtsTariffOfTerminal->Format = "dd.MM.yyyy HH:mm:ss";
+  chkDateBeginPrice = pages[11].Check("chkDateBeginPrice", "Отображать дату начала действия цены");
+  chbDiscountRepSrvDivide = pages[32].Check("chbDiscountRepSrvDivide", "Разделять по услугам");
 
   p = pages[15];
   chbOnlyTotal = p.Check("chbOnlyTotal", "Показывать только итог");

@@ -301,3 +301,51 @@ BEGIN
                                               AND o.ID_LOCKED_EMITENT = l.ID_LOCKED_EMITENT)))
     ORDER BY l.NUM_TERMINAL, e.SHORT_NAME;
 END;
+
+-- The tariffs of the item's terminals in force on P_DATE, with the date
+-- each price holds from.
+FUNCTION GET_TARIFF_OF_TERMINAL(P_POS_ID IN NUMBER, P_EMITENT_ID IN NUMBER, P_FILIAL_ID IN NUMBER, P_DATE IN DATE,
+                                IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT '[' || t.NUM_TERMINAL || '] ' || m.NAME AS TERMINAL, s.NAME AS SERVICE, t.PRICE,
+                t.DATE_FROM AS DATE_BEGIN_PRICE
+         FROM TERMINAL_TARIFF t
+         JOIN TERMINAL m ON m.ID_EMITENT = t.ID_EMITENT AND m.ID_POS = t.ID_POS AND m.NUM_TERMINAL = t.NUM_TERMINAL
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE ((:IS_GROUP = 0 AND t.ID_EMITENT = :P_EMITENT_ID AND t.ID_POS = :P_POS_ID)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID
+                                              AND gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS)))
+           AND t.DATE_FROM = (SELECT MAX(p.DATE_FROM) FROM TERMINAL_TARIFF p
+                              WHERE p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+                                AND p.NUM_TERMINAL = t.NUM_TERMINAL AND p.ID_SERVICE = t.ID_SERVICE
+                                AND p.DATE_FROM <= :P_DATE)
+         ORDER BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, s.ID;
+END;
+
+-- Discounts at outlets: per outlet (ID_TO, its row number), with
+-- PSERVICEDETAIL = 1 per service (SRV_ID, else 0), the quantity, the cost
+-- before the discount, the discount, its share in percent and what the
+-- clients paid.
+FUNCTION GET_DISCOUNT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, PDATEOFSTART IN DATE,
+                              PDATEOFEND IN DATE, IS_GROUP IN NUMBER, PSERVICEDETAIL IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_TO, r.POS_NAME, r.SRV_ID, r.SRV_NAME,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.SUMPRICE), 2) AS SUMPRICE,
+                CASE WHEN SUM(r.BEFORE_SUMPRICE) <> 0
+                     THEN ROUND(SUM(r.DISCONT) * 100 / SUM(r.BEFORE_SUMPRICE), 2) ELSE 0 END AS DISCONT_PERCENT
+         FROM (SELECT v.POS_RID AS ID_TO, v.POS_NAME,
+                      CASE WHEN :PSERVICEDETAIL = 1 THEN v.ID_SERVICE ELSE 0 END AS SRV_ID,
+                      CASE WHEN :PSERVICEDETAIL = 1 THEN v.SERVICE ELSE '' END AS SRV_NAME,
+                      v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE AS SUMPRICE
+               FROM V_SERVICING_TRN v
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))) r
+         GROUP BY r.ID_TO, r.POS_NAME, r.SRV_ID, r.SRV_NAME
+         ORDER BY r.POS_NAME, r.ID_TO, r.SRV_ID;
+END;

@@ -32,7 +32,9 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {16, "История_тарифов_терминалов"},
                                                                  {17, "Акт_сверки"},
                                                                  {19, "Дневные_обороты_с_учетом_смен_на_терминале"},
-                                                                 {20, "Заблокированные_эмитенты"}};
+                                                                 {20, "Заблокированные_эмитенты"},
+                                                                 {11, "Тарифы_терминала"},
+                                                                 {35, "Отчет_по_скидкам_на_ТО"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -197,6 +199,16 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
                                 "FROM LOCKED_EMITENT l LEFT JOIN TERMINAL_WORK w ON w.ID_EMITENT = l.ID_EMITENT "
                                 "AND w.ID_POS = l.ID_POS AND w.NUM_TERMINAL = l.NUM_TERMINAL "
                                 "WHERE COALESCE(w.IN_WORK, 1) = 1) t")));
+
+  // Report 11 lists a price per terminal and service; report 35 the discounts.
+  const TCells terminalTariffs = Read(Saved(Home / "out", "Тарифы_терминала"));
+  int tariffRows = 0;
+  for (const auto& [at, text] : terminalTariffs) tariffRows += at.second == 6 && at.first > 6;
+  EXPECT_GT(tariffRows, 0);
+  EXPECT_LE(tariffRows, int(Scalar("SELECT COUNT(*) FROM TERMINAL_TARIFF")));
+  const TCells discounts = Read(Saved(Home / "out", "Отчет_по_скидкам_на_ТО"));
+  EXPECT_NEAR(SumWhere(discounts, 1, "Итого по отчету", 10),
+              Scalar("SELECT SUM(AFTER_DISCOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
 
   // GeneralDesk's outlet turnover over firms and private persons: at the
   // busiest outlet its clients' totals add up to the outlet's total.

@@ -306,7 +306,7 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     std::string ClassName;
   };
   for (const TCase& c : {TCase{3, "TEXLServTerm"}, TCase{2, "TEXLClntTRN"}, TCase{29, "TAgentEXL_Rep_2"},
-                         TCase{35, "TEXLPOSDicsountRep"}}) {
+                         TCase{34, "TEXLPOSEmtBalanceRep2"}}) {
     const TStringList& lines = Window->Results().List(rrkNotCreated);
     const int before = lines.Count();
     EXPECT_EQ(Form(c.Report, Window->OraQuery1), nullptr) << c.Report;
