@@ -159,6 +159,7 @@ void TRepPosFrm_2::CreateListPages() {
   dbmeDesc = Designed<TMemo>(this, "dbmeDesc", tsPOSGroups);
   dbmeDesc->ReadOnly = true;
   grid(DBGrid3, "DBGrid3", tsPOSGroups, dsPOSGroupItem, "dsPOSGroupItem", "ТО");
+  CreateGroupTools(groupBar, Designed<TToolBar>(this, "tbPOSGroupItems", tsPOSGroups), posBar);
 }
 
 void TRepPosFrm_2::CreateDataSets() {
@@ -208,12 +209,8 @@ void TRepPosFrm_2::CreateDataSets() {
   AddField(V_POSGROUP, "ADDRESS", ftString, 255, "Адрес", true);
   V_POSGROUP->OnCalcFields = [this](TDataSet* D) { V_POSGROUPCalcFields(D); };
   V_POSGROUP->AfterScroll = [this](TDataSet*) {
-    if (!V_POSGROUPITEM) return;
-    V_POSGROUPITEM->Close();
-    if (V_POSGROUP->IsEmpty()) return;
-    V_POSGROUPITEM->ParamByName("ID")->SetAsInteger(V_POSGROUP->FieldByName("ID")->AsInteger());
-    V_POSGROUPITEM->Open();
-    dbmeDesc->SetText(V_POSGROUP->FieldByName("DESCRIPTION")->AsString());
+    RefreshGroupItems();
+    UpdateGroupButtons();
   };
 
   V_POSGROUPITEM = Designed<TOraQuery>(this, "V_POSGROUPITEM");
@@ -266,6 +263,7 @@ void TRepPosFrm_2::CreateDataSets() {
   };
   opTempTable = package("opTempTable", "OWNER.TEMPORARY_TABLES_PACK");
   Pack = package("Pack", "OWNER.POS_BALANCE_PACK");
+  PosPackage = package("PosPackage", "OWNER.POSGROUPPACK");
   opParamPack = package("opParamPack", "OWNER.PARAM_PACK");
 }
 
@@ -308,6 +306,7 @@ void TRepPosFrm_2::FormShow(TObject* Sender) {
   LoadActTexts();
   ServiceEmitentGroupID = PriceEmitentGroupID = ServicingEmitentGroupID = AgentEmitentGroupID = -1;
   UpdateModeControls();
+  UpdateGroupButtons();
   UpdateTopPanel();
 }
 
@@ -334,6 +333,7 @@ void TRepPosFrm_2::RegisterAccessFuncs() {
     FuncAccessList->Add([this, flag](bool Enabled) {
       this->*flag = Enabled;
       if (flag == &TRepPosFrm_2::CanMailReports) SetEMailModeAllowed(Enabled);
+      if (ToolButton5) UpdateGroupButtons();
     });
 }
 
@@ -387,6 +387,7 @@ void TRepPosFrm_2::PageControl2Change(TObject*) {
   ApplyReportAvailability(false);
   UpdateModeControls();
   SelectionBoxClick(SelectionBox);
+  UpdateGroupButtons();
 }
 
 void TRepPosFrm_2::UpdateModeControls() {

@@ -57,6 +57,11 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDataSource* dsPOSGroupItem;
   TToolButton *btnCheckAllPOS, *btnUnCheckAllPOS, *btnInvertPOS, *btnPOSByGroup;
   TToolButton *btnCheckAllGroups, *btnUnCheckAllGroups, *btnInvertGroups;
+  // Group maintenance (uRepPosFrm_2_Groups.cpp).
+  TToolButton *ToolButton5 = nullptr, *ToolButton4 = nullptr, *ToolButton6 = nullptr, *ToolButton9 = nullptr;
+  TToolButton *ToolButton11, *ToolButton14, *ToolButton12, *ToolButton15;  // add, add all, remove, remove all outlets
+  TToolButton* btnCheckUseAlternMes;
+  TOraPackage* PosPackage;
 
   TOraQuery* V_POSGROUP;
   TOraQuery* V_POSGROUPITEM;
@@ -153,6 +158,20 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void ActionList1Update(TObject* Sender);
   void RepItemBoxDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
 
+  // Group maintenance (uRepPosFrm_2_Groups.cpp).
+  void ToolButton5Click(TObject* Sender);
+  void ToolButton4Click(TObject* Sender);
+  void ToolButton6Click(TObject* Sender);
+  void ToolButton9Click(TObject* Sender);
+  void InsTOExecute(TObject* Sender);
+  void AddAllTOExecute(TObject* Sender);
+  void RemoveTOExecute(TObject* Sender);
+  void DellAllTOExecute(TObject* Sender);
+  void actUseAlternMesExecute(TObject* Sender);
+  void UpdateGroupButtons();
+  void RefreshGroups();
+  void RefreshGroupItems();
+
   // The split-by-records flag a report gets in the current mode.
   bool SplitsByRecord(int ReportIndex) const;
 
@@ -165,6 +184,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
                         ilCount };
 
   void CreateFilterPanel();
+  void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
+  bool AskConfirmation(const std::string& Text);
+  void DeleteCurrentGroup();
   void CreateListPages();
   void CreateDataSets();
   void CreateParamPages();

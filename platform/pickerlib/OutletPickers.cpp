@@ -63,6 +63,8 @@ const bool GRegistered = [] {
   exports.Register("GetClientList", &GetClientList);
   exports.Register("GetPosFromGrpPos", &GetPosFromGrpPos);
   exports.Register("GetEmitList", &GetEmitList);
+  exports.Register("GetFirmFull", &GetFirmFull);
+  exports.Register("GetTOList2", &GetTOList2);
   return true;
 }();
 
@@ -104,6 +106,42 @@ bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& L
   for (int row : *chosen) {
     const std::vector<Variant>& v = values[size_t(row)];
     List.Add(TDBItem::CreateWithName(Variant::ArrayOf(v), VarToStr(v[1])));
+  }
+  return true;
+}
+
+bool GetFirmFull(TOraSession* Session, const std::string& Schema, TDBItemList& List) {
+  std::vector<std::vector<Variant>> values;
+  TPickerDialog dialog = LoadDialog(Session, {"GetFirmFull", "Фирмы", false, {"№", "Фирма"}, {}},
+                                    "SELECT ID, FIRM_NAME FROM " + Qualified(Schema, "V_EMITENT") + " ORDER BY ID",
+                                    values);
+  if (!List.All && List.GetCount() > 0)
+    for (TPickerRow& row : dialog.Rows) row.Selected = row.Key == VarToStr(List.GetItem(0)->Keys.GetElement(0));
+  const auto chosen = Ask(dialog);
+  if (!chosen) return false;
+  if (chosen->size() != 1) throw Exception("PickerLib.GetFirmFull: one row is to be chosen");
+  List.Clear();
+  List.All = false;
+  const std::vector<Variant>& v = values[size_t(chosen->front())];
+  List.Add(TDBItem::CreateWithName(Variant::ArrayOf(v), VarToStr(v[1])));
+  return true;
+}
+
+bool GetTOList2(TOraSession* Session, const std::string& Schema, int Kind, TDBItemList& List) {
+  if (Kind != 0) throw Exception("PickerLib.GetTOList2: unknown kind " + IntToStr(Kind));
+  std::vector<std::vector<Variant>> values;
+  TPickerDialog dialog = LoadDialog(
+      Session, {"GetTOList2", "Торговые точки", true, {"Ключ", "Эмитент", "Филиал", "ТО", "Название"}, {}},
+      "SELECT ID_EMITENT || ',' || ID_POS AS ROW_KEY, ID_EMITENT, ID_FILIALA, ID_POS, NAME FROM " +
+          Qualified(Schema, "V_POS") + " ORDER BY ID_EMITENT, ID_POS",
+      values);
+  const auto chosen = Ask(dialog);
+  if (!chosen) return false;
+  List.Clear();
+  List.All = false;
+  for (int row : *chosen) {
+    const std::vector<Variant>& v = values[size_t(row)];
+    List.Add(TDBItem::CreateWithName(Variant::ArrayOf({v[1], v[2], v[3]}), VarToStr(v[4])));
   }
   return true;
 }

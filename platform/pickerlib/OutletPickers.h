@@ -22,6 +22,14 @@ bool GetClientList(TOraSession* Session, const std::string& Schema, TDBItemList&
 // the issuer. The dialog opens with the list's items chosen.
 bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& List);
 
+// Firms (V_EMITENT): items with the keys (ID, FIRM_NAME), named by the
+// firm. One firm is chosen; the list takes it.
+bool GetFirmFull(TOraSession* Session, const std::string& Schema, TDBItemList& List);
+
+// Outlets (V_POS), Kind 0: items with the keys (ID_EMITENT, ID_FILIALA,
+// ID_POS), named by the outlet.
+bool GetTOList2(TOraSession* Session, const std::string& Schema, int Kind, TDBItemList& List);
+
 // Outlet groups (V_POSGROUP): marks "+" in the data set (fields ID_EMITENT,
 // ID_POS, RCHECK) every outlet of the groups the operator chooses; the
 // other rows keep their marks.
