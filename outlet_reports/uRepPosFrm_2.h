@@ -88,6 +88,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 3 / 19 / 20: shifts
   TRadioGroup *RG1_Param_Workline, *RG2_Param_Workline, *RG3_Param_Workline, *rgrpWichSales;
   TCheckBox *CB_PriceTerminal, *CB_PriceTerminalForPrices, *chkDivideTerm;
+  TEditPanel *EditPanel_CRD, *EditPanel_CLNT;
   TEditPanel *EditPanel_CRDDaily, *EditPanel_CLNTDaily;
   // page 4: servicing turnover
   TCheckBox *chbSERVShowPOSAddress, *chkSepareteReport5, *chkDetailOnPOS;
@@ -118,6 +119,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
   TDBItemList* lstPriceClients() const { return FLists[ilPriceClients].get(); }
   TDBItemList* lstLockedEmitents() const { return FLists[ilLockedEmitents].get(); }
+  TDBItemList* lstShiftCards() const { return FLists[ilShiftCards].get(); }
+  TDBItemList* lstShiftClients() const { return FLists[ilShiftClients].get(); }
   TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
   TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
 
@@ -181,6 +184,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
 
  private:
   enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
+                        ilShiftCards, ilShiftClients,
                         ilCount };
 
   void CreateFilterPanel();
@@ -210,6 +214,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewLockedEmitentsReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
+  // Report 3: False (with its message) when the chosen cards or clients are missing.
+  bool GetShiftSelection();
   void LoadShiftSelection(int ReportIndex);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];

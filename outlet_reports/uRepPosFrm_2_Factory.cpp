@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "EXLPriceRep.h"
+#include "EXLServTermRep.h"
 #include "EXLService.h"
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
@@ -86,18 +87,20 @@ void TRepPosFrm_2::LoadClientList(const std::string& Variable, TDBItemList* List
 // Reports 3, 4 and 19: the cards or clients of the page's choice ("Все" writes nothing).
 void TRepPosFrm_2::LoadShiftSelection(int ReportIndex) {
   TRadioGroup* choice = ReportIndex == 19 ? RG3_Param_Workline : ReportIndex == 4 ? RG2_Param_Workline : RG1_Param_Workline;
-  const char* cards = ReportIndex == 19 ? "C$_REP_POS_TRN_WRL_D_CRD" : nullptr;
-  const char* clients = ReportIndex == 19 ? "C$_REP_POS_TRN_WRL_D_CLNT" : nullptr;
+  const bool daily = ReportIndex == 19;
+  const char* cards = daily ? "C$_REP_POS_TRN_WRL_D_CRD" : ReportIndex == 3 ? "C$_REP_POS_TRN_WRL_SRV_CRD" : nullptr;
+  const char* clients = daily ? "C$_REP_POS_TRN_WRL_D_CLNT" : ReportIndex == 3 ? "C$_REP_POS_TRN_WRL_SRV_CLNT" : nullptr;
   if (!cards || choice->ItemIndex() == 0) return;
   if (choice->ItemIndex() == 1) {
+    TDBItemList* list = daily ? lstDailyCards() : lstShiftCards();
     const Variant key(opTempTable->VariableByName(cards).AsString());
     opTempTable->ExecProc("CLEAR_X$TEMP_CLIENT_NAME", {key});
-    if (lstDailyCards()->All) return;
-    for (const auto& item : lstDailyCards()->Items())
+    if (list->All) return;
+    for (const auto& item : list->Items())
       opTempTable->ExecProc("INS_X$TEMP_CLIENT_NAME", {key, item->Keys.GetElement(0), Variant("0")});
     return;
   }
-  LoadClientList(clients, lstDailyClients(), true, 2);
+  LoadClientList(clients, daily ? lstDailyClients() : lstShiftClients(), true, 2);
 }
 
 // --- The factory ------------------------------------------------------------------------------------------
@@ -120,6 +123,10 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
       break;
     case 1: module = NewPriceReport(result); break;
+    case 3:
+      if (!GetShiftSelection()) return nullptr;
+      module = NewShiftServiceReport(result);
+      break;
     case 11: module = NewTerminalTariffReport(result); break;
     case 16: module = NewTariffHistoryReport(result); break;
     case 17: module = NewActReviseReport(result); break;
@@ -242,5 +249,23 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewTerminalTariffReport(IEXLReportDMPtr& Inter
 TEXLBasePOSZKRepDM* TRepPosFrm_2::NewDiscountReport(IEXLReportDMPtr& Interface) {
   auto* m = NewModule<TEXLPOSDicsountRep>(this, Interface);
   m->ServiceDetail = chbDiscountRepSrvDivide->Checked();
+  return m;
+}
+
+bool TRepPosFrm_2::GetShiftSelection() {
+  const int choice = RG1_Param_Workline->ItemIndex();
+  TDBItemList* list = choice == 1 ? lstShiftCards() : choice == 2 ? lstShiftClients() : nullptr;
+  if (!list || (!list->All && list->GetCount() > 0)) return true;
+  ShowMessageKind(TranslateAplText(rstr_Not_select) + " " +
+                      AnsiLowerCase(TranslateAplText(choice == 1 ? rstrCards : rstrClients)) + " !",
+                  mkConfirmation);
+  return false;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewShiftServiceReport(IEXLReportDMPtr& Interface) {
+  LoadShiftSelection(3);
+  TEXLServTerm* m = CB_PriceTerminal->Checked() ? NewModule<TEXLServTermPrice>(this, Interface)
+                                                : NewModule<TEXLServTerm>(this, Interface);
+  m->SelectType = RG1_Param_Workline->ItemIndex();
   return m;
 }

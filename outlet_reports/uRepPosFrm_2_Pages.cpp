@@ -197,6 +197,24 @@ void TRepPosFrm_2::CreateParamPages() {
 
   RG1_Param_Workline = pages[3].Radio("RG1_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
   CB_PriceTerminal = pages[3].Check("CB_PriceTerminal", "По ценам терминала");
+  EditPanel_CRD = pages[3].Panel("EditPanel_CRD");
+  EditPanel_CLNT = pages[3].Panel("EditPanel_CLNT");
+  auto chooseShift = [this] {
+    EditPanel_CRD->SetEnabled(RG1_Param_Workline->ItemIndex() == 1);
+    EditPanel_CLNT->SetEnabled(RG1_Param_Workline->ItemIndex() == 2);
+  };
+  RG1_Param_Workline->OnClick = [chooseShift](TObject*) { chooseShift(); };
+  chooseShift();
+  EditPanel_CRD->OnClick = [this](TObject*) {
+    if (PickerLib::GetAllCardsList(Session, Shema, 1, "", *lstShiftCards())) {
+      lstShiftCards()->All = false;
+      EditPanel_CRD->Edit->SetText(ListText(*lstShiftCards()));
+    }
+  };
+  EditPanel_CLNT->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstShiftClients()))
+      EditPanel_CLNT->Edit->SetText(ListText(*lstShiftClients()));
+  };
   RG2_Param_Workline = pages[19].Radio("RG2_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
   CB_PriceTerminalForPrices = pages[19].Check("CB_PriceTerminalForPrices", "По ценам терминала");
   RG3_Param_Workline = pages[20].Radio("RG3_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
@@ -272,7 +290,7 @@ void TRepPosFrm_2::CreateParamPages() {
 void TRepPosFrm_2::InitParamPageValues() {
   for (TEditPanel* panel :
        {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
-        edpnlEmitents})
+        edpnlEmitents, EditPanel_CRD, EditPanel_CLNT})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());

@@ -34,7 +34,8 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {19, "Дневные_обороты_с_учетом_смен_на_терминале"},
                                                                  {20, "Заблокированные_эмитенты"},
                                                                  {11, "Тарифы_терминала"},
-                                                                 {35, "Отчет_по_скидкам_на_ТО"}};
+                                                                 {35, "Отчет_по_скидкам_на_ТО"},
+                                                                 {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -209,6 +210,11 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   const TCells discounts = Read(Saved(Home / "out", "Отчет_по_скидкам_на_ТО"));
   EXPECT_NEAR(SumWhere(discounts, 1, "Итого по отчету", 10),
               Scalar("SELECT SUM(AFTER_DISCOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 3: the shifts add up to the quarter.
+  const TCells shifts = Read(Saved(Home / "out", "Оборот_по_услугам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(shifts, 1, "Итого по отчету", 9),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
 
   // GeneralDesk's outlet turnover over firms and private persons: at the
   // busiest outlet its clients' totals add up to the outlet's total.

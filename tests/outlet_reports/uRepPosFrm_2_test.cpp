@@ -9,6 +9,7 @@
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
 #include "EXLPriceRep.h"
+#include "EXLServTermRep.h"
 #include "EXLService.h"
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
@@ -305,7 +306,7 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     int Report;
     std::string ClassName;
   };
-  for (const TCase& c : {TCase{3, "TEXLServTerm"}, TCase{2, "TEXLClntTRN"}, TCase{29, "TAgentEXL_Rep_2"},
+  for (const TCase& c : {TCase{4, "TEXLPriceTerm"}, TCase{2, "TEXLClntTRN"}, TCase{29, "TAgentEXL_Rep_2"},
                          TCase{34, "TEXLPOSEmtBalanceRep2"}}) {
     const TStringList& lines = Window->Results().List(rrkNotCreated);
     const int before = lines.Count();
@@ -410,6 +411,23 @@ TEST_F(RepPosWindowTest, TheOtherBuiltReportsGetTheirPagesOptions) {
   ASSERT_NE(tariffs, nullptr);
   EXPECT_TRUE(tariffs->IncTarif);
   EXPECT_FALSE(tariffs->TrmService);
+}
+
+TEST_F(RepPosWindowTest, ShiftReportsNeedTheCardsOrClientsTheyAreToCount) {
+  Window->RG1_Param_Workline->SetItemIndex(1);
+  EXPECT_TRUE(Window->EditPanel_CRD->Enabled());
+  EXPECT_EQ(Form(3, Window->OraQuery1), nullptr);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Text, TranslateAplText(rstr_Not_select) + " " +
+                                     AnsiLowerCase(TranslateAplText(rstrCards)) + " !");
+  Window->RG1_Param_Workline->SetItemIndex(0);
+  Window->CB_PriceTerminal->SetChecked(true);
+  IEXLReportDMPtr report = Form(3, Window->OraQuery1);
+  ASSERT_NE(report, nullptr);
+  EXPECT_NE(dynamic_cast<TEXLServTermPrice*>(report.get()), nullptr);
+  // Report 19 makes no such check.
+  Window->RG3_Param_Workline->SetItemIndex(1);
+  EXPECT_NE(Form(19, Window->OraQuery1), nullptr);
 }
 
 TEST_F(RepPosWindowTest, TheLockedIssuersOfThePageGoToTheServer) {
