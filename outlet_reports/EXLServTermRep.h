@@ -38,3 +38,32 @@ class TEXLServTermPrice : public TEXLServTerm {
   TEXLServTermPrice(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
                     int X = 0, int Y = 0, int Z = 0);
 };
+
+// Report 4, "Оборот по ценам с учетом смен на терминале": the same by price,
+// at the clients' prices (TEXLPriceTerm) or the terminals' (TEXLPriceTermPrice).
+class TEXLPriceTerm : public TEXLBasePOSZKRepDM {
+  ZK_CLASS(TEXLPriceTerm, TEXLBasePOSZKRepDM)
+
+ public:
+  TEXLPriceTerm(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet, int X = 0,
+                int Y = 0, int Z = 0);
+  void AfterCreate() override;
+  TOraStoredProc* GetspProc() override { return SP_Price_WorkLine; }
+
+  int SelectType = 0;
+
+  TEXLReport* exlrptMain;
+  TOraStoredProc* SP_Price_WorkLine;
+
+ protected:
+  void AddResFields() override;
+  void CountItem(TDBItem* Item) override;
+};
+
+class TEXLPriceTermPrice : public TEXLPriceTerm {
+  ZK_CLASS(TEXLPriceTermPrice, TEXLPriceTerm)
+
+ public:
+  TEXLPriceTermPrice(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
+                     int X = 0, int Y = 0, int Z = 0);
+};

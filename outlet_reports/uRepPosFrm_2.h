@@ -88,7 +88,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 3 / 19 / 20: shifts
   TRadioGroup *RG1_Param_Workline, *RG2_Param_Workline, *RG3_Param_Workline, *rgrpWichSales;
   TCheckBox *CB_PriceTerminal, *CB_PriceTerminalForPrices, *chkDivideTerm;
-  TEditPanel *EditPanel_CRD, *EditPanel_CLNT;
+  TEditPanel *EditPanel_CRD, *EditPanel_CLNT, *EditPanel_CRDPrice, *EditPanel_CLNTprice;
   TEditPanel *EditPanel_CRDDaily, *EditPanel_CLNTDaily;
   // page 4: servicing turnover
   TCheckBox *chbSERVShowPOSAddress, *chkSepareteReport5, *chkDetailOnPOS;
@@ -119,6 +119,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
   TDBItemList* lstPriceClients() const { return FLists[ilPriceClients].get(); }
   TDBItemList* lstLockedEmitents() const { return FLists[ilLockedEmitents].get(); }
+  TDBItemList* lstPriceShiftCards() const { return FLists[ilPriceShiftCards].get(); }
+  TDBItemList* lstPriceShiftClients() const { return FLists[ilPriceShiftClients].get(); }
   TDBItemList* lstShiftCards() const { return FLists[ilShiftCards].get(); }
   TDBItemList* lstShiftClients() const { return FLists[ilShiftClients].get(); }
   TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
@@ -184,7 +186,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
 
  private:
   enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
-                        ilShiftCards, ilShiftClients,
+                        ilShiftCards, ilShiftClients, ilPriceShiftCards, ilPriceShiftClients,
                         ilCount };
 
   void CreateFilterPanel();
@@ -215,8 +217,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
-  // Report 3: False (with its message) when the chosen cards or clients are missing.
-  bool GetShiftSelection();
+  TEXLBasePOSZKRepDM* NewShiftPriceReport(IEXLReportDMPtr& Interface);
+  // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.
+  bool GetShiftSelection(int ReportIndex);
   void LoadShiftSelection(int ReportIndex);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];

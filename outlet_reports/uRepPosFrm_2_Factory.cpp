@@ -88,11 +88,15 @@ void TRepPosFrm_2::LoadClientList(const std::string& Variable, TDBItemList* List
 void TRepPosFrm_2::LoadShiftSelection(int ReportIndex) {
   TRadioGroup* choice = ReportIndex == 19 ? RG3_Param_Workline : ReportIndex == 4 ? RG2_Param_Workline : RG1_Param_Workline;
   const bool daily = ReportIndex == 19;
-  const char* cards = daily ? "C$_REP_POS_TRN_WRL_D_CRD" : ReportIndex == 3 ? "C$_REP_POS_TRN_WRL_SRV_CRD" : nullptr;
-  const char* clients = daily ? "C$_REP_POS_TRN_WRL_D_CLNT" : ReportIndex == 3 ? "C$_REP_POS_TRN_WRL_SRV_CLNT" : nullptr;
-  if (!cards || choice->ItemIndex() == 0) return;
+  const char* cards = daily ? "C$_REP_POS_TRN_WRL_D_CRD"
+                      : ReportIndex == 3 ? "C$_REP_POS_TRN_WRL_SRV_CRD"
+                                         : "C$_REP_POS_TRN_WRL_PR_CRD";
+  const char* clients = daily ? "C$_REP_POS_TRN_WRL_D_CLNT"
+                        : ReportIndex == 3 ? "C$_REP_POS_TRN_WRL_SRV_CLNT"
+                                           : "C$_REP_POS_TRN_WRL_PR_CLNT";
+  if (choice->ItemIndex() == 0) return;
   if (choice->ItemIndex() == 1) {
-    TDBItemList* list = daily ? lstDailyCards() : lstShiftCards();
+    TDBItemList* list = daily ? lstDailyCards() : ReportIndex == 3 ? lstShiftCards() : lstPriceShiftCards();
     const Variant key(opTempTable->VariableByName(cards).AsString());
     opTempTable->ExecProc("CLEAR_X$TEMP_CLIENT_NAME", {key});
     if (list->All) return;
@@ -100,7 +104,8 @@ void TRepPosFrm_2::LoadShiftSelection(int ReportIndex) {
       opTempTable->ExecProc("INS_X$TEMP_CLIENT_NAME", {key, item->Keys.GetElement(0), Variant("0")});
     return;
   }
-  LoadClientList(clients, daily ? lstDailyClients() : lstShiftClients(), true, 2);
+  LoadClientList(clients, daily ? lstDailyClients() : ReportIndex == 3 ? lstShiftClients() : lstPriceShiftClients(), true,
+                 2);
 }
 
 // --- The factory ------------------------------------------------------------------------------------------
@@ -124,8 +129,12 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       break;
     case 1: module = NewPriceReport(result); break;
     case 3:
-      if (!GetShiftSelection()) return nullptr;
+      if (!GetShiftSelection(3)) return nullptr;
       module = NewShiftServiceReport(result);
+      break;
+    case 4:
+      if (!GetShiftSelection(4)) return nullptr;
+      module = NewShiftPriceReport(result);
       break;
     case 11: module = NewTerminalTariffReport(result); break;
     case 16: module = NewTariffHistoryReport(result); break;
@@ -252,12 +261,16 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewDiscountReport(IEXLReportDMPtr& Interface) 
   return m;
 }
 
-bool TRepPosFrm_2::GetShiftSelection() {
-  const int choice = RG1_Param_Workline->ItemIndex();
-  TDBItemList* list = choice == 1 ? lstShiftCards() : choice == 2 ? lstShiftClients() : nullptr;
+bool TRepPosFrm_2::GetShiftSelection(int ReportIndex) {
+  const bool services = ReportIndex == 3;
+  const int choice = (services ? RG1_Param_Workline : RG2_Param_Workline)->ItemIndex();
+  TDBItemList* list = choice == 1   ? (services ? lstShiftCards() : lstPriceShiftCards())
+                      : choice == 2 ? (services ? lstShiftClients() : lstPriceShiftClients())
+                                    : nullptr;
   if (!list || (!list->All && list->GetCount() > 0)) return true;
-  ShowMessageKind(TranslateAplText(rstr_Not_select) + " " +
-                      AnsiLowerCase(TranslateAplText(choice == 1 ? rstrCards : rstrClients)) + " !",
+  const std::string what = AnsiLowerCase(TranslateAplText(choice == 1 ? rstrCards : rstrClients));
+  ShowMessageKind(services ? TranslateAplText(rstr_Not_select) + " " + what + " !"
+                           : Format(TranslateAplText(rstrNotSelect), {what}),
                   mkConfirmation);
   return false;
 }
@@ -267,5 +280,13 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewShiftServiceReport(IEXLReportDMPtr& Interfa
   TEXLServTerm* m = CB_PriceTerminal->Checked() ? NewModule<TEXLServTermPrice>(this, Interface)
                                                 : NewModule<TEXLServTerm>(this, Interface);
   m->SelectType = RG1_Param_Workline->ItemIndex();
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewShiftPriceReport(IEXLReportDMPtr& Interface) {
+  LoadShiftSelection(4);
+  TEXLPriceTerm* m = CB_PriceTerminalForPrices->Checked() ? NewModule<TEXLPriceTermPrice>(this, Interface)
+                                                          : NewModule<TEXLPriceTerm>(this, Interface);
+  m->SelectType = RG2_Param_Workline->ItemIndex();
   return m;
 }

@@ -217,6 +217,24 @@ void TRepPosFrm_2::CreateParamPages() {
   };
   RG2_Param_Workline = pages[19].Radio("RG2_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
   CB_PriceTerminalForPrices = pages[19].Check("CB_PriceTerminalForPrices", "По ценам терминала");
+  EditPanel_CRDPrice = pages[19].Panel("EditPanel_CRDPrice");
+  EditPanel_CLNTprice = pages[19].Panel("EditPanel_CLNTprice");
+  auto choosePriceShift = [this] {
+    EditPanel_CRDPrice->SetEnabled(RG2_Param_Workline->ItemIndex() == 1);
+    EditPanel_CLNTprice->SetEnabled(RG2_Param_Workline->ItemIndex() == 2);
+  };
+  RG2_Param_Workline->OnClick = [choosePriceShift](TObject*) { choosePriceShift(); };
+  choosePriceShift();
+  EditPanel_CRDPrice->OnClick = [this](TObject*) {
+    if (PickerLib::GetAllCardsList(Session, Shema, 1, "", *lstPriceShiftCards())) {
+      lstPriceShiftCards()->All = false;
+      EditPanel_CRDPrice->Edit->SetText(ListText(*lstPriceShiftCards()));
+    }
+  };
+  EditPanel_CLNTprice->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstPriceShiftClients()))
+      EditPanel_CLNTprice->Edit->SetText(ListText(*lstPriceShiftClients()));
+  };
   RG3_Param_Workline = pages[20].Radio("RG3_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
   rgrpWichSales = pages[20].Radio("rgrpWichSales", "Реализация", {"По количеству", "По стоимости"});
   chkDivideTerm = pages[20].Check("chkDivideTerm", "Разбивать по терминалам");
@@ -290,7 +308,7 @@ void TRepPosFrm_2::CreateParamPages() {
 void TRepPosFrm_2::InitParamPageValues() {
   for (TEditPanel* panel :
        {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
-        edpnlEmitents, EditPanel_CRD, EditPanel_CLNT})
+        edpnlEmitents, EditPanel_CRD, EditPanel_CLNT, EditPanel_CRDPrice, EditPanel_CLNTprice})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());

@@ -35,7 +35,8 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {20, "Заблокированные_эмитенты"},
                                                                  {11, "Тарифы_терминала"},
                                                                  {35, "Отчет_по_скидкам_на_ТО"},
-                                                                 {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"}};
+                                                                 {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"},
+                                                                 {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -214,6 +215,10 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // Report 3: the shifts add up to the quarter.
   const TCells shifts = Read(Saved(Home / "out", "Оборот_по_услугам_с_учетом_смен_на_терминале"));
   EXPECT_NEAR(SumWhere(shifts, 1, "Итого по отчету", 9),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  const TCells priceShifts = Read(Saved(Home / "out", "Оборот_по_ценам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(priceShifts, 1, "Итого по отчету", 10),
               Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
 
   // GeneralDesk's outlet turnover over firms and private persons: at the

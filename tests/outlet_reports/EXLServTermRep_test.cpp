@@ -89,6 +89,21 @@ TEST_F(ShiftTurnoverTest, ShiftsAddUpAtBothKindsOfPrice) {
   EXPECT_NEAR(Sum(terminal->DS, "DISCONT"), Scalar("SELECT SUM(POS_DISCOUNT)" + period), 0.01);
 }
 
+TEST_F(ShiftTurnoverTest, ShiftsByPriceAddUpAndSplitTheServiceLines) {
+  auto* prices = Make<TEXLPriceTerm>();
+  Prepare();
+  const std::string period = " FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E";
+  EXPECT_NEAR(Sum(prices->DS, "SUMPRICE"), Scalar("SELECT SUM(AFTER_SUMPRICE)" + period), 0.01);
+  EXPECT_EQ(prices->DS->RecordCount(),
+            int(Scalar("SELECT COUNT(*) FROM (SELECT DISTINCT t.ID_WORKLINE, v.ID_SERVICE, v.AFTER_PRICE FROM "
+                       "V_SERVICING_TRN v JOIN TRN t ON t.ID = v.ID WHERE v.DATEOF >= :B AND v.DATEOF <= :E) x")));
+  FReport.reset();
+  auto* terminal = Make<TEXLPriceTermPrice>();
+  EXPECT_EQ(terminal->exlrptMain->Bands().Find("GroupHeader3")->Area().Row1, 12);
+  Prepare();
+  EXPECT_NEAR(Sum(terminal->DS, "BEFORE_SUMPRICE"), Scalar("SELECT SUM(POS_SUMPRICE)" + period), 0.01);
+}
+
 TEST_F(ShiftTurnoverTest, TheClientsOfThePageNarrowTheRows) {
   auto c = Database().Connect();
   TOraPackage temp(nullptr);

@@ -306,7 +306,7 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     int Report;
     std::string ClassName;
   };
-  for (const TCase& c : {TCase{4, "TEXLPriceTerm"}, TCase{2, "TEXLClntTRN"}, TCase{29, "TAgentEXL_Rep_2"},
+  for (const TCase& c : {TCase{5, "TEXLPosServiceTrn"}, TCase{2, "TEXLClntTRN"}, TCase{29, "TAgentEXL_Rep_2"},
                          TCase{34, "TEXLPOSEmtBalanceRep2"}}) {
     const TStringList& lines = Window->Results().List(rrkNotCreated);
     const int before = lines.Count();
@@ -425,6 +425,16 @@ TEST_F(RepPosWindowTest, ShiftReportsNeedTheCardsOrClientsTheyAreToCount) {
   IEXLReportDMPtr report = Form(3, Window->OraQuery1);
   ASSERT_NE(report, nullptr);
   EXPECT_NE(dynamic_cast<TEXLServTermPrice*>(report.get()), nullptr);
+  // Report 4 says it with its own text.
+  Window->RG2_Param_Workline->SetItemIndex(2);
+  Boxes.Shown.clear();
+  EXPECT_EQ(Form(4, Window->OraQuery1), nullptr);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Text,
+            Format(TranslateAplText(rstrNotSelect), {AnsiLowerCase(TranslateAplText(rstrClients))}));
+  Window->RG2_Param_Workline->SetItemIndex(0);
+  report = Form(4, Window->OraQuery1);
+  EXPECT_NE(dynamic_cast<TEXLPriceTerm*>(report.get()), nullptr);
   // Report 19 makes no such check.
   Window->RG3_Param_Workline->SetItemIndex(1);
   EXPECT_NE(Form(19, Window->OraQuery1), nullptr);
