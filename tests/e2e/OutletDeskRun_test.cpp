@@ -161,9 +161,11 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // report's total against SQL.
   const TCells prices = Read(Saved(Home / "out", "Оборот_по_ценам"));
   ASSERT_FALSE(prices.empty());
-  for (const auto& [at, text] : prices)
-    if (at.second == 2 && text.rfind("Итого по [", 0) == 0)
+  for (const auto& [at, text] : prices) {
+    if (at.second == 2 && text.rfind("Итого по [", 0) == 0) {
       EXPECT_NEAR(SumWhere(prices, 2, text, 11), SumWhere(services, 1, text, 14), 0.005) << text;
+    }
+  }
   EXPECT_NEAR(SumWhere(prices, 2, "Итого по отчету", 11),
               Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
   EXPECT_NEAR(SumWhere(prices, 2, "Итого по отчету", 6),

@@ -116,9 +116,10 @@ TEST_F(TariffAndDiscountTest, DiscountsByOutletOrByServiceAddUp) {
                          period)));
     for (module->DS->First(); !module->DS->Eof(); module->DS->Next()) {
       const double before = module->DS->FieldByName("BEFORE_SUMPRICE")->AsFloat();
-      if (before != 0)
+      if (before != 0) {
         EXPECT_NEAR(module->DS->FieldByName("DISCONT_PERCENT")->AsFloat(),
                     module->DS->FieldByName("DISCONT")->AsFloat() * 100 / before, 0.01);
+      }
     }
     FReport.reset();
   }
