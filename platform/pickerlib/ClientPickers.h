@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Pickers.h"
 #include "uItemID.h"
 
 class TDataSet;
@@ -16,8 +17,6 @@ class TOraSession;
 
 namespace PickerLib {
 
-// Issuers (V_EMITENT), Kind 0: items with the keys (ID), named by the issuer.
-bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& List, int Kind);
 // Card groups (CARD_GROUP of every client): keys (ID).
 bool GetGroupCard(TOraSession* Session, const std::string& Schema, TDBItemList& List);
 // Transaction types (V_TRN_TYPE): keys (ID).

@@ -83,13 +83,6 @@ bool PickInto(TRows& rows, TDBItemList& List) {
 
 }  // namespace
 
-bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& List, int Kind) {
-  if (Kind != 0) throw Exception("PickerLib.GetEmitList: unknown kind " + IntToStr(Kind));
-  TRows rows = Load(Session, "GetEmitList", "Эмитенты", {"№", "Эмитент"},
-                    "SELECT ID, NAME FROM " + Object(Schema, "V_EMITENT") + " ORDER BY ID", {0}, 1);
-  return PickInto(rows, List);
-}
-
 bool GetFirmFull(TOraSession* Session, const std::string& Schema, TDBItemList& List) {
   TRows rows = Load(Session, "GetFirmFull", "Фирмы", {"№", "Фирма", "ИНН"},
                     "SELECT ID, NAME, INN FROM " + Object(Schema, "V_BGLCLIENT") + " WHERE WHO = 1 ORDER BY ID", {0}, 1);
@@ -140,7 +133,6 @@ namespace {
 
 const bool GRegistered = [] {
   TProcRegistry& exports = Exports();
-  exports.Register("GetEmitList", &GetEmitList);
   exports.Register("GetFirmFull", &GetFirmFull);
   exports.Register("GetSelEmByGroup", &GetSelEmByGroup);
   exports.Register("GetClientGroupFull", &GetClientGroupFull);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Pickers.h"
 #include "uItemID.h"
 
 class TDataSet;
@@ -12,17 +13,10 @@ class TOraSession;
 
 namespace PickerLib {
 
-// Issuers (V_EMITENT), Kind 0: items with the keys (ID), named by the issuer.
-bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& List, int Kind);
-// Firms (the firms among the clients): one item with the keys (ID), named by the firm.
-bool GetFirmFull(TOraSession* Session, const std::string& Schema, TDBItemList& List);
 // Issuer groups: the issuers of the chosen groups among the rows of
 // DataSet (fields ID and RCHECK) are marked "+".
 bool GetSelEmByGroup(TOraSession* Session, const std::string& Schema, TDataSet* DataSet);
 // Client groups: items with the keys (ID, WHO), named by the group.
 bool GetClientGroupFull(TOraSession* Session, const std::string& Schema, TDBItemList& List);
-// Clients of both kinds: items with the keys (ID, WHO, NAME, INN, DOGOVOR,
-// NAME), named by the client.
-bool GetClientList(TOraSession* Session, const std::string& Schema, TDBItemList& List);
 
 }  // namespace PickerLib

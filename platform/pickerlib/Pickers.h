@@ -63,6 +63,14 @@ class TScriptedPickerDriver : public IPickerDriver {
   std::vector<TPickerDialog> Shown;
 };
 
+// Issuers (V_EMITENT), Kind 0: items with the keys (ID), named by the issuer.
+bool GetEmitList(TOraSession* Session, const std::string& Schema, TDBItemList& List, int Kind);
+// Firms (the firms among the clients): one item with the keys (ID), named by
+// the firm; the firm the list holds opens chosen.
+bool GetFirmFull(TOraSession* Session, const std::string& Schema, TDBItemList& List);
+// Clients of both kinds: items with the keys (ID, WHO, NAME, INN, DOGOVOR,
+// NAME), named by the client.
+bool GetClientList(TOraSession* Session, const std::string& Schema, TDBItemList& List);
 // Services (V_SERVICE): items with the keys (ID), named by the service.
 bool GetServiceList1(TOraSession* Session, const std::string& Schema, TDBItemList& List);
 // Trade outlets (V_POS), Kind 0: items with the keys (ID_EMITENT,

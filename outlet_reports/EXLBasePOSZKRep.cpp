@@ -1,0 +1,95 @@
+#include "EXLBasePOSZKRep.h"
+
+#include "LangPack.h"
+#include "SysUtils.h"
+
+TEXLBasePOSZKRepDM::TEXLBasePOSZKRepDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                                       TDataSet* ADataSet, int X, int Y, int Z)
+    : TEXLBaseMGComReport_ZKDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  DS = new TClientDataSet(this);
+  DS->SetName("DS");
+}
+
+TField* TEXLBasePOSZKRepDM::AddField(TDataSet* DataSet, const std::string& Name, TFieldType Type, int Size) {
+  TField* field = CreateFieldOfType(this, Type, Size);
+  field->SetFieldName(Name);
+  field->SetDataSet(DataSet);
+  return field;
+}
+
+void TEXLBasePOSZKRepDM::AddGroup(int Group, const std::string& HeaderRange, const std::string& KeyField,
+                                  const std::string& FooterRange) {
+  TEXLReportBand& header = EXLReport->Bands().Add(xlrbtGroupHeader, HeaderRange, Group);
+  header.KeyField = KeyField;
+  header.SetFooter(&EXLReport->Bands().Add(xlrbtGroupFooter, FooterRange, Group));
+}
+
+TOraParam* TEXLBasePOSZKRepDM::FindProcParam(TCustomOraQuery* Proc, const char* Name) {
+  return Proc ? Proc->FindParam(Name) : nullptr;
+}
+
+void TEXLBasePOSZKRepDM::AfterCreate() {
+  // A module that lays out DS itself (its own fields among the common
+  // ones) has done so in its constructor.
+  if (DS->FieldCount() == 0) {
+    AddField(DS, "ID", ftInteger);
+    AddField(DS, "SERVICE_NAME", ftString, 100);
+    AddField(DS, "AMOUNT", ftFloat);
+    AddField(DS, "BEFORE_SUMPRICE", ftFloat);
+    AddField(DS, "DISCONT", ftFloat);
+    AddField(DS, "SUMPRICE", ftFloat);
+    AddField(DS, "EMITENT_NAME", ftString, 100);
+  }
+  TEXLBaseMGComReport_ZKDM::AfterCreate();
+  EXLReport->SetDataSet(DS);
+  SetTemplateFile("POSZKRep.xlsx");
+  MainItemName.clear();
+}
+
+void TEXLBasePOSZKRepDM::SetByGroup(bool Value) {
+  ByGroup = Value;
+  if (Value) SummarySet.set(2);
+}
+
+void TEXLBasePOSZKRepDM::SetTitle(const std::string& Value) {
+  TEXLBaseMGComReport_ZKDM::SetTitle(Value + " (" + TranslateAplText(ByGroup ? rstrPOSGroups : rstr_abr_POS) + ")");
+}
+
+std::unique_ptr<TDBItem> TEXLBasePOSZKRepDM::MakeItem(TDataSet*, TDataSet* ADataSet) {
+  const std::string caption = ADataSet->FieldByName("Caption")->DisplayText();
+  Variant keys;
+  if (ByGroup)
+    keys = VarArrayOf({0, 0, ADataSet->FieldByName("ID")->AsInteger(), ADataSet->FieldByName("ID_FIRM")->AsInteger(),
+                       caption});
+  else
+    keys = VarArrayOf({ADataSet->FieldByName("ID_EMITENT")->AsInteger(), ADataSet->FieldByName("ID_FILIAL")->AsInteger(),
+                       ADataSet->FieldByName("ID_POS")->AsInteger(), ADataSet->FieldByName("NAME")->AsString(),
+                       ADataSet->FieldByName("ADRES")->AsString()});
+  return TDBItem::CreateWithName(keys, caption);
+}
+
+void TEXLBasePOSZKRepDM::CountItem(TDBItem*) {}
+
+void TEXLBasePOSZKRepDM::Prepare() {
+  SummarySet.set(0).set(5).set(6);
+  TEXLBaseMGComReport_ZKDM::Prepare();
+  DS->Close();
+  DS->CreateDataSet();
+  TOraStoredProc* proc = GetspProc();
+  if (!proc) throw Exception("TBaseEmitentRep.PrepareData:\rGetEmSP has returned nil");
+  proc->Close();
+  if (proc->Params().Count() == 0) proc->PrepareSQL();
+  if (TOraParam* p = FindProcParam(proc, "IS_GROUP")) p->SetAsFloat(ByGroup ? 1 : 0);
+  if (TOraParam* p = FindProcParam(proc, "PDATEOFSTART")) p->SetAsDateTime(BeginDate);
+  if (TOraParam* p = FindProcParam(proc, "PDATEOFEND")) p->SetAsDateTime(EndDate);
+  ItemNo = 0;
+  DoCountData();
+  Screen->Cursor = crDefault;
+}
+
+std::string ClientTypeName(const Variant& TypeClient) {
+  const int kind = TypeClient.IsEmptyOrNull() ? 0 : TypeClient.AsInteger();
+  if (kind == 3) return TranslateAplText(rrstrPrivatePersons);
+  if (kind == 4) return TranslateAplText(rrstrOthersClients);
+  return TranslateAplText(rrstrFirms);
+}

@@ -1,0 +1,54 @@
+// TEXLBasePOSZKRepDM: the base of every OutletDesk report module. It binds
+// the workbook POSZKRep, gives the output data set DS its seven common
+// fields, makes the report item of each checked outlet or outlet group,
+// gives the work procedure the group flag and the period, and marks the
+// title with what the items are.
+#pragma once
+
+#include <string>
+
+#include "DBClient.h"
+#include "EXLBaseMGComReport_ZK.h"
+
+class TEXLBasePOSZKRepDM : public TEXLBaseMGComReport_ZKDM {
+  ZK_CLASS(TEXLBasePOSZKRepDM, TEXLBaseMGComReport_ZKDM)
+
+ public:
+  TEXLBasePOSZKRepDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
+                     int X = 0, int Y = 0, int Z = 0);
+
+  void AfterCreate() override;
+  // Appends " (outlet groups)" or " (outlets)" to the title.
+  void SetTitle(const std::string& Value) override;
+  // Legend, the inherited data step, DS made anew, the work procedure's
+  // common parameters, then every item counted.
+  void Prepare() override;
+  // The items are outlet groups; True also adds legend element 2, which
+  // stays when the flag is turned off again.
+  virtual void SetByGroup(bool Value);
+
+  TClientDataSet* DS;
+  bool ByGroup = false;
+  bool ShowServiceTotal = false;
+  std::string MainItemName;
+  int ItemNo = 0;
+
+ protected:
+  // Outlet: issuer, branch, outlet, name, address; group: 0, 0, group,
+  // firm, caption. The caption is the item data set's Caption either way.
+  std::unique_ptr<TDBItem> MakeItem(TDataSet* AMaster, TDataSet* ADataSet) override;
+  // Nothing: every module gathers its own rows.
+  void CountItem(TDBItem* Item) override;
+
+  // A persistent field of a data set of the module.
+  TField* AddField(TDataSet* DataSet, const std::string& Name, TFieldType Type, int Size = 0);
+  // A group of the main report component: its header on KeyField and its footer.
+  void AddGroup(int Group, const std::string& HeaderRange, const std::string& KeyField,
+                const std::string& FooterRange);
+  // The parameter of the procedure when it has one of that name.
+  static TOraParam* FindProcParam(TCustomOraQuery* Proc, const char* Name);
+};
+
+// The client-type name of the outlet reports: 3 private persons, 4 the
+// clients of other issuers, anything else firms.
+std::string ClientTypeName(const Variant& TypeClient);

@@ -1,0 +1,226 @@
+// TRepPosFrm_2: OutletDesk's service window, the outlet reports.
+//
+// The operator checks trade outlets or outlet groups, picks a period and
+// the options of each report on its parameter page, ticks reports and runs
+// them; the base window's run loop asks the factory for one report module
+// per run and hands it the checked outlets or groups in DS_TempReport.
+//
+// The unit's pieces: uRepPosFrm_2.cpp (lists, modes, filters, report
+// availability, report data set, split rule, life cycle),
+// uRepPosFrm_2_Pages.cpp (the parameter pages and the page of each
+// report) and uRepPosFrm_2_Factory.cpp (the report factory).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "CheckLst.h"
+#include "ComCtrls.h"
+#include "DBClient.h"
+#include "DBGrids.h"
+#include "EditPanel.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "uItemID.h"
+#include "uRepPosTables.h"
+#include "uZK_DecorBaseForm.h"
+
+class TEXLBasePOSZKRepDM;
+
+// The report indexes of the window's factory and pages.
+inline constexpr int OutletParamPageCount = 33;
+
+class TRepPosFrm_2 : public TZK_DecorBaseForm {
+  ZK_CLASS(TRepPosFrm_2, TZK_DecorBaseForm)
+
+ public:
+  TRepPosFrm_2(const char* AMode, IServiceHost* AHost, const char* AServiceGUID, const char* AIconName);
+  ~TRepPosFrm_2() override;
+
+  // --- Filters ---------------------------------------------------------------------------------
+  TGroupBox* gbPOSOwner;
+  TRadioGroup* rgEmitentPOS;
+  TRadioGroup* rgFilialPOS;
+
+  // --- Lists -----------------------------------------------------------------------------------
+  TPageControl* PageControl2;
+  TTabSheet* tsPOS;
+  TTabSheet* tsPOSGroups;
+  TTabSheet* tsGroupsByPOS;
+  TDBGrid* DBGrid1;
+  TDBGrid* DBGrid2;
+  TDBGrid* DBGrid3;
+  TMemo* dbmeDesc;
+  TDataSource* dsPOS;
+  TDataSource* dsPOSGroup;
+  TDataSource* dsPOSGroupItem;
+  TToolButton *btnCheckAllPOS, *btnUnCheckAllPOS, *btnInvertPOS, *btnPOSByGroup;
+  TToolButton *btnCheckAllGroups, *btnUnCheckAllGroups, *btnInvertGroups;
+  // Group maintenance (uRepPosFrm_2_Groups.cpp).
+  TToolButton *ToolButton5 = nullptr, *ToolButton4 = nullptr, *ToolButton6 = nullptr, *ToolButton9 = nullptr;
+  TToolButton *ToolButton11, *ToolButton14, *ToolButton12, *ToolButton15;  // add, add all, remove, remove all outlets
+  TToolButton* btnCheckUseAlternMes;
+  TOraPackage* PosPackage;
+
+  TOraQuery* V_POSGROUP;
+  TOraQuery* V_POSGROUPITEM;
+  TClientDataSet* DS_TempReport;
+  TOraPackage* opTempTable;
+  TOraPackage* Pack;
+  TOraPackage* opParamPack;
+
+  // --- Parameter pages (uRepPosFrm_2_Pages.cpp) ------------------------------------------------
+  std::array<TTabSheet*, OutletParamPageCount> ParamPages{};
+  // page 0: turnover by services
+  TCheckBox *CheckBox1, *CheckBoxGoodTrn, *CheckBoxSORT_TYPE_CLIENT, *CheckBoxPriceTerm, *chbSRVShowPOSAddress,
+      *chbAnotherEmitentClients, *chbIncSelfClients, *chkSepareteReport0, *chkSeparateFixPrice1, *chkUseDiscontFP1,
+      *chkEmitentDetails, *chkShowPOSCurrency1, *chbShowServiceWithoutTrn;
+  TEditPanel *edpnlPosTurnoverClients, *edpanGroupEmitent;
+  TRadioButton *rbtnAllClientsForGroupEmitents, *rbtnClientsForGroupEmitents;
+  // page 1: turnover by prices
+  TCheckBox *CheckBoxPriceTotal, *CheckBoxPriceTerm_2, *chbAmountSummary, *chbPriceShowPOSAddress,
+      *chkSeparateFixPrice2, *chkUseDiscontFP2, *chkIncludeOtherClients, *chkIncludeSelfClients,
+      *chkEmitentDetalization1;
+  TEditPanel* edpanClientSelect;
+  // page 2: turnover by clients
+  TCheckBox* chkShowDetailPOS;
+  // page 3 / 19 / 20: shifts
+  TRadioGroup *RG1_Param_Workline, *RG2_Param_Workline, *RG3_Param_Workline, *rgrpWichSales;
+  TCheckBox *CB_PriceTerminal, *CB_PriceTerminalForPrices, *chkDivideTerm;
+  TEditPanel *EditPanel_CRD, *EditPanel_CLNT, *EditPanel_CRDPrice, *EditPanel_CLNTprice;
+  TEditPanel *EditPanel_CRDDaily, *EditPanel_CLNTDaily;
+  // page 4: servicing turnover
+  TCheckBox *chbSERVShowPOSAddress, *chkSepareteReport5, *chkDetailOnPOS;
+  // page 8: turnover by clients-3
+  TCheckBox* chkSepareteReports;
+  // page 11: tariffs of a terminal
+  TDateTimePicker* dtsTariffOfTerminal;
+  TCheckBox* chkDateBeginPrice;
+  // page 32: discounts
+  TCheckBox* chbDiscountRepSrvDivide;
+  // page 15: the reconciliation act
+  TCheckBox *chbOnlyTotal, *chbNeedAmountTotals, *chkShowTRNCount, *chkPriceTerm;
+  TEdit *edDirector, *edMainAcc, *edFirmReviseName;
+  // page 14: tariff history
+  TCheckBox *chbIncTarif, *chkTrmService;
+  // page 17: locked issuers
+  TRadioGroup* rgrEmitents;
+  TEditPanel* edpnlEmitents;
+  TCheckBox *chkTerminalState, *chkOneTerminal, *chkTermDetalized;
+  // page 23: card turnover
+  TCheckBox* chkDetailByPOS;
+  // page 26: issuer turnover
+  TCheckBox* chkEmitShowPosAddress;
+  // page 29: agent reports
+  TDateTimePicker* dtpAgentDate;
+
+  // --- Picker lists -------------------------------------------------------------------------------
+  TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
+  TDBItemList* lstPriceClients() const { return FLists[ilPriceClients].get(); }
+  TDBItemList* lstLockedEmitents() const { return FLists[ilLockedEmitents].get(); }
+  TDBItemList* lstPriceShiftCards() const { return FLists[ilPriceShiftCards].get(); }
+  TDBItemList* lstPriceShiftClients() const { return FLists[ilPriceShiftClients].get(); }
+  TDBItemList* lstShiftCards() const { return FLists[ilShiftCards].get(); }
+  TDBItemList* lstShiftClients() const { return FLists[ilShiftClients].get(); }
+  TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
+  TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
+
+  // --- Window state ----------------------------------------------------------------------------------
+  uint8_t MasterKind = 0;
+  bool AskBeforeDelete = false;
+  bool CanAddGroup = false, CanEditGroup = false, CanDeleteGroup = false, CanAddOutlet = false,
+       CanRemoveOutlet = false, CanCancelVAT = false, CanMailReports = false, CanEditEMail = false,
+       CanChangeAltUnit = false;
+  double ServiceEmitentGroupID = -1, PriceEmitentGroupID = -1, ServicingEmitentGroupID = -1,
+         AgentEmitentGroupID = -1;
+
+  void SetMasterKind(uint8_t Kind);
+  bool RunForMasters() const { return RunByMasters; }
+  // The parameter page shown for a report index.
+  static int ParamPageOf(int ReportIndex);
+  // The module class report Index is made of with the pages as they stand.
+  std::string ModuleClassName(int Index) const;
+
+  // --- Overrides ---------------------------------------------------------------------------------------
+  TDataSet* GetReportDataSet(TDataSet* DataSet, bool AllChecked) override;
+  bool RunReportForRecords(TRepCaptionItem* Item, int Index, int Count) override;
+  bool RunReportForMasters(TRepCaptionItem* Item, int Index, int Count, bool WithDetails) override;
+  IEXLReportDMPtr FormReport(TRepCaptionItem* Item) override;
+  bool HasCheckedRecords() override;
+  void SetParamPage(int Index) override;
+
+  // --- Published handlers --------------------------------------------------------------------------------
+  void FormCreate(TObject* Sender) override;
+  void FormShow(TObject* Sender) override;
+  void FormDestroy(TObject* Sender) override;
+  void PageControl2Change(TObject* Sender);
+  void MainPageControlChange(TObject* Sender);
+  void SelectionBoxClick(TObject* Sender);
+  void OraQuery1CalcFields(TDataSet* DataSet);
+  void V_POSGROUPCalcFields(TDataSet* DataSet);
+  void V_POSGROUPITEMCalcFields(TDataSet* DataSet);
+  void ActionList1Update(TObject* Sender);
+  void RepItemBoxDrawItem(TWinControl* Control, int Index, const TRect& Rect, TOwnerDrawState State);
+
+  // Group maintenance (uRepPosFrm_2_Groups.cpp).
+  void ToolButton5Click(TObject* Sender);
+  void ToolButton4Click(TObject* Sender);
+  void ToolButton6Click(TObject* Sender);
+  void ToolButton9Click(TObject* Sender);
+  void InsTOExecute(TObject* Sender);
+  void AddAllTOExecute(TObject* Sender);
+  void RemoveTOExecute(TObject* Sender);
+  void DellAllTOExecute(TObject* Sender);
+  void actUseAlternMesExecute(TObject* Sender);
+  void UpdateGroupButtons();
+  void RefreshGroups();
+  void RefreshGroupItems();
+
+  // The split-by-records flag a report gets in the current mode.
+  bool SplitsByRecord(int ReportIndex) const;
+
+ protected:
+  void LoadCaptions() override;
+  void RegisterAccessFuncs() override;
+
+ private:
+  enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
+                        ilShiftCards, ilShiftClients, ilPriceShiftCards, ilPriceShiftClients,
+                        ilCount };
+
+  void CreateFilterPanel();
+  void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
+  bool AskConfirmation(const std::string& Text);
+  void DeleteCurrentGroup();
+  void CreateListPages();
+  void CreateDataSets();
+  void CreateParamPages();
+  void InitParamPageValues();
+  void LoadActTexts();
+  void SaveActTexts();
+  void ApplyReportAvailability(bool AtShow);
+  void UpdateFilterDataSets();
+  void AppendReportRow(TDataSet* Row);
+  void UpdateModeControls();
+
+  // The factory's pieces (uRepPosFrm_2_Factory.cpp).
+  void ClearShiftSelection();
+  void LoadClientList(const std::string& Variable, TDBItemList* List, bool Write, int KeyPosition);
+  void ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName);
+  TEXLBasePOSZKRepDM* NewServiceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewPriceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewDailySalesReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewActReviseReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewTariffHistoryReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewLockedEmitentsReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewShiftPriceReport(IEXLReportDMPtr& Interface);
+  // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.
+  bool GetShiftSelection(int ReportIndex);
+  void LoadShiftSelection(int ReportIndex);
+
+  std::unique_ptr<TDBItemList> FLists[ilCount];
+};

@@ -1,0 +1,460 @@
+-- Turnovers of trade outlets and outlet groups. An item is one outlet
+-- (PID_EMITENT, PID_POS, IS_GROUP = 0) or one outlet group (PID_POS the
+-- group, IS_GROUP = 1). The rows are the servicings and returns of
+-- V_SERVICING_TRN in the period PDATEOFSTART..PDATEOFEND, as exact
+-- date-times; their sums at an outlet are what the clients' outlet turnovers
+-- of BALANCEPACK show there. Own clients are the clients of an own issuer
+-- (P_INT_EMITENTS), the others the clients of partner issuers
+-- (P_EXT_EMITENTS); the own clients may be narrowed to the list
+-- REP_CLN_SRV_TURN of X$TEMP_CLIENT_NAME (no rows: every own client).
+PACKAGE POS_BALANCE_PACK;
+
+PROCEDURE CLEAR_X$TEMP_ID(P_TYPE IN VARCHAR2)
+BEGIN
+  DELETE FROM X$TEMP_ID WHERE TYPE = :P_TYPE;
+END;
+
+-- Note the order: the id first, then the list type.
+PROCEDURE INS_X$TEMP_ID(P_ID IN NUMBER, P_TYPE IN VARCHAR2)
+BEGIN
+  INSERT INTO X$TEMP_ID (TYPE, ID) VALUES (:P_TYPE, :P_ID);
+END;
+
+-- Turnover by services: TYPE_CLIENT (2 firms, 3 private persons, 4 the
+-- clients of partner issuers; 0 unless P_SORT_TYPE_CLIENT = 1), the service,
+-- its quantity, the price after the discount (0 when it varied), the cost
+-- before the discount and the discount (at the outlet's price with
+-- P_PRICE_TERM = 1, else at the client's), what the clients paid, and the
+-- outlet's currency figures.
+FUNCTION GET_POS_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                         PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SORT_TYPE_CLIENT IN NUMBER,
+                         P_PRICE_TERM IN NUMBER, P_INT_EMITENTS IN NUMBER, P_EXT_EMITENTS IN NUMBER,
+                         P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER, P_EMITENT_GROUP_ID IN NUMBER,
+                         P_SHOW_CURRENCY_DATA IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                CASE WHEN MIN(r.PRICE) = MAX(r.PRICE) THEN MIN(r.PRICE) ELSE 0 END AS AFTER_PRICE,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE,
+                MIN(r.POS_CURRENCY) AS POS_CURRENCY,
+                CASE WHEN MIN(r.POS_PRICE_IN_CURRENCY) = MAX(r.POS_PRICE_IN_CURRENCY)
+                     THEN MIN(r.POS_PRICE_IN_CURRENCY) ELSE 0 END AS POS_PRICE_IN_CURRENCY,
+                ROUND(SUM(r.POS_SUM_IN_CURRENCY), 2) AS POS_SUM_IN_CURRENCY
+         FROM (SELECT CASE WHEN :P_SORT_TYPE_CLIENT = 1
+                           THEN CASE WHEN ce.IS_OWN = 0 THEN 4 WHEN v.WHO = 1 THEN 2 ELSE 3 END
+                           ELSE 0 END AS TYPE_CLIENT,
+                      v.ID_SERVICE, v.SERVICE, v.AMOUNT,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
+         ORDER BY r.TYPE_CLIENT, r.ID_SERVICE;
+END;
+
+-- The same by the clients' issuer (EMITENT: its short name).
+FUNCTION GET_POS_BALANCE_EMT_DET(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                 PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SORT_TYPE_CLIENT IN NUMBER,
+                                 P_PRICE_TERM IN NUMBER, P_INT_EMITENTS IN NUMBER, P_EXT_EMITENTS IN NUMBER,
+                                 P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER, P_EMITENT_GROUP_ID IN NUMBER,
+                                 P_SHOW_CURRENCY_DATA IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                CASE WHEN MIN(r.PRICE) = MAX(r.PRICE) THEN MIN(r.PRICE) ELSE 0 END AS AFTER_PRICE,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE,
+                MIN(r.POS_CURRENCY) AS POS_CURRENCY,
+                CASE WHEN MIN(r.POS_PRICE_IN_CURRENCY) = MAX(r.POS_PRICE_IN_CURRENCY)
+                     THEN MIN(r.POS_PRICE_IN_CURRENCY) ELSE 0 END AS POS_PRICE_IN_CURRENCY,
+                ROUND(SUM(r.POS_SUM_IN_CURRENCY), 2) AS POS_SUM_IN_CURRENCY
+         FROM (SELECT ce.SHORT_NAME AS EMITENT,
+                      CASE WHEN :P_SORT_TYPE_CLIENT = 1
+                           THEN CASE WHEN ce.IS_OWN = 0 THEN 4 WHEN v.WHO = 1 THEN 2 ELSE 3 END
+                           ELSE 0 END AS TYPE_CLIENT,
+                      v.ID_SERVICE, v.SERVICE, v.AMOUNT,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
+         ORDER BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE;
+END;
+
+-- Turnover by prices: per service the quantity at each pair of prices
+-- (BEFORE_PRICE before the discount, the outlet's with P_PRICE_TERM = 1,
+-- else the client's; PRICE after it), the cost before the discount, the
+-- discount and what the clients paid. Own clients may be narrowed to the
+-- list REP_CLN_PRICE_TURN.
+FUNCTION GET_POS_PRICE_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                               P_PRICE_TERM IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                               P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER, P_EMITENT_GROUP_ID IN NUMBER,
+                               P_INT_EMITENTS IN NUMBER, P_EXT_EMITENTS IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM (SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_PRICE_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE
+         ORDER BY r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+END;
+
+-- The same by the clients' issuer (EMITENT: its short name).
+FUNCTION GET_POS_PRICE_BALANCE_EMT_DET(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                       IS_GROUP IN NUMBER, P_PRICE_TERM IN NUMBER, PDATEOFSTART IN DATE,
+                                       PDATEOFEND IN DATE, P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER,
+                                       P_EMITENT_GROUP_ID IN NUMBER, P_INT_EMITENTS IN NUMBER,
+                                       P_EXT_EMITENTS IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.EMITENT, r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM (SELECT ce.SHORT_NAME AS EMITENT, v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_PRICE_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.EMITENT, r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE
+         ORDER BY r.EMITENT, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+END;
+
+-- Daily sales at outlets: per outlet (POS_ID, the outlet's row number,
+-- unique over the issuers), with PDIVIDE_TERM = 1 per terminal
+-- (TERMINAL_ID, else 0), per day (DAY_NUMBER, the day's date) and service
+-- the quantity and what the clients paid. PSELECT_TYPE 1 keeps the cards of
+-- the list REP_POS_TRN_WRL_D_CRD, 2 the clients of REP_POS_TRN_WRL_D_CLNT
+-- (an empty list keeps all). The rows of one outlet and terminal come
+-- together.
+FUNCTION QUANTITY_SALES_AT_POS(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                               PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, PDIVIDE_TERM IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID, r.SERVICE_NAME,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT, ROUND(SUM(r.AFTER_SUMPRICE), 2) AS SUMPRICE
+         FROM (SELECT v.POS_RID AS POS_ID, CASE WHEN :PDIVIDE_TERM = 1 THEN v.NUM_TERMINAL ELSE 0 END AS TERMINAL_ID,
+                      TRUNC(v.DATEOF) AS DAY_NUMBER, v.ID_SERVICE AS SERVICE_ID, v.SERVICE AS SERVICE_NAME,
+                      v.AMOUNT, v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (:PSELECT_TYPE <> 1
+                      OR NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CRD')
+                      OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                 WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CRD' AND x.ID = v.ID_CARD))
+                 AND (:PSELECT_TYPE <> 2
+                      OR NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CLNT')
+                      OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                 WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CLNT' AND x.ID = v.ID_CLIENT))) r
+         GROUP BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID, r.SERVICE_NAME
+         ORDER BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID;
+END;
+
+-- The lines of the reconciliation act: per outlet, service and price the
+-- quantity and the sum of the servicings (TRNTYPE 1) and of the returns
+-- (TRNTYPE 2) with their number of transactions (TRNTYPE_QNT). PRICE and
+-- SUMPRICE are the outlet's with P_PRICE_TERM = 1, else what the clients
+-- paid; an unset P_PRICE_TERM counts as 0.
+PROCEDURE GET_ACT_REVISE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, P_POS_NAME IN VARCHAR2,
+                         IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_PRICE_TERM IN NUMBER,
+                         DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.ID_SERVICE, r.SERVICE, r.PRICE, r.SERV_UNIT_DIMENSION,
+           r.TRNTYPE, COUNT(*) AS TRNTYPE_QNT, ROUND(SUM(r.AMOUNT), 3) AS AMOUNT, ROUND(SUM(r.SUMPRICE), 2) AS SUMPRICE
+    FROM (SELECT v.ID_EMITENT, p.ID_FILIALA AS ID_FILIAL, v.ID_POS, v.POS_NAME, v.ID_SERVICE, v.SERVICE_NAME AS SERVICE,
+                 s.MEASUREMENT AS SERV_UNIT_DIMENSION,
+                 CASE WHEN v.OPERATION = 'Обслуживание' THEN 1 ELSE 2 END AS TRNTYPE,
+                 CASE WHEN NVL(:P_PRICE_TERM, 0) = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                 CASE WHEN NVL(:P_PRICE_TERM, 0) = 1 THEN v.POS_SUMPRICE ELSE v.AFTER_SUMPRICE END AS SUMPRICE,
+                 v.AMOUNT
+          FROM V_SERVICING_TRN v
+          JOIN POS p ON p.RID = v.POS_RID
+          JOIN SERVICE s ON s.ID = v.ID_SERVICE
+          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+            AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                 OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                               WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                 AND gi.ID_POS = v.ID_POS)))) r
+    GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.ID_SERVICE, r.SERVICE, r.PRICE, r.SERV_UNIT_DIMENSION,
+             r.TRNTYPE
+    ORDER BY r.ID_EMITENT, r.ID_POS, r.ID_SERVICE, r.PRICE, r.TRNTYPE;
+END;
+
+-- The history of terminal tariffs: the prices set at the item's terminals
+-- in the period, with P_FLAG = 1 also the price in force when it began;
+-- with P_TRM_SRV = 1 only the services still attached to their terminal.
+FUNCTION GET_HIST_POS_TARIF(P_EMITENT_ID IN NUMBER, P_POS_ID IN NUMBER, P_FILIAL_ID IN NUMBER, P_FLAG IN NUMBER,
+                            P_TRM_SRV IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                            PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT '[' || t.NUM_TERMINAL || '] ' || m.NAME AS TERMINAL, s.NAME AS SERVICE, t.PRICE,
+                t.DATE_FROM AS DATEOF
+         FROM TERMINAL_TARIFF t
+         JOIN TERMINAL m ON m.ID_EMITENT = t.ID_EMITENT AND m.ID_POS = t.ID_POS AND m.NUM_TERMINAL = t.NUM_TERMINAL
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE ((:IS_GROUP = 0 AND t.ID_EMITENT = :P_EMITENT_ID AND t.ID_POS = :P_POS_ID)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID
+                                              AND gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS)))
+           AND (:P_TRM_SRV = 0 OR t.ATTACHED = 1)
+           AND t.DATE_FROM <= :PDATEOFEND
+           AND (t.DATE_FROM >= :PDATEOFSTART
+                OR (:P_FLAG = 1 AND t.DATE_FROM = (SELECT MAX(p.DATE_FROM) FROM TERMINAL_TARIFF p
+                                                   WHERE p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+                                                     AND p.NUM_TERMINAL = t.NUM_TERMINAL
+                                                     AND p.ID_SERVICE = t.ID_SERVICE
+                                                     AND p.DATE_FROM < :PDATEOFSTART)))
+         ORDER BY t.ID_EMITENT, t.ID_POS, s.ID, t.NUM_TERMINAL, t.DATE_FROM;
+END;
+
+-- The card issuers locked at the item's terminals: with IN_WORK_ONLY = 1 at
+-- the terminals in work only; with IN_ONE_TERM = 1 only the issuers locked
+-- at every such terminal of the outlet, else at any. Issuers listed under
+-- GET_POS_LOCKED_EMT narrow the list.
+PROCEDURE LOCKED_EMITENTS_ON_TERM(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                  IN_WORK_ONLY IN NUMBER, IN_ONE_TERM IN NUMBER, V_DATASET OUT CURSOR)
+BEGIN
+  OPEN V_DATASET FOR
+    SELECT l.NUM_TERMINAL AS TERMINAL_ID,
+           CASE WHEN COALESCE(w.IN_WORK, 1) = 1 THEN 'В работе' ELSE 'Не в работе' END AS TERMINAL_COND,
+           l.CLIENT_COND, e.SHORT_NAME AS EMITENT_NAME
+    FROM LOCKED_EMITENT l
+    JOIN EMITENT e ON e.ID = l.ID_LOCKED_EMITENT
+    LEFT JOIN TERMINAL_WORK w ON w.ID_EMITENT = l.ID_EMITENT AND w.ID_POS = l.ID_POS AND w.NUM_TERMINAL = l.NUM_TERMINAL
+    WHERE l.ID_EMITENT = :PID_EMITENT AND l.ID_POS = :PID_POS
+      AND (:IN_WORK_ONLY = 0 OR COALESCE(w.IN_WORK, 1) = 1)
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_LOCKED_EMT')
+           OR EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_LOCKED_EMT' AND x.ID = l.ID_LOCKED_EMITENT))
+      AND (:IN_ONE_TERM = 0
+           OR NOT EXISTS (SELECT 1 FROM TERMINAL m
+                          LEFT JOIN TERMINAL_WORK mw ON mw.ID_EMITENT = m.ID_EMITENT AND mw.ID_POS = m.ID_POS
+                                                    AND mw.NUM_TERMINAL = m.NUM_TERMINAL
+                          WHERE m.ID_EMITENT = l.ID_EMITENT AND m.ID_POS = l.ID_POS
+                            AND (:IN_WORK_ONLY = 0 OR COALESCE(mw.IN_WORK, 1) = 1)
+                            AND NOT EXISTS (SELECT 1 FROM LOCKED_EMITENT o
+                                            WHERE o.ID_EMITENT = m.ID_EMITENT AND o.ID_POS = m.ID_POS
+                                              AND o.NUM_TERMINAL = m.NUM_TERMINAL
+                                              AND o.ID_LOCKED_EMITENT = l.ID_LOCKED_EMITENT)))
+    ORDER BY l.NUM_TERMINAL, e.SHORT_NAME;
+END;
+
+-- The tariffs of the item's terminals in force on P_DATE, with the date
+-- each price holds from.
+FUNCTION GET_TARIFF_OF_TERMINAL(P_POS_ID IN NUMBER, P_EMITENT_ID IN NUMBER, P_FILIAL_ID IN NUMBER, P_DATE IN DATE,
+                                IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT '[' || t.NUM_TERMINAL || '] ' || m.NAME AS TERMINAL, s.NAME AS SERVICE, t.PRICE,
+                t.DATE_FROM AS DATE_BEGIN_PRICE
+         FROM TERMINAL_TARIFF t
+         JOIN TERMINAL m ON m.ID_EMITENT = t.ID_EMITENT AND m.ID_POS = t.ID_POS AND m.NUM_TERMINAL = t.NUM_TERMINAL
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE ((:IS_GROUP = 0 AND t.ID_EMITENT = :P_EMITENT_ID AND t.ID_POS = :P_POS_ID)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID
+                                              AND gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS)))
+           AND t.DATE_FROM = (SELECT MAX(p.DATE_FROM) FROM TERMINAL_TARIFF p
+                              WHERE p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+                                AND p.NUM_TERMINAL = t.NUM_TERMINAL AND p.ID_SERVICE = t.ID_SERVICE
+                                AND p.DATE_FROM <= :P_DATE)
+         ORDER BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, s.ID;
+END;
+
+-- Discounts at outlets: per outlet (ID_TO, its row number), with
+-- PSERVICEDETAIL = 1 per service (SRV_ID, else 0), the quantity, the cost
+-- before the discount, the discount, its share in percent and what the
+-- clients paid.
+FUNCTION GET_DISCOUNT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, PDATEOFSTART IN DATE,
+                              PDATEOFEND IN DATE, IS_GROUP IN NUMBER, PSERVICEDETAIL IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_TO, r.POS_NAME, r.SRV_ID, r.SRV_NAME,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.SUMPRICE), 2) AS SUMPRICE,
+                CASE WHEN SUM(r.BEFORE_SUMPRICE) <> 0
+                     THEN ROUND(SUM(r.DISCONT) * 100 / SUM(r.BEFORE_SUMPRICE), 2) ELSE 0 END AS DISCONT_PERCENT
+         FROM (SELECT v.POS_RID AS ID_TO, v.POS_NAME,
+                      CASE WHEN :PSERVICEDETAIL = 1 THEN v.ID_SERVICE ELSE 0 END AS SRV_ID,
+                      CASE WHEN :PSERVICEDETAIL = 1 THEN v.SERVICE ELSE '' END AS SRV_NAME,
+                      v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE AS SUMPRICE
+               FROM V_SERVICING_TRN v
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))) r
+         GROUP BY r.ID_TO, r.POS_NAME, r.SRV_ID, r.SRV_NAME
+         ORDER BY r.POS_NAME, r.ID_TO, r.SRV_ID;
+END;
+
+-- Turnover by terminal shifts: per terminal (TERMINAL, its number as
+-- text), shift (ID_WORKLINE, WORKLINE_NAME) and service the quantity, the
+-- cost before the discount at the clients' prices, the discount and what
+-- the clients paid. PSELECT_TYPE 1 keeps the cards listed under
+-- REP_POS_TRN_WRL_SRV_CRD, 2 the clients under REP_POS_TRN_WRL_SRV_CLNT.
+PROCEDURE GET_POS_BALANCE_WRL(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                 PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT CAST(v.NUM_TERMINAL AS VARCHAR(20)) AS TERMINAL, w.ID AS ID_WORKLINE, w.NAME AS WORKLINE_NAME,
+           v.ID_SERVICE, v.SERVICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+           ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN TRN t ON t.ID = v.ID
+    JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND (:PSELECT_TYPE <> 1
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_SRV_CRD' AND x.ID = v.ID_CARD))
+      AND (:PSELECT_TYPE <> 2
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                      WHERE x.TYPE = 'REP_POS_TRN_WRL_SRV_CLNT' AND x.ID = v.ID_CLIENT))
+    GROUP BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.ID, w.NAME, w.DATE_OPEN, v.ID_SERVICE, v.SERVICE
+    ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.ID_SERVICE;
+END;
+
+-- The same at the terminals' prices: the cost before the discount and the
+-- discount are the outlet's.
+PROCEDURE GET_TPOS_BALANCE_WRL(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                 PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT CAST(v.NUM_TERMINAL AS VARCHAR(20)) AS TERMINAL, w.ID AS ID_WORKLINE, w.NAME AS WORKLINE_NAME,
+           v.ID_SERVICE, v.SERVICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+           ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN TRN t ON t.ID = v.ID
+    JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND (:PSELECT_TYPE <> 1
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_SRV_CRD' AND x.ID = v.ID_CARD))
+      AND (:PSELECT_TYPE <> 2
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                      WHERE x.TYPE = 'REP_POS_TRN_WRL_SRV_CLNT' AND x.ID = v.ID_CLIENT))
+    GROUP BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.ID, w.NAME, w.DATE_OPEN, v.ID_SERVICE, v.SERVICE
+    ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.ID_SERVICE;
+END;
+
+-- Turnover by terminal shifts and prices: as GET_POS_BALANCE_WRL, with the
+-- price after the discount (PRICE) apart; cards and clients from the lists
+-- REP_POS_TRN_WRL_PR_CRD and REP_POS_TRN_WRL_PR_CLNT.
+PROCEDURE GET_POS_PRICE_BALANCE_WRL(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                 PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT CAST(v.NUM_TERMINAL AS VARCHAR(20)) AS TERMINAL, w.ID AS ID_WORKLINE, w.NAME AS WORKLINE_NAME,
+           v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE AS PRICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCOUNT,
+           ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN TRN t ON t.ID = v.ID
+    JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND (:PSELECT_TYPE <> 1
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_PR_CRD' AND x.ID = v.ID_CARD))
+      AND (:PSELECT_TYPE <> 2
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                      WHERE x.TYPE = 'REP_POS_TRN_WRL_PR_CLNT' AND x.ID = v.ID_CLIENT))
+    GROUP BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.ID, w.NAME, w.DATE_OPEN, v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE
+    ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.ID_SERVICE, v.AFTER_PRICE;
+END;
+
+-- The same at the terminals' prices.
+PROCEDURE GET_TPOS_PRICE_BALANCE_WRL(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                 PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT CAST(v.NUM_TERMINAL AS VARCHAR(20)) AS TERMINAL, w.ID AS ID_WORKLINE, w.NAME AS WORKLINE_NAME,
+           v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE AS PRICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCOUNT,
+           ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN TRN t ON t.ID = v.ID
+    JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND (:PSELECT_TYPE <> 1
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_PR_CRD' AND x.ID = v.ID_CARD))
+      AND (:PSELECT_TYPE <> 2
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                      WHERE x.TYPE = 'REP_POS_TRN_WRL_PR_CLNT' AND x.ID = v.ID_CLIENT))
+    GROUP BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.ID, w.NAME, w.DATE_OPEN, v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE
+    ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.ID_SERVICE, v.AFTER_PRICE;
+END;

@@ -1,0 +1,243 @@
+// OutletDesk's catalogue end to end: the console opens OutletDesk over a
+// fresh demo database, checks every outlet and saves every report this
+// build carries for the first quarter of 2024. Each workbook is read back by
+// openpyxl; its figures agree with SQL over the demo tables, and an
+// outlet's total agrees with what GeneralDesk's outlet turnover shows at
+// that outlet summed over all clients.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DBDriver.h"
+#include "DateTime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Bin = ZK_BINARY_DIR "/bin/";
+const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
+
+// The reports this build of OutletDesk makes, by index, with the caption of
+// their saved file.
+const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот_по_услугам"}, {1, "Оборот_по_ценам"},
+                                                                 {16, "История_тарифов_терминалов"},
+                                                                 {17, "Акт_сверки"},
+                                                                 {19, "Дневные_обороты_с_учетом_смен_на_терминале"},
+                                                                 {20, "Заблокированные_эмитенты"},
+                                                                 {11, "Тарифы_терминала"},
+                                                                 {35, "Отчет_по_скидкам_на_ТО"},
+                                                                 {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"},
+                                                                 {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"}};
+
+// Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
+using TCells = std::map<std::pair<int, int>, std::string>;
+
+const char* const DumpScript =
+    "import sys, openpyxl\n"
+    "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+    "for row in ws.iter_rows():\n"
+    "    for c in row:\n"
+    "        if c.value is not None and str(c.value) != '':\n"
+    "            print('%d\\t%d\\t%s' % (c.row, c.column, str(c.value).replace('\\n', ' ')))\n";
+
+class OutletDeskRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Home = fs::temp_directory_path() / ("zk_e2e_outlet_" + std::to_string(getpid()));
+    fs::remove_all(Home);
+    fs::create_directories(Home / "out");
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
+    std::ofstream(Home / "dump.py") << DumpScript;
+    Database = (Home / "demo.db").string();
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 40 --seed 5"), 0);
+  }
+  void TearDown() override { fs::remove_all(Home); }
+
+  int Run(const std::string& command, const std::string& log = "console.log") {
+    const std::string line = "ZK_HOME='" + Home.string() + "' " + command + " > '" + (Home / log).string() + "' 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Text(const std::string& file) const {
+    std::ifstream in(Home / file);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // The only saved workbook of a folder whose name ends with the caption.
+  std::string Saved(const fs::path& folder, const std::string& caption) const {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(caption + ".xlsx")) return entry.path().string();
+    }
+    ADD_FAILURE() << "no saved workbook for " << caption << "\n" << Text("console.log");
+    return {};
+  }
+
+  TCells Read(const std::string& workbook) {
+    TCells cells;
+    if (workbook.empty()) return cells;
+    EXPECT_EQ(Run("/usr/bin/python3 '" + (Home / "dump.py").string() + "' '" + workbook + "'", "cells.txt"), 0)
+        << Text("cells.txt");
+    std::istringstream lines(Text("cells.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+      if (a == std::string::npos || b == std::string::npos) continue;
+      cells[{std::stoi(line.substr(0, a)), std::stoi(line.substr(a + 1, b - a - 1))}] = line.substr(b + 1);
+    }
+    return cells;
+  }
+
+  // The numbers in a column of the rows whose text in another column is the given one.
+  static double SumWhere(const TCells& cells, int keyCol, const std::string& key, int valueCol) {
+    double total = 0;
+    for (const auto& [at, text] : cells)
+      if (at.second == keyCol && text == key) {
+        auto value = cells.find({at.first, valueCol});
+        if (value != cells.end()) total += std::stod(value->second);
+      }
+    return total;
+  }
+
+  double Scalar(const std::string& sql, const TDBParams& params = {}) const {
+    auto db = DBConnect("sqlite:" + Database);
+    TDBParams all = params;
+    if (sql.find(":B") != std::string::npos) all.push_back({"B", double(EncodeDate(2024, 1, 1))});
+    if (sql.find(":E") != std::string::npos)
+      all.push_back({"E", double(EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 0))});
+    return db->Scalar(sql, all).AsDouble();
+  }
+
+  fs::path Home;
+  std::string Database;
+};
+
+TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralDesk) {
+  std::string command = Bin + "zkconsole --db '" + Database + "' run OutletDesk";
+  for (const auto& [index, caption] : BuiltReports) command += " --report " + std::to_string(index);
+  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1 --mode save --folder '" +
+             (Home / "out").string() + "'";
+  ASSERT_EQ(Run(command), 0) << Text("console.log");
+
+  // Report 0: per outlet its services; the outlet totals against SQL.
+  const TCells services = Read(Saved(Home / "out", "Оборот_по_услугам"));
+  ASSERT_FALSE(services.empty());
+  auto db = DBConnect("sqlite:" + Database);
+  auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
+  int checked = 0;
+  std::string busiest;
+  double busiestTotal = 0;
+  while (outlets->Next()) {
+    char caption[160];
+    std::snprintf(caption, sizeof caption, "[%.4d,%d,%d]  %s", outlets->Value(0).AsInteger(), outlets->Value(1).AsInteger(),
+                  outlets->Value(2).AsInteger(), outlets->Value(3).AsString().c_str());
+    const double expected =
+        Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN WHERE ID_EMITENT = :PE AND ID_POS = :PP "
+               "AND DATEOF >= :B AND DATEOF <= :E",
+               {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}});
+    const double reported = SumWhere(services, 1, "Итого по " + std::string(caption), 14);
+    EXPECT_NEAR(reported, expected, 0.005) << caption;
+    if (expected != 0) ++checked;
+    if (expected < busiestTotal) {
+      busiestTotal = expected;
+      busiest = outlets->Value(3).AsString();
+    }
+  }
+  EXPECT_GT(checked, 1);
+  // The report's total and the overall total by services.
+  EXPECT_NEAR(SumWhere(services, 1, "Итого по отчету", 14),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 1: per outlet its services by price; the outlet totals and the
+  // report's total against SQL.
+  const TCells prices = Read(Saved(Home / "out", "Оборот_по_ценам"));
+  ASSERT_FALSE(prices.empty());
+  for (const auto& [at, text] : prices) {
+    if (at.second == 2 && text.rfind("Итого по [", 0) == 0) {
+      EXPECT_NEAR(SumWhere(prices, 2, text, 11), SumWhere(services, 1, text, 14), 0.005) << text;
+    }
+  }
+  EXPECT_NEAR(SumWhere(prices, 2, "Итого по отчету", 11),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+  EXPECT_NEAR(SumWhere(prices, 2, "Итого по отчету", 6),
+              Scalar("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 19: a column per outlet laid out at run time; its total row adds
+  // up to the quarter's quantities.
+  const TCells daily = Read(Saved(Home / "out", "Дневные_обороты_с_учетом_смен_на_терминале"));
+  double dailyTotal = 0;
+  int dailyColumns = 0;
+  for (const auto& [at, text] : daily)
+    if (at.second == 2 && text == "Итого")
+      for (int col = 6; daily.count({7, col}); ++col, ++dailyColumns) dailyTotal += std::stod(daily.at({at.first, col}));
+  EXPECT_EQ(dailyColumns, int(Scalar("SELECT COUNT(DISTINCT POS_RID) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND "
+                                     "DATEOF <= :E")));
+  EXPECT_NEAR(dailyTotal, Scalar("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 17: the act's total and its signature blocks.
+  const TCells act = Read(Saved(Home / "out", "Акт_сверки"));
+  EXPECT_NEAR(SumWhere(act, 2, "Итого:", 6),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+  int signatures = 0;
+  for (const auto& [at, text] : act) signatures += text.rfind("________________", 0) == 0;
+  EXPECT_EQ(signatures, 4);
+
+  // Reports 16 and 20: the reference lists open and list what the tables hold.
+  const TCells tariffs = Read(Saved(Home / "out", "История_тарифов_терминалов"));
+  int tariffLines = 0;
+  for (const auto& [at, text] : tariffs) tariffLines += at.second == 6 && at.first > 6;
+  EXPECT_EQ(tariffLines, int(Scalar("SELECT COUNT(*) FROM TERMINAL_TARIFF WHERE DATE_FROM >= :B AND DATE_FROM <= :E")));
+  const TCells locked = Read(Saved(Home / "out", "Заблокированные_эмитенты"));
+  int issuers = 0;
+  for (const auto& [at, text] : locked) issuers += at.second == 4 && at.first > 7;
+  EXPECT_EQ(issuers, int(Scalar("SELECT COUNT(*) FROM (SELECT DISTINCT l.ID_EMITENT, l.ID_POS, l.ID_LOCKED_EMITENT "
+                                "FROM LOCKED_EMITENT l LEFT JOIN TERMINAL_WORK w ON w.ID_EMITENT = l.ID_EMITENT "
+                                "AND w.ID_POS = l.ID_POS AND w.NUM_TERMINAL = l.NUM_TERMINAL "
+                                "WHERE COALESCE(w.IN_WORK, 1) = 1) t")));
+
+  // Report 11 lists a price per terminal and service; report 35 the discounts.
+  const TCells terminalTariffs = Read(Saved(Home / "out", "Тарифы_терминала"));
+  int tariffRows = 0;
+  for (const auto& [at, text] : terminalTariffs) tariffRows += at.second == 6 && at.first > 6;
+  EXPECT_GT(tariffRows, 0);
+  EXPECT_LE(tariffRows, int(Scalar("SELECT COUNT(*) FROM TERMINAL_TARIFF")));
+  const TCells discounts = Read(Saved(Home / "out", "Отчет_по_скидкам_на_ТО"));
+  EXPECT_NEAR(SumWhere(discounts, 1, "Итого по отчету", 10),
+              Scalar("SELECT SUM(AFTER_DISCOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 3: the shifts add up to the quarter.
+  const TCells shifts = Read(Saved(Home / "out", "Оборот_по_услугам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(shifts, 1, "Итого по отчету", 9),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  const TCells priceShifts = Read(Saved(Home / "out", "Оборот_по_ценам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(priceShifts, 1, "Итого по отчету", 10),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // GeneralDesk's outlet turnover over firms and private persons: at the
+  // busiest outlet its clients' totals add up to the outlet's total.
+  ASSERT_FALSE(busiest.empty());
+  double general = 0;
+  for (const char* who : {"0", "1"}) {
+    const fs::path folder = Home / (std::string("general") + who);
+    fs::create_directories(folder);
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run GeneralDesk --report 3 --set rgWho=" + who +
+                  " --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1 --check all --period '" +
+                  Period + "' --mode save --folder '" + folder.string() + "'"),
+              0)
+        << Text("console.log");
+    general += SumWhere(Read(Saved(folder, "Оборот_по_ТО")), 3, "Итого по ТО " + busiest, 9);
+  }
+  EXPECT_NEAR(general, busiestTotal, 0.01) << busiest;
+}
+
+}  // namespace

@@ -1,0 +1,472 @@
+// OutletDesk's service window over the demo database: its lists, modes and
+// filters, the reports each mode offers, the data set handed to the
+// modules, the split rule, the parameter pages, the act's stored texts, the
+// report list's drawing and the report factory.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../Source/FormReposit/ReportWindowFixture.h"
+#include "EXLPriceRep.h"
+#include "EXLServTermRep.h"
+#include "EXLService.h"
+#include "udmQuantitySalesAtPos.h"
+#include "uEXLPOSActRevise.h"
+#include "uEXLPOSTariffHistory.h"
+#include "LangPack.h"
+#include "OutletPickers.h"
+#include "Pickers.h"
+#include "uRepPosFrm_2.h"
+
+namespace {
+
+int Count(TOraSession& Session, const std::string& Sql) {
+  TOraQuery query(nullptr);
+  query.SetSession(&Session);
+  query.SetSQLText(Sql);
+  query.Open();
+  return query.Fields().Fields(0)->AsInteger();
+}
+
+class RepPosWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearTestHostFolder();
+    Session = NewTestSession();
+    Host = std::make_unique<TFakeHost>(Session.get());
+    Open();
+  }
+  void TearDown() override {
+    if (Window) Window->Free();
+    Host.reset();
+    Session.reset();
+  }
+  void Open(const char* Mode = "1111111111") {
+    Window = CreateComponent<TRepPosFrm_2>(Mode, nullptr, OutletServiceList[0], "ICON1");
+    Window->Show();
+  }
+  void Reopen() {
+    Window->Free();
+    Window = nullptr;
+    Open();
+  }
+  // The line of the report list showing report Index; -1 when none.
+  int Line(int Index) {
+    for (int i = 0; i < Window->RepItemBox->Items().Count(); ++i)
+      if (Window->GetReportObject(i)->ReportIndex() == Index) return i;
+    return -1;
+  }
+  void ToGroups() {
+    Window->PageControl2->SetActivePage(Window->tsPOSGroups);
+    Window->PageControl2Change(Window->PageControl2);
+  }
+  void ToOutlets() {
+    Window->PageControl2->SetActivePage(Window->tsPOS);
+    Window->PageControl2Change(Window->PageControl2);
+  }
+  IEXLReportDMPtr Form(int Index, TDataSet* Rows) {
+    Window->GetReportDataSet(Rows, true);
+    TRepCaptionItem item(OutletReports.Rows[Index].GUID, OutletReports.Rows[Index].Name, 0, Index);
+    return Window->FormReport(&item);
+  }
+
+  TScriptedMessageBoxes Boxes;
+  std::unique_ptr<TOraSession> Session;
+  std::unique_ptr<TFakeHost> Host;
+  TRepPosFrm_2* Window = nullptr;
+};
+
+// --- Lists, modes and filters --------------------------------------------------------------------
+
+TEST_F(RepPosWindowTest, OpensOnTheOutletsWithEveryReport) {
+  EXPECT_EQ(Window->RepItemBox->Items().Count(), OutletReportCount);
+  EXPECT_EQ(Window->MasterKind, 0);
+  EXPECT_FALSE(Window->RunForMasters());
+  EXPECT_EQ(Window->CurrentDataSet(), Window->OraQuery1);
+  EXPECT_EQ(Window->OraQuery1->RecordCount(), Count(*Session, "SELECT COUNT(*) FROM POS"));
+  EXPECT_FALSE(Window->tsGroupsByPOS->TabVisible);
+  EXPECT_TRUE(Window->AskBeforeDelete);
+  EXPECT_FALSE(Window->rgFilialPOS->Visible());  // the centre keeps no branches apart
+  Window->OraQuery1->First();
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "[%.4d,%d,%d]  ", Window->OraQuery1->FieldByName("ID_EMITENT")->AsInteger(),
+                Window->OraQuery1->FieldByName("ID_FILIALA")->AsInteger(),
+                Window->OraQuery1->FieldByName("ID_POS")->AsInteger());
+  EXPECT_EQ(Window->OraQuery1->FieldByName("Caption")->AsString(),
+            expected + Window->OraQuery1->FieldByName("NAME")->AsString());
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+TEST_F(RepPosWindowTest, GroupModeOffersTheGroupReportsAndTakesTheOutletOnlyOneAway) {
+  const int lockedIssuers = Line(20);
+  Window->RepItemBox->SetChecked(lockedIssuers, true);
+  EXPECT_TRUE(Window->RepItemBox->ItemEnabled(lockedIssuers));
+  for (int report : {22, 24, 29, 30, 31, 32, 33}) EXPECT_FALSE(Window->RepItemBox->ItemEnabled(Line(report))) << report;
+  ToGroups();
+  EXPECT_EQ(Window->MasterKind, 1);
+  EXPECT_TRUE(Window->RunForMasters());
+  EXPECT_EQ(Window->CurrentDataSet(), Window->V_POSGROUP);
+  EXPECT_FALSE(Window->RepItemBox->ItemEnabled(lockedIssuers));
+  EXPECT_FALSE(Window->RepItemBox->Checked(lockedIssuers));
+  for (int report : {22, 24, 29, 30, 31, 32, 33}) {
+    EXPECT_TRUE(Window->RepItemBox->ItemEnabled(Line(report))) << report;
+    Window->RepItemBox->SetChecked(Line(report), true);
+  }
+  EXPECT_TRUE(Window->RepItemBox->ItemEnabled(Line(0)));
+  ToOutlets();
+  for (int report : {22, 24, 29, 30, 31, 32, 33}) {
+    EXPECT_FALSE(Window->RepItemBox->ItemEnabled(Line(report))) << report;
+    EXPECT_FALSE(Window->RepItemBox->Checked(Line(report))) << report;
+  }
+  EXPECT_TRUE(Window->RepItemBox->ItemEnabled(lockedIssuers));
+}
+
+TEST_F(RepPosWindowTest, FiltersActOnOutletsOrOnGroupsAndTheirOutlets) {
+  Window->rgEmitentPOS->SetItemIndex(0);
+  EXPECT_EQ(Window->OraQuery1->Filter(), "MYEMITENT=1");
+  EXPECT_EQ(Window->OraQuery1->RecordCount(),
+            Count(*Session, "SELECT COUNT(*) FROM POS p JOIN EMITENT e ON e.ID = p.ID_EMITENT WHERE e.IS_OWN = 1"));
+  Window->rgFilialPOS->SetItemIndex(0);
+  EXPECT_EQ(Window->OraQuery1->Filter(), "MYEMITENT=1 AND MYFILIAL=1");
+  // Another issuer's outlets have no branch of the centre: the branch filter goes back to all.
+  Window->rgEmitentPOS->SetItemIndex(1);
+  EXPECT_EQ(Window->rgFilialPOS->ItemIndex(), 2);
+  EXPECT_EQ(Window->OraQuery1->Filter(), "MYEMITENT=0");
+  Window->UpdateActions();
+  EXPECT_FALSE(Window->rgFilialPOS->Enabled());
+
+  Window->SelectionBox->SetItemIndex(0);
+  ToGroups();
+  EXPECT_EQ(Window->V_POSGROUP->Filter(), "RCHECK='+'");
+  EXPECT_EQ(Window->V_POSGROUPITEM->Filter(), "MYEMITENT=0");
+  Window->SelectionBox->SetItemIndex(2);
+  Window->rgEmitentPOS->SetItemIndex(2);
+  EXPECT_EQ(Window->V_POSGROUP->Filter(), "");
+  EXPECT_FALSE(Window->V_POSGROUP->Filtered());
+  EXPECT_EQ(Window->V_POSGROUP->RecordCount(), Count(*Session, "SELECT COUNT(*) FROM POS_GROUP"));
+}
+
+TEST_F(RepPosWindowTest, GroupsShowTheirFirmOrTheNoFirmText) {
+  ToGroups();
+  int withFirm = 0, without = 0;
+  for (Window->V_POSGROUP->First(); !Window->V_POSGROUP->Eof(); Window->V_POSGROUP->Next()) {
+    TDataSet* g = Window->V_POSGROUP;
+    EXPECT_EQ(g->FieldByName("Caption")->AsString(),
+              "[" + g->FieldByName("ID")->AsString() + "]  " + g->FieldByName("NAME")->AsString());
+    if (g->FieldByName("ID_FIRM")->IsNull()) {
+      ++without;
+      EXPECT_EQ(g->FieldByName("GR_CALC")->AsString(), TranslateAplText(rstrNoFrm));
+    } else {
+      ++withFirm;
+      EXPECT_EQ(g->FieldByName("GR_CALC")->AsString(),
+                "[" + g->FieldByName("ID_FIRM")->AsString() + "]  " + g->FieldByName("FIRM_NAME")->AsString());
+    }
+    EXPECT_EQ(Window->V_POSGROUPITEM->RecordCount(),
+              Count(*Session, "SELECT COUNT(*) FROM POS_GROUP_ITEM WHERE ID_GROUP = " + g->FieldByName("ID")->AsString()));
+  }
+  EXPECT_GT(withFirm, 0);
+  EXPECT_EQ(withFirm + without, Count(*Session, "SELECT COUNT(*) FROM POS_GROUP"));
+}
+
+// --- The data set handed to the modules ----------------------------------------------------------
+
+TEST_F(RepPosWindowTest, TheReportRowsAreOutletsOrGroupsAsTheModulesReadThem) {
+  Window->SelectionBox->SetItemIndex(0);  // the checked ones: none yet
+  TDataSet* rows = Window->GetReportDataSet(Window->OraQuery1, true);
+  EXPECT_EQ(rows, Window->DS_TempReport);
+  EXPECT_TRUE(rows->IsEmpty());
+  Window->SelectionBox->SetItemIndex(2);
+  rows = Window->GetReportDataSet(Window->OraQuery1, true);
+  EXPECT_EQ(rows->RecordCount(), Window->OraQuery1->RecordCount());
+  Window->OraQuery1->First();
+  rows->First();
+  EXPECT_EQ(rows->FieldByName("RCHECK")->AsString(), "+");
+  EXPECT_EQ(rows->FieldByName("ID_POS")->AsInteger(), Window->OraQuery1->FieldByName("ID_POS")->AsInteger());
+  EXPECT_EQ(rows->FieldByName("ID_FILIAL")->AsInteger(), Window->OraQuery1->FieldByName("ID_FILIALA")->AsInteger());
+  EXPECT_EQ(rows->FieldByName("id")->AsInteger(), -1);
+  EXPECT_EQ(rows->FieldByName("id_firm")->AsInteger(), 0);
+  EXPECT_EQ(rows->FieldByName("Caption")->AsString(), Window->OraQuery1->FieldByName("Caption")->AsString());
+  EXPECT_EQ(Window->GetReportDataSet(Window->OraQuery1, false)->RecordCount(), 1);
+
+  ToGroups();
+  Window->V_POSGROUP->First();
+  rows = Window->GetReportDataSet(Window->V_POSGROUP, false);
+  ASSERT_EQ(rows->RecordCount(), 1);
+  EXPECT_EQ(rows->FieldByName("ID_POS")->AsInteger(), 0);
+  EXPECT_EQ(rows->FieldByName("ID_EMITENT")->AsInteger(), 0);
+  EXPECT_EQ(rows->FieldByName("id")->AsInteger(), Window->V_POSGROUP->FieldByName("ID")->AsInteger());
+  EXPECT_EQ(rows->FieldByName("ADRES")->AsString(), "");
+  EXPECT_EQ(rows->FieldByName("FIRM_NAME")->AsString(), Window->V_POSGROUP->FieldByName("FIRM_NAME")->AsString());
+}
+
+TEST_F(RepPosWindowTest, SplitRuleByReportAndMode) {
+  struct TCase {
+    int Report;
+    bool Outlets, Groups;
+  };
+  const TCase plain[] = {{0, false, false}, {5, false, false}, {22, true, true}, {24, false, false},
+                         {29, false, false}, {30, false, false}, {31, false, true}, {32, false, true},
+                         {33, false, true}, {1, false, false}};
+  for (const TCase& c : plain) {
+    EXPECT_EQ(Window->SplitsByRecord(c.Report), c.Outlets) << c.Report;
+  }
+  ToGroups();
+  for (const TCase& c : plain) EXPECT_EQ(Window->SplitsByRecord(c.Report), c.Groups) << c.Report;
+  Window->chkSepareteReport0->SetChecked(true);
+  Window->chkSepareteReport5->SetChecked(true);
+  Window->chkSepareteReports->SetChecked(true);
+  for (int report : {0, 5, 8}) EXPECT_TRUE(Window->SplitsByRecord(report)) << report;
+}
+
+// --- Pages ------------------------------------------------------------------------------------------
+
+TEST_F(RepPosWindowTest, EachReportShowsItsPage) {
+  const std::pair<int, int> cases[] = {{0, 0}, {4, 19}, {5, 4}, {13, 6}, {14, 6}, {15, 13}, {19, 20},
+                                       {20, 17}, {22, 21}, {29, 29}, {32, 29}, {33, 30}, {35, 32}, {99, 0}};
+  for (auto [report, page] : cases) EXPECT_EQ(TRepPosFrm_2::ParamPageOf(report), page) << report;
+  for (TTabSheet* page : Window->ParamPages) EXPECT_FALSE(page->TabVisible);
+  Window->SetParamPage(11);
+  EXPECT_EQ(Window->ParamPageControl->ActivePage(), Window->ParamPages[11]);
+  EXPECT_FALSE(Window->Panel5->Visible());
+  Window->SetParamPage(19);
+  EXPECT_TRUE(Window->Panel5->Visible());
+  EXPECT_FALSE(Window->CB_PriceTerminal->Visible());
+  EXPECT_TRUE(Window->rgrpWichSales->Visible());
+  Window->SetParamPage(3);
+  EXPECT_TRUE(Window->CB_PriceTerminal->Visible());
+  EXPECT_FALSE(Window->rgrpWichSales->Visible());
+  Window->SetParamPage(20);
+  EXPECT_FALSE(Window->Panel5->Visible());
+}
+
+TEST_F(RepPosWindowTest, PageZeroStartsAsDesignedAndTheEmptyServicesNeedAPlainLayout) {
+  EXPECT_TRUE(Window->chbAnotherEmitentClients->Checked());
+  EXPECT_TRUE(Window->chbIncSelfClients->Checked());
+  EXPECT_TRUE(Window->rbtnAllClientsForGroupEmitents->Checked());
+  EXPECT_FALSE(Window->edpanGroupEmitent->Enabled());
+  EXPECT_EQ(Window->edpnlPosTurnoverClients->Edit->Text(), TranslateAplText(rstrAll));
+  Window->UpdateActions();
+  EXPECT_TRUE(Window->chbShowServiceWithoutTrn->Enabled());
+  for (TCheckBox* box : {Window->CheckBoxSORT_TYPE_CLIENT, Window->chkSepareteReport0, Window->chkEmitentDetails,
+                         Window->chkSeparateFixPrice1}) {
+    box->SetChecked(true);
+    Window->UpdateActions();
+    EXPECT_FALSE(Window->chbShowServiceWithoutTrn->Enabled()) << box->Name();
+    box->SetChecked(false);
+  }
+}
+
+TEST_F(RepPosWindowTest, TheActTextsAreKeptPerSchema) {
+  Window->edDirector->SetText("Иванов И. И.");
+  Window->edMainAcc->SetText("Петрова П. П.");
+  Window->edFirmReviseName->SetText("ООО «Сверка»");
+  Reopen();
+  EXPECT_EQ(Window->edDirector->Text(), "Иванов И. И.");
+  EXPECT_EQ(Window->edMainAcc->Text(), "Петрова П. П.");
+  EXPECT_EQ(Window->edFirmReviseName->Text(), "ООО «Сверка»");
+}
+
+// --- Rights and the report list -------------------------------------------------------------------
+
+TEST_F(RepPosWindowTest, TheRightsStringSetsTheNineFlags) {
+  Reopen();
+  EXPECT_TRUE(Window->CanAddGroup && Window->CanChangeAltUnit && Window->CanMailReports);
+  Window->Free();
+  Window = nullptr;
+  Open("1010000001");
+  EXPECT_FALSE(Window->CanAddGroup);
+  EXPECT_TRUE(Window->CanEditGroup);
+  EXPECT_FALSE(Window->CanDeleteGroup);
+  EXPECT_FALSE(Window->CanMailReports);
+  EXPECT_TRUE(Window->CanChangeAltUnit);
+}
+
+TEST_F(RepPosWindowTest, FlaggedReportsAreDrawnLightGreenUnlessSelected) {
+  TCanvas& canvas = Window->RepItemBox->Canvas;
+  struct TCase {
+    int Report;
+    TOwnerDrawState State;
+    TColor Expected;
+  };
+  for (const TCase& c : {TCase{5, 0, static_cast<TColor>(0xBBFFBB)}, TCase{0, 0, static_cast<TColor>(0xBBFFBB)},
+                         TCase{0, odSelected, clHighlight}, TCase{7, 0, clWindow}}) {
+    canvas.Brush.Color = clWindow;
+    canvas.Font.Style = fsBold;
+    Window->RepItemBoxDrawItem(Window->RepItemBox, Line(c.Report), TRect{}, c.State);
+    EXPECT_EQ(canvas.Brush.Color, c.Expected) << c.Report;
+    EXPECT_EQ(canvas.Font.Style, c.Expected == clWindow ? fsBold : 0u) << c.Report;
+  }
+}
+
+// --- The factory ----------------------------------------------------------------------------------
+
+TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
+  struct TCase {
+    int Report;
+    std::string ClassName;
+  };
+  for (const TCase& c : {TCase{5, "TEXLPosServiceTrn"}, TCase{2, "TEXLClntTRN"}, TCase{29, "TAgentEXL_Rep_2"},
+                         TCase{34, "TEXLPOSEmtBalanceRep2"}}) {
+    const TStringList& lines = Window->Results().List(rrkNotCreated);
+    const int before = lines.Count();
+    EXPECT_EQ(Form(c.Report, Window->OraQuery1), nullptr) << c.Report;
+    ASSERT_EQ(lines.Count(), before + 1) << c.Report;
+    EXPECT_NE(lines[lines.Count() - 1].find(c.ClassName), std::string::npos) << lines[lines.Count() - 1];
+  }
+  // Goods transactions take the goods module, which this build does not carry.
+  Window->CheckBoxGoodTrn->SetOperatorValue("1");
+  EXPECT_FALSE(Window->CheckBox1->Enabled());
+  EXPECT_EQ(Window->ModuleClassName(0), "TEXLServiceGood");
+  EXPECT_EQ(Form(0, Window->OraQuery1), nullptr);
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+TEST_F(RepPosWindowTest, TheServicesReportGetsThePageOptionsAndTheClientList) {
+  Window->CheckBox1->SetChecked(true);
+  Window->CheckBoxSORT_TYPE_CLIENT->SetChecked(true);
+  Window->chbAnotherEmitentClients->SetChecked(false);
+  Window->chkShowPOSCurrency1->SetChecked(true);
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::vector<std::string>{"1", "2"});
+  Window->edpnlPosTurnoverClients->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  EXPECT_EQ(Window->lstPosTurnoverClients()->GetCount(), 2);
+  IEXLReportDMPtr report = Form(0, Window->OraQuery1);
+  ASSERT_NE(report, nullptr);
+  auto* module = dynamic_cast<TEXLServiceDM*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->ShowServiceTotal);
+  EXPECT_EQ(module->SortTypeClient, 1);
+  EXPECT_FALSE(module->ExtEmitents);
+  EXPECT_TRUE(module->IntEmitents);
+  EXPECT_TRUE(module->ShowCurrencyData);
+  EXPECT_EQ(module->EmitentGroupID, -1);
+  EXPECT_FALSE(module->ByGroup);
+  EXPECT_EQ(module->GetTitle(), "Оборот по услугам (" + TranslateAplText(rstr_abr_POS) + ")");
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_SRV_TURN'"), 2);
+  // Without own clients the list is cleared and not written.
+  Window->chbIncSelfClients->SetChecked(false);
+  report = Form(0, Window->OraQuery1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_SRV_TURN'"), 0);
+  ToGroups();
+  Window->SelectionBox->SetItemIndex(2);
+  report = Form(0, Window->V_POSGROUP);
+  module = dynamic_cast<TEXLServiceDM*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->ByGroup);
+  EXPECT_FALSE(module->ShowPOSAddress);
+  EXPECT_EQ(module->GetTitle(), "Оборот по услугам (" + TranslateAplText(rstrPOSGroups) + ")");
+}
+
+TEST_F(RepPosWindowTest, TheOtherBuiltReportsGetTheirPagesOptions) {
+  // Report 1: the price page.
+  Window->CheckBoxPriceTotal->SetChecked(false);
+  Window->chbAmountSummary->SetChecked(true);
+  Window->chkIncludeOtherClients->SetChecked(false);
+  IEXLReportDMPtr report = Form(1, Window->OraQuery1);
+  auto* price = dynamic_cast<TEXLPrice*>(report.get());
+  ASSERT_NE(price, nullptr);
+  EXPECT_FALSE(price->PriceTotal);
+  EXPECT_EQ(price->FindBand("GroupHeader3"), nullptr);
+  EXPECT_TRUE(price->AmountSummary);
+  EXPECT_FALSE(price->ExtEmitents);
+  // Report 17: the act's texts and the terminal prices reach the module and its procedure.
+  Window->edDirector->SetText("Петров");
+  Window->chkPriceTerm->SetChecked(true);
+  Window->chkShowTRNCount->SetChecked(true);
+  report = Form(17, Window->OraQuery1);
+  auto* act = dynamic_cast<TdmPOSActRevise*>(report.get());
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(act->DirectorName, "Петров");
+  EXPECT_EQ(act->ShowTRNCount, 1);
+  EXPECT_EQ(act->GetspProc()->ParamByName("P_PRICE_TERM")->AsInteger(), 1);
+  // Report 19: quantities or costs, the choice and the terminals.
+  Window->rgrpWichSales->SetItemIndex(1);
+  Window->chkDivideTerm->SetChecked(true);
+  report = Form(19, Window->OraQuery1);
+  auto* daily = dynamic_cast<TdmQuantitySalesAtPos*>(report.get());
+  ASSERT_NE(daily, nullptr);
+  EXPECT_FALSE(daily->ByCount);
+  EXPECT_TRUE(daily->DivideTerm);
+  EXPECT_EQ(daily->SelectType, 0);
+  // Report 20: terminals not in work counted gives 0; the class follows the terminal detail.
+  Window->chkTerminalState->SetChecked(true);
+  report = Form(20, Window->OraQuery1);
+  auto* locked = dynamic_cast<TdmEXLPOSLockedEmitents*>(report.get());
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->InWorkOnly, 0);
+  EXPECT_EQ(locked->InOneTerm, 1);
+  EXPECT_EQ(locked->ClassName(), "TdmEXLPOSLockedEmitents");
+  Window->chkTermDetalized->SetChecked(true);
+  Window->chkOneTerminal->SetChecked(true);
+  report = Form(20, Window->OraQuery1);
+  EXPECT_EQ(dynamic_cast<TdmEXLPOSLockedEmitents*>(report.get())->InOneTerm, 0);
+  EXPECT_NE(dynamic_cast<TdmEXLPOSLockedEmitentsOnTerm*>(report.get()), nullptr);
+  // Report 16.
+  Window->chbIncTarif->SetChecked(true);
+  report = Form(16, Window->OraQuery1);
+  auto* tariffs = dynamic_cast<TdmEXLPOSTariffHistory*>(report.get());
+  ASSERT_NE(tariffs, nullptr);
+  EXPECT_TRUE(tariffs->IncTarif);
+  EXPECT_FALSE(tariffs->TrmService);
+}
+
+TEST_F(RepPosWindowTest, ShiftReportsNeedTheCardsOrClientsTheyAreToCount) {
+  Window->RG1_Param_Workline->SetItemIndex(1);
+  EXPECT_TRUE(Window->EditPanel_CRD->Enabled());
+  EXPECT_EQ(Form(3, Window->OraQuery1), nullptr);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Text, TranslateAplText(rstr_Not_select) + " " +
+                                     AnsiLowerCase(TranslateAplText(rstrCards)) + " !");
+  Window->RG1_Param_Workline->SetItemIndex(0);
+  Window->CB_PriceTerminal->SetChecked(true);
+  IEXLReportDMPtr report = Form(3, Window->OraQuery1);
+  ASSERT_NE(report, nullptr);
+  EXPECT_NE(dynamic_cast<TEXLServTermPrice*>(report.get()), nullptr);
+  // Report 4 says it with its own text.
+  Window->RG2_Param_Workline->SetItemIndex(2);
+  Boxes.Shown.clear();
+  EXPECT_EQ(Form(4, Window->OraQuery1), nullptr);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Text,
+            Format(TranslateAplText(rstrNotSelect), {AnsiLowerCase(TranslateAplText(rstrClients))}));
+  Window->RG2_Param_Workline->SetItemIndex(0);
+  report = Form(4, Window->OraQuery1);
+  EXPECT_NE(dynamic_cast<TEXLPriceTerm*>(report.get()), nullptr);
+  // Report 19 makes no such check.
+  Window->RG3_Param_Workline->SetItemIndex(1);
+  EXPECT_NE(Form(19, Window->OraQuery1), nullptr);
+}
+
+TEST_F(RepPosWindowTest, TheLockedIssuersOfThePageGoToTheServer) {
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::vector<std::string>{"2"});
+  Window->rgrEmitents->SetItemIndex(1);
+  EXPECT_TRUE(Window->edpnlEmitents->Enabled());
+  Window->edpnlEmitents->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  Form(20, Window->OraQuery1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_LOCKED_EMT' AND ID = 2"), 1);
+  Window->rgrEmitents->SetItemIndex(0);
+  Form(20, Window->OraQuery1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_LOCKED_EMT'"), 0);
+}
+
+TEST_F(RepPosWindowTest, PickingGroupOutletsMarksThem) {
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::vector<std::string>{"1"});
+  Window->btnPOSByGroup->Click();
+  PickerLib::SetPickerDriver(former);
+  ASSERT_EQ(picker.Shown.size(), 1u);
+  EXPECT_EQ(picker.Shown[0].Name, "GetPosFromGrpPos");
+  int marked = 0;
+  for (Window->OraQuery1->First(); !Window->OraQuery1->Eof(); Window->OraQuery1->Next())
+    marked += Window->OraQuery1->FieldByName("RCHECK")->AsString() == "+";
+  EXPECT_EQ(marked, Count(*Session, "SELECT COUNT(*) FROM POS_GROUP_ITEM WHERE ID_GROUP = 1"));
+}
+
+}  // namespace
