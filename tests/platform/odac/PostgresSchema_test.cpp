@@ -138,7 +138,7 @@ std::vector<std::string> CallResult(IDBConnection& c, const std::string& name, c
     }
     return out;
   } catch (const EDBDriverError& e) {
-    return {"error " + std::to_string(e.ErrorCode())};
+    return {"error " + std::to_string(e.ErrorCode()) + " " + e.what()};
   }
 }
 
