@@ -50,6 +50,20 @@ const char* const PlasticOptions = " --check all";
 const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
 
+// The variants other tests run: price details and totals, firms or private
+// persons, the groups pages.
+const char* const GeneralPriceOptions =
+    " --check all --set chkPriceDetail=1 --set CheckBoxTotalPrice=1 --set chkTotalPrice=1";
+const char* const GeneralFirmsOptions =
+    " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+const char* const GeneralPersonsOptions =
+    " --check all --set rgWho=1 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
+const char* const ClientWrittenOnOptions =
+    " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
+const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
+const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
+
 const TReportRow EveryReport[] = {
     {"GeneralDesk", 2, GeneralOptions},   {"GeneralDesk", 3, GeneralOptions},   {"GeneralDesk", 4, GeneralOptions},
     {"GeneralDesk", 6, GeneralOptions},   {"GeneralDesk", 7, GeneralOptions},   {"GeneralDesk", 8, GeneralOptions},
@@ -75,6 +89,11 @@ const TReportRow EveryReport[] = {
     {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
+    {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
+    {"GeneralDesk", 3, GeneralFirmsOptions}, {"GeneralDesk", 3, GeneralPersonsOptions},
+    {"ClientDesk", 58, ClientGroupsOptions}, {"ClientDesk", 7, ClientWrittenOnOptions},
+    {"IssuerDesk", 0, IssuerGroupsOptions},  {"IssuerDesk", 2, IssuerGroupsOptions},
+    {"IssuerDesk", 12, IssuerGroupsOptions}, {"PlasticDesk", 0, PlasticGroupsOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
