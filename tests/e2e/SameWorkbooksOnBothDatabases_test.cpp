@@ -211,13 +211,18 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
   ExpectSameReports("sqlite", "pg");
 }
 
-// Every built report of every plug-in, with the options its catalogue test
+// Every built report of a plug-in, with the options its catalogue test
 // uses: the same workbooks (the same files, cell by cell) from both databases.
-TEST_F(SameWorkbooks, EveryBuiltReportOfEveryPlugInAgreesCellByCell) {
+class SameWorkbooksOfPlugIn : public SameWorkbooks, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
   std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n";
   const std::vector<TReportRun> runs = RunsOf(EveryReport, std::size(EveryReport));
+  size_t ran = 0;
   for (size_t n = 0; n < runs.size(); ++n) {
     const TReportRun& run = runs[n];
+    if (run.PlugIn != GetParam()) continue;
+    ++ran;
     SCOPED_TRACE(run.PlugIn + run.Reports + run.Options);
     auto console = [&](const std::string& database, const std::string& name) {
       fs::create_directories(Home / name);
@@ -229,8 +234,14 @@ TEST_F(SameWorkbooks, EveryBuiltReportOfEveryPlugInAgreesCellByCell) {
              "' 2>&1";
     };
     const std::string left = "sqlite" + std::to_string(n), right = "pg" + std::to_string(n);
-    ASSERT_EQ(Shell(console(Database, left)), 0) << Log(left);
-    ASSERT_EQ(Shell(console(PgDatabase(), right)), 0) << Log(right);
+    if (Shell(console(Database, left)) != 0) {
+      ADD_FAILURE() << Log(left);
+      continue;
+    }
+    if (Shell(console(PgDatabase(), right)) != 0) {
+      ADD_FAILURE() << Log(right);
+      continue;
+    }
     std::map<std::string, std::string> a, b;
     for (const auto& [folder, files] : {std::pair{left, &a}, std::pair{right, &b}})
       for (const auto& entry : fs::directory_iterator(Home / folder))
@@ -251,7 +262,13 @@ TEST_F(SameWorkbooks, EveryBuiltReportOfEveryPlugInAgreesCellByCell) {
       EXPECT_TRUE(differences.empty()) << text;
     }
   }
+  EXPECT_GT(ran, 0u) << "no report of " << GetParam() << " in the table";
 }
+
+INSTANTIATE_TEST_SUITE_P(PlugIns, SameWorkbooksOfPlugIn,
+                         ::testing::Values("GeneralDesk", "ClientDesk", "OutletDesk", "IssuerDesk", "MetricsDesk",
+                                           "PlasticDesk"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(SameWorkbooks, TwoConsolesOnOneServerAtOnceGetTheSameWorkbooks) {
   ASSERT_EQ(Shell(ReportRun(Database, "sqlite")), 0) << Log("sqlite");
