@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "PgTestDatabase.h"
 #include "WorkbookCompare.h"
@@ -22,6 +25,109 @@ namespace {
 
 const std::string Bin = ZK_BINARY_DIR "/bin/";
 const char* const Reports[] = {"Оборот_по_услугам", "Оборот_по_ТО", "Оборот_по_обслуживанию"};
+
+// One built report of a plug-in with the options its catalogue test runs it
+// with. Rows of one plug-in with the same options run in one console run.
+struct TReportRow {
+  const char* PlugIn;
+  int Report;
+  const char* Options;
+};
+
+const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'";
+const char* const GeneralOptions = " --check all";
+const char* const ClientOptions =
+    " --check all --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1 --set chkEXLClientCardCountShowAllClients=1";
+const char* const OutletOptions = " --check all --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1";
+// The outlet groups of reports 3 and 4 come from the picker (the answers file).
+const char* const IssuerOptions =
+    " --check all --set EditPanelGrPos=click --set EditPanelGrpPOS=click --set chbServiceSummary=1 --set chbTotalByService=1"
+    " --set chShowPriceWithoutDiscont_EmService=1";
+// MetricsDesk's window has no marks: its reports run for the centre.
+const char* const MetricsOptions =
+    " --set dtsOnDate='31.03.2024 23:59:59' --set ScrollDateTime2='01.01.2024 0:00:00;31.03.2024 23:59:59'";
+const char* const PlasticOptions = " --check all";
+const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
+const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
+
+// The variants other tests run: price details and totals, firms or private
+// persons, the groups pages.
+const char* const GeneralPriceOptions =
+    " --check all --set chkPriceDetail=1 --set CheckBoxTotalPrice=1 --set chkTotalPrice=1";
+const char* const GeneralFirmsOptions =
+    " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+const char* const GeneralPersonsOptions =
+    " --check all --set rgWho=1 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
+const char* const ClientWrittenOnOptions =
+    " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
+const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
+const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
+
+const TReportRow EveryReport[] = {
+    {"GeneralDesk", 2, GeneralOptions},   {"GeneralDesk", 3, GeneralOptions},   {"GeneralDesk", 4, GeneralOptions},
+    {"GeneralDesk", 6, GeneralOptions},   {"GeneralDesk", 7, GeneralOptions},   {"GeneralDesk", 8, GeneralOptions},
+    {"GeneralDesk", 20, GeneralOptions},  {"GeneralDesk", 22, GeneralOptions},  {"GeneralDesk", 23, GeneralOptions},
+    {"GeneralDesk", 24, GeneralOptions},  {"GeneralDesk", 26, GeneralOptions},  {"GeneralDesk", 31, GeneralOptions},
+    {"GeneralDesk", 34, GeneralOptions},  {"GeneralDesk", 35, GeneralOptions},  {"GeneralDesk", 38, GeneralOptions},
+    {"GeneralDesk", 39, GeneralOptions},  {"GeneralDesk", 40, GeneralOptions},  {"GeneralDesk", 42, GeneralOptions},
+    {"ClientDesk", 0, ClientOptions},     {"ClientDesk", 3, ClientOptions},     {"ClientDesk", 5, ClientOptions},
+    {"ClientDesk", 7, ClientOptions},     {"ClientDesk", 15, ClientOptions},    {"ClientDesk", 38, ClientOptions},
+    {"ClientDesk", 45, ClientOptions},    {"ClientDesk", 48, ClientOptions},    {"ClientDesk", 50, ClientOptions},
+    {"ClientDesk", 55, ClientOptions},
+    {"OutletDesk", 0, OutletOptions},     {"OutletDesk", 1, OutletOptions},     {"OutletDesk", 3, OutletOptions},
+    {"OutletDesk", 4, OutletOptions},     {"OutletDesk", 11, OutletOptions},    {"OutletDesk", 16, OutletOptions},
+    {"OutletDesk", 17, OutletOptions},    {"OutletDesk", 19, OutletOptions},    {"OutletDesk", 20, OutletOptions},
+    {"OutletDesk", 35, OutletOptions},
+    {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
+    {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
+    {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},
+    {"IssuerDesk", 10, IssuerOptions},    {"IssuerDesk", 11, IssuerOptions},    {"IssuerDesk", 12, IssuerOptions},
+    {"MetricsDesk", 0, MetricsOptions},   {"MetricsDesk", 6, MetricsOptions},   {"MetricsDesk", 12, MetricsOptions},
+    {"MetricsDesk", 13, MetricsOptions},  {"MetricsDesk", 15, MetricsOptions},  {"MetricsDesk", 16, MetricsOptions},
+    {"MetricsDesk", 29, MetricsOptions},
+    {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
+    {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
+    {"PlasticDesk", 5, PlasticTurnoverOptions},
+    {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
+    {"GeneralDesk", 3, GeneralFirmsOptions}, {"GeneralDesk", 3, GeneralPersonsOptions},
+    {"ClientDesk", 58, ClientGroupsOptions}, {"ClientDesk", 7, ClientWrittenOnOptions},
+    {"IssuerDesk", 0, IssuerGroupsOptions},  {"IssuerDesk", 2, IssuerGroupsOptions},
+    {"IssuerDesk", 12, IssuerGroupsOptions}, {"PlasticDesk", 0, PlasticGroupsOptions},
+};
+
+// A console run: one plug-in, its options and the reports of the table's
+// rows that share them.
+struct TReportRun {
+  std::string PlugIn, Options, Reports;
+  size_t Count = 0;
+};
+
+// How many reports a console run lists under "Нет данных для отчета:" (a
+// line each, up to the first empty line).
+size_t NoDataCount(const std::string& log) {
+  const size_t at = log.find("Нет данных для отчета:");
+  if (at == std::string::npos) return 0;
+  std::istringstream lines(log.substr(at));
+  std::string line;
+  std::getline(lines, line);
+  size_t count = 0;
+  while (std::getline(lines, line) && !line.empty()) ++count;
+  return count;
+}
+
+std::vector<TReportRun> RunsOf(const TReportRow* rows, size_t count) {
+  std::vector<TReportRun> runs;
+  for (size_t i = 0; i < count; ++i) {
+    const TReportRow& row = rows[i];
+    auto run = std::find_if(runs.begin(), runs.end(),
+                            [&](const TReportRun& r) { return r.PlugIn == row.PlugIn && r.Options == row.Options; });
+    if (run == runs.end()) run = runs.insert(runs.end(), {row.PlugIn, row.Options, ""});
+    run->Reports += " --report " + std::to_string(row.Report);
+    ++run->Count;
+  }
+  return runs;
+}
 
 class SameWorkbooks : public ::testing::Test {
  protected:
@@ -104,6 +210,65 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
   ASSERT_EQ(Shell(ReportRun(PgDatabase(), "pg")), 0) << Log("pg");
   ExpectSameReports("sqlite", "pg");
 }
+
+// Every built report of a plug-in, with the options its catalogue test
+// uses: the same workbooks (the same files, cell by cell) from both databases.
+class SameWorkbooksOfPlugIn : public SameWorkbooks, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
+  std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n";
+  const std::vector<TReportRun> runs = RunsOf(EveryReport, std::size(EveryReport));
+  size_t ran = 0;
+  for (size_t n = 0; n < runs.size(); ++n) {
+    const TReportRun& run = runs[n];
+    if (run.PlugIn != GetParam()) continue;
+    ++ran;
+    SCOPED_TRACE(run.PlugIn + run.Reports + run.Options);
+    auto console = [&](const std::string& database, const std::string& name) {
+      fs::create_directories(Home / name);
+      const std::string answers =
+          run.Options.find("=click") != std::string::npos ? " --answers '" + (Home / "picks.txt").string() + "'" : "";
+      return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + database + "'" + answers + " run " + run.PlugIn +
+             run.Reports + Quarter + run.Options +
+             " --mode save --folder '" + (Home / name).string() + "' > '" + (Home / (name + ".log")).string() +
+             "' 2>&1";
+    };
+    const std::string left = "sqlite" + std::to_string(n), right = "pg" + std::to_string(n);
+    if (Shell(console(Database, left)) != 0) {
+      ADD_FAILURE() << Log(left);
+      continue;
+    }
+    if (Shell(console(PgDatabase(), right)) != 0) {
+      ADD_FAILURE() << Log(right);
+      continue;
+    }
+    std::map<std::string, std::string> a, b;
+    for (const auto& [folder, files] : {std::pair{left, &a}, std::pair{right, &b}})
+      for (const auto& entry : fs::directory_iterator(Home / folder))
+        (*files)[entry.path().filename().string()] = entry.path().string();
+    std::vector<std::string> namesA, namesB;
+    for (const auto& [name, path] : a) namesA.push_back(name);
+    for (const auto& [name, path] : b) namesB.push_back(name);
+    EXPECT_EQ(namesA, namesB) << Log(left) << Log(right);
+    // A workbook per report at least (some reports save a second one), but
+    // for the reports the console lists as having no data.
+    EXPECT_GE(a.size() + NoDataCount(Log(left)), run.Count) << Log(left);
+    for (const auto& [name, path] : a) {
+      if (!b.count(name)) continue;
+      SCOPED_TRACE(name);
+      const std::vector<std::string> differences = CompareWorkbooks(path, b.at(name));
+      std::string text;
+      for (const std::string& d : differences) text += d + "\n";
+      EXPECT_TRUE(differences.empty()) << text;
+    }
+  }
+  EXPECT_GT(ran, 0u) << "no report of " << GetParam() << " in the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlugIns, SameWorkbooksOfPlugIn,
+                         ::testing::Values("GeneralDesk", "ClientDesk", "OutletDesk", "IssuerDesk", "MetricsDesk",
+                                           "PlasticDesk"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(SameWorkbooks, TwoConsolesOnOneServerAtOnceGetTheSameWorkbooks) {
   ASSERT_EQ(Shell(ReportRun(Database, "sqlite")), 0) << Log("sqlite");
