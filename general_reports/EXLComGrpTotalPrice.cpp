@@ -1,97 +1,29 @@
 #include "EXLComGrpTotalPrice.h"
 
-#include "EXLComPosGrpReport.h"
-#include "LangPack.h"
-#include "Ora.h"
 #include "SysUtils.h"
-#include "uOraFunctions.h"
 
-namespace {
+TEXLComGrpTotalPriceDM::TEXLComGrpTotalPriceDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                                               TDataSet* ADataSet, int X, int Y, int Z)
+    : TEXLComPosGrpUslReportDM(AOwner, ASession, ASchema, ADataSet,
+                               {{{1, "A8:N9", "ID", "A34:N40"},
+                                 {2, "A11:N11", "Graf_Num", "A32:N32"},
+                                 {3, "A12:N12", "ID_Group", "A24:N30"},
+                                 {4, "A13:N13", "POS_FULL_NAME", "A23:N23"},
+                                 {5, "A14:N14", "ID_SERVICE", "A21:P21"},
+                                 {6, "A15:N15", "PRICE", "A19:O19"}},
+                                "A17:P17",
+                                "A41:N58"},
+                               X, Y, Z) {}
 
-const char* const TotalFields[] = {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"};
-constexpr int ColH = 8, ColO = 15, GrandTotalsRow = 47;
-const char* const GroupTotalRange = "G30:N30";
-const char* const ClientTotalRange = "G40:N40";
-
-bool IsServiceCountedInMoney(const Variant& ServiceID) { return VarToStr(ServiceID) == "1"; }
-
-}  // namespace
-
-TEXLComGrpTotalPriceDM::TEXLComGrpTotalPriceDM(TComponent* AOwner, TOraSession* ASession,
-                                                   const std::string& ASchema, TDataSet* ADataSet, int X, int Y, int Z)
-    : TEXLBaseComReportDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
-  auto proc = [this](const char* name, const std::string& routine) {
-    auto* p = new TOraStoredProc(this);
-    p->SetName(name);
-    p->SetStoredProcName("OWNER.BALANCEPACK." + routine);
-    return p;
-  };
-  ospGetGrpPosPriceBalance = proc("ospGetGrpPosPriceBalance", "GET_GRPOS_PRICE_BALANSE");
-  ocpGetGrpPosCardPriceBalance = proc("ocpGetGrpPosCardPriceBalance", "GET_GRPOS_CARD_PRICE_BALANCE");
-  DS_SrvTotalGrPos = proc("DS_SrvTotalGrPos", "GET_GRPOS_SRV_BLNS");
-  DS_SrvTotalCrdGrPos = proc("DS_SrvTotalCrdGrPos", "GET_CRD_GRPOS_SRV_BLNS");
-
-  DS->FieldByName("Name")->SetSize(120);
-  AddField(DS, "ID_GROUP", ftFloat);
-  AddField(DS, "GROUP_NAME", ftString, 120);
-  AddField(DS, "FIRM_NAME", ftString, 120);
-  AddField(DS, "FIRM_INN", ftString, 20);
-  AddField(DS, "GRAF_NUM", ftString, 40);
-  AddField(DS, "POS_FULL_NAME", ftString, 100);
-  AddField(DS, "POS_ADDRESS", ftString, 100);
-  AddField(DS, "ID_SERVICE", ftFloat);
-  AddField(DS, "SERVICE", ftString, 200);
-  for (const char* name : {"AMOUNT", "BEFORE_SUMPRICE", "DISCONT", "AFTER_SUMPRICE", "BEFORE_PRICE", "PRICE"})
-    AddField(DS, name, ftFloat);
-
-  auto totals = [this](const char* name) {
-    auto* d = new TClientDataSet(this);
-    d->SetName(name);
-    AddField(d, "ID_SERVICE", ftFloat);
-    AddField(d, "SERVICE", ftString, 200);
-    for (const char* field : TotalFields) AddField(d, field, ftFloat);
-    return d;
-  };
-  GroupSrvTotal = totals("GroupSrvTotal");
-  DS_SrvTotalOfClnt = totals("DS_SrvTotalOfClnt");
-  DS_2 = new TClientDataSet(this);
-  DS_2->SetName("DS_2");
-  AddField(DS_2, "ID_SERVICE", ftInteger);
-  AddField(DS_2, "SERVICE", ftString, 200);
-  for (const char* name : {"AMOUNT", "BEFORE_SUMPRICE", "DISCONT", "SUMPRICE"}) AddField(DS_2, name, ftFloat);
-
-  exlrptMain = new TEXLReport(this);
-  exlrptMain->SetName("exlrptMain");
-  EXLReport = exlrptMain;
-  exlrptMain->Bands().Add(xlrbtTitle, "A1:N7");
-  AddGroup(1, "A8:N9", "ID", "A34:N40");
-  AddGroup(2, "A11:N11", "Graf_Num", "A32:N32");
-  AddGroup(3, "A12:N12", "ID_Group", "A24:N30");
-  AddGroup(4, "A13:N13", "POS_FULL_NAME", "A23:N23");
-  AddGroup(5, "A14:N14", "ID_SERVICE", "A21:P21");
-  AddGroup(6, "A15:N15", "PRICE", "A19:O19");
-  exlrptMain->Bands().Add(xlrbtMasterData, "A17:P17");
-  exlrptMain->Bands().Add(xlrbtSummary, "A41:N58");
-  exlrptMain->OnBeforeBuild = [this](TEXLReport* s) { exlrptMainBeforeBuild(s); };
-  exlrptMain->OnFormatCell = [this](TEXLReportBand* b, const Variant& v, TWorksheet& s, int c, int r, int t) {
-    exlrptMainFormatCell(b, v, s, c, r, t);
-  };
-}
-
-TEXLComGrpTotalPriceDM::~TEXLComGrpTotalPriceDM() = default;
-
-void TEXLComGrpTotalPriceDM::AfterCreate() {
-  TEXLBaseComReportDM::AfterCreate();
+void TEXLComGrpTotalPriceDM::SetLayout() {
+  FPriceDetail = true;  // the price routines, without the per-service flags
   exlrptMain->SetTemplSheet("ComGrpCardTotalPricePOS");
-  // A card's rows together within its client, group by group: one card
-  // total per card.
-  DS->SetIndexFieldNames("ID;Graf_Num;ID_Group");
-  FPosGroupList.clear();
-  FGroupIds.Clear();
-  DS_2->CreateDataSet();
-  DS_2->SetIndexFieldNames("SERVICE");
-  // The grand totals by service are written after the build.
-  KeepTemplateText("A47:N47");
+  FGroupTotalRange = "G30:N30";
+  FClientTotalRange = "G40:N40";
+  FAmountCol = "H";
+  FGrandTotalsRow = 47;
+  FLastCol = "N";
+  FMarkerCol = "O";
 }
 
 void TEXLComGrpTotalPriceDM::SetCardDetail(bool Value) {
@@ -99,172 +31,13 @@ void TEXLComGrpTotalPriceDM::SetCardDetail(bool Value) {
   if (!Value && FindBand("GroupHeader2")) DeleteGroup("GroupHeader2");
 }
 
-void TEXLComGrpTotalPriceDM::SetReportParams(const TStringList& Params) {
-  TEXLBaseComReportDM::SetReportParams(Params);
-  for (const char* name : {"CardDetail", "PosGrpList"})
-    Assert(Params.IndexOfName(name) >= 0, Title + ": parameter \"" + name + "\" not found");
-  SetCardDetail(StrToInt(Params.Values("CardDetail")) != 0);
-  SetPosGroupList(Params.Values("PosGrpList"));
-}
-
-TCustomOraQuery* TEXLComGrpTotalPriceDM::GetWorkQuery() {
-  return FCardDetail ? ocpGetGrpPosCardPriceBalance : ospGetGrpPosPriceBalance;
-}
-
 void TEXLComGrpTotalPriceDM::AddResFields() {
   TEXLBaseComReportDM::AddResFields();
   SetResGroups(ResGroups + TCaptionGroups{1, 4, 7, 8, 9, 10, 11, 12});
 }
 
-void TEXLComGrpTotalPriceDM::PrepareData() {
-  SummarySet.set(0).set(1).set(5).set(8);
-  TEXLBaseComReportDM::PrepareData();
-}
-
-void TEXLComGrpTotalPriceDM::Prepare() {
-  LoadPosGroups(FPosGroupList, FGroupIds);
-  SetupTotals();
-  TEXLBaseComReportDM::Prepare();
-}
-
-void TEXLComGrpTotalPriceDM::CountItem(TDBItem* Item) {
-  for (FGroupIndex = 0; FGroupIndex < FGroupIds.Count(); ++FGroupIndex) TEXLBaseComReportDM::CountItem(Item);
-}
-
-void TEXLComGrpTotalPriceDM::SetItemParams(TDBItem* Item) {
-  TEXLBaseComReportDM::SetItemParams(Item);
-  TCustomOraQuery* query = GetWorkQuery();
-  query->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(FSeparateIBSTrn ? 1 : 0);
-  query->ParamByName("PID_GROUP")->SetAsInteger(StrToInt(Trim(FGroupIds[FGroupIndex])));
-  if (FPosDetail) query->ParamByName("P_POSDETAIL")->SetAsInteger(1);
-}
-
-void TEXLComGrpTotalPriceDM::ProcessItemData(TDBItem* Item) {
-  TEXLBaseComReportDM::ProcessItemData(Item);
-  TCustomOraQuery* cursor = GetWorkQuery();
-  TField* grafNum = cursor->FindField("GRAF_NUM");
-  TField* price = cursor->FindField("PRICE");
-  const Variant group = cursor->ParamByName("PID_GROUP")->Value();
-  const std::string groupName =
-      Format("[%s] %s", {VarToStr(group), cursor->ParamByName("PGROUPNAME")->Value().AsString()});
-  for (; !cursor->Eof(); cursor->Next()) {
-    auto value = [cursor](const char* name) { return cursor->FieldByName(name)->AsFloat(); };
-    DS->AppendRecord({Item->Keys[0], Item->Keys[1], group, groupName, cursor->ParamByName("PFIRM_NAME")->Value(),
-                      cursor->ParamByName("PFIRM_INN")->Value(), grafNum ? grafNum->AsString() : "",
-                      FPosDetail ? cursor->FieldByName("POS_FULL_NAME")->Value() : Null,
-                      FPosDetail ? cursor->FieldByName("POS_ADDRESS")->Value() : Null,
-                      cursor->FieldByName("ID_SERVICE")->Value(), cursor->FieldByName("SERVICE")->Value(),
-                      value("AMOUNT"), value("BEFORE_SUMPRICE"), value("DISCONT"), value("AFTER_SUMPRICE"),
-                      price ? value("BEFORE_PRICE") : 0.0, price ? price->AsFloat() : 0.0});
-    if (!FTotalServices) continue;
-    const Variant service = cursor->FieldByName("SERVICE")->Value();
-    if (DS_2->Locate("SERVICE", service)) {
-      DS_2->Edit();
-      for (auto [target, source] : {std::pair{"AMOUNT", "AMOUNT"}, std::pair{"BEFORE_SUMPRICE", "BEFORE_SUMPRICE"},
-                                    std::pair{"DISCONT", "DISCONT"}, std::pair{"SUMPRICE", "AFTER_SUMPRICE"}})
-        DS_2->FieldByName(target)->SetAsFloat(DS_2->FieldByName(target)->AsFloat() + value(source));
-      DS_2->Post();
-    } else {
-      DS_2->AppendRecord({cursor->FieldByName("ID_SERVICE")->AsInteger(), service, value("AMOUNT"),
-                          value("BEFORE_SUMPRICE"), value("DISCONT"), value("AFTER_SUMPRICE")});
-    }
-  }
-}
-
-// --- total blocks --------------------------------------------------------------------------------------------
-
-void TEXLComGrpTotalPriceDM::SetupTotals() {
-  FTotalList.reset();  // gives the component's events back
-  FTotalList = std::make_unique<TEXLTotalOrderList>(this);
-  FTotalList->OutTotalEvent = [this](TEXLTotalOrderList* s, const std::string& t, const std::string& r, int& c) {
-    OutTotal(s, t, r, c);
-  };
-  if (FPosDetail) {
-    if (!FGroupTotalsProc) {
-      FGroupTotalsProc = new TOraStoredProc(this);
-      FGroupTotalsProc->SetName("OutSrvTotalGrPos");
-    }
-    std::string name = (FCardDetail ? DS_SrvTotalCrdGrPos : DS_SrvTotalGrPos)->StoredProcName();
-    fSetShemaName(name, Schema);
-    FGroupTotalsProc->SetSession(Session);
-    FGroupTotalsProc->SetStoredProcName(name);
-    FTotalList->AddTotal(GroupTotalRange, GroupSrvTotal);
-  }
-  if (FClientTotal) FTotalList->AddTotal(ClientTotalRange, DS_SrvTotalOfClnt);
-  if (FClientTotal || FPosDetail) FTotalList->SetActive(true);
-  FClientTotalFromRows = FTotalList->Active() && !FPosDetail;
-}
-
-void TEXLComGrpTotalPriceDM::AddClientTotal(const Variant& ID, const Variant& Service, double Amount, double Before,
-                                              double Discount, double After) {
-  if (DS_SrvTotalOfClnt->Locate("SERVICE", Service)) {
-    DS_SrvTotalOfClnt->Edit();
-    const double values[] = {Amount, Before, Discount, After};
-    for (size_t i = 0; i < 4; ++i) {
-      TField* field = DS_SrvTotalOfClnt->FieldByName(TotalFields[i]);
-      field->SetAsFloat(field->AsFloat() + values[i]);
-    }
-    DS_SrvTotalOfClnt->Post();
-    return;
-  }
-  DS_SrvTotalOfClnt->AppendRecord({ID, Service, Amount, Before, Discount, After});
-}
-
-// A group block: the group's totals by service from the procedure, also
-// gathered for the client's block. A client block: the client's totals,
-// gathered from its group blocks or from its own rows.
-void TEXLComGrpTotalPriceDM::OutTotal(TEXLTotalOrderList* Sender, const std::string& TemplRange,
-                                        const std::string& Range, int& Copies) {
-  if (!DS_SrvTotalOfClnt->Active()) DS_SrvTotalOfClnt->CreateDataSet();
-  if (TemplRange == GroupTotalRange) {
-    const std::string keys = FCardDetail ? "ID;GRAF_NUM;ID_GROUP" : "ID;ID_GROUP";
-    Variant values;
-    Sender->GetMainDSFieldsValues(keys, values);
-    GroupSrvTotal->Close();
-    GroupSrvTotal->CreateDataSet();
-    if (values.IsArray() && !values[0].IsNull() && DS->Locate(keys, values)) {
-      TOraStoredProc* proc = FGroupTotalsProc;
-      proc->Close();
-      proc->Prepare();
-      proc->ParamByName("P_DATE_OF_START")->SetAsDateTime(BeginDate);
-      proc->ParamByName("P_DATE_OF_END")->SetAsDateTime(EndDate);
-      proc->ParamByName("P_ID_CLIENT")->SetValue(values[0]);
-      proc->ParamByName("P_WHO")->SetAsInteger(ClientKind);
-      proc->ParamByName("P_ID_GROUP")->SetValue(values[FCardDetail ? 2 : 1]);
-      proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(FSeparateIBSTrn ? 1 : 0);
-      if (FCardDetail) proc->ParamByName("P_GRAPH_NUM")->SetValue(values[1]);
-      proc->Open();
-      for (proc->First(); !proc->Eof(); proc->Next()) {
-        auto value = [proc](int i) { return proc->Fields().Fields(i)->AsFloat(); };
-        const Variant id = proc->Fields().Fields(0)->Value(), service = proc->Fields().Fields(1)->Value();
-        AddClientTotal(id, service, value(2), value(3), value(4), value(5));
-        GroupSrvTotal->AppendRecord({id, service, value(2), value(3), value(4), value(5)});
-      }
-      proc->Close();
-    }
-    Sender->DefaultOutTotal(Sender, TemplRange, Range, Copies, false);
-    return;
-  }
-  if (TemplRange != ClientTotalRange) return;
-  if (FClientTotalFromRows) {
-    Variant id;
-    Sender->GetMainDSFieldsValues("ID", id);
-    if (!id.IsNull() && !id.IsEmpty() && DS->Locate("ID", id))
-      for (; !DS->Eof() && DS->FieldByName("ID")->Value() == id; DS->Next())
-        AddClientTotal(DS->FieldByName("ID_SERVICE")->Value(), DS->FieldByName("SERVICE")->Value(),
-                       DS->FieldByName("AMOUNT")->AsFloat(), DS->FieldByName("BEFORE_SUMPRICE")->AsFloat(),
-                       DS->FieldByName("DISCONT")->AsFloat(), DS->FieldByName("AFTER_SUMPRICE")->AsFloat());
-  }
-  Sender->DefaultOutTotal(Sender, TemplRange, Range, Copies, false);
-  DS_SrvTotalOfClnt->Close();
-}
-
-// --- the build ---------------------------------------------------------------------------------------
-
 void TEXLComGrpTotalPriceDM::exlrptMainBeforeBuild(TEXLReport*) {
-  // The blocks' data sets are read while the bands are built: open, empty.
-  for (TClientDataSet* totals : {GroupSrvTotal, DS_SrvTotalOfClnt})
-    if (!totals->Active()) totals->CreateDataSet();
+  OpenTotalBlocks();
   SetNumberFormat("H17;H19;H21;H30;H40;H47", "", 1);
   SetNumberFormat("I17:M17;I19:M19;I21:M21;J25;L25:M25;I30:M30;I47:M47", "", 3);
   SetNumberFormat("J32;L32:M32;J35;L35:M35;I40:M40;J42;L42:M42", "", 3);
@@ -280,23 +53,13 @@ void TEXLComGrpTotalPriceDM::exlrptMainBeforeBuild(TEXLReport*) {
   if (!FClientTotal) SetBandRange("GroupFooter1 - GH1", "A34:N36");
 }
 
+// The quantity takes the money or the quantity format by the row's service,
+// in the detail and in the price, service and outlet footers.
 void TEXLComGrpTotalPriceDM::exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet,
                                                   int Col, int Row, int) {
-  if (Col != ColO) return;
+  if (Col != GetColumnNumber(FMarkerCol)) return;
   const std::string name = Band->DisplayName();
   if (Band->BandType() == xlrbtMasterData || name == "GroupFooter6 - GH6" || name == "GroupFooter5 - GH5" ||
       name == "GroupFooter4 - GH4")
-    FormatOutputCell(Sheet, Row, ColH, IsServiceCountedInMoney(Value) ? 3 : 1);
-}
-
-void TEXLComGrpTotalPriceDM::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
-  TEXLBaseComReportDM::DoAfterBuild(Sender, Sheet, Row, Col);
-  Sheet.Range("O:O").ClearContents();
-  const int row = GetRowInReport(GrandTotalsRow, GetBandByType(xlrbtSummary, 1));
-  if (row < 1) return;
-  const std::string range = "A" + IntToStr(row) + ":N" + IntToStr(row);
-  if (FTotalServices && !DS_2->IsEmpty())
-    OutTotalDataSet(DS_2, range, false);
-  else
-    Sheet.Range(range).ClearContents();
+    FormatOutputCell(Sheet, Row, GetColumnNumber(FAmountCol), VarToStr(Value) == "1" ? 3 : 1);
 }

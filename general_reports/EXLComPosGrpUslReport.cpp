@@ -9,14 +9,24 @@
 namespace {
 
 const char* const TotalFields[] = {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"};
-constexpr int ColM = 13, GrandTotalsRow = 43;
-
 bool IsServiceCountedInMoney(const Variant& ServiceID) { return VarToStr(ServiceID) == "1"; }
 
 }  // namespace
 
 TEXLComPosGrpUslReportDM::TEXLComPosGrpUslReportDM(TComponent* AOwner, TOraSession* ASession,
                                                    const std::string& ASchema, TDataSet* ADataSet, int X, int Y, int Z)
+    : TEXLComPosGrpUslReportDM(AOwner, ASession, ASchema, ADataSet,
+                               {{{1, "A9:N9", "ID", "A28:N34"},
+                                 {2, "A11:N11", "Graf_Num", "A26:N27"},
+                                 {3, "A13:N13", "ID_Group", "A19:N25"},
+                                 {4, "A15:N15", "POS_FULL_NAME", "A17:N18"}},
+                                "A16:O16",
+                                "A35:N51"},
+                               X, Y, Z) {}
+
+TEXLComPosGrpUslReportDM::TEXLComPosGrpUslReportDM(TComponent* AOwner, TOraSession* ASession,
+                                                   const std::string& ASchema, TDataSet* ADataSet,
+                                                   const TBandLayout& Layout, int X, int Y, int Z)
     : TEXLBaseComReportDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   auto proc = [this](const char* name, const std::string& routine) {
     auto* p = new TOraStoredProc(this);
@@ -64,12 +74,9 @@ TEXLComPosGrpUslReportDM::TEXLComPosGrpUslReportDM(TComponent* AOwner, TOraSessi
   exlrptMain->SetName("exlrptMain");
   EXLReport = exlrptMain;
   exlrptMain->Bands().Add(xlrbtTitle, "A1:N7");
-  AddGroup(1, "A9:N9", "ID", "A28:N34");
-  AddGroup(2, "A11:N11", "Graf_Num", "A26:N27");
-  AddGroup(3, "A13:N13", "ID_Group", "A19:N25");
-  AddGroup(4, "A15:N15", "POS_FULL_NAME", "A17:N18");
-  exlrptMain->Bands().Add(xlrbtMasterData, "A16:O16");
-  exlrptMain->Bands().Add(xlrbtSummary, "A35:N51");
+  for (const TGroupBand& g : Layout.Groups) AddGroup(g.Level, g.Header, g.Field, g.Footer);
+  exlrptMain->Bands().Add(xlrbtMasterData, Layout.MasterData);
+  exlrptMain->Bands().Add(xlrbtSummary, Layout.Summary);
   exlrptMain->OnBeforeBuild = [this](TEXLReport* s) { exlrptMainBeforeBuild(s); };
   exlrptMain->OnFormatCell = [this](TEXLReportBand* b, const Variant& v, TWorksheet& s, int c, int r, int t) {
     exlrptMainFormatCell(b, v, s, c, r, t);
@@ -85,9 +92,10 @@ void TEXLComPosGrpUslReportDM::AfterCreate() {
   FGroupIds.Clear();
   DS_2->CreateDataSet();
   DS_2->SetIndexFieldNames("SERVICE");
-  SetPriceDetail(FPriceDetail);
+  SetLayout();
   // The grand totals by service are written after the build.
-  KeepTemplateText("A43:K43");
+  const std::string row = IntToStr(FGrandTotalsRow);
+  KeepTemplateText("A" + row + ":" + FLastCol + row);
 }
 
 void TEXLComPosGrpUslReportDM::SetCardDetail(bool Value) {
@@ -267,10 +275,13 @@ void TEXLComPosGrpUslReportDM::OutTotal(TEXLTotalOrderList* Sender, const std::s
 
 // --- the build ---------------------------------------------------------------------------------------
 
-void TEXLComPosGrpUslReportDM::exlrptMainBeforeBuild(TEXLReport*) {
-  // The blocks' data sets are read while the bands are built: open, empty.
+void TEXLComPosGrpUslReportDM::OpenTotalBlocks() {
   for (TClientDataSet* totals : {GroupSrvTotal, DS_SrvTotalOfClnt})
     if (!totals->Active()) totals->CreateDataSet();
+}
+
+void TEXLComPosGrpUslReportDM::exlrptMainBeforeBuild(TEXLReport*) {
+  OpenTotalBlocks();
   if (FPriceDetail) {
     SetNumberFormat("F16;F25;F34;F43", "", 1);
     SetNumberFormat("G16:K16;H18;J18:K18;H20;J20:K20;G25:K25;H27", "", 3);
@@ -295,16 +306,16 @@ void TEXLComPosGrpUslReportDM::exlrptMainBeforeBuild(TEXLReport*) {
 
 void TEXLComPosGrpUslReportDM::exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet,
                                                     int Col, int Row, int) {
-  if (Band->BandType() != xlrbtMasterData || Col != ColM) return;
+  if (Band->BandType() != xlrbtMasterData || Col != GetColumnNumber(FMarkerCol)) return;
   FormatOutputCell(Sheet, Row, GetColumnNumber(FAmountCol), IsServiceCountedInMoney(Value) ? 3 : 1);
 }
 
 void TEXLComPosGrpUslReportDM::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
   TEXLBaseComReportDM::DoAfterBuild(Sender, Sheet, Row, Col);
-  Sheet.Range("M:M").ClearContents();
-  const int row = GetRowInReport(GrandTotalsRow, GetBandByType(xlrbtSummary, 1));
+  Sheet.Range(FMarkerCol + ":" + FMarkerCol).ClearContents();
+  const int row = GetRowInReport(FGrandTotalsRow, GetBandByType(xlrbtSummary, 1));
   if (row < 1) return;
-  const std::string range = "A" + IntToStr(row) + ":K" + IntToStr(row);
+  const std::string range = "A" + IntToStr(row) + ":" + FLastCol + IntToStr(row);
   if (FTotalServices && !DS_2->IsEmpty())
     OutTotalDataSet(DS_2, range, false);
   else

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EXLBaseComReport.h"
 
@@ -21,7 +22,7 @@ class TEXLComPosGrpUslReportDM : public TEXLBaseComReportDM {
   ~TEXLComPosGrpUslReportDM() override;
 
   void AfterCreate() override;
-  void SetCardDetail(bool Value);
+  virtual void SetCardDetail(bool Value);
   void SetPosGroupList(const std::string& Value) { FPosGroupList = Value; }
   void SetPosDetail(bool Value) { FPosDetail = Value; }
   // On: the sheet with prices; off: the plain one.
@@ -41,6 +42,10 @@ class TEXLComPosGrpUslReportDM : public TEXLBaseComReportDM {
   TStringList FGroupIds;
   int FGroupIndex = 0;
   std::string FGroupTotalRange, FClientTotalRange, FAmountCol;
+  // The sheet's grand totals by service (row and last column) and the
+  // marker column of the service id, cleared after the build.
+  int FGrandTotalsRow = 43;
+  std::string FLastCol = "K", FMarkerCol = "M";
   bool FClientTotalFromRows = false;
 
   TEXLReport* exlrptMain;
@@ -56,6 +61,28 @@ class TEXLComPosGrpUslReportDM : public TEXLBaseComReportDM {
   TClientDataSet* DS_2;                        // grand totals by service
 
  protected:
+  // The bands of a sheet: groups (level, header, field, footer), the
+  // detail and the summary.
+  struct TGroupBand {
+    int Level;
+    const char *Header, *Field, *Footer;
+  };
+  struct TBandLayout {
+    std::vector<TGroupBand> Groups;
+    const char* MasterData;
+    const char* Summary;
+  };
+  TEXLComPosGrpUslReportDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
+                           const TBandLayout& Layout, int X, int Y, int Z);
+
+  // The template sheet and the total ranges of the sheet in use.
+  virtual void SetLayout() { SetPriceDetail(FPriceDetail); }
+  // The blocks' data sets are read while the bands are built: open, empty.
+  void OpenTotalBlocks();
+  virtual void exlrptMainBeforeBuild(TEXLReport* Sender);
+  virtual void exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
+                                    int TemplateRow);
+
   void AddResFields() override;
   void PrepareData() override;
   void CountItem(TDBItem* Item) override;
@@ -68,9 +95,6 @@ class TEXLComPosGrpUslReportDM : public TEXLBaseComReportDM {
   void OutTotal(TEXLTotalOrderList* Sender, const std::string& TemplRange, const std::string& Range, int& Copies);
   void AddClientTotal(const Variant& ID, const Variant& Service, double Amount, double Before, double Discount,
                       double After);
-  void exlrptMainBeforeBuild(TEXLReport* Sender);
-  void exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
-                            int TemplateRow);
 
   std::unique_ptr<TEXLTotalOrderList> FTotalList;
 };
