@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+#include "EXLComCardBalanceReport.h"
+#include "EXLComCardPurseRemains.h"
 #include "EXLComGrpTotalPrice.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosOfCurrency.h"
@@ -123,6 +125,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   IEXLReportDMPtr result;
   TEXLBaseComReportDM* module = nullptr;
   switch (index) {
+    case 1: module = NewModule<TEXLComCardBalanceReportDM>(this, result); break;
     case 2: module = NewServiceReport(result); break;
     case 3:
       module = CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked() ? NewTotalPriceReport(result)
@@ -162,6 +165,12 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLServicingInvoiceTrnDM>(this, result);
       m->InvoiceTrnMode = rgInvoiceTrn->ItemIndex();
       m->SeparateFixPrice = chkSeparateFPInvoiceTrn->Checked();
+      module = m;
+      break;
+    }
+    case 29: {
+      auto* m = NewModule<TEXLComCardPurseRemainsDM>(this, result);
+      m->RemainsDate = dtsPurseCardsRemainsDateOf->DateTime();
       module = m;
       break;
     }

@@ -738,7 +738,9 @@ END;
 -- A client's money at the period's ends: its account (payments less card
 -- top-ups) and, unless P_ONLY_ACCOUNT is 1, the money purses of its cards;
 -- with the payments, the top-ups and what its servicings cost within the
--- period. Service 1 only; other services have no account.
+-- period. Service 1 only; other services have no account. With
+-- P_BALANCE_TYPE 2 the balance at the end is that of the client's card
+-- purses of the service alone (a goods purse keeps its balance).
 PROCEDURE BALANCE_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
                             P_SERVICE_ID IN FLOAT, P_AMOUNT_ON_BEGIN OUT FLOAT, P_AMOUNT_ON_END OUT FLOAT,
                             P_AMOUNT_WRITTEN_ON OUT FLOAT, P_AMOUNT_WRITTEN_OFF OUT FLOAT,
@@ -757,7 +759,13 @@ BEGIN
         COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
                   WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
                     AND m.DATEOF < :P_BEGIN_DATE), 0) END, 2));
-  P_AMOUNT_ON_END := (SELECT ROUND(
+  P_AMOUNT_ON_END := (SELECT ROUND(CASE WHEN :P_BALANCE_TYPE = 2 THEN
+      COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                  WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                    AND m.DATEOF > :P_END_DATE), 0))
+                FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+                WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND p.ID_SERVICE = :P_SERVICE_ID), 0)
+    ELSE
       COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
                 WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
                   AND p.DATEOF <= :P_END_DATE), 0)
@@ -767,7 +775,7 @@ BEGIN
     + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
         COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
                   WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                    AND m.DATEOF <= :P_END_DATE), 0) END, 2));
+                    AND m.DATEOF <= :P_END_DATE), 0) END END, 2));
   P_AMOUNT_WRITTEN_ON := (SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p
                           WHERE p.ID_CLIENT = :P_CLIENT_ID AND :P_SERVICE_ID = 1
                             AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
@@ -829,4 +837,42 @@ BEGIN
     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO AND v.DATA_VYDACHI < :P_DISTRIBUTE_DATE
       AND NOT EXISTS (SELECT 1 FROM V_SERVICING_TRN t WHERE t.ID_CARD = v.ID AND t.DATEOF >= :PDATEOF)
     ORDER BY v.GRAFNUM;
+END;
+
+-- The purses of one service over all the client's cards: the balance before
+-- the period (IN_BALANCE) and at its end (OUT_BALANCE), what was taken from
+-- the cards within it (SERVED_C: servicings and write-offs) and the top-ups
+-- credited (POS_CREDIT), so that IN_BALANCE - SERVED_C + POSPONED +
+-- POS_CREDIT = OUT_BALANCE. The centre keeps no postponed top-ups on cards
+-- (POSPONED is 0); a goods purse keeps its balance.
+PROCEDURE GET_CLIENT_CARD_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                  PSERVICE IN FLOAT, IN_BALANCE OUT FLOAT, OUT_BALANCE OUT FLOAT,
+                                  SERVED_C OUT FLOAT, POSPONED OUT FLOAT, POS_CREDIT OUT FLOAT)
+BEGIN
+  IN_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                          AND m.DATEOF >= :PDATEOFSTART), 0)), 0), 2)
+                 FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+                 WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
+  OUT_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                          AND m.DATEOF > :PDATEOFEND), 0)), 0), 2)
+                 FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+                 WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
+  SERVED_C := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2)
+               FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+               WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                 AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  POSPONED := 0;
+  POS_CREDIT := (SELECT ROUND(COALESCE(SUM(m.DELTA), 0), 2)
+                 FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                 WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                   AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+END;
+
+-- The moment of the client's last servicing up to P_DATE; null when none.
+FUNCTION get_last_date_trn(P_ID_CLIENT IN FLOAT, P_WHO IN INTEGER, P_DATE IN DATE) RETURN DATE
+BEGIN
+  RETURN (SELECT MAX(v.DATEOF) FROM V_SERVICING_TRN v
+          WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO AND v.DATEOF <= :P_DATE);
 END;
