@@ -49,6 +49,7 @@ struct TBuiltReport {
 };
 
 const std::vector<TBuiltReport> Built{
+    {1, "Остатки_на_картах", -2},
     {2, "Оборот_по_услугам", 4},
     {3, "Оборот_по_ТО", -1},
     {4, "Оборот_по_ценам", -1},
@@ -60,6 +61,7 @@ const std::vector<TBuiltReport> Built{
     {23, "Оборот_по_обслуживанию-3", -1},
     {24, "Оборот_по_ТО_в_разрезе_валют", -1},
     {26, "Обслуживания_в_разрезе_счетов-фактур", -2},
+    {29, "Остатки_на_счетах_и_картах", -2},
     {31, "Месячные_обороты_по_услугам", -5},
     {34, "Оборот_по_услугам-2", -4},
     {35, "Оборот_по_обслуживанию-4", -1},
@@ -255,6 +257,69 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     ++listed;
   }
   EXPECT_EQ(listed, ReportCount - 1 - int(Built.size())) << log;
+}
+
+// Card balances (report 1) and balances at a moment (report 29) at the
+// period's end: the money purses' figures add up (start - taken +
+// replenishments = end), their end is what the purses of the clients' cards
+// held then by the tables, and report 29's card line says the same; a
+// service column whose totals are all zero is hidden.
+TEST_F(GeneralDeskCatalogue, CardBalancesAddUpAndAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({1, 29}, "balances", " --set 'dtsPurseCardsRemainsDateOf=31.03.2024 23:59:59'"), 0)
+      << Text("console.log");
+  std::ofstream(Home / "balances.py") << R"PY(
+import sys, glob, os, openpyxl
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+    rows = list(sheet.iter_rows())
+    total = next(i for i, row in enumerate(rows) if row[0].value == "Итого по отчету")
+    if sheet.title == "ComCardBalance":
+        print("CARDS\t" + "\t".join(repr(float(rows[total + k][2].value)) for k in range(1, 5)))
+        hidden = {c for d in list(sheet.column_dimensions.values()) if d.hidden for c in range(d.min, d.max + 1)}
+        for col in range(3, sheet.max_column + 1):
+            figures = [rows[total + k][col - 1].value for k in range(1, 5)]
+            if all(isinstance(v, (int, float)) for v in figures):
+                print("COLUMN\t%s\t%d\t%d" % (openpyxl.utils.get_column_letter(col), all(v == 0 for v in figures),
+                                              col in hidden))
+    else:
+        print("MOMENT\t%r\t%r" % (float(rows[total][5].value), float(rows[total + 1][5].value)))
+)PY";
+  ASSERT_EQ(Run(Python + " '" + (Home / "balances.py").string() + "' '" + (Home / "balances").string() + "'",
+                "balances.log"),
+            0)
+      << Text("balances.log");
+  std::vector<double> cards, moment;
+  int columns = 0;
+  std::istringstream lines(Text("balances.log"));
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> parts;
+    std::istringstream fields(line);
+    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    if (parts[0] == "CARDS")
+      for (size_t i = 1; i < parts.size(); ++i) cards.push_back(std::stod(parts[i]));
+    else if (parts[0] == "MOMENT")
+      moment = {std::stod(parts[1]), std::stod(parts[2])};
+    else if (parts[0] == "COLUMN") {
+      ++columns;
+      EXPECT_EQ(parts[2], parts[3]) << "column " << parts[1] << ": hidden exactly when its totals are all zero";
+    }
+  }
+  ASSERT_EQ(cards.size(), 4u) << Text("balances.log");
+  ASSERT_EQ(moment.size(), 2u) << Text("balances.log");
+  EXPECT_GT(columns, 1);
+  EXPECT_NEAR(cards[0] - cards[1] + cards[2], cards[3], 0.005);
+  EXPECT_GT(cards[1], 0);
+
+  auto db = DBConnect("sqlite:" + Database);
+  auto rows = db->OpenQuery(
+      "SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m "
+      "WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = 1 AND m.DATEOF > :E), 0)) "
+      "FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID AND p.ID_SERVICE = 1 "
+      "WHERE c.WHO = 1 AND c.CLIENTTYPE = 0",
+      {{"E", Variant(PeriodEnd)}});
+  ASSERT_TRUE(rows->Next());
+  EXPECT_NEAR(cards[3], rows->Value(0).AsDouble(), 0.01);
+  EXPECT_NEAR(moment[1], cards[3], 0.01) << "the cards' line of report 29";
 }
 
 TEST_F(GeneralDeskCatalogue, OutletGroupsWithoutAListAreRefused) {

@@ -36,6 +36,7 @@ struct TReportRow {
 
 const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'";
 const char* const GeneralOptions = " --check all";
+const char* const GeneralBalanceOptions = " --check all --set 'dtsPurseCardsRemainsDateOf=31.03.2024 23:59:59'";
 const char* const ClientOptions =
     " --check all --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1 --set chkEXLClientCardCountShowAllClients=1";
 const char* const OutletOptions = " --check all --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1";
@@ -90,6 +91,7 @@ const TReportRow EveryReport[] = {
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
     {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
+    {"GeneralDesk", 1, GeneralBalanceOptions}, {"GeneralDesk", 29, GeneralBalanceOptions},
     {"GeneralDesk", 3, GeneralFirmsOptions}, {"GeneralDesk", 3, GeneralPersonsOptions},
     {"ClientDesk", 58, ClientGroupsOptions}, {"ClientDesk", 7, ClientWrittenOnOptions},
     {"IssuerDesk", 0, IssuerGroupsOptions},  {"IssuerDesk", 2, IssuerGroupsOptions},
