@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "EXLActRecTransOilProducts.h"
 #include "EXLComCardBalanceReport.h"
 #include "EXLComCardPurseRemains.h"
 #include "EXLComGrpTotalPrice.h"
@@ -30,6 +31,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComReportFrm.h"
+#include "uServerDate.h"
 #include "uEXLComAgentReportDM.h"
 #include "uEXLComCardTrnPOS.h"
 #include "uEXLComCardTrnPOS2.h"
@@ -165,6 +167,15 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLServicingInvoiceTrnDM>(this, result);
       m->InvoiceTrnMode = rgInvoiceTrn->ItemIndex();
       m->SeparateFixPrice = chkSeparateFPInvoiceTrn->Checked();
+      module = m;
+      break;
+    }
+    case 27: {
+      auto* m = NewModule<TEXLActRecTransOilProductsDM>(this, result);
+      m->ActNumber = StrToIntDef(edActNumber->Text(), 0);
+      m->MainMeasure = opParamPack->ExecProc("GET_MAIN_MES").AsString();
+      m->ActDate = GetServerDate(Session);
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType1);
       module = m;
       break;
     }

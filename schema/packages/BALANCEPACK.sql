@@ -706,6 +706,17 @@ BEGIN
   RETURN COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER'), 0);
 END;
 
+-- Takes the next act number: the counter is moved on and read back in one
+-- step (the row's lock holds until the caller commits), so two acts built at
+-- once never share a number.
+PROCEDURE inc_act_number_oil_product(P_ACT_NUMBER OUT FLOAT)
+BEGIN
+  INSERT INTO SETTING (NAME, VALUE) SELECT 'LAST_ACT_NUMBER', '0' FROM DUAL
+  WHERE NOT EXISTS (SELECT 1 FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER');
+  UPDATE SETTING SET VALUE = CAST(CAST(VALUE AS INTEGER) + 1 AS VARCHAR(20)) WHERE NAME = 'LAST_ACT_NUMBER';
+  P_ACT_NUMBER := (SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER');
+END;
+
 -- The purses of the client's cards at the period's ends: the money purse's
 -- balance before the period begins (IN_BALANCE) and at its end
 -- (OUT_BALANCE) from its movements, and what the card's servicings cost

@@ -202,3 +202,157 @@ BEGIN
            AND (COALESCE(:P_CONSIDER_HISTORY, 0) = 1 OR k.STATE <> 2)
          ORDER BY k.GRAFNUM, p.ID_SERVICE;
 END;
+
+-- ---------------------------------------------------------------------------
+-- The act of transfer of oil products. A card's money purse (service 1, the
+-- scheme "Денежная", ID_SCHEME 1) moves with the card's transactions
+-- (V_PURSE_MOVE); its goods purses (scheme "Количественная", ID_SCHEME 0)
+-- keep their balance. IS_PROCESSING is the centre's own processing switch,
+-- always 0 here.
+
+-- The client's card servicings and returns within the period (a return's
+-- figures are negative), by card and purse. Top-ups and write-offs show in
+-- the purse's balance.
+-- P_ONLINE_TRN_TYPE 2 (online ones not confirmed) finds none: the centre
+-- confirms every one. The options of fixed prices, holders' history, goods
+-- transactions, outlet kinds, contracts and discounts change nothing here.
+PROCEDURE GET_CARD_TRN(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE,
+                       PDATEEND IN DATE, P_SEPARATE_FIX_PRICE IN FLOAT, P_USE_HOLDER_HISTORY IN FLOAT,
+                       P_SEPARATE_IBS_TRN IN FLOAT, P_TYPE_POS IN FLOAT, P_GROUP_BY_CONTRACT IN FLOAT,
+                       P_CALC_LSK_DISCONT IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT t.ID_CARD, 1 AS ID_CURRENCY, 1 AS ID_SCHEME, t.DATEOF, k.GRAFNUM AS GRAF_NUM, k.OWNER,
+           p.NAME AS POS_FULL_NAME, p.ADRES AS POS_ADDRESS, t.OPERATION AS ID_OPERATION,
+           CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION,
+           'Денежная' AS SCHEME, cs.NAME AS CURRENCY, t.ID_SERVICE, s.NAME AS SERVICE,
+           t.AMOUNT, t.AFTER_PRICE AS PRICE,
+           t.BEFORE_SUMPRICE,
+           t.AFTER_DISCOUNT AS DISCONT,
+           t.AFTER_SUMPRICE,
+           CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS SEL
+    FROM TRN t
+    JOIN CARD k ON k.ID = t.ID_CARD
+    JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+    JOIN SERVICE s ON s.ID = t.ID_SERVICE
+    JOIN SERVICE cs ON cs.ID = 1
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATESTART AND t.DATEOF <= :PDATEEND
+      AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+    ORDER BY k.GRAFNUM, t.DATEOF, t.ID;
+END;
+
+-- The purses of the client's cards that had no servicing within the period
+-- (a goods purse never has one).
+PROCEDURE GET_OUTTRN_CARD(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF_START IN DATE,
+                          PDATE_OF_END IN DATE, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT k.ID AS ID_CARD, k.GRAFNUM AS GRAF_NUM, p.ID_SERVICE AS ID_CURRENCY, s.NAME AS CURRENCY,
+           CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE 0 END AS ID_SCHEME, k.OWNER
+    FROM CARD k
+    JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    JOIN PURSE p ON p.ID_CARD = k.ID
+    JOIN SERVICE s ON s.ID = p.ID_SERVICE
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND (p.ID_SERVICE <> 1 OR NOT EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION IN (1, 4)
+                                              AND t.DATEOF >= :PDATE_OF_START AND t.DATEOF <= :PDATE_OF_END))
+    ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- One purse (card PID_CARD, service PSERVICE) of the scheme PSCHEME over the
+-- period: P1 the balance at its begin, P2 top-ups, P3 write-offs, P4 what
+-- its servicings took, P5 what returns gave back, P6 the balance at its end
+-- (P6 = P1 + P2 - P3 - P4 + P5), P7 postponed top-ups, P8 compensations, P9
+-- postponed top-ups not yet credited (the centre keeps none of the three:
+-- 0), P10 the balance now. A purse of another scheme gives zeros.
+PROCEDURE GET_CARDBALANCE(IS_PROCESSING IN FLOAT, PSERVICE IN FLOAT, PID_CARD IN FLOAT, PID_CLIENT IN FLOAT,
+                          PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT,
+                          P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT,
+                          P7 OUT FLOAT, P8 OUT FLOAT, P9 OUT FLOAT, P10 OUT FLOAT)
+BEGIN
+  P1 := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                          AND m.DATEOF >= :PDATEOFSTART), 0)), 0), 2)
+         FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+         WHERE k.ID = :PID_CARD AND k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE
+           AND CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE 0 END = :PSCHEME);
+  P2 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION = 2 THEN m.DELTA ELSE 0 END), 0), 2)
+         FROM V_PURSE_MOVE m
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  P3 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION = 3 THEN -m.DELTA ELSE 0 END), 0), 2)
+         FROM V_PURSE_MOVE m
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  P4 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION NOT IN (2, 3, 4) THEN -m.DELTA ELSE 0 END), 0), 2)
+         FROM V_PURSE_MOVE m
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  P5 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION = 4 THEN m.DELTA ELSE 0 END), 0), 2)
+         FROM V_PURSE_MOVE m
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  P6 := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                          AND m.DATEOF > :PDATEOFEND), 0)), 0), 2)
+         FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+         WHERE k.ID = :PID_CARD AND k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE
+           AND CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE 0 END = :PSCHEME);
+  P7 := 0;
+  P8 := 0;
+  P9 := 0;
+  P10 := (SELECT ROUND(COALESCE(SUM(p.BALANCE), 0), 2)
+          FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+          WHERE k.ID = :PID_CARD AND k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE
+            AND CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE 0 END = :PSCHEME);
+END;
+
+-- Whether card balances count amounts: the centre's balances are kept one
+-- way only, so the switch changes nothing.
+PROCEDURE SET_PARAM(P_IS_AMOUNT_CARD_BALANCE IN FLOAT)
+BEGIN
+  NULL;
+END;
+
+-- The client's money of one service over the period, account and card
+-- purses together: P1 the balance at its begin, P2 payments, P3 what its
+-- servicings took (returns given back), P4 write-offs from its cards, P5
+-- postponed top-ups (none kept: 0), P6 the balance at its end (P6 = P1 + P2
+-- - P3 - P4), P7 corrections and P8 postponed write-offs (none kept: 0).
+-- Card top-ups move money from the account to the cards and change nothing.
+-- A goods service has no account: its purses keep their balance.
+PROCEDURE GET_CLIENTBALANCE_FULL(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE,
+                                 PDATEOFEND IN DATE, PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT,
+                                 P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT)
+BEGIN
+  P1 := (SELECT ROUND(CASE WHEN :PSERVICE = 1 THEN
+             COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y WHERE y.ID_CLIENT = c.ID AND y.DATEOF < :PDATEOFSTART), 0)
+           - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
+                         AND t.DATEOF < :PDATEOFSTART), 0)
+           + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m WHERE m.ID_CLIENT = c.ID AND m.DATEOF < :PDATEOFSTART), 0)
+         ELSE COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
+                        WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = :PSERVICE), 0) END, 2)
+         FROM CLIENT c WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO);
+  P2 := (SELECT ROUND(COALESCE(SUM(y.AMOUNT), 0), 2) FROM PAYMENT y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+         WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+           AND y.DATEOF >= :PDATEOFSTART AND y.DATEOF <= :PDATEOFEND);
+  P3 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION NOT IN (2, 3)
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  P4 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION = 3
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  P5 := 0;
+  P6 := (SELECT ROUND(CASE WHEN :PSERVICE = 1 THEN
+             COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y WHERE y.ID_CLIENT = c.ID AND y.DATEOF <= :PDATEOFEND), 0)
+           - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
+                         AND t.DATEOF <= :PDATEOFEND), 0)
+           + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :PDATEOFEND), 0)
+         ELSE COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
+                        WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = :PSERVICE), 0) END, 2)
+         FROM CLIENT c WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO);
+  P7 := 0;
+  P8 := 0;
+END;

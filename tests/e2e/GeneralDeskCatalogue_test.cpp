@@ -61,6 +61,7 @@ const std::vector<TBuiltReport> Built{
     {23, "Оборот_по_обслуживанию-3", -1},
     {24, "Оборот_по_ТО_в_разрезе_валют", -1},
     {26, "Обслуживания_в_разрезе_счетов-фактур", -2},
+    {27, "Акт_приема-передачи_нефтепродуктов", -2},
     {29, "Остатки_на_счетах_и_картах", -2},
     {31, "Месячные_обороты_по_услугам", -5},
     {34, "Оборот_по_услугам-2", -4},
@@ -320,6 +321,64 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
   ASSERT_TRUE(rows->Next());
   EXPECT_NEAR(cards[3], rows->Value(0).AsDouble(), 0.01);
   EXPECT_NEAR(moment[1], cards[3], 0.01) << "the cards' line of report 29";
+}
+
+// The act of transfer of oil products: every build takes the next number
+// from the counter; its table of services sums what the clients' cards took
+// by the tables; every money purse block adds up (start + top-ups -
+// write-offs - servicings + returns = end).
+TEST_F(GeneralDeskCatalogue, ActsOfTransferTakeTheirOwnNumbersAndAddUp) {
+  std::ofstream(Home / "act.py") << R"PY(
+import sys, glob, os, openpyxl
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+    print("NUMBER\t" + sheet["A2"].value)
+    rows = list(sheet.iter_rows(values_only=True))
+    start = next(i for i, row in enumerate(rows) if row[10] == "Итого по услугам:")
+    total = 0.0
+    for row in rows[start + 1:]:
+        if not isinstance(row[15], (int, float)):
+            break
+        total += row[15]
+    print("SERVICES\t%r" % total)
+    for i, row in enumerate(rows):
+        if row[5] == "Остаток на начало" and row[8] == "Обслужено" and i + 2 < len(rows):
+            print("PURSE\t%r\t%r\t%r\t%r\t%r\t%r" % (row[6], rows[i + 1][6], rows[i + 2][6], row[9],
+                                                      rows[i + 1][9], rows[i + 2][9]))
+)PY";
+  std::vector<std::string> numbers;
+  for (const char* folder : {"act1", "act2"}) {
+    ASSERT_EQ(RunReports({27}, folder), 0) << Text("console.log");
+    ASSERT_EQ(Run(Python + " '" + (Home / "act.py").string() + "' '" + (Home / folder).string() + "'", "act.log"), 0)
+        << Text("act.log");
+    double services = -1;
+    int purses = 0;
+    std::istringstream lines(Text("act.log"));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> parts;
+      std::istringstream fields(line);
+      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+      if (parts[0] == "NUMBER") numbers.push_back(parts[1]);
+      if (parts[0] == "SERVICES") services = std::stod(parts[1]);
+      if (parts[0] == "PURSE") {
+        ++purses;
+        const double start = std::stod(parts[1]), topUps = std::stod(parts[2]), writeOffs = std::stod(parts[3]),
+                     served = std::stod(parts[4]), returns = std::stod(parts[5]), end = std::stod(parts[6]);
+        EXPECT_NEAR(start + topUps - writeOffs - served + returns, end, 0.005) << line;
+      }
+    }
+    EXPECT_GT(purses, 0) << Text("act.log");
+    auto db = DBConnect("sqlite:" + Database);
+    auto rows = db->OpenQuery(
+        "SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+        "WHERE t.OPERATION IN (1, 4) AND c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E",
+        {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}});
+    ASSERT_TRUE(rows->Next());
+    EXPECT_NEAR(services, rows->Value(0).AsDouble(), 0.01);
+  }
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers[0].rfind("№ 1 ", 0), 0u) << numbers[0];
+  EXPECT_EQ(numbers[1].rfind("№ 2 ", 0), 0u) << numbers[1];
 }
 
 TEST_F(GeneralDeskCatalogue, OutletGroupsWithoutAListAreRefused) {

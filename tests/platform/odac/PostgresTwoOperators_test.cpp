@@ -72,9 +72,7 @@ std::string Operator(const std::string& uri, int me, int tell, int hear, const s
     std::ofstream acts(actsFile);
     for (int i = 0; i < ActsEach; ++i) {
       c->StartTransaction();
-      c->ExecSQL("UPDATE SETTING SET VALUE = CAST(CAST(VALUE AS INTEGER) + 1 AS VARCHAR(20)) "
-                 "WHERE NAME = 'LAST_ACT_NUMBER'");
-      acts << c->CallRoutine("BALANCEPACK.get_actual_act_number", {}).Value("RESULT").AsInt64() << "\n";
+      acts << c->CallRoutine("BALANCEPACK.inc_act_number_oil_product", {}).Value("P_ACT_NUMBER").AsInt64() << "\n";
       c->Commit();
     }
     return {};
