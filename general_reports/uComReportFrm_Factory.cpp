@@ -31,6 +31,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComReportFrm.h"
+#include "uEXLClientTurnOver.h"
 #include "uServerDate.h"
 #include "uEXLComAgentReportDM.h"
 #include "uEXLComCardTrnPOS.h"
@@ -189,6 +190,12 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       FillTempIdList("C$_REP_SRV_MONTH_TO_SRV_LST", lstMonthServices(), oquSrvList);
       auto* m = NewModule<TdmEXLComRepSRVTurnOverByMonth>(this, result);
       m->HideEmptyMonths = chkHideMonth->Checked();
+      module = m;
+      break;
+    }
+    case 33: {
+      auto* m = NewModule<TfrmEXLClientTurnOver>(this, result);
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType6);
       module = m;
       break;
     }

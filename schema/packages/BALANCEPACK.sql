@@ -887,3 +887,88 @@ BEGIN
   RETURN (SELECT MAX(v.DATEOF) FROM V_SERVICING_TRN v
           WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO AND v.DATEOF <= :P_DATE);
 END;
+
+-- The operations of the client's card purses within the period with the
+-- purse's balances at the period's ends: the money purse (ID_PURSE 1,
+-- scheme 1) moves with the card's transactions: 11 servicings, 24 returns
+-- (negative), 12 top-ups, 13 write-offs; AMOUNT_WRITTEN is what was
+-- credited (top-ups less write-offs) and AMOUNT_SELLING what servicings
+-- took, so AMOUNT_ON_BEGIN + AMOUNT_WRITTEN - AMOUNT_SELLING =
+-- AMOUNT_ON_END. SUMPRICE is the cost at the client's price, BEFORE_SUMPRICE
+-- what was paid after the discount; SEL 1 marks a money amount. Goods
+-- purses have no operations. P_ONLINE_TRN_TYPE 2 (online ones not
+-- confirmed) finds none: the centre confirms every one.
+FUNCTION GET_CLIENT_PURSE_TRN(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                              P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT 1 AS ID_PURSE,
+                CASE t.OPERATION WHEN 1 THEN 11 WHEN 2 THEN 12 WHEN 3 THEN 13 ELSE 24 END AS ID_OPERATION,
+                t.ID_SERVICE, s.NAME AS SERVICE_NAME, ps.NAME AS PURSE_NAME, 1 AS ID_SCHEME,
+                k.GRAFNUM AS CARD_NUM, t.DATEOF AS DATE_OF,
+                CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 2 THEN 'Пополнение' WHEN 3 THEN 'Списание'
+                                 ELSE 'Возврат' END AS OPERATION,
+                t.AFTER_PRICE AS PRICE,
+                CASE WHEN t.OPERATION IN (2, 3) THEN t.AMOUNT ELSE t.BEFORE_SUMPRICE END AS SUMPRICE,
+                CASE WHEN t.OPERATION IN (2, 3) THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END AS BEFORE_SUMPRICE,
+                t.AMOUNT, p.NAME || ', ' || p.ADRES AS POS_FULL_NAME,
+                CASE k.STATE WHEN 0 THEN 'Активна' WHEN 1 THEN 'Заблокирована' ELSE 'Изъята' END AS STATE,
+                k.OWNER AS HOLDER,
+                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                        WHERE m.ID_CARD = k.ID AND m.DATEOF >= :PDATEOFSTART), 0), 2)
+                  AS AMOUNT_ON_BEGIN,
+                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                        WHERE m.ID_CARD = k.ID AND m.DATEOF > :PDATEOFEND), 0), 2)
+                  AS AMOUNT_ON_END,
+                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.OPERATION IN (2, 3)
+                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITTEN,
+                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.OPERATION NOT IN (2, 3)
+                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_SELLING,
+                CASE WHEN t.OPERATION IN (2, 3) OR t.ID_SERVICE = 1 THEN 1 ELSE 0 END AS SEL
+         FROM TRN t
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         JOIN SERVICE ps ON ps.ID = 1
+         LEFT JOIN PURSE pu ON pu.ID_CARD = k.ID AND pu.ID_SERVICE = 1
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO
+           AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+         ORDER BY k.GRAFNUM, t.DATEOF, t.ID;
+END;
+
+-- The client's money account within the period: its payments in (31), one
+-- row each, with the account's balances. The account holds all the client's
+-- money, its cards' money purses included (a card top-up moves money inside
+-- it), so AMOUNT_ON_BEGIN + AMOUNT_WRITTEN (payments) - AMOUNT_SELLING (what
+-- servicings took, returns given back, and write-offs) = AMOUNT_ON_END, as
+-- the client's totals count it. An account without payments gives one row
+-- with an empty operation. The centre keeps no compensations: 0.
+FUNCTION GET_CLIENT_ACCOUNTS(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                             P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.ID_ACCOUNT, x.ACCOUNT_NAME, CAST(NULL AS VARCHAR(20)) AS CARD_NUM, o.DATEOF AS DATE_OF,
+                CASE WHEN o.ID IS NULL THEN '' ELSE 'Оплата' END AS OPERATION, o.AMOUNT AS SUMPRICE,
+                CASE WHEN o.ID IS NULL THEN '' ELSE 'Да' END AS REALIZED,
+                x.AMOUNT_ON_BEGIN, x.AMOUNT_ON_BEGIN + x.AMOUNT_WRITTEN - x.AMOUNT_SELLING AS AMOUNT_ON_END,
+                0 AS AMOUNT_COMPENSATION, x.AMOUNT_WRITTEN, x.AMOUNT_SELLING, 1 AS SEL
+         FROM (SELECT a.ID_SERVICE AS ID_ACCOUNT, 'Счет № ' || a.NUM AS ACCOUNT_NAME, a.ID_CLIENT,
+                      ROUND(COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y
+                                      WHERE y.ID_CLIENT = a.ID_CLIENT AND y.DATEOF < :PDATEOFSTART), 0)
+                            + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                        WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION <> 2
+                                          AND m.DATEOF < :PDATEOFSTART), 0), 2) AS AMOUNT_ON_BEGIN,
+                      ROUND(COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y
+                                      WHERE y.ID_CLIENT = a.ID_CLIENT AND y.DATEOF >= :PDATEOFSTART
+                                        AND y.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITTEN,
+                      ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                      WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION <> 2
+                                        AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)
+                        AS AMOUNT_SELLING
+               FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+               WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO AND a.ID_SERVICE = 1) x
+         LEFT JOIN PAYMENT o ON o.ID_CLIENT = x.ID_CLIENT AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+         ORDER BY x.ID_ACCOUNT, o.DATEOF, o.ID;
+END;

@@ -96,3 +96,11 @@ BEGIN
   UPDATE CLIENT SET WARRANT_USE_VIEW = CASE WHEN :P_WARRANT_USE = 1 THEN 'Да' ELSE 'Нет' END
   WHERE ID = :P_ID_CLIENT AND WHO = :P_WHO;
 END;
+
+-- The name of an operation code of the purse and account turnovers.
+FUNCTION GET_NAME_OPERATION(P_ID_OPERATION IN INTEGER) RETURN VARCHAR2
+BEGIN
+  RETURN CASE :P_ID_OPERATION WHEN 11 THEN 'Обслуживание' WHEN 12 THEN 'Пополнение' WHEN 13 THEN 'Списание'
+                              WHEN 24 THEN 'Возврат' WHEN 25 THEN 'Корректировка обслуживания'
+                              WHEN 31 THEN 'Оплата' WHEN 32 THEN 'Пополнение карты' ELSE '' END;
+END;

@@ -64,6 +64,7 @@ const std::vector<TBuiltReport> Built{
     {27, "Акт_приема-передачи_нефтепродуктов", -2},
     {29, "Остатки_на_счетах_и_картах", -2},
     {31, "Месячные_обороты_по_услугам", -5},
+    {33, "Оборот_по_счетам_и_картам", -2},
     {34, "Оборот_по_услугам-2", -4},
     {35, "Оборот_по_обслуживанию-4", -1},
     {38, "Оборот_по_услугам_в_разрезе_тарифов", -2},
@@ -379,6 +380,43 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
   ASSERT_EQ(numbers.size(), 2u);
   EXPECT_EQ(numbers[0].rfind("№ 1 ", 0), 0u) << numbers[0];
   EXPECT_EQ(numbers[1].rfind("№ 2 ", 0), 0u) << numbers[1];
+}
+
+// Turnover by accounts and cards: the account block of the last client adds
+// up (opening + top-ups - sales = closing), and the totals by service sum
+// what the clients' cards paid for servicings by the tables.
+TEST_F(GeneralDeskCatalogue, AccountAndCardTurnoverAddsUp) {
+  ASSERT_EQ(RunReports({33}, "turnover"), 0) << Text("console.log");
+  std::ofstream(Home / "turnover.py") << R"PY(
+import sys, glob, os, openpyxl
+path = glob.glob(os.path.join(sys.argv[1], "*.xlsx"))[0]
+rows = list(openpyxl.load_workbook(path).worksheets[0].iter_rows(values_only=True))
+labels = {"Входящий остаток: ": "OPEN", "Итого": "SALES", "Итого пополнено:": "TOPUPS", "Исходящий остаток:": "CLOSE"}
+for row in rows:
+    if row[3] in labels:
+        print("%s\t%r" % (labels[row[3]], float(row[6])))
+start = next(i for i, row in enumerate(rows) if row[2] == "Итого по услугам:")
+print("SERVICES\t%r" % sum(row[9] for row in rows[start + 2:] if isinstance(row[9], (int, float))))
+)PY";
+  ASSERT_EQ(Run(Python + " '" + (Home / "turnover.py").string() + "' '" + (Home / "turnover").string() + "'",
+                "turnover.log"),
+            0)
+      << Text("turnover.log");
+  std::map<std::string, double> figures;
+  std::istringstream lines(Text("turnover.log"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    figures[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
+  }
+  ASSERT_EQ(figures.size(), 5u) << Text("turnover.log");
+  EXPECT_NEAR(figures["OPEN"] + figures["TOPUPS"] + figures["SALES"], figures["CLOSE"], 0.005);
+  auto db = DBConnect("sqlite:" + Database);
+  auto rows = db->OpenQuery(
+      "SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+      "WHERE t.OPERATION IN (1, 4) AND c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E",
+      {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}});
+  ASSERT_TRUE(rows->Next());
+  EXPECT_NEAR(figures["SERVICES"], rows->Value(0).AsDouble(), 0.01);
 }
 
 TEST_F(GeneralDeskCatalogue, OutletGroupsWithoutAListAreRefused) {

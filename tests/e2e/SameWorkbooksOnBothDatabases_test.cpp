@@ -92,7 +92,7 @@ const TReportRow EveryReport[] = {
     {"PlasticDesk", 5, PlasticTurnoverOptions},
     {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
     {"GeneralDesk", 1, GeneralBalanceOptions}, {"GeneralDesk", 29, GeneralBalanceOptions},
-    {"GeneralDesk", 27, GeneralBalanceOptions},
+    {"GeneralDesk", 27, GeneralBalanceOptions}, {"GeneralDesk", 33, GeneralBalanceOptions},
     {"GeneralDesk", 3, GeneralFirmsOptions}, {"GeneralDesk", 3, GeneralPersonsOptions},
     {"ClientDesk", 58, ClientGroupsOptions}, {"ClientDesk", 7, ClientWrittenOnOptions},
     {"IssuerDesk", 0, IssuerGroupsOptions},  {"IssuerDesk", 2, IssuerGroupsOptions},
