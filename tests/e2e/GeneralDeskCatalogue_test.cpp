@@ -102,6 +102,14 @@ struct TWorkbookText {
   std::vector<double> ReportTotal, ReportTotalBelow;
 };
 
+// The tab-separated fields of a line the readers print.
+std::vector<std::string> Fields(const std::string& Line) {
+  std::vector<std::string> parts;
+  std::istringstream fields(Line);
+  for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+  return parts;
+}
+
 std::vector<double> Numbers(const std::vector<std::string>& Parts, size_t Index) {
   std::vector<double> numbers;
   std::istringstream values(Parts.size() > Index ? Parts[Index] : "");
@@ -152,9 +160,7 @@ class GeneralDeskCatalogue : public ::testing::Test {
     std::string line;
     TWorkbookText* current = nullptr;
     while (std::getline(lines, line)) {
-      std::vector<std::string> parts;
-      std::istringstream fields(line);
-      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+      const std::vector<std::string> parts = Fields(line);
       if (parts.size() == 4 && parts[0] == "FILE") {
         current = &books[parts[1]];
         current->Sheet = parts[2];
@@ -294,9 +300,7 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
   int columns = 0;
   std::istringstream lines(Text("balances.log"));
   for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> parts;
-    std::istringstream fields(line);
-    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    const std::vector<std::string> parts = Fields(line);
     if (parts[0] == "CARDS")
       for (size_t i = 1; i < parts.size(); ++i) cards.push_back(std::stod(parts[i]));
     else if (parts[0] == "MOMENT")
@@ -356,9 +360,7 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
     int purses = 0;
     std::istringstream lines(Text("act.log"));
     for (std::string line; std::getline(lines, line);) {
-      std::vector<std::string> parts;
-      std::istringstream fields(line);
-      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+      const std::vector<std::string> parts = Fields(line);
       if (parts[0] == "NUMBER") numbers.push_back(parts[1]);
       if (parts[0] == "SERVICES") services = std::stod(parts[1]);
       if (parts[0] == "PURSE") {
