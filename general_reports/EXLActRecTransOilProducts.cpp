@@ -194,7 +194,6 @@ void TEXLActRecTransOilProductsDM::Prepare() {
 
   FValueHandlers.clear();
   FFormatHandlers.clear();
-  using namespace std::placeholders;
   FValueHandlers[detail] = {[this](int t, int o, int c, Variant& v) { BlankIdleTransactionCell(t, o, c, v); }};
   FValueHandlers[cardFooter] = {[this](int t, int o, int c, Variant& v) { FillCardFooterCell(t, o, c, v); }};
   FValueHandlers[clientFooter] = {[this](int t, int o, int c, Variant& v) { FillCurrencyBlockCell(t, o, c, v); },
@@ -429,6 +428,7 @@ void TEXLActRecTransOilProductsDM::ExlRepBeforeBuild(TEXLReport*) {
   MainCardCells.clear();
   MainClientCells.clear();
   HiddenRows.assign(MaxOutputRows, false);
+  IndexFooterData();
 }
 
 void TEXLActRecTransOilProductsDM::ExlRepSetCellValue(TEXLReportBand* Band, int TemplateRow, int OutputRow, int Col,
@@ -481,67 +481,83 @@ void TEXLActRecTransOilProductsDM::BlankIdleTransactionCell(int, int, int Col, V
   if (DS->FieldByName("DATEOF")->IsNull() && Col >= ColF && Col <= ColO) Value = std::string();
 }
 
+void TEXLActRecTransOilProductsDM::IndexFooterData() {
+  FCardBalances.clear();
+  for (DS_OneCardItog->First(); !DS_OneCardItog->Eof(); DS_OneCardItog->Next()) {
+    std::array<double, 11>& p =
+        FCardBalances[{DS_OneCardItog->FieldByName("ID_CLIENT")->AsFloat(), DS_OneCardItog->FieldByName("Graf_Num")->AsString(),
+                       DS_OneCardItog->FieldByName("ID_Scheme")->AsInteger(),
+                       DS_OneCardItog->FieldByName("ID_Currency")->AsInteger()}];
+    for (int n = 1; n <= 10; ++n) p[size_t(n)] = DS_OneCardItog->FieldByName(PName(n))->AsFloat();
+  }
+  auto index = [](TClientDataSet* Totals, int Values, TClientRows& Rows) {
+    Rows.clear();
+    Totals->SetIndexName("");
+    for (Totals->First(); !Totals->Eof(); Totals->Next()) {
+      TBlockRow& row = Rows[Totals->FieldByName("ID_CLIENT")->AsFloat()].emplace_back();
+      row.Name = Totals->FieldByName("Currency")->AsString();
+      for (int n = 1; n <= Values; ++n) row.P[size_t(n)] = Totals->FieldByName(PName(n))->AsFloat();
+    }
+  };
+  index(DS_AllCardItog, 10, FCurrencyRows);
+  index(DS_ClientItog, 8, FClientRows);
+}
+
 void TEXLActRecTransOilProductsDM::FillCardFooterCell(int TemplateRow, int OutputRow, int Col, Variant& Value) {
   const TActCellParams& cells = TActCellParams::Get();
-  const Variant card = DS->FieldByName("GRAF_NUM")->Value(), currency = DS->FieldByName("ID_CURRENCY")->Value();
-  DS_OneCardItog->SetIndexName("Scheme_Currency_Itog");
-  const Variant client = DS->FieldByName("ID")->Value();
-  if (DS_OneCardItog->Locate("ID_CLIENT;Graf_Num;ID_Scheme;ID_Currency", VarArrayOf({client, card, 1, currency}),
-                             TLocateOptions{})) {
+  const double client = DS->FieldByName("ID")->AsFloat();
+  const std::string card = DS->FieldByName("GRAF_NUM")->AsString();
+  const int currency = DS->FieldByName("ID_CURRENCY")->AsInteger();
+  if (auto money = FCardBalances.find({client, card, 1, currency}); money != FCardBalances.end()) {
     for (int k = 0; k < 10; ++k)
-      if (cells.CardGrid[k].Matches(Col, TemplateRow)) Value = DS_OneCardItog->FieldByName(PName(k + 1))->AsFloat();
+      if (cells.CardGrid[k].Matches(Col, TemplateRow)) Value = money->second[size_t(k + 1)];
   } else if (TemplateRow >= 37 && TemplateRow <= 40) {
     BlankAndHide(OutputRow, Col, Value);
   }
-  if (DS_OneCardItog->Locate("ID_CLIENT;Graf_Num;ID_Scheme;ID_Currency", VarArrayOf({client, card, 0, currency}),
-                             TLocateOptions{})) {
+  if (auto goods = FCardBalances.find({client, card, 0, currency}); goods != FCardBalances.end()) {
     for (int k = 0; k < 3; ++k)
-      if (cells.CardRow[k].Matches(Col, TemplateRow)) Value = DS_OneCardItog->FieldByName(PName(k + 4))->AsFloat();
+      if (cells.CardRow[k].Matches(Col, TemplateRow)) Value = goods->second[size_t(k + 4)];
   } else if (TemplateRow == 35) {
     BlankAndHide(OutputRow, Col, Value);
   }
 }
 
-void TEXLActRecTransOilProductsDM::FillBlocks(TClientDataSet* Totals, const TCellParam (*Blocks)[11], int Values,
+void TEXLActRecTransOilProductsDM::FillBlocks(const TClientRows& Rows, const TCellParam (*Blocks)[11], int Values,
                                               int FirstRow, int Step, int LastRow, const std::string& MainName,
                                               std::set<std::pair<int, int>>& MainCells, int TemplateRow,
                                               int OutputRow, int Col, Variant& Value, bool KeepWithoutRows) {
-  const Variant client = DS->FieldByName("ID")->Value();
+  const auto found = Rows.find(DS->FieldByName("ID")->AsFloat());
+  const size_t count = found == Rows.end() ? 0 : found->second.size();
+  if (count == 0 && KeepWithoutRows) return;
   const int last = TActCellParams::Blocks - 1;
-  int rows = 0;
-  Totals->SetIndexName("");
-  for (Totals->First(); !Totals->Eof(); Totals->Next()) {
-    if (Totals->FieldByName("ID_CLIENT")->Value() != client) continue;
+  for (size_t k = 0; k < count; ++k) {
+    const TBlockRow& row = found->second[k];
     // The 16th row and every later one add into the last block.
-    const bool adding = rows >= last;
-    const TCellParam* cells = Blocks[std::min(rows, last)];
+    const bool adding = int(k) >= last;
+    const TCellParam* cells = Blocks[std::min(int(k), last)];
     if (cells[0].Matches(Col, TemplateRow)) {
-      const std::string name = Totals->FieldByName("Currency")->AsString();
-      Value = adding ? (Value.IsEmptyOrNull() ? std::string() : Value.AsString()) + name + " | " : name;
+      Value = adding ? (Value.IsEmptyOrNull() ? std::string() : Value.AsString()) + row.Name + " | " : row.Name;
       if (Value.AsString() == MainName) MainCells.insert({OutputRow, Col});
     }
     for (int j = 1; j <= Values; ++j)
       if (cells[j].Matches(Col, TemplateRow)) {
-        const double v = Totals->FieldByName(PName(j))->AsFloat();
         const double present = Value.IsEmptyOrNull() || Value.IsStr() ? 0.0 : Value.AsDouble();
-        Value = adding ? present + v : v;
+        Value = adding ? present + row.P[size_t(j)] : row.P[size_t(j)];
       }
-    ++rows;
   }
-  if (rows == 0 && KeepWithoutRows) return;
-  if (TemplateRow >= FirstRow + Step * rows && TemplateRow <= LastRow) BlankAndHide(OutputRow, Col, Value);
+  if (TemplateRow >= FirstRow + Step * int(count) && TemplateRow <= LastRow) BlankAndHide(OutputRow, Col, Value);
 }
 
 void TEXLActRecTransOilProductsDM::FillCurrencyBlockCell(int TemplateRow, int OutputRow, int Col, Variant& Value) {
   if (TemplateRow < TActCellParams::FirstCurrencyRow || TemplateRow > TActCellParams::LastCurrencyRow) return;
-  FillBlocks(DS_AllCardItog, TActCellParams::Get().CurrencyBlocks, 10, TActCellParams::FirstCurrencyRow,
+  FillBlocks(FCurrencyRows, TActCellParams::Get().CurrencyBlocks, 10, TActCellParams::FirstCurrencyRow,
              TActCellParams::CurrencyStep, TActCellParams::LastCurrencyRow, MainCardCurrency, MainCardCells,
              TemplateRow, OutputRow, Col, Value, false);
 }
 
 void TEXLActRecTransOilProductsDM::FillClientTotalsCell(int TemplateRow, int OutputRow, int Col, Variant& Value) {
   if (TemplateRow < TActCellParams::FirstClientRow || TemplateRow > TActCellParams::LastClientRow) return;
-  FillBlocks(DS_ClientItog, TActCellParams::Get().ClientBlocks, 8, TActCellParams::FirstClientRow,
+  FillBlocks(FClientRows, TActCellParams::Get().ClientBlocks, 8, TActCellParams::FirstClientRow,
              TActCellParams::ClientStep, TActCellParams::LastClientRow, MainClientCurrency, MainClientCells,
              TemplateRow, OutputRow, Col, Value, true);
 }

@@ -11,10 +11,12 @@
 // are emptied and hidden and which cells get money digits.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -109,13 +111,23 @@ class TEXLActRecTransOilProductsDM : public TEXLBaseComReportDM {
   // The client's rows of Totals into the blocks; rows from the 16th on add
   // into the last block. Rows of blocks the client does not use are blanked
   // and hidden.
-  void FillBlocks(TClientDataSet* Totals, const TCellParam (*Blocks)[11], int Values, int FirstRow, int Step,
+  struct TBlockRow {
+    std::string Name;
+    std::array<double, 11> P{};  // P1.. from index 1
+  };
+  using TClientRows = std::map<double, std::vector<TBlockRow>>;
+  void FillBlocks(const TClientRows& Rows, const TCellParam (*Blocks)[11], int Values, int FirstRow, int Step,
                   int LastRow, const std::string& MainName, std::set<std::pair<int, int>>& MainCells,
                   int TemplateRow, int OutputRow, int Col, Variant& Value, bool KeepWithoutRows);
+  // The balances the footers show, read once per build so that a footer
+  // cell finds its figures without walking the data sets.
+  void IndexFooterData();
   void BlankAndHide(int OutputRow, int Col, Variant& Value);
   void HideMarkedRow(int Col, int OutputRow, TWorksheet& Sheet);
   void MarkRowHidden(int OutputRow);
 
+  std::map<std::tuple<double, std::string, int, int>, std::array<double, 11>> FCardBalances;  // client, card, scheme, currency
+  TClientRows FCurrencyRows, FClientRows;
   std::map<const TEXLReportBand*, std::vector<TValueHandler>> FValueHandlers;
   std::map<const TEXLReportBand*, std::vector<TFormatHandler>> FFormatHandlers;
 };
