@@ -261,52 +261,32 @@ BEGIN
     ORDER BY k.GRAFNUM, p.ID_SERVICE;
 END;
 
--- One purse (card PID_CARD, service PSERVICE) of the scheme PSCHEME over the
--- period: P1 the balance at its begin, P2 top-ups, P3 write-offs, P4 what
--- its servicings took, P5 what returns gave back, P6 the balance at its end
--- (P6 = P1 + P2 - P3 - P4 + P5), P7 postponed top-ups, P8 compensations, P9
--- postponed top-ups not yet credited (the centre keeps none of the three:
--- 0), P10 the balance now. A purse of another scheme gives zeros.
+-- A card purse over the period (V_PURSE_MOVE, the money purse): P1 its
+-- top-ups, P2 its write-offs, P3 what its servicings cost, P8 its balance
+-- before the period, P9 at its end (P9 = P8 + P1 - P2 - P3); the other
+-- outputs the centre does not keep (0). A goods purse keeps its balance.
 PROCEDURE GET_CARDBALANCE(IS_PROCESSING IN FLOAT, PSERVICE IN FLOAT, PID_CARD IN FLOAT, PID_CLIENT IN FLOAT,
-                          PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT,
-                          P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT,
-                          P7 OUT FLOAT, P8 OUT FLOAT, P9 OUT FLOAT, P10 OUT FLOAT)
+                          PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT, P1 OUT FLOAT,
+                          P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT,
+                          P8 OUT FLOAT, P9 OUT FLOAT, P10 OUT FLOAT)
 BEGIN
-  P1 := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                          AND m.DATEOF >= :PDATEOFSTART), 0)), 0), 2)
-         FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
-         WHERE k.ID = :PID_CARD AND k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE
-           AND CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE 0 END = :PSCHEME);
-  P2 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION = 2 THEN m.DELTA ELSE 0 END), 0), 2)
-         FROM V_PURSE_MOVE m
-         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
-           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
-  P3 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION = 3 THEN -m.DELTA ELSE 0 END), 0), 2)
-         FROM V_PURSE_MOVE m
-         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
-           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
-  P4 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION NOT IN (2, 3, 4) THEN -m.DELTA ELSE 0 END), 0), 2)
-         FROM V_PURSE_MOVE m
-         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
-           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
-  P5 := (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION = 4 THEN m.DELTA ELSE 0 END), 0), 2)
-         FROM V_PURSE_MOVE m
-         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSCHEME = 1
-           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
-  P6 := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                          AND m.DATEOF > :PDATEOFEND), 0)), 0), 2)
-         FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
-         WHERE k.ID = :PID_CARD AND k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE
-           AND CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE 0 END = :PSCHEME);
+  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 2 THEN m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 3 THEN -m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION IN (1, 4) THEN -m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.DELTA END), 0), 2) + g.GOODS,
+         ROUND(COALESCE(SUM(m.DELTA), 0), 2) + g.GOODS
+  INTO P1, P2, P3, P8, P9
+  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu WHERE pu.ID_CARD = :PID_CARD
+                           AND pu.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1), 0) AS GOODS) g
+  LEFT JOIN (SELECT x.DATEOF, x.OPERATION, x.DELTA FROM V_PURSE_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+             WHERE x.ID_CARD = :PID_CARD AND x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
+  GROUP BY g.GOODS;
+  P4 := 0;
+  P5 := 0;
+  P6 := 0;
   P7 := 0;
-  P8 := 0;
-  P9 := 0;
-  P10 := (SELECT ROUND(COALESCE(SUM(p.BALANCE), 0), 2)
-          FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
-          WHERE k.ID = :PID_CARD AND k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE
-            AND CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE 0 END = :PSCHEME);
+  P10 := 0;
 END;
 
 -- Whether card balances count amounts: the centre's balances are kept one

@@ -331,7 +331,7 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
 // The act of transfer of oil products: every build takes the next number
 // from the counter; its table of services sums what the clients' cards took
 // by the tables; every money purse block adds up (start + top-ups -
-// write-offs - servicings + returns = end).
+// write-offs - servicings (returns given back) = end).
 TEST_F(GeneralDeskCatalogue, ActsOfTransferTakeTheirOwnNumbersAndAddUp) {
   std::ofstream(Home / "act.py") << R"PY(
 import sys, glob, os, openpyxl
@@ -347,9 +347,9 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
         total += row[15]
     print("SERVICES\t%r" % total)
     for i, row in enumerate(rows):
-        if row[5] == "Остаток на начало" and row[8] == "Обслужено" and i + 2 < len(rows):
-            print("PURSE\t%r\t%r\t%r\t%r\t%r\t%r" % (row[6], rows[i + 1][6], rows[i + 2][6], row[9],
-                                                      rows[i + 1][9], rows[i + 2][9]))
+        if row[5] == "Пополнено" and row[10] == "Отложенные пополнения" and i + 2 < len(rows):
+            print("PURSE\t%r\t%r\t%r\t%r\t%r" % (rows[i + 1][11], row[6], rows[i + 1][6], rows[i + 2][6],
+                                              rows[i + 2][11]))
 )PY";
   std::vector<std::string> numbers;
   for (const char* folder : {"act1", "act2"}) {
@@ -366,8 +366,8 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
       if (parts[0] == "PURSE") {
         ++purses;
         const double start = std::stod(parts[1]), topUps = std::stod(parts[2]), writeOffs = std::stod(parts[3]),
-                     served = std::stod(parts[4]), returns = std::stod(parts[5]), end = std::stod(parts[6]);
-        EXPECT_NEAR(start + topUps - writeOffs - served + returns, end, 0.005) << line;
+                     served = std::stod(parts[4]), end = std::stod(parts[5]);
+        EXPECT_NEAR(start + topUps - writeOffs - served, end, 0.005) << line;
       }
     }
     EXPECT_GT(purses, 0) << Text("act.log");
