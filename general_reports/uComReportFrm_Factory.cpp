@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+#include "EXLComCheckActReport.h"
+#include "EXLComClientItogReport.h"
 #include "EXLComGrpTotalPrice.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosOfCurrency.h"
@@ -35,6 +37,7 @@
 #include "uEXLComRepClntTurnPOS.h"
 #include "uEXLComRepSRVTurnOverByMonth.h"
 #include "uEXLOnlineTypesTurnoverTrn.h"
+#include "uEXLPaymentTypes.h"
 #include "uEXLTurnoverByTariffs.h"
 
 namespace {
@@ -123,7 +126,9 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   IEXLReportDMPtr result;
   TEXLBaseComReportDM* module = nullptr;
   switch (index) {
+    case 0: module = NewClientItogReport(result); break;
     case 2: module = NewServiceReport(result); break;
+    case 9: module = NewCheckActReport(result); break;
     case 3:
       module = CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked() ? NewTotalPriceReport(result)
                                                                               : NewPosReport(result);
@@ -140,6 +145,13 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLComTrnReportDM2>(this, result);
       m->CurrentCardsOnly = chkCurrentCard->Checked();
       m->OnlineTrnType = ShownIndex(rgOnlineTrnType4);
+      module = m;
+      break;
+    }
+    case 21: {
+      auto* m = NewModule<TEXLPaymentTypes>(this, result);
+      m->Mark = rgMark->ItemIndex();
+      m->LinkPayment = chkLinkPayment->Checked();
       module = m;
       break;
     }
@@ -401,5 +413,32 @@ TEXLBaseComReportDM* TComReportFrm::NewCardTrnPOSReport(IEXLReportDMPtr& Interfa
   m->FShowPosNumber = chkPOSNum->Checked();
   m->FShowEmitent = chkEmitent->Checked();
   m->FShowPosAddress = chkAddressPOS->Checked();
+  return m;
+}
+
+// Report 0: the client groups count only when the clients were chosen by
+// group.
+TEXLBaseComReportDM* TComReportFrm::NewClientItogReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComClientItogReportDM>(this, Interface);
+  m->SetUseIncomes(chkUseIncomes->Checked());
+  m->SetUseRealization(chkUseRealization->Checked());
+  m->SetUseInRemainder(chkUseInRemainder->Checked());
+  m->SetSeparateCardRemainder(chkPlusSelectRemainder->Checked());
+  m->WithGroups = GroupPage() && chkWithGroupClient->Checked();
+  m->FirmsChosen = ClientsAreFirms();
+  m->SetTotalOnly(chkTotalOnly->Checked());
+  return m;
+}
+
+// Report 9: card credit shows only with the cards' purses counted.
+TEXLBaseComReportDM* TComReportFrm::NewCheckActReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComCheckActReportDM>(this, Interface);
+  m->OnlyAccount = !CheckBoxNotONLYACCOUNT->Checked();
+  m->ServiceDetail = RadioGroupSERVICE->ItemIndex() == 1;
+  m->ByDocuments = RadioGroupSERVICE->ItemIndex() == 2;
+  m->UseCorrection = CheckBoxUSE_CORR->Checked();
+  m->UseBadOP = chkUseBadOP_ACT->Checked();
+  m->UseFCRest = chkUseFCRest_ACT->Checked();
+  m->ShowCredit = CheckBoxNotONLYACCOUNT->Checked() && chkShowCreditCard->Checked();
   return m;
 }
