@@ -967,31 +967,29 @@ END;
 
 -- The client's payments and write-offs by kind of payment: P_MARK 0
 -- top-ups (payments, by their pay type), 1 write-offs from the cards, 2
--- both. With P_LINK_PAYMENT = 1 each payment carries the number and date of
+-- both (every payment has its bank document). With P_LINK_PAYMENT = 1 each payment carries the number and date of
 -- the client's payment order (NUM, PAYMENT_DATE), else both stay empty.
 PROCEDURE GET_PAYMENT_TYPES(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_START IN DATE, P_DATE_END IN DATE,
                             P_MARK IN FLOAT, P_LINK_PAYMENT IN FLOAT, P_DATASET OUT CURSOR)
 BEGIN
   OPEN P_DATASET FOR
-    SELECT q.PAYMENT_TYPE, q.DATEOF, q.FROM_BANK, q.SUMPRICE, q.DESCRIPTION, q.NUM, q.PAYMENT_DATE
-    FROM (SELECT pt.NAME AS PAYMENT_TYPE, p.DATEOF, COALESCE(d.FROM_BANK, p.DATEOF) AS FROM_BANK,
-                 p.AMOUNT AS SUMPRICE, COALESCE(d.DESCRIPTION, 'Оплата') AS DESCRIPTION,
-                 CASE WHEN COALESCE(:P_LINK_PAYMENT, 0) = 1 THEN d.ORDER_NUM END AS NUM,
-                 CASE WHEN COALESCE(:P_LINK_PAYMENT, 0) = 1 THEN d.ORDER_DATE END AS PAYMENT_DATE, p.ID
-          FROM PAYMENT p
-          JOIN CLIENT c ON c.ID = p.ID_CLIENT
-          JOIN PAY_TYPE pt ON pt.ID = p.ID_PAY
-          LEFT JOIN PAYMENT_DOC d ON d.ID_PAYMENT = p.ID
-          WHERE p.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND COALESCE(:P_MARK, 2) IN (0, 2)
-            AND p.DATEOF >= :P_DATE_START AND p.DATEOF <= :P_DATE_END
-          UNION ALL
-          SELECT 'Списание', t.DATEOF, t.DATEOF, t.AMOUNT, 'Списание с карты ' || k.GRAFNUM, NULL, NULL, t.ID
-          FROM TRN t
-          JOIN CLIENT c ON c.ID = t.ID_CLIENT
-          JOIN CARD k ON k.ID = t.ID_CARD
-          WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION = 3 AND COALESCE(:P_MARK, 2) IN (1, 2)
-            AND t.DATEOF >= :P_DATE_START AND t.DATEOF <= :P_DATE_END) q
-    ORDER BY q.PAYMENT_TYPE, q.DATEOF, q.ID;
+    SELECT pt.NAME AS PAYMENT_TYPE, p.DATEOF, d.FROM_BANK, p.AMOUNT AS SUMPRICE, d.DESCRIPTION,
+           o.ORDER_NUM AS NUM, o.ORDER_DATE AS PAYMENT_DATE, p.ID AS ID_DOC
+    FROM PAYMENT p
+    JOIN CLIENT c ON c.ID = p.ID_CLIENT
+    JOIN PAY_TYPE pt ON pt.ID = p.ID_PAY
+    JOIN PAYMENT_DOC d ON d.ID_PAYMENT = p.ID
+    LEFT JOIN PAYMENT_DOC o ON o.ID_PAYMENT = p.ID AND COALESCE(:P_LINK_PAYMENT, 0) = 1
+    WHERE p.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND COALESCE(:P_MARK, 2) IN (0, 2)
+      AND p.DATEOF >= :P_DATE_START AND p.DATEOF <= :P_DATE_END
+    UNION ALL
+    SELECT 'Списание', t.DATEOF, t.DATEOF, t.AMOUNT, 'Списание с карты ' || k.GRAFNUM, NULL, NULL, t.ID
+    FROM TRN t
+    JOIN CLIENT c ON c.ID = t.ID_CLIENT
+    JOIN CARD k ON k.ID = t.ID_CARD
+    WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION = 3 AND COALESCE(:P_MARK, 2) IN (1, 2)
+      AND t.DATEOF >= :P_DATE_START AND t.DATEOF <= :P_DATE_END
+    ORDER BY PAYMENT_TYPE, DATEOF, ID_DOC;
 END;
 
 -- The client's money at a moment (both ends included) as debt (PDEBET, the

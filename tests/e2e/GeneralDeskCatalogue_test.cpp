@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,9 @@ const std::vector<TBuiltReport> Built{
     {39, "Оборот_по_обслуживанию_с_учетом_смен_на_терминалах-2", -2},
     {40, "Оборот_по_клиентам", -2},
     {42, "Оборот_по_обслуживанию_по_типам_online_карт", -2},
+    {0, "Итог_по_клиентам", -2},
+    {9, "Акт_сверки", -2},
+    {21, "Отчет_по_видам_платежей", -2},
 };
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
@@ -294,6 +299,172 @@ TEST_F(GeneralDeskCatalogue, VariantsAndSecondWorkbooksAgreeWithTheTables) {
   EXPECT_NEAR(prices->ReportTotal.back(), clients, 0.005);
   ASSERT_FALSE(main->ReportTotal.empty());
   EXPECT_NEAR(main->ReportTotal.back(), clients, 0.005);
+}
+
+// --- Balances, acts and payment kinds ------------------------------------------------------------------
+
+const std::string CellReader = ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py";
+const char* const AllFirms = " --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+
+// The cells of a workbook's first sheet as openpyxl reads them: text by
+// row and column (numbers as repr).
+using TCells = std::map<int, std::map<int, std::string>>;
+
+class GeneralDeskBalances : public GeneralDeskCatalogue {
+ protected:
+  TCells Cells(const std::string& folder, const std::string& caption) {
+    std::string file;
+    for (const auto& entry : fs::directory_iterator(Home / folder))
+      if (entry.path().filename().string().ends_with("_" + caption + ".xlsx")) file = entry.path().string();
+    EXPECT_FALSE(file.empty()) << caption << "\n" << Text("console.log");
+    TCells cells;
+    if (file.empty()) return cells;
+    EXPECT_EQ(Run(Python + " '" + CellReader + "' '" + file + "'", "cells.log"), 0) << Text("cells.log");
+    std::istringstream lines(Text("cells.log"));
+    std::string first;
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> parts;
+      std::istringstream fields(line);
+      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+      if (parts.size() < 5) continue;
+      if (first.empty()) first = parts[1];
+      if (parts[1] != first) break;
+      cells[std::stoi(parts[2])][std::stoi(parts[3])] = parts[4];
+    }
+    return cells;
+  }
+  static double Num(const std::map<int, std::string>& row, int col) {
+    auto it = row.find(col);
+    return it == row.end() ? 0.0 : std::stod(it->second);
+  }
+  static std::string Str(const std::map<int, std::string>& row, int col) {
+    auto it = row.find(col);
+    return it == row.end() ? std::string() : it->second;
+  }
+
+  // The client's money (account and card purses) up to the moment, both
+  // ends included, or strictly before it.
+  double Money(int client, TDateTime moment, bool before = false) const {
+    auto db = DBConnect("sqlite:" + Database);
+    const std::string cmp = before ? "<" : "<=";
+    return db
+        ->Scalar("SELECT COALESCE((SELECT SUM(AMOUNT) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF " + cmp +
+                     " :M), 0) - COALESCE((SELECT SUM(CASE WHEN OPERATION = 3 THEN AMOUNT ELSE AFTER_SUMPRICE END) "
+                     "FROM TRN WHERE ID_CLIENT = :C AND OPERATION IN (1, 3, 4) AND DATEOF " + cmp + " :M), 0)",
+                 {{"C", client}, {"M", Variant(moment)}})
+        .AsDouble();
+  }
+  double Scalar(const std::string& sql, int client) const {
+    auto db = DBConnect("sqlite:" + Database);
+    return db->Scalar(sql, {{"C", client}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}}).AsDouble();
+  }
+};
+
+// Report 0 over every firm: each row keeps opening + top-ups - sales -
+// write-offs + corrections = closing; the money rows agree with the
+// payments and the balances taken from the tables; the next quarter opens
+// with this one's closing balances; the layout with card balances apart
+// splits the same money between the account and the cards.
+TEST_F(GeneralDeskBalances, ClientTotalsKeepTheBalanceIdentityAndAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({0}, "q1", AllFirms), 0) << Text("console.log");
+  fs::create_directories(Home / "q2");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run GeneralDesk --report 0 --check all --period "
+                "'01.04.2024 00:00:00;30.06.2024 23:59:59' --mode save --folder '" + (Home / "q2").string() + "'" +
+                AllFirms),
+            0);
+  ASSERT_EQ(RunReports({0}, "wide", std::string(AllFirms) + " --set chkPlusSelectRemainder=1"), 0)
+      << Text("console.log");
+  constexpr int ColA = 1, ColH = 8, ColI = 9, ColJ = 10, ColK = 11, ColN = 14, ColO = 15;
+  auto money = [](const TCells& cells) {
+    std::map<int, std::map<int, std::string>> rows;  // client -> its row of the money service
+    bool inMoney = false;
+    for (const auto& [r, row] : cells) {
+      const std::string a = Str(row, ColA);
+      if (a.rfind("Услуга: ", 0) == 0) inMoney = a == "Услуга: Рубли (руб)";
+      if (inMoney && !a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) rows[int(std::stod(a))] = row;
+    }
+    return rows;
+  };
+  const TCells q1 = Cells("q1", "Итог_по_клиентам");
+  int detail = 0;
+  for (const auto& [r, row] : q1) {
+    const std::string a = Str(row, ColA);
+    if (a.empty() || !std::isdigit(static_cast<unsigned char>(a[0]))) continue;
+    ++detail;
+    EXPECT_NEAR(Num(row, ColO), Num(row, ColH) + Num(row, ColI) - Num(row, ColJ) - Num(row, ColK) + Num(row, ColN),
+                0.005)
+        << "row " << r;
+  }
+  EXPECT_GT(detail, 3);
+  const auto rows1 = money(q1), rows2 = money(Cells("q2", "Итог_по_клиентам"));
+  ASSERT_FALSE(rows1.empty());
+  for (const auto& [client, row] : rows1) {
+    SCOPED_TRACE(client);
+    EXPECT_NEAR(Num(row, ColH), Money(client, PeriodBegin, true), 0.005);
+    EXPECT_NEAR(Num(row, ColO), Money(client, PeriodEnd), 0.005);
+    EXPECT_NEAR(Num(row, ColI),
+                Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF >= :B "
+                       "AND DATEOF <= :E", client),
+                0.005);
+    if (rows2.count(client)) EXPECT_NEAR(Num(rows2.at(client), ColH), Num(row, ColO), 0.005);
+  }
+  const auto wide = money(Cells("wide", "Итог_по_клиентам"));
+  ASSERT_EQ(wide.size(), rows1.size());
+  for (const auto& [client, row] : wide) {
+    SCOPED_TRACE(client);
+    // Account: opening H, top-ups I, moved onto the cards K, sales L,
+    // closing N; cards: opening O, top-ups P, sales Q, write-offs R, closing T.
+    EXPECT_NEAR(Num(row, 14), Num(row, 8) + Num(row, 9) - Num(row, 11) - Num(row, 12), 0.005);
+    EXPECT_NEAR(Num(row, 20), Num(row, 15) + Num(row, 16) - Num(row, 17) - Num(row, 18), 0.005);
+    EXPECT_NEAR(Num(row, 14) + Num(row, 20), Num(rows1.at(client), ColO), 0.005);
+  }
+}
+
+// Report 9 per firm: the opening balance, the turnover and the closing
+// balance of each act agree with one another and with the tables; report
+// 21's total is what the firms paid and had written off in the quarter.
+TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({9, 21}, "acts", std::string(AllFirms) + " --set RadioGroupSERVICE=2 --set chkLinkPayment=1"), 0)
+      << Text("console.log");
+  const TCells act = Cells("acts", "Акт_сверки");
+  int client = 0, acts = 0;
+  double opening = 0, debit = 0, credit = 0;
+  for (const auto& [r, row] : act) {
+    const std::string a = Str(row, 1);
+    if (a.rfind("Клиент: ", 0) == 0) {
+      auto db = DBConnect("sqlite:" + Database);
+      client = db->Scalar("SELECT ID FROM CLIENT WHERE NAME = :N", {{"N", a.substr(strlen("Клиент: "))}}).AsInteger();
+    } else if (a == "Сальдо на 01.01.24") {
+      opening = Num(row, 6) - Num(row, 5);
+      EXPECT_NEAR(opening, Money(client, PeriodBegin, true), 0.005) << client;
+    } else if (a == "Обороты за период") {
+      debit = Num(row, 5);
+      credit = Num(row, 6);
+      EXPECT_NEAR(Num(row, 7), credit, 0.005);
+    } else if (a == "Сальдо на 31.03.24") {
+      ++acts;
+      const double closing = Num(row, 6) - Num(row, 5);
+      EXPECT_NEAR(closing, opening + credit - debit, 0.005) << client;
+      EXPECT_NEAR(closing, Money(client, PeriodEnd), 0.005) << client;
+    } else if (a.rfind("Оплата, п/п № ", 0) == 0) {
+      EXPECT_NE(a.find(" от "), std::string::npos) << a;
+    }
+  }
+  EXPECT_GT(acts, 3);
+
+  const TCells kinds = Cells("acts", "Отчет_по_видам_платежей");
+  double total = -1;
+  for (const auto& [r, row] : kinds)
+    if (Str(row, 1) == "Итого по отчету") total = Num(row, 8);
+  auto db = DBConnect("sqlite:" + Database);
+  const double expected =
+      db->Scalar("SELECT COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                 "WHERE c.WHO = 1 AND p.DATEOF >= :B AND p.DATEOF <= :E), 0) + COALESCE((SELECT SUM(t.AMOUNT) "
+                 "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 AND t.OPERATION = 3 "
+                 "AND t.DATEOF >= :B AND t.DATEOF <= :E), 0)",
+                 {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+          .AsDouble();
+  EXPECT_NEAR(total, expected, 0.005);
 }
 
 }  // namespace

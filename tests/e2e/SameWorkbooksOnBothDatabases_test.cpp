@@ -58,6 +58,11 @@ const char* const GeneralFirmsOptions =
     " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
 const char* const GeneralPersonsOptions =
     " --check all --set rgWho=1 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+// GeneralDesk's balances over every firm: card balances apart, movements by
+// document, payment orders.
+const char* const GeneralBalanceOptions =
+    " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
+    " --set chkPlusSelectRemainder=1 --set RadioGroupSERVICE=2 --set chkLinkPayment=1";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -94,6 +99,9 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 58, ClientGroupsOptions}, {"ClientDesk", 7, ClientWrittenOnOptions},
     {"IssuerDesk", 0, IssuerGroupsOptions},  {"IssuerDesk", 2, IssuerGroupsOptions},
     {"IssuerDesk", 12, IssuerGroupsOptions}, {"PlasticDesk", 0, PlasticGroupsOptions},
+    {"GeneralDesk", 0, GeneralOptions},  {"GeneralDesk", 9, GeneralOptions},  {"GeneralDesk", 21, GeneralOptions},
+    {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
+    {"GeneralDesk", 21, GeneralBalanceOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
