@@ -12,6 +12,7 @@
 #include "EXLComCheckActReport.h"
 #include "EXLComClientItogReport.h"
 #include "EXLComGrpTotalPrice.h"
+#include "EXLComRemainderReport.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosOfCurrency.h"
 #include "EXLComPosWorkLineReport.h"
@@ -129,6 +130,29 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 0: module = NewClientItogReport(result); break;
     case 2: module = NewServiceReport(result); break;
     case 9: module = NewCheckActReport(result); break;
+    case 10: {
+      auto* m = NewModule<TEXLComRemainder>(this, result);
+      m->RemainderDate = dtsRemainder->DateTime();
+      module = m;
+      break;
+    }
+    case 11: {
+      TEXLComAnalysis* m = chkDetalSrv->Checked() ? NewModule<TEXLComDetalSrvAnalysis>(this, result)
+                                                  : NewModule<TEXLComAnalysis>(this, result);
+      m->FirstBegin = GetBeginDate();
+      m->FirstEnd = GetEndDate();
+      m->CurrentBegin = sdtAnilysis->BeginDate();
+      m->CurrentEnd = sdtAnilysis->EndDate();
+      module = m;
+      break;
+    }
+    case 16: {
+      auto* m = NewModule<TEXLAmountClientCash>(this, result);
+      m->AccountChangeKind = rgTrn->ItemIndex();
+      m->ChangeComment = edComment->Text();
+      module = m;
+      break;
+    }
     case 3:
       module = CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked() ? NewTotalPriceReport(result)
                                                                               : NewPosReport(result);
@@ -213,6 +237,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
+    case 44: module = NewModule<TEXLComClientLSKTariff>(this, result); break;
     case 43:
       // The form with service detail is not part of this build.
       if (!chkAgServiceDet->Checked()) {

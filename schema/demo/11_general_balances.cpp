@@ -30,7 +30,7 @@ void GeneralBalancesDemo(TDemoContext& X) {
     while (rows->Next()) clients.push_back(rows->Value(0).AsInteger());
   }
 
-  // Cash comes in with the purpose "НАЛ"; a bank payment names the contract
+  // Cash comes in with the purpose "Наличные"; a bank payment names the contract
   // and, three times in four, the client's payment order of a day or three
   // before.
   TInserter doc(C, "PAYMENT_DOC", {"ID_PAYMENT", "FROM_BANK", "DESCRIPTION", "ORDER_NUM", "ORDER_DATE"});
@@ -38,7 +38,7 @@ void GeneralBalancesDemo(TDemoContext& X) {
     const bool cash = p.PayType == 2;
     const double day = std::floor(p.Date.Value);
     const bool order = !cash && X.R.Chance(75);
-    doc.Row({p.Id, TDateTime(day + X.R.Int(0, 1)), cash ? "НАЛ" : "Оплата по договору",
+    doc.Row({p.Id, TDateTime(day + X.R.Int(0, 1)), cash ? "Наличные" : "Оплата по договору",
              order ? Variant(p.Number) : Variant::Null(),
              order ? Variant(TDateTime(day - X.R.Int(1, 3))) : Variant::Null()});
   }

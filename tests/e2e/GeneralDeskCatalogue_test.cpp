@@ -72,6 +72,10 @@ const std::vector<TBuiltReport> Built{
     {0, "Итог_по_клиентам", -2},
     {9, "Акт_сверки", -2},
     {21, "Отчет_по_видам_платежей", -2},
+    {10, "Остаток_на_р_счетах_клиентов", -2},
+    {11, "Анализ_расходов_клиентов_за_периоды", -2},
+    {16, "Оборот_по_счетам_клиентов_за_наличный_расчет", -2},
+    {44, "Тарифы_клиентов_ЛСК", -2},
 };
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
@@ -465,6 +469,52 @@ TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
                  {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
           .AsDouble();
   EXPECT_NEAR(total, expected, 0.005);
+}
+
+// Reports 10, 11, 16 and 44 over every firm: the money at the moment, the
+// sales of the window's period, the cash payments and the tariffs agree
+// with the tables.
+TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({10, 11, 16, 44}, "simple", std::string(AllFirms) + " --set chkDetalSrv=0"), 0)
+      << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams period{{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}};
+  auto total = [&](const TCells& cells, int col) {
+    for (const auto& [r, row] : cells)
+      if (Str(row, 1) == "Итого по отчету") return Num(row, col);
+    ADD_FAILURE() << "no report total";
+    return 0.0;
+  };
+  // Report 10 as of now: every firm's money, as the issuer's debt less the client's.
+  const TCells remainder = Cells("simple", "Остаток_на_р_счетах_клиентов");
+  EXPECT_NEAR(total(remainder, 5) - total(remainder, 4),
+              db->Scalar("SELECT COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                         "WHERE c.WHO = 1), 0) - COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 3 THEN t.AMOUNT "
+                         "ELSE t.AFTER_SUMPRICE END) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 "
+                         "AND t.OPERATION IN (1, 3, 4)), 0)")
+                  .AsDouble(),
+              0.01);
+  // Report 11: the first period is the window's.
+  EXPECT_NEAR(total(Cells("simple", "Анализ_расходов_клиентов_за_периоды"), 5),
+              db->Scalar("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                         "WHERE c.WHO = 1 AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                         period)
+                  .AsDouble(),
+              0.01);
+  // Report 16 with the page's default purpose.
+  EXPECT_NEAR(total(Cells("simple", "Оборот_по_счетам_клиентов_за_наличный_расчет"), 5),
+              db->Scalar("SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                         "JOIN PAYMENT_DOC d ON d.ID_PAYMENT = p.ID WHERE c.WHO = 1 AND d.DESCRIPTION = 'Наличные' "
+                         "AND p.DATEOF >= :B AND p.DATEOF <= :E",
+                         period)
+                  .AsDouble(),
+              0.01);
+  // Report 44: a row per firm and tariff.
+  int tariffs = 0;
+  for (const auto& [r, row] : Cells("simple", "Тарифы_клиентов_ЛСК"))
+    if (r > 6 && !Str(row, 3).empty() && std::isdigit(static_cast<unsigned char>(Str(row, 3)[0]))) ++tariffs;
+  EXPECT_EQ(tariffs, db->Scalar("SELECT COUNT(*) FROM CLIENT_TARIFF t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                                "WHERE c.WHO = 1").AsInteger());
 }
 
 }  // namespace

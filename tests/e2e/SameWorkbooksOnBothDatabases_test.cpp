@@ -62,7 +62,7 @@ const char* const GeneralPersonsOptions =
 // document, payment orders.
 const char* const GeneralBalanceOptions =
     " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
-    " --set chkPlusSelectRemainder=1 --set RadioGroupSERVICE=2 --set chkLinkPayment=1";
+    " --set chkPlusSelectRemainder=1 --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkDetalSrv=1";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -100,6 +100,8 @@ const TReportRow EveryReport[] = {
     {"IssuerDesk", 0, IssuerGroupsOptions},  {"IssuerDesk", 2, IssuerGroupsOptions},
     {"IssuerDesk", 12, IssuerGroupsOptions}, {"PlasticDesk", 0, PlasticGroupsOptions},
     {"GeneralDesk", 0, GeneralOptions},  {"GeneralDesk", 9, GeneralOptions},  {"GeneralDesk", 21, GeneralOptions},
+    {"GeneralDesk", 10, GeneralOptions}, {"GeneralDesk", 11, GeneralOptions}, {"GeneralDesk", 16, GeneralOptions},
+    {"GeneralDesk", 44, GeneralOptions}, {"GeneralDesk", 11, GeneralBalanceOptions},
     {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
     {"GeneralDesk", 21, GeneralBalanceOptions},
 };
