@@ -30,6 +30,7 @@
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "uAccountsReceivable.h"
 #include "uComReportFrm.h"
 #include "uEXLComAgentReportDM.h"
 #include "uEXLComCardTrnPOS.h"
@@ -162,6 +163,23 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 6: module = NewTrnReport(result); break;
     case 7: module = NewModule<TEXLComPosWorkLineReportDM>(this, result); break;
     case 8: module = NewModule<TEXLComTrnWorkLineReportDM>(this, result); break;
+    case 17:
+    case 18:
+    case 19: {
+      auto* m = NewModule<TdmAccountsReceivable>(this, result);
+      m->IsPayable = index == 19;
+      m->IsSecondVariant = index == 18;
+      m->ReportDate = index == 17   ? dtsAccountsReceivable->DateTime()
+                      : index == 18 ? dtsAccountsReceivable2->DateTime()
+                                    : dtsAccountsPayable->DateTime();
+      if (index == 17 && chbUseCurrentDebit->Checked()) {
+        m->UseCurrentDebt = true;
+        m->PeriodBegin = TDateTime(std::floor(dtsAccountsReceivablePeriod->BeginDate().Value));
+        m->PeriodEnd = TDateTime(std::floor(dtsAccountsReceivablePeriod->EndDate().Value));
+      }
+      module = m;
+      break;
+    }
     case 20: {
       TDBItemList all;  // every service
       all.All = true;

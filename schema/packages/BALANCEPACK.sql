@@ -1031,19 +1031,19 @@ PROCEDURE GET_CLN_SRV_ANALYSE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PFIRST
 BEGIN
   OPEN PDATASET FOR
     SELECT q.SERVICE_ID, q.SERVICE_NAME, q.FA AS FIRST_AMOUNT, q.FS AS FIRST_SUMPRICE, q.SA AS SECOND_AMOUNT,
-           q.SS AS SECOND_SUMPRICE, q.SS - q.FS AS DELTA_SUMPRICE,
+           q.SS AS SECOND_SUMPRICE, ROUND(q.SS - q.FS, 2) AS DELTA_SUMPRICE,
            CASE WHEN q.FS = 0 THEN 0 ELSE ROUND((q.SS - q.FS) * 100 / q.FS, 2) END AS DELTA_PERCENT,
-           q.SA - q.FA AS DELTA_AMOUNT,
+           ROUND(q.SA - q.FA, 3) AS DELTA_AMOUNT,
            CASE WHEN q.FA = 0 THEN 0 ELSE ROUND((q.SA - q.FA) * 100 / q.FA, 2) END AS DELTA_PERCENT_A
     FROM (SELECT t.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME,
-                 COALESCE(SUM(CASE WHEN t.DATEOF >= :PFIRST_DATE_OF_START AND t.DATEOF <= :PFIRST_DATE_OF_END
-                                   THEN t.AMOUNT END), 0) AS FA,
-                 COALESCE(SUM(CASE WHEN t.DATEOF >= :PFIRST_DATE_OF_START AND t.DATEOF <= :PFIRST_DATE_OF_END
-                                   THEN t.AFTER_SUMPRICE END), 0) AS FS,
-                 COALESCE(SUM(CASE WHEN t.DATEOF >= :PSECOND_DATE_OF_START AND t.DATEOF <= :PSECOND_DATE_OF_END
-                                   THEN t.AMOUNT END), 0) AS SA,
-                 COALESCE(SUM(CASE WHEN t.DATEOF >= :PSECOND_DATE_OF_START AND t.DATEOF <= :PSECOND_DATE_OF_END
-                                   THEN t.AFTER_SUMPRICE END), 0) AS SS
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PFIRST_DATE_OF_START AND t.DATEOF <= :PFIRST_DATE_OF_END
+                                   THEN t.AMOUNT END), 0), 3) AS FA,
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PFIRST_DATE_OF_START AND t.DATEOF <= :PFIRST_DATE_OF_END
+                                   THEN t.AFTER_SUMPRICE END), 0), 2) AS FS,
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PSECOND_DATE_OF_START AND t.DATEOF <= :PSECOND_DATE_OF_END
+                                   THEN t.AMOUNT END), 0), 3) AS SA,
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PSECOND_DATE_OF_START AND t.DATEOF <= :PSECOND_DATE_OF_END
+                                   THEN t.AFTER_SUMPRICE END), 0), 2) AS SS
           FROM TRN t
           JOIN CLIENT c ON c.ID = t.ID_CLIENT
           JOIN SERVICE s ON s.ID = t.ID_SERVICE
@@ -1070,4 +1070,67 @@ BEGIN
       AND UPPER(TRIM(d.DESCRIPTION)) = UPPER(TRIM(:P_COMMENT))
       AND ((COALESCE(:P_ADD, 2) IN (0, 2) AND p.AMOUNT > 0) OR (COALESCE(:P_ADD, 2) IN (1, 2) AND p.AMOUNT < 0))
     ORDER BY p.DATEOF, p.ID;
+END;
+
+-- Debts as of a moment, from the client's money B at that moment (both ends
+-- included): the client owes the issuer -B when B < 0 (receivable,
+-- P_IS_DEBT_OR_CREDIT = 0), the issuer owes the client B when B > 0
+-- (payable, 1). The debt runs from the client's last payment up to the
+-- moment (from its first movement when it never paid); P_BEGIN_DATE is
+-- Null without a debt. The centre's contracts give no credit period (0).
+PROCEDURE ACCOUNTS_RECEIVABLE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE, P_BEGIN_DATE OUT DATE,
+                              P_CREDIT_PERIOD OUT FLOAT, P_AMOUNT OUT FLOAT, P_IS_DEBT_OR_CREDIT IN FLOAT)
+BEGIN
+  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D
+  INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_AMOUNT
+  FROM (SELECT CASE WHEN COALESCE(:P_IS_DEBT_OR_CREDIT, 0) = 1 THEN CASE WHEN b.B > 0 THEN b.B ELSE 0 END
+                    ELSE CASE WHEN b.B < 0 THEN -b.B ELSE 0 END END AS D,
+               COALESCE(b.PAID, b.FIRST_MOVE) AS SINCE
+        FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
+                     MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+              FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+              WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_OF) b) q;
+END;
+
+-- The receivable debt the same way, for the second variant of the report.
+PROCEDURE ACCOUNTS_RECEIVABLE2(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE, P_BEGIN_DATE OUT DATE,
+                               P_CREDIT_PERIOD OUT FLOAT, P_AMOUNT OUT FLOAT)
+BEGIN
+  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D
+  INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_AMOUNT
+  FROM (SELECT CASE WHEN b.B < 0 THEN -b.B ELSE 0 END AS D, COALESCE(b.PAID, b.FIRST_MOVE) AS SINCE
+        FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
+                     MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+              FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+              WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_OF) b) q;
+END;
+
+-- The receivable debt at P_DATE_END split into the current debt (what the
+-- sales from P_DATE_BEGIN on added to it, at most the debt) and the
+-- overdue rest.
+PROCEDURE ACCOUNTS_CURR_EXCEED_DEBTIS(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_BEGIN IN DATE, P_DATE_END IN DATE,
+                                      P_BEGIN_DATE OUT DATE, P_CREDIT_PERIOD OUT FLOAT, P_EXCEED_DEBT OUT FLOAT,
+                                      P_CURRENT_DEBT OUT FLOAT)
+BEGIN
+  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D - q.C, q.C
+  INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_EXCEED_DEBT, P_CURRENT_DEBT
+  FROM (SELECT b.D, b.SINCE, CASE WHEN b.S < b.D THEN b.S ELSE b.D END AS C
+        FROM (SELECT CASE WHEN a.B < 0 THEN -a.B ELSE 0 END AS D, COALESCE(a.PAID, a.FIRST_MOVE) AS SINCE, a.S
+              FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
+                           ROUND(COALESCE(SUM(CASE WHEN x.DATEOF >= :P_DATE_BEGIN THEN x.SALES END), 0), 2) AS S,
+                           MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+                    FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+                    WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_END) a) b) q;
+END;
+
+-- The contract in force for the client at a moment: its payment delay in
+-- days (the centre's contracts give none: 0) and its identity; empty when
+-- none is in force.
+PROCEDURE GET_CONTRACT_DELAY_PAYMENT(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE,
+                                     P_DELAY_PAYMENT OUT INTEGER, P_CONTRACT_GUID OUT VARCHAR2)
+BEGIN
+  P_DELAY_PAYMENT := 0;
+  P_CONTRACT_GUID := (SELECT COALESCE(MAX(k.NUM), '') FROM CONTRACT k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                      WHERE k.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND k.DATE_BEGIN <= :P_DATE_OF
+                        AND (k.DATE_END IS NULL OR k.DATE_END >= :P_DATE_OF));
 END;

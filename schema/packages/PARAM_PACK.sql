@@ -109,3 +109,15 @@ BEGIN
   PMGR_JOBTITLE_RP := 'Директора';
   PMANAGER_RP := :MANAGER;
 END;
+
+-- A client's details for acts and debt reports: tax numbers, address, its
+-- settlement account as its bank details, and the person who signs for it.
+FUNCTION INF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT c.NAME AS client_name, c.INN AS inn, c.KPP AS kpp, c.ADRESS AS address,
+                COALESCE('р/с ' || (SELECT MIN(a.NUM) FROM ACCOUNT a WHERE a.ID_CLIENT = c.ID AND a.ID_SERVICE = 1), '')
+                  AS client_desc_bank,
+                COALESCE(c.CONTACT_FACE, c.NAME) AS client_contface
+         FROM CLIENT c
+         WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO;
+END;

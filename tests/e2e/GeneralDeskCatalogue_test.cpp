@@ -76,7 +76,13 @@ const std::vector<TBuiltReport> Built{
     {11, "Анализ_расходов_клиентов_за_периоды", -2},
     {16, "Оборот_по_счетам_клиентов_за_наличный_расчет", -2},
     {44, "Тарифы_клиентов_ЛСК", -2},
+    {18, "Дебиторская_задолженность-2", -2},
+    {19, "Кредиторская_задолженность", -2},
 };
+
+// Reports with no data under the page's defaults: as of today no client
+// owes the issuer.
+const std::vector<int> NoDataByDefault{17};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
@@ -263,7 +269,7 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     EXPECT_NE(line.find("не входит в эту сборку"), std::string::npos) << line;
     ++listed;
   }
-  EXPECT_EQ(listed, ReportCount - 1 - int(Built.size())) << log;
+  EXPECT_EQ(listed, ReportCount - 1 - int(Built.size()) - int(NoDataByDefault.size())) << log;
 }
 
 TEST_F(GeneralDeskCatalogue, OutletGroupsWithoutAListAreRefused) {
@@ -515,6 +521,68 @@ TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
     if (r > 6 && !Str(row, 3).empty() && std::isdigit(static_cast<unsigned char>(Str(row, 3)[0]))) ++tariffs;
   EXPECT_EQ(tariffs, db->Scalar("SELECT COUNT(*) FROM CLIENT_TARIFF t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
                                 "WHERE c.WHO = 1").AsInteger());
+}
+
+// Reports 17, 18 and 19 as of 10 January 2024, when some firms have spent
+// more than they paid: each debt is the firm's money below or above zero
+// from the tables, in exactly one age bucket; with the "current" debt of
+// the first week the overdue and current parts add up to the debt.
+TEST_F(GeneralDeskBalances, DebtsByAgeAgreeWithTheTables) {
+  const TDateTime moment = EncodeDateTime(2024, 1, 10, 12, 0, 0, 0);
+  const std::string date = "'10.01.2024 12:00:00'";
+  ASSERT_EQ(RunReports({17, 18, 19}, "debts",
+                       std::string(AllFirms) + " --set dtsAccountsReceivable=" + date +
+                           " --set dtsAccountsReceivable2=" + date + " --set dtsAccountsPayable=" + date),
+            0)
+      << Text("console.log");
+  ASSERT_EQ(RunReports({17}, "current",
+                       std::string(AllFirms) + " --set dtsAccountsReceivable=" + date +
+                           " --set chbUseCurrentDebit=1 --set 'dtsAccountsReceivablePeriod=01.01.2024;07.01.2024'"),
+            0)
+      << Text("console.log");
+  double owed = 0, owing = 0;
+  {
+    auto db = DBConnect("sqlite:" + Database);
+    auto firms = db->OpenQuery("SELECT ID FROM CLIENT WHERE WHO = 1");
+    std::vector<int> ids;
+    while (firms->Next()) ids.push_back(firms->Value(0).AsInteger());
+    for (int id : ids) {
+      const double money = Money(id, moment);
+      (money < 0 ? owed : owing) += std::fabs(money);
+    }
+  }
+  ASSERT_GT(owed, 0);
+  constexpr int ColK = 11, ColL = 12, ColM = 13, ColT = 20, ColV = 22;
+  auto check = [&](const TCells& cells, int debtCol, double expected, const std::string& what) {
+    SCOPED_TRACE(what);
+    double total = 0;
+    int rows = 0;
+    for (const auto& [r, row] : cells) {
+      if (r < 9 || Str(row, 1).rfind("[", 0) != 0) continue;
+      ++rows;
+      total += Num(row, debtCol);
+      int buckets = 0;
+      double inBucket = 0;
+      for (int col = ColM; col <= ColV; ++col)
+        if (col != 21 && Num(row, col) != 0) {
+          ++buckets;
+          inBucket = Num(row, col);
+        }
+      EXPECT_LE(buckets, 1) << r;
+      if (Num(row, debtCol) != 0) EXPECT_NEAR(inBucket, Num(row, debtCol), 0.005) << r;
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_NEAR(total, expected, 0.01);
+    (void)ColT;
+  };
+  check(Cells("debts", "Дебиторская_задолженность"), ColL, owed, "receivable");
+  check(Cells("debts", "Дебиторская_задолженность-2"), ColL, owed, "receivable 2");
+  check(Cells("debts", "Кредиторская_задолженность"), ColL, owing, "payable");
+  // The current debt (column J) and the overdue one (K) make the debt.
+  double parts = 0;
+  for (const auto& [r, row] : Cells("current", "Дебиторская_задолженность"))
+    if (r >= 9 && Str(row, 1).rfind("[", 0) == 0) parts += Num(row, 10) + Num(row, ColK);
+  EXPECT_NEAR(parts, owed, 0.01);
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ const char* const GeneralPersonsOptions =
 const char* const GeneralBalanceOptions =
     " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
     " --set chkPlusSelectRemainder=1 --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkDetalSrv=1";
+// Debts as of a day when some firms owe, with the current debt of a week.
+const char* const GeneralDebtOptions =
+    " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
+    " --set 'dtsAccountsReceivable=10.01.2024 12:00:00' --set 'dtsAccountsReceivable2=10.01.2024 12:00:00'"
+    " --set chbUseCurrentDebit=1 --set 'dtsAccountsReceivablePeriod=01.01.2024;07.01.2024'";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -102,6 +107,8 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 0, GeneralOptions},  {"GeneralDesk", 9, GeneralOptions},  {"GeneralDesk", 21, GeneralOptions},
     {"GeneralDesk", 10, GeneralOptions}, {"GeneralDesk", 11, GeneralOptions}, {"GeneralDesk", 16, GeneralOptions},
     {"GeneralDesk", 44, GeneralOptions}, {"GeneralDesk", 11, GeneralBalanceOptions},
+    {"GeneralDesk", 18, GeneralOptions}, {"GeneralDesk", 19, GeneralOptions},
+    {"GeneralDesk", 17, GeneralDebtOptions}, {"GeneralDesk", 18, GeneralDebtOptions},
     {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
     {"GeneralDesk", 21, GeneralBalanceOptions},
 };
