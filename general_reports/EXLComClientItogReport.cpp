@@ -247,7 +247,8 @@ void TEXLComClientItogReportDM::ProcessItemData(TDBItem* Item) {
 void TEXLComClientItogReportDM::exlrptMainBeforeBuild(TEXLReport*) {
   if (!SeparateCardRemainder) SetNumberFormat("J11", "J13", 3);
   if (TotalOnly) SetNumberFormat("A13", "T13", 1);
-  if (!FirmsChosen) exlrptMain->TemplateSheet().Range("F:F").EntireColumn().SetColumnWidth(0);
+  if (!FirmsChosen)
+    for (TWorksheet* sheet : {&exlrptMain->TemplateSheet(), &exlrptMain->Sheet()}) sheet->Range("F:F").SetColumnWidth(0);
 }
 
 void TEXLComClientItogReportDM::exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet,

@@ -172,12 +172,14 @@ void TdmAccountsReceivable::ProcessItemData(TDBItem* Item) {
 }
 
 void TdmAccountsReceivable::exlrptMainBeforeBuild(TEXLReport*) {
-  TWorksheet& templ = exlrptMain->TemplateSheet();
+  auto hide = [this](const char* columns) {
+    for (TWorksheet* sheet : {&exlrptMain->TemplateSheet(), &exlrptMain->Sheet()}) sheet->Range(columns).SetColumnWidth(0);
+  };
   if (!IsPayable) {
-    templ.Range(UseCurrentDebt ? "L:L" : "J:K").EntireColumn().SetColumnWidth(0);
+    hide(UseCurrentDebt ? "L:L" : "J:K");
     SetNumberFormat("J9", "U10", 3);
   }
-  if (!IsPayable && !IsSecondVariant && ClientKind == 1) templ.Range("E:E").EntireColumn().SetColumnWidth(0);
+  if (!IsPayable && !IsSecondVariant && ClientKind == 1) hide("E:E");
 }
 
 void TdmAccountsReceivable::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
