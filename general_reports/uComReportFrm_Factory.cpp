@@ -31,6 +31,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uAccountsReceivable.h"
+#include "uAccountsReceivable3.h"
 #include "uComReportFrm.h"
 #include "uEXLComAgentReportDM.h"
 #include "uEXLComCardTrnPOS.h"
@@ -235,6 +236,20 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 35: module = NewCardTrnPOSReport(result); break;
+    case 36:
+    case 37: {
+      const bool payable = index == 37;
+      TEdit* number = payable ? edtNumber2 : edtNumber1;
+      auto* m = NewModule<TdmAccountsReceivable3>(this, result);
+      m->ReportDate = (payable ? dtsAccountsPayable2 : dtsAccountsReceivable3)->DateTime();
+      m->IsPayable = payable;
+      m->DocumentDate = TDateTime(std::floor((payable ? dtsDateAccPayable : dtsDateAccRec)->DateTime().Value));
+      m->DepotName = (payable ? edtNameKalvorBase2 : edtNameKalvorBase)->Text();
+      m->DocumentNumber = number->Text();
+      number->SetText(NextStatementNumber(number->Text()));
+      module = m;
+      break;
+    }
     case 38: {
       auto* m = NewModule<TEXLTurnoverByTariffs>(this, result);
       m->SetClientTariffs(cbClientTariff->Checked());

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "DBDriver.h"
 #include "DateTime.h"
@@ -78,11 +79,12 @@ const std::vector<TBuiltReport> Built{
     {44, "Тарифы_клиентов_ЛСК", -2},
     {18, "Дебиторская_задолженность-2", -2},
     {19, "Кредиторская_задолженность", -2},
+    {37, "Кредиторская_задолженность-2", -2},
 };
 
 // Reports with no data under the page's defaults: as of today no client
 // owes the issuer.
-const std::vector<int> NoDataByDefault{17};
+const std::vector<int> NoDataByDefault{17, 36};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
@@ -530,9 +532,11 @@ TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
 TEST_F(GeneralDeskBalances, DebtsByAgeAgreeWithTheTables) {
   const TDateTime moment = EncodeDateTime(2024, 1, 10, 12, 0, 0, 0);
   const std::string date = "'10.01.2024 12:00:00'";
-  ASSERT_EQ(RunReports({17, 18, 19}, "debts",
+  ASSERT_EQ(RunReports({17, 18, 19, 36, 37}, "debts",
                        std::string(AllFirms) + " --set dtsAccountsReceivable=" + date +
-                           " --set dtsAccountsReceivable2=" + date + " --set dtsAccountsPayable=" + date),
+                           " --set dtsAccountsReceivable2=" + date + " --set dtsAccountsPayable=" + date +
+                           " --set dtsAccountsReceivable3=" + date + " --set dtsAccountsPayable2=" + date +
+                           " --set edtNumber1=41 --set edtNumber2=A-7"),
             0)
       << Text("console.log");
   ASSERT_EQ(RunReports({17}, "current",
@@ -578,6 +582,19 @@ TEST_F(GeneralDeskBalances, DebtsByAgeAgreeWithTheTables) {
   check(Cells("debts", "Дебиторская_задолженность"), ColL, owed, "receivable");
   check(Cells("debts", "Дебиторская_задолженность-2"), ColL, owed, "receivable 2");
   check(Cells("debts", "Кредиторская_задолженность"), ColL, owing, "payable");
+  // The statements: the same debts, under the numbers given.
+  for (const auto& [caption, expected, number] :
+       {std::tuple{"Дебиторская_задолженность-3", owed, "41"}, std::tuple{"Кредиторская_задолженность-2", owing, "A-7"}}) {
+    SCOPED_TRACE(caption);
+    double total = -1;
+    bool numbered = false;
+    for (const auto& [r, row] : Cells("debts", caption)) {
+      if (Str(row, 1) == "Итого по отчету") total = Num(row, 2);
+      numbered = numbered || Str(row, 1).rfind(std::string("Документ № ") + number + " от ", 0) == 0;
+    }
+    EXPECT_NEAR(total, expected, 0.01);
+    EXPECT_TRUE(numbered);
+  }
   // The current debt (column J) and the overdue one (K) make the debt.
   double parts = 0;
   for (const auto& [r, row] : Cells("current", "Дебиторская_задолженность"))

@@ -67,7 +67,8 @@ const char* const GeneralBalanceOptions =
 const char* const GeneralDebtOptions =
     " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
     " --set 'dtsAccountsReceivable=10.01.2024 12:00:00' --set 'dtsAccountsReceivable2=10.01.2024 12:00:00'"
-    " --set chbUseCurrentDebit=1 --set 'dtsAccountsReceivablePeriod=01.01.2024;07.01.2024'";
+    " --set chbUseCurrentDebit=1 --set 'dtsAccountsReceivablePeriod=01.01.2024;07.01.2024'"
+    " --set 'dtsAccountsReceivable3=10.01.2024 12:00:00' --set 'dtsDateAccRec=11.01.2024' --set edtNumber1=41";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -109,6 +110,7 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 44, GeneralOptions}, {"GeneralDesk", 11, GeneralBalanceOptions},
     {"GeneralDesk", 18, GeneralOptions}, {"GeneralDesk", 19, GeneralOptions},
     {"GeneralDesk", 17, GeneralDebtOptions}, {"GeneralDesk", 18, GeneralDebtOptions},
+    {"GeneralDesk", 36, GeneralDebtOptions}, {"GeneralDesk", 37, GeneralOptions},
     {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
     {"GeneralDesk", 21, GeneralBalanceOptions},
 };

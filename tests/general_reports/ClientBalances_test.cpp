@@ -6,6 +6,7 @@
 #include "EXLComClientItogReport.h"
 #include "GeneralReportsFixture.h"
 #include "uAccountsReceivable.h"
+#include "uAccountsReceivable3.h"
 #include "uEXLPaymentTypes.h"
 
 namespace {
@@ -169,6 +170,12 @@ TEST_F(ClientBalancesTest, ADebtFallsIntoOneAgeBucket) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(b[size_t(i)], i == c.Bucket ? 100 : 0) << c.Days << " bucket " << i;
     EXPECT_EQ(b[9], c.Within30 ? 100 : 0) << c.Days;
   }
+}
+
+TEST_F(ClientBalancesTest, TheNextStatementNumber) {
+  for (const auto& [number, next] : {std::pair<std::string, std::string>{"41", "42"}, {"A-7", "A-7"}, {"-999", "-999"},
+                                     {"0", "1"}, {"", ""}, {"-5", "-4"}})
+    EXPECT_EQ(NextStatementNumber(number), next) << number;
 }
 
 }  // namespace
