@@ -32,6 +32,7 @@
 #include "SysUtils.h"
 #include "uAccountsReceivable.h"
 #include "uAccountsReceivable3.h"
+#include "uAcceptanceReviseCertificate.h"
 #include "uComReportFrm.h"
 #include "uEXLComAgentReportDM.h"
 #include "uEXLComCardTrnPOS.h"
@@ -224,6 +225,17 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       FillTempIdList("C$_REP_SRV_MONTH_TO_SRV_LST", lstMonthServices(), oquSrvList);
       auto* m = NewModule<TdmEXLComRepSRVTurnOverByMonth>(this, result);
       m->HideEmptyMonths = chkHideMonth->Checked();
+      module = m;
+      break;
+    }
+    case 32: {
+      auto* m = NewModule<TdmAcceptanceReviseCertificate>(this, result);
+      m->SeparateFixPrice = chkSeparateFixPriceARC->Checked();
+      m->ContractClause = edtContractClauseARC->Text();
+      m->UseAccCorrect = chkUseAccCorrectARC->Checked();
+      m->UseGoodsTrn = chkUseIBSTrnARC->Checked();
+      m->ShowTotal = chkShowTotal->Checked();
+      m->OpenMainService();
       module = m;
       break;
     }

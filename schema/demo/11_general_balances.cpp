@@ -1,4 +1,5 @@
-// The general balance reports' part of the demo centre: the bank side of
+// The general balance reports' part of the demo centre: the city of the
+// centre's issuer, the bank side of
 // every payment (the day the bank credited it, its purpose, the client's
 // payment order for the non-cash ones) and postponed top-ups and write-offs
 // of clients' money accounts over 2024.
@@ -23,6 +24,15 @@ void GeneralBalancesDemo(TDemoContext& X) {
     while (rows->Next())
       payments.push_back({rows->Value(0).AsInteger(), TDateTime(rows->Value(1).AsDouble()), rows->Value(2).AsInteger(),
                           rows->Value(3).AsString()});
+  }
+  // The city of the centre's own issuer, as its acts name it.
+  {
+    const std::string address =
+        C.Scalar("SELECT ADDRESS FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)").AsString();
+    std::string city = address.substr(0, address.find(','));
+    if (city.rfind("г. ", 0) == 0) city = city.substr(std::string("г. ").size());
+    TInserter setting(C, "SETTING", {"NAME", "VALUE"});
+    setting.Row({"EMITENT_CITY", city});
   }
   std::vector<int> clients;
   {

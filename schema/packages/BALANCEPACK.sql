@@ -1134,3 +1134,38 @@ BEGIN
                       WHERE k.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND k.DATE_BEGIN <= :P_DATE_OF
                         AND (k.DATE_END IS NULL OR k.DATE_END >= :P_DATE_OF));
 END;
+
+-- The goods and services delivered to the client in the period for the act
+-- of acceptance: per service and price what the client paid (AFTER_PRICE,
+-- AFTER_SUMPRICE), as positive quantities and sums, with the service's unit
+-- and the VAT rate in percent that the price contains (the setting NDS, 20
+-- when absent). With P_SEPARATE_FIX_PRICE = 1 fixed-price servicings are
+-- rows of their own.
+FUNCTION GET_CLIENT_PRICE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                  P_SEPARATE_FIX_PRICE IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT q.ID_SERVICE, q.SERVICE_NAME, q.SERVICE_UNIT,
+                COALESCE((SELECT CAST(VALUE AS FLOAT) FROM SETTING WHERE NAME = 'NDS'), 20) AS SERVICE_VAT,
+                q.PRICE, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, ROUND(SUM(q.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM (SELECT t.ID_SERVICE, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_UNIT, t.AFTER_PRICE AS PRICE,
+                      t.AMOUNT, t.AFTER_SUMPRICE,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) q
+         GROUP BY q.ID_SERVICE, q.SERVICE_NAME, q.SERVICE_UNIT, q.PRICE, q.FIX
+         ORDER BY q.SERVICE_NAME, q.ID_SERVICE, q.PRICE, q.FIX;
+END;
+
+-- What the client paid in the period (its payments onto the account; the
+-- centre books no account corrections, so P_USE_ACC_CORRECT changes
+-- nothing).
+FUNCTION DIRECT_WRITTEN_ON(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                           P_USE_ACC_CORRECT IN FLOAT) RETURN FLOAT
+BEGIN
+  RETURN (SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+          WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND p.ID_SERVICE = 1
+            AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
+END;

@@ -121,3 +121,13 @@ BEGIN
          FROM CLIENT c
          WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO;
 END;
+
+-- The issuer as its acts name it: the firm, its head and its city (the
+-- setting EMITENT_CITY).
+FUNCTION INF_EMITENT_FOR_ACT RETURN CURSOR
+BEGIN
+  RETURN SELECT e.FIRM_NAME AS firm_name, COALESCE(:MANAGER, '') AS manager,
+                COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS city
+         FROM EMITENT e
+         WHERE e.ID = :EMITENT;
+END;

@@ -80,6 +80,7 @@ const std::vector<TBuiltReport> Built{
     {18, "Дебиторская_задолженность-2", -2},
     {19, "Кредиторская_задолженность", -2},
     {37, "Кредиторская_задолженность-2", -2},
+    {32, "Акт_приема-передачи_и_сверки_расчетов", -2},
 };
 
 // Reports with no data under the page's defaults: as of today no client
@@ -436,7 +437,9 @@ TEST_F(GeneralDeskBalances, ClientTotalsKeepTheBalanceIdentityAndAgreeWithTheTab
 // balance of each act agree with one another and with the tables; report
 // 21's total is what the firms paid and had written off in the quarter.
 TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
-  ASSERT_EQ(RunReports({9, 21}, "acts", std::string(AllFirms) + " --set RadioGroupSERVICE=2 --set chkLinkPayment=1"), 0)
+  ASSERT_EQ(RunReports({9, 21, 32}, "acts",
+                       std::string(AllFirms) + " --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkShowTotal=1"),
+            0)
       << Text("console.log");
   const TCells act = Cells("acts", "Акт_сверки");
   int client = 0, acts = 0;
@@ -477,6 +480,36 @@ TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
                  {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
           .AsDouble();
   EXPECT_NEAR(total, expected, 0.005);
+
+  // Report 32 per firm: what it paid, the sum of what it was delivered, and
+  // its closing balance as the issuer's debt less its own.
+  client = 0;
+  int certificates = 0;
+  double paid = 0, clientDebt = 0;
+  for (const auto& [r, row] : Cells("acts", "Акт_приема-передачи_и_сверки_расчетов")) {
+    const std::string a = Str(row, 1);
+    if (a.rfind("Покупатель: ", 0) == 0) {
+      client = db->Scalar("SELECT ID FROM CLIENT WHERE NAME = :N", {{"N", a.substr(strlen("Покупатель: "))}})
+                   .AsInteger();
+    } else if (a.rfind("Оплачено покупателем", 0) == 0) {
+      paid = Num(row, 7);
+      EXPECT_NEAR(paid, Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF >= :B "
+                               "AND DATEOF <= :E", client),
+                  0.005);
+    } else if (a == "Итого") {
+      EXPECT_NEAR(Num(row, 8),
+                  Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0) FROM TRN WHERE ID_CLIENT = :C AND OPERATION IN (1, 4) "
+                         "AND DATEOF >= :B AND DATEOF <= :E", client),
+                  0.005)
+          << client;
+    } else if (a.rfind("Долг покупателя на конец", 0) == 0) {
+      clientDebt = Num(row, 7);
+    } else if (a.rfind("Долг поставщика на конец", 0) == 0) {
+      ++certificates;
+      EXPECT_NEAR(Num(row, 7) - clientDebt, Money(client, PeriodEnd), 0.005) << client;
+    }
+  }
+  EXPECT_GT(certificates, 3);
 }
 
 // Reports 10, 11, 16 and 44 over every firm: the money at the moment, the

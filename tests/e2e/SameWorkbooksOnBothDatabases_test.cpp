@@ -62,7 +62,8 @@ const char* const GeneralPersonsOptions =
 // document, payment orders.
 const char* const GeneralBalanceOptions =
     " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
-    " --set chkPlusSelectRemainder=1 --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkDetalSrv=1";
+    " --set chkPlusSelectRemainder=1 --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkDetalSrv=1"
+    " --set chkShowTotal=1 --set chkSeparateFixPriceARC=1";
 // Debts as of a day when some firms owe, with the current debt of a week.
 const char* const GeneralDebtOptions =
     " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
@@ -111,6 +112,7 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 18, GeneralOptions}, {"GeneralDesk", 19, GeneralOptions},
     {"GeneralDesk", 17, GeneralDebtOptions}, {"GeneralDesk", 18, GeneralDebtOptions},
     {"GeneralDesk", 36, GeneralDebtOptions}, {"GeneralDesk", 37, GeneralOptions},
+    {"GeneralDesk", 32, GeneralOptions},  {"GeneralDesk", 32, GeneralBalanceOptions},
     {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
     {"GeneralDesk", 21, GeneralBalanceOptions},
 };

@@ -2,11 +2,14 @@
 // database: the row filters and report parameters of the client totals, the
 // zero rows it leaves out, the balance identity of its rows, the texts of
 // the act, the INN with the KPP, and the age buckets of a debt.
+#include <tuple>
+
 #include "EXLComCheckActReport.h"
 #include "EXLComClientItogReport.h"
 #include "GeneralReportsFixture.h"
 #include "uAccountsReceivable.h"
 #include "uAccountsReceivable3.h"
+#include "uAcceptanceReviseCertificate.h"
 #include "uEXLPaymentTypes.h"
 
 namespace {
@@ -176,6 +179,37 @@ TEST_F(ClientBalancesTest, TheNextStatementNumber) {
   for (const auto& [number, next] : {std::pair<std::string, std::string>{"41", "42"}, {"A-7", "A-7"}, {"-999", "-999"},
                                      {"0", "1"}, {"", ""}, {"-5", "-4"}})
     EXPECT_EQ(NextStatementNumber(number), next) << number;
+}
+
+// The act's preamble over two rows, counted in characters (Cyrillic ones
+// take two bytes); the debts of both sides; the VAT an amount contains.
+TEST_F(ClientBalancesTest, AcceptanceActPreambleDebtsAndVat) {
+  using T = TdmAcceptanceReviseCertificate;
+  std::string short911, long2000;
+  for (int i = 0; i < 911; ++i) short911 += "ж";
+  for (int i = 0; i < 2000; ++i) long2000 += i < 911 ? "а" : i < 1822 ? "б" : "в";
+  EXPECT_EQ(T::PreamblePart(short911, 10), short911);
+  EXPECT_EQ(T::PreamblePart(short911, 11), "");
+  const std::string first = T::PreamblePart(long2000, 10), second = T::PreamblePart(long2000, 11);
+  EXPECT_EQ(first.size(), 911u * 2);
+  EXPECT_EQ(first.find("б"), std::string::npos);
+  EXPECT_EQ(second.size(), 911u * 2);
+  EXPECT_EQ(second.find("в"), std::string::npos);
+  for (const auto& [balance, client, issuer] :
+       {std::tuple{-500.0, 500.0, 0.0}, std::tuple{0.0, 0.0, 0.0}, std::tuple{200.0, 0.0, 200.0}}) {
+    EXPECT_EQ(T::ClientDebt(balance), client) << balance;
+    EXPECT_EQ(T::IssuerDebt(balance), issuer) << balance;
+  }
+  Check({1});
+  auto* module = Make<T>();
+  module->OpenMainService();
+  Prepare("Акт приема-передачи и сверки расчетов");
+  ASSERT_GT(module->DS->RecordCount(), 0);
+  module->DS->Edit();
+  module->DS->FieldByName("service_vat")->SetAsFloat(20);
+  module->DS->FieldByName("amount")->SetAsFloat(120);
+  module->DS->Post();
+  EXPECT_NEAR(module->DS->FieldByName("clc_vat_amount")->AsFloat(), 20, 1e-9);
 }
 
 }  // namespace
