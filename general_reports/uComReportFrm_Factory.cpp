@@ -27,6 +27,7 @@
 #include "EXLComTrnReport3.h"
 #include "EXLServicingInvoiceTrn.h"
 #include "EXLComTotalPrice.h"
+#include "EXLReplenishmentCard.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -214,6 +215,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 25: module = NewModule<TEXLReplenishmentCardDM>(this, result); break;
     case 26: {
       auto* m = NewModule<TEXLServicingInvoiceTrnDM>(this, result);
       m->InvoiceTrnMode = rgInvoiceTrn->ItemIndex();

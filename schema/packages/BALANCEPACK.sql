@@ -1169,3 +1169,23 @@ BEGIN
           WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND p.ID_SERVICE = 1
             AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
 END;
+
+-- The top-ups (MARK 1) and write-offs (MARK 0) of the money purses of the
+-- client's cards in the period, card by card in date order; SUMPRICE the
+-- money moved, positive either way.
+FUNCTION GET_REPLENISHMENT_CARD(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT CAST(k.GRAFNUM AS FLOAT) AS CARD_GRAPH_NUM, k.ID AS CARD_ID, COALESCE(k.OWNER, '') AS CARD_HOLDER,
+                s.ID AS PURSE_ID, 'Основная' AS SCHEMA_NAME, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_UNIT,
+                CASE WHEN t.OPERATION = 2 THEN 1 ELSE 0 END AS MARK,
+                CASE WHEN t.OPERATION = 2 THEN 'Пополнение кошелька' ELSE 'Списание с кошелька' END AS OPERATION_NAME,
+                t.DATEOF, t.AMOUNT, t.AFTER_PRICE AS PRICE, t.AMOUNT * t.AFTER_PRICE AS SUMPRICE
+         FROM TRN t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION IN (2, 3)
+           AND t.DATEOF >= :P_DATE_OF_START AND t.DATEOF <= :P_DATE_OF_END
+         ORDER BY k.GRAFNUM, s.ID, t.DATEOF, t.ID;
+END;

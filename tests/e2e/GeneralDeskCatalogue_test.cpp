@@ -81,6 +81,7 @@ const std::vector<TBuiltReport> Built{
     {19, "Кредиторская_задолженность", -2},
     {37, "Кредиторская_задолженность-2", -2},
     {32, "Акт_приема-передачи_и_сверки_расчетов", -2},
+    {25, "Пополнения_и_списания_кошельков_карт_в_ZK", -2},
 };
 
 // Reports with no data under the page's defaults: as of today no client
@@ -516,7 +517,7 @@ TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
 // sales of the window's period, the cash payments and the tariffs agree
 // with the tables.
 TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
-  ASSERT_EQ(RunReports({10, 11, 16, 44}, "simple", std::string(AllFirms) + " --set chkDetalSrv=0"), 0)
+  ASSERT_EQ(RunReports({10, 11, 16, 44, 25}, "simple", std::string(AllFirms) + " --set chkDetalSrv=0"), 0)
       << Text("console.log");
   auto db = DBConnect("sqlite:" + Database);
   const TDBParams period{{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}};
@@ -550,6 +551,27 @@ TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
                          period)
                   .AsDouble(),
               0.01);
+  // Report 25: each purse's listed operations add up to the firms' card
+  // top-ups and write-offs of the period; each purse's balance moves by its
+  // figures.
+  double topUps = 0, writeOffs = 0;
+  int purses = 0;
+  for (const auto& [r, row] : Cells("simple", "Пополнения_и_списания_кошельков_карт_в_ZK")) {
+    if (Str(row, 1).rfind("Итого по операциям кошелька", 0) == 0) {
+      topUps += Num(row, 10);
+      writeOffs += Num(row, 11);
+      ++purses;
+    }
+  }
+  EXPECT_GT(purses, 3);
+  for (const auto& [operation, expected] : {std::pair{2, topUps}, std::pair{3, -writeOffs}})
+    EXPECT_NEAR(expected,
+                db->Scalar("SELECT COALESCE(SUM(t.AMOUNT), 0) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                           "WHERE c.WHO = 1 AND t.OPERATION = :O AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                           {{"O", operation}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+                    .AsDouble(),
+                0.01)
+        << operation;
   // Report 44: a row per firm and tariff.
   int tariffs = 0;
   for (const auto& [r, row] : Cells("simple", "Тарифы_клиентов_ЛСК"))

@@ -113,6 +113,7 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 17, GeneralDebtOptions}, {"GeneralDesk", 18, GeneralDebtOptions},
     {"GeneralDesk", 36, GeneralDebtOptions}, {"GeneralDesk", 37, GeneralOptions},
     {"GeneralDesk", 32, GeneralOptions},  {"GeneralDesk", 32, GeneralBalanceOptions},
+    {"GeneralDesk", 25, GeneralOptions},
     {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
     {"GeneralDesk", 21, GeneralBalanceOptions},
 };
