@@ -35,10 +35,10 @@ TdmAcceptanceReviseCertificate::TdmAcceptanceReviseCertificate(TComponent* AOwne
                                                                int Y, int Z)
     : TEXLBaseComReportDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   stprocAcceptanceReviseCertificate =
-      NewProc(this, "stprocAcceptanceReviseCertificate", "BALANCEPACK.GET_CLIENT_PRICE_BALANCE");
+      NewProc(this, "stprocAcceptanceReviseCertificate", "BALANCEPACK.GET_CLIENT_ACCEPT_BALANCE");
   stprocBalanceOfClient = NewProc(this, "stprocBalanceOfClient", "BALANCEPACK.BALANCE_OF_CLIENT");
   stprocDirectWrittenOn = NewProc(this, "stprocDirectWrittenOn", "BALANCEPACK.DIRECT_WRITTEN_ON");
-  stprocInfOfClient = NewProc(this, "stprocInfOfClient", "PARAM_PACK.INF_OF_CLIENT");
+  stprocInfOfClient = NewProc(this, "stprocInfOfClient", "PARAM_PACK.INF_OF_CLIENT_ACT");
   stprocInfEmitent = NewProc(this, "stprocInfEmitent", "PARAM_PACK.INF_EMITENT_FOR_ACT");
   stprocMainService = NewProc(this, "stprocMainService", "PARAM_PACK.MAIN_SERVICE");
   stprocMainUnit = NewProc(this, "stprocMainUnit", "PARAM_PACK.GET_MAIN_MES");

@@ -26,7 +26,7 @@ TdmAccountsReceivable::TdmAccountsReceivable(TComponent* AOwner, TOraSession* AS
   stprocAccountsReceivable2 = NewProc(this, "stprocAccountsReceivable2", "BALANCEPACK.ACCOUNTS_RECEIVABLE2");
   ospAccountCurrExceedDebits = NewProc(this, "ospAccountCurrExceedDebits", "BALANCEPACK.ACCOUNTS_CURR_EXCEED_DEBTIS");
   ospGetContractDelayPayment = NewProc(this, "ospGetContractDelayPayment", "BALANCEPACK.GET_CONTRACT_DELAY_PAYMENT");
-  stprocInfOfClient = NewProc(this, "stprocInfOfClient", "PARAM_PACK.INF_OF_CLIENT");
+  stprocInfOfClient = NewProc(this, "stprocInfOfClient", "PARAM_PACK.INF_OF_CLIENT_ACT");
   oqGetClientCard = new TOraQuery(this);
   oqGetClientCard->SetName("oqGetClientCard");
   oqGetClientCard->SetSQLText(

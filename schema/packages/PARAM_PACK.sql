@@ -112,7 +112,7 @@ END;
 
 -- A client's details for acts and debt reports: tax numbers, address, its
 -- settlement account as its bank details, and the person who signs for it.
-FUNCTION INF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
+FUNCTION INF_OF_CLIENT_ACT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT c.NAME AS client_name, c.INN AS inn, c.KPP AS kpp, c.ADRESS AS address,
                 COALESCE('р/с ' || (SELECT MIN(a.NUM) FROM ACCOUNT a WHERE a.ID_CLIENT = c.ID AND a.ID_SERVICE = 1), '')
