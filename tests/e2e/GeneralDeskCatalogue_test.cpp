@@ -420,7 +420,9 @@ TEST_F(GeneralDeskBalances, ClientTotalsKeepTheBalanceIdentityAndAgreeWithTheTab
                 Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF >= :B "
                        "AND DATEOF <= :E", client),
                 0.005);
-    if (rows2.count(client)) EXPECT_NEAR(Num(rows2.at(client), ColH), Num(row, ColO), 0.005);
+    if (rows2.count(client)) {
+      EXPECT_NEAR(Num(rows2.at(client), ColH), Num(row, ColO), 0.005);
+    }
   }
   const auto wide = money(Cells("wide", "Итог_по_клиентам"));
   ASSERT_EQ(wide.size(), rows1.size());
@@ -628,7 +630,9 @@ TEST_F(GeneralDeskBalances, DebtsByAgeAgreeWithTheTables) {
           inBucket = Num(row, col);
         }
       EXPECT_LE(buckets, 1) << r;
-      if (Num(row, debtCol) != 0) EXPECT_NEAR(inBucket, Num(row, debtCol), 0.005) << r;
+      if (Num(row, debtCol) != 0) {
+        EXPECT_NEAR(inBucket, Num(row, debtCol), 0.005) << r;
+      }
     }
     EXPECT_GT(rows, 0);
     EXPECT_NEAR(total, expected, 0.01);
