@@ -369,6 +369,8 @@ class TComReportFrm : public TZK_DecorBaseForm {
   TEXLBaseComReportDM* NewPosGroupReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewTerminalShiftsReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewCardTrnPOSReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewClientItogReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewCheckActReport(IEXLReportDMPtr& Interface);
   // Report 4's totals by service and price, kept from the factory to the
   // delivery: the module (not owned: the run holds it) and its workbook
   // component, delivered only with that module.

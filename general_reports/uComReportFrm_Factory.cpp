@@ -12,7 +12,10 @@
 #include "EXLActRecTransOilProducts.h"
 #include "EXLComCardBalanceReport.h"
 #include "EXLComCardPurseRemains.h"
+#include "EXLComCheckActReport.h"
+#include "EXLComClientItogReport.h"
 #include "EXLComGrpTotalPrice.h"
+#include "EXLComRemainderReport.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosOfCurrency.h"
 #include "EXLComPosWorkLineReport.h"
@@ -27,9 +30,13 @@
 #include "EXLComTrnReport3.h"
 #include "EXLServicingInvoiceTrn.h"
 #include "EXLComTotalPrice.h"
+#include "EXLReplenishmentCard.h"
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "uAccountsReceivable.h"
+#include "uAccountsReceivable3.h"
+#include "uAcceptanceReviseCertificate.h"
 #include "uComReportFrm.h"
 #include "uEXLClientTurnOver.h"
 #include "uServerDate.h"
@@ -40,6 +47,7 @@
 #include "uEXLComRepClntTurnPOS.h"
 #include "uEXLComRepSRVTurnOverByMonth.h"
 #include "uEXLOnlineTypesTurnoverTrn.h"
+#include "uEXLPaymentTypes.h"
 #include "uEXLTurnoverByTariffs.h"
 
 namespace {
@@ -128,8 +136,33 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   IEXLReportDMPtr result;
   TEXLBaseComReportDM* module = nullptr;
   switch (index) {
+    case 0: module = NewClientItogReport(result); break;
     case 1: module = NewModule<TEXLComCardBalanceReportDM>(this, result); break;
     case 2: module = NewServiceReport(result); break;
+    case 9: module = NewCheckActReport(result); break;
+    case 10: {
+      auto* m = NewModule<TEXLComRemainder>(this, result);
+      m->RemainderDate = dtsRemainder->DateTime();
+      module = m;
+      break;
+    }
+    case 11: {
+      TEXLComAnalysis* m = chkDetalSrv->Checked() ? NewModule<TEXLComDetalSrvAnalysis>(this, result)
+                                                  : NewModule<TEXLComAnalysis>(this, result);
+      m->FirstBegin = GetBeginDate();
+      m->FirstEnd = GetEndDate();
+      m->CurrentBegin = sdtAnilysis->BeginDate();
+      m->CurrentEnd = sdtAnilysis->EndDate();
+      module = m;
+      break;
+    }
+    case 16: {
+      auto* m = NewModule<TEXLAmountClientCash>(this, result);
+      m->AccountChangeKind = rgTrn->ItemIndex();
+      m->ChangeComment = edComment->Text();
+      module = m;
+      break;
+    }
     case 3:
       module = CheckBoxTotalPrice->Enabled() && CheckBoxTotalPrice->Checked() ? NewTotalPriceReport(result)
                                                                               : NewPosReport(result);
@@ -139,6 +172,23 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 6: module = NewTrnReport(result); break;
     case 7: module = NewModule<TEXLComPosWorkLineReportDM>(this, result); break;
     case 8: module = NewModule<TEXLComTrnWorkLineReportDM>(this, result); break;
+    case 17:
+    case 18:
+    case 19: {
+      auto* m = NewModule<TdmAccountsReceivable>(this, result);
+      m->IsPayable = index == 19;
+      m->IsSecondVariant = index == 18;
+      m->ReportDate = index == 17   ? dtsAccountsReceivable->DateTime()
+                      : index == 18 ? dtsAccountsReceivable2->DateTime()
+                                    : dtsAccountsPayable->DateTime();
+      if (index == 17 && chbUseCurrentDebit->Checked()) {
+        m->UseCurrentDebt = true;
+        m->PeriodBegin = TDateTime(std::floor(dtsAccountsReceivablePeriod->BeginDate().Value));
+        m->PeriodEnd = TDateTime(std::floor(dtsAccountsReceivablePeriod->EndDate().Value));
+      }
+      module = m;
+      break;
+    }
     case 20: {
       TDBItemList all;  // every service
       all.All = true;
@@ -146,6 +196,13 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLComTrnReportDM2>(this, result);
       m->CurrentCardsOnly = chkCurrentCard->Checked();
       m->OnlineTrnType = ShownIndex(rgOnlineTrnType4);
+      module = m;
+      break;
+    }
+    case 21: {
+      auto* m = NewModule<TEXLPaymentTypes>(this, result);
+      m->Mark = rgMark->ItemIndex();
+      m->LinkPayment = chkLinkPayment->Checked();
       module = m;
       break;
     }
@@ -164,6 +221,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 25: module = NewModule<TEXLReplenishmentCardDM>(this, result); break;
     case 26: {
       auto* m = NewModule<TEXLServicingInvoiceTrnDM>(this, result);
       m->InvoiceTrnMode = rgInvoiceTrn->ItemIndex();
@@ -193,6 +251,17 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 32: {
+      auto* m = NewModule<TdmAcceptanceReviseCertificate>(this, result);
+      m->SeparateFixPrice = chkSeparateFixPriceARC->Checked();
+      m->ContractClause = edtContractClauseARC->Text();
+      m->UseAccCorrect = chkUseAccCorrectARC->Checked();
+      m->UseGoodsTrn = chkUseIBSTrnARC->Checked();
+      m->ShowTotal = chkShowTotal->Checked();
+      m->OpenMainService();
+      module = m;
+      break;
+    }
     case 33: {
       auto* m = NewModule<TfrmEXLClientTurnOver>(this, result);
       m->OnlineTrnType = ShownIndex(rgOnlineTrnType6);
@@ -208,6 +277,20 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 35: module = NewCardTrnPOSReport(result); break;
+    case 36:
+    case 37: {
+      const bool payable = index == 37;
+      TEdit* number = payable ? edtNumber2 : edtNumber1;
+      auto* m = NewModule<TdmAccountsReceivable3>(this, result);
+      m->ReportDate = (payable ? dtsAccountsPayable2 : dtsAccountsReceivable3)->DateTime();
+      m->IsPayable = payable;
+      m->DocumentDate = TDateTime(std::floor((payable ? dtsDateAccPayable : dtsDateAccRec)->DateTime().Value));
+      m->DepotName = (payable ? edtNameKalvorBase2 : edtNameKalvorBase)->Text();
+      m->DocumentNumber = number->Text();
+      number->SetText(NextStatementNumber(number->Text()));
+      module = m;
+      break;
+    }
     case 38: {
       auto* m = NewModule<TEXLTurnoverByTariffs>(this, result);
       m->SetClientTariffs(cbClientTariff->Checked());
@@ -228,6 +311,7 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
+    case 44: module = NewModule<TEXLComClientLSKTariff>(this, result); break;
     case 43:
       // The form with service detail is not part of this build.
       if (!chkAgServiceDet->Checked()) {
@@ -428,5 +512,32 @@ TEXLBaseComReportDM* TComReportFrm::NewCardTrnPOSReport(IEXLReportDMPtr& Interfa
   m->FShowPosNumber = chkPOSNum->Checked();
   m->FShowEmitent = chkEmitent->Checked();
   m->FShowPosAddress = chkAddressPOS->Checked();
+  return m;
+}
+
+// Report 0: the client groups count only when the clients were chosen by
+// group.
+TEXLBaseComReportDM* TComReportFrm::NewClientItogReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComClientItogReportDM>(this, Interface);
+  m->SetUseIncomes(chkUseIncomes->Checked());
+  m->SetUseRealization(chkUseRealization->Checked());
+  m->SetUseInRemainder(chkUseInRemainder->Checked());
+  m->SetSeparateCardRemainder(chkPlusSelectRemainder->Checked());
+  m->WithGroups = GroupPage() && chkWithGroupClient->Checked();
+  m->FirmsChosen = ClientsAreFirms();
+  m->SetTotalOnly(chkTotalOnly->Checked());
+  return m;
+}
+
+// Report 9: card credit shows only with the cards' purses counted.
+TEXLBaseComReportDM* TComReportFrm::NewCheckActReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLComCheckActReportDM>(this, Interface);
+  m->OnlyAccount = !CheckBoxNotONLYACCOUNT->Checked();
+  m->ServiceDetail = RadioGroupSERVICE->ItemIndex() == 1;
+  m->ByDocuments = RadioGroupSERVICE->ItemIndex() == 2;
+  m->UseCorrection = CheckBoxUSE_CORR->Checked();
+  m->UseBadOP = chkUseBadOP_ACT->Checked();
+  m->UseFCRest = chkUseFCRest_ACT->Checked();
+  m->ShowCredit = CheckBoxNotONLYACCOUNT->Checked() && chkShowCreditCard->Checked();
   return m;
 }

@@ -706,17 +706,6 @@ BEGIN
   RETURN COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER'), 0);
 END;
 
--- Takes the next act number: the counter is moved on and read back in one
--- step (the row's lock holds until the caller commits), so two acts built at
--- once never share a number.
-PROCEDURE inc_act_number_oil_product(P_ACT_NUMBER OUT FLOAT)
-BEGIN
-  INSERT INTO SETTING (NAME, VALUE) SELECT 'LAST_ACT_NUMBER', '0' FROM DUAL
-  WHERE NOT EXISTS (SELECT 1 FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER');
-  UPDATE SETTING SET VALUE = CAST(CAST(VALUE AS INTEGER) + 1 AS VARCHAR(20)) WHERE NAME = 'LAST_ACT_NUMBER';
-  P_ACT_NUMBER := (SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER');
-END;
-
 -- The purses of the client's cards at the period's ends: the money purse's
 -- balance before the period begins (IN_BALANCE) and at its end
 -- (OUT_BALANCE) from its movements, and what the card's servicings cost
@@ -848,6 +837,376 @@ BEGIN
     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO AND v.DATA_VYDACHI < :P_DISTRIBUTE_DATE
       AND NOT EXISTS (SELECT 1 FROM V_SERVICING_TRN t WHERE t.ID_CARD = v.ID AND t.DATEOF >= :PDATEOF)
     ORDER BY v.GRAFNUM;
+END;
+
+-- ---------------------------------------------------------------------------
+-- Client balances, acts and payment kinds (V_CLIENT_MONEY_MOVE). A client's
+-- money is the main service 1: its account and the money purses of its
+-- cards. For any period, both ends included,
+--   closing = opening + top-ups (payments) - sales - write-offs,
+-- and a period opens with the balance just before its begin, so a later
+-- period opens with the earlier one's closing balance. Below 0 the client
+-- owes the issuer, above 0 the issuer owes the client. The goods purses of
+-- cards (other services) keep their balance: opening and closing without
+-- movements. Postponed top-ups and write-offs are shown apart and move
+-- nothing. With PONLYACCOUNT = 1 only the account counts: its outgoings are
+-- the top-ups of the cards.
+
+-- The client's figures of one service over the period: P1 opening, P2
+-- top-ups, P3 sales, P4 write-offs, P5 postponed top-ups, P6 closing, P7
+-- corrections (the centre books none), P8 postponed write-offs.
+PROCEDURE GET_CLIENTBALANCE_FULL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                 PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT,
+                                 P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT)
+BEGIN
+  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
+                        m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 2) + g.GOODS,
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND COALESCE(:PONLYACCOUNT, 0) <> 1 THEN m.SALES END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN
+                        CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 2),
+         ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 2) + g.GOODS
+  INTO P1, P2, P3, P4, P6
+  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
+                         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND pu.ID_SERVICE = :PSERVICE
+                           AND :PSERVICE <> 1 AND COALESCE(:PONLYACCOUNT, 0) <> 1), 0) AS GOODS) g
+  LEFT JOIN (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
+             FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+             WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
+  GROUP BY g.GOODS;
+  SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2), ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
+  INTO P5, P8
+  FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+  WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+    AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
+  P7 := 0;
+END;
+
+-- The same with the account and the cards apart: P11/P61 the account's
+-- opening and closing, P12/P62 the cards', P2 payments onto the account,
+-- P4 what went from the account onto the cards (P22 the same seen from the
+-- cards), P3 sales and P42 write-offs from the cards, P5 postponed top-ups,
+-- P_ACC_AMOUNT_OS postponed write-offs; corrections, postponed top-ups of
+-- cards and sales from the account the centre does not have (0).
+PROCEDURE GET_CLIENTBALANCE_FULL_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                   PSERVICE IN FLOAT, P11 OUT FLOAT, P12 OUT FLOAT, P2 OUT FLOAT, P22 OUT FLOAT,
+                                   P3 OUT FLOAT, P4 OUT FLOAT, P42 OUT FLOAT, P5 OUT FLOAT, P61 OUT FLOAT,
+                                   P62 OUT FLOAT, P7 OUT FLOAT, P_CRD_AMOUNT_POSPONED OUT FLOAT,
+                                   P_ACC_AMOUNT_SELLING OUT FLOAT, P_ACC_AMOUNT_OS OUT FLOAT,
+                                   P_CRD_AMOUNT_OS OUT FLOAT)
+BEGIN
+  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.ACC END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.CARD END), 0), 2) + g.GOODS,
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.TO_CARDS END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.SALES END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.TO_CARDS END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.WRITE_OFF END), 0), 2),
+         ROUND(COALESCE(SUM(m.ACC), 0), 2),
+         ROUND(COALESCE(SUM(m.CARD), 0), 2) + g.GOODS
+  INTO P11, P12, P2, P22, P3, P4, P42, P61, P62
+  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
+                         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND pu.ID_SERVICE = :PSERVICE
+                           AND :PSERVICE <> 1), 0) AS GOODS) g
+  LEFT JOIN (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
+             FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+             WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
+  GROUP BY g.GOODS;
+  SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2), ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
+  INTO P5, P_ACC_AMOUNT_OS
+  FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+  WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+    AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
+  P7 := 0;
+  P_CRD_AMOUNT_POSPONED := 0;
+  P_ACC_AMOUNT_SELLING := 0;
+  P_CRD_AMOUNT_OS := 0;
+END;
+
+-- The reconciliation act: IN_SALDO the client's money just before the
+-- period, SALDO at its end, and the movements between them by month
+-- (SORT_PERIOD "YYYYMM"): payments as credit, sales and write-offs from
+-- the cards as debit (only the account: the top-ups of the cards as
+-- debit). PSERVICE_DETAIL = 1 names the service of each sale; PDOCUM = 1
+-- gives each payment its own line with its document. IN_SALDO + the
+-- credits - the debits = SALDO. The centre books no corrections, fixed-price
+-- balances or card credit, so PUSE_CORR, P_USE_FC_REST and P_SHOW_CREDIT
+-- change nothing; postponed top-ups move no money (P_USE_BUZZ_OP).
+PROCEDURE GET_CLIENT_ACT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PONLYACCOUNT IN FLOAT, PSERVICE_DETAIL IN FLOAT,
+                         PDOCUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_USE_BUZZ_OP IN FLOAT,
+                         P_USE_FC_REST IN FLOAT, IN_SALDO OUT FLOAT, SALDO OUT FLOAT, DATASET OUT CURSOR,
+                         PUSE_CORR IN FLOAT, P_SHOW_CREDIT IN FLOAT)
+BEGIN
+  SELECT ROUND(COALESCE(SUM(CASE WHEN x.DATEOF < :PDATEOFSTART THEN
+                        x.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE x.CARD END END), 0), 2),
+         ROUND(COALESCE(SUM(x.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE x.CARD END), 0), 2)
+  INTO IN_SALDO, SALDO
+  FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+  WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND x.DATEOF <= :PDATEOFEND;
+  OPEN DATASET FOR
+    SELECT q.INFO, ROUND(SUM(q.DEBET), 2) AS DEBET, ROUND(SUM(q.CREDIT), 2) AS CREDIT, q.SORT_PERIOD
+    FROM (SELECT TO_CHAR(x.DATEOF, 'YYYYMM') AS SORT_PERIOD,
+                 CASE WHEN x.KIND = 0 THEN 1 WHEN x.KIND IN (1, 4) THEN 2 WHEN x.KIND = 3 THEN 3 ELSE 4 END AS ORD,
+                 CASE WHEN x.KIND = 0 AND COALESCE(:PDOCUM, 0) = 1 THEN
+                        'Оплата, п/п № ' || x.DOC_NUM || ' от ' || TO_CHAR(x.DATEOF, 'DD.MM.YYYY')
+                      WHEN x.KIND = 0 THEN 'Оплата'
+                      WHEN x.KIND IN (1, 4) AND COALESCE(:PSERVICE_DETAIL, 0) = 1 THEN
+                        'Реализация: ' || s.NAME || ' (' || s.MEASUREMENT || ')'
+                      WHEN x.KIND IN (1, 4) THEN 'Реализация'
+                      WHEN x.KIND = 3 THEN 'Списание с карт'
+                      ELSE 'Перевод на карты' END AS INFO,
+                 CASE WHEN x.KIND = 0 THEN 0 WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN x.TO_CARDS
+                      ELSE x.SALES + x.WRITE_OFF END AS DEBET,
+                 x.INCOME AS CREDIT
+          FROM V_CLIENT_MONEY_MOVE x
+          JOIN CLIENT c ON c.ID = x.ID_CLIENT
+          JOIN SERVICE s ON s.ID = x.ID_SERVICE
+          WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+            AND x.DATEOF >= :PDATEOFSTART AND x.DATEOF <= :PDATEOFEND
+            AND (CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN CASE WHEN x.KIND IN (0, 2) THEN 1 ELSE 0 END
+                      ELSE CASE WHEN x.KIND = 2 THEN 0 ELSE 1 END END) = 1) q
+    GROUP BY q.SORT_PERIOD, q.ORD, q.INFO
+    ORDER BY q.SORT_PERIOD, q.ORD, q.INFO;
+END;
+
+-- The client's payments and write-offs by kind of payment: P_MARK 0
+-- top-ups (payments, by their pay type), 1 write-offs from the cards, 2
+-- both (every payment has its bank document). With P_LINK_PAYMENT = 1 each payment carries the number and date of
+-- the client's payment order (NUM, PAYMENT_DATE), else both stay empty.
+PROCEDURE GET_PAYMENT_TYPES(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_START IN DATE, P_DATE_END IN DATE,
+                            P_MARK IN FLOAT, P_LINK_PAYMENT IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT pt.NAME AS PAYMENT_TYPE, p.DATEOF, d.FROM_BANK, p.AMOUNT AS SUMPRICE, d.DESCRIPTION,
+           o.ORDER_NUM AS NUM, o.ORDER_DATE AS PAYMENT_DATE, p.ID AS ID_DOC
+    FROM PAYMENT p
+    JOIN CLIENT c ON c.ID = p.ID_CLIENT
+    JOIN PAY_TYPE pt ON pt.ID = p.ID_PAY
+    JOIN PAYMENT_DOC d ON d.ID_PAYMENT = p.ID
+    LEFT JOIN PAYMENT_DOC o ON o.ID_PAYMENT = p.ID AND COALESCE(:P_LINK_PAYMENT, 0) = 1
+    WHERE p.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND COALESCE(:P_MARK, 2) IN (0, 2)
+      AND p.DATEOF >= :P_DATE_START AND p.DATEOF <= :P_DATE_END
+    UNION ALL
+    SELECT 'Списание', t.DATEOF, t.DATEOF, t.AMOUNT, 'Списание с карты ' || k.GRAFNUM, NULL, NULL, t.ID
+    FROM TRN t
+    JOIN CLIENT c ON c.ID = t.ID_CLIENT
+    JOIN CARD k ON k.ID = t.ID_CARD
+    WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION = 3 AND COALESCE(:P_MARK, 2) IN (1, 2)
+      AND t.DATEOF >= :P_DATE_START AND t.DATEOF <= :P_DATE_END
+    ORDER BY PAYMENT_TYPE, DATEOF, ID_DOC;
+END;
+
+-- The client's money at a moment (both ends included) as debt (PDEBET, the
+-- client owes) or credit (PCREDIT, the issuer owes), and what its sales
+-- cost a month on average over the three months up to the moment.
+PROCEDURE GET_CLIENT_REMANDER_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF IN DATE, PDEBET OUT FLOAT,
+                                      PCREDIT OUT FLOAT, PAVG_SUMPRICE OUT FLOAT)
+BEGIN
+  SELECT CASE WHEN q.B < 0 THEN -q.B ELSE 0 END, CASE WHEN q.B > 0 THEN q.B ELSE 0 END, ROUND(q.S / 3, 2)
+  INTO PDEBET, PCREDIT, PAVG_SUMPRICE
+  FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
+               ROUND(COALESCE(SUM(CASE WHEN x.DATEOF > ADD_MONTHS(:PDATE_OF, -3) THEN x.SALES END), 0), 2) AS S
+        FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+        WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND x.DATEOF <= :PDATE_OF) q;
+END;
+
+-- What the client's sales cost in two periods, the change and the change
+-- in percent of the first (0 when the first is 0).
+PROCEDURE GET_CLIENT_ANALYSE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PFIRST_DATE_OF_START IN DATE,
+                                     PFIRST_DATE_OF_END IN DATE, PSECOND_DATE_OF_START IN DATE,
+                                     PSECOND_DATE_OF_END IN DATE, PFIRST_SUMPRICE OUT FLOAT,
+                                     PSECOND_SUMPRICE OUT FLOAT, PDELTA_SUMPRICE OUT FLOAT,
+                                     PDELTA_PERCENT OUT FLOAT)
+BEGIN
+  SELECT ROUND(q.F, 2), ROUND(q.S, 2), ROUND(q.S - q.F, 2), CASE WHEN q.F = 0 THEN 0 ELSE ROUND((q.S - q.F) * 100 / q.F, 2) END
+  INTO PFIRST_SUMPRICE, PSECOND_SUMPRICE, PDELTA_SUMPRICE, PDELTA_PERCENT
+  FROM (SELECT COALESCE(SUM(CASE WHEN x.DATEOF >= :PFIRST_DATE_OF_START AND x.DATEOF <= :PFIRST_DATE_OF_END
+                                 THEN x.SALES END), 0) AS F,
+               COALESCE(SUM(CASE WHEN x.DATEOF >= :PSECOND_DATE_OF_START AND x.DATEOF <= :PSECOND_DATE_OF_END
+                                 THEN x.SALES END), 0) AS S
+        FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+        WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND x.KIND IN (1, 4)) q;
+END;
+
+-- The same per service, with quantities.
+PROCEDURE GET_CLN_SRV_ANALYSE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PFIRST_DATE_OF_START IN DATE,
+                                      PFIRST_DATE_OF_END IN DATE, PSECOND_DATE_OF_START IN DATE,
+                                      PSECOND_DATE_OF_END IN DATE, PDATASET OUT CURSOR)
+BEGIN
+  OPEN PDATASET FOR
+    SELECT q.SERVICE_ID, q.SERVICE_NAME, q.FA AS FIRST_AMOUNT, q.FS AS FIRST_SUMPRICE, q.SA AS SECOND_AMOUNT,
+           q.SS AS SECOND_SUMPRICE, ROUND(q.SS - q.FS, 2) AS DELTA_SUMPRICE,
+           CASE WHEN q.FS = 0 THEN 0 ELSE ROUND((q.SS - q.FS) * 100 / q.FS, 2) END AS DELTA_PERCENT,
+           ROUND(q.SA - q.FA, 3) AS DELTA_AMOUNT,
+           CASE WHEN q.FA = 0 THEN 0 ELSE ROUND((q.SA - q.FA) * 100 / q.FA, 2) END AS DELTA_PERCENT_A
+    FROM (SELECT t.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME,
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PFIRST_DATE_OF_START AND t.DATEOF <= :PFIRST_DATE_OF_END
+                                   THEN t.AMOUNT END), 0), 3) AS FA,
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PFIRST_DATE_OF_START AND t.DATEOF <= :PFIRST_DATE_OF_END
+                                   THEN t.AFTER_SUMPRICE END), 0), 2) AS FS,
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PSECOND_DATE_OF_START AND t.DATEOF <= :PSECOND_DATE_OF_END
+                                   THEN t.AMOUNT END), 0), 3) AS SA,
+                 ROUND(COALESCE(SUM(CASE WHEN t.DATEOF >= :PSECOND_DATE_OF_START AND t.DATEOF <= :PSECOND_DATE_OF_END
+                                   THEN t.AFTER_SUMPRICE END), 0), 2) AS SS
+          FROM TRN t
+          JOIN CLIENT c ON c.ID = t.ID_CLIENT
+          JOIN SERVICE s ON s.ID = t.ID_SERVICE
+          WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
+            AND ((t.DATEOF >= :PFIRST_DATE_OF_START AND t.DATEOF <= :PFIRST_DATE_OF_END)
+                 OR (t.DATEOF >= :PSECOND_DATE_OF_START AND t.DATEOF <= :PSECOND_DATE_OF_END))
+          GROUP BY t.ID_SERVICE, s.NAME) q
+    ORDER BY q.SERVICE_NAME, q.SERVICE_ID;
+END;
+
+-- The client's account changes of the period whose bank purpose is
+-- P_COMMENT (compared without case and surrounding blanks): P_ADD 0
+-- top-ups (payments, positive), 1 write-offs (negative payments), 2 both.
+PROCEDURE GET_AMOUNT_CLIENT_CASH(P_CLIENT_ID IN FLOAT, P_DATE_FROM IN DATE, P_DATE_TO IN DATE, P_WHO IN FLOAT,
+                                 P_ADD IN FLOAT, P_COMMENT IN VARCHAR2, P_RESULT OUT CURSOR)
+BEGIN
+  OPEN P_RESULT FOR
+    SELECT p.DATEOF AS DATE_OF, p.AMOUNT AS SUMPRICE
+    FROM PAYMENT p
+    JOIN CLIENT c ON c.ID = p.ID_CLIENT
+    JOIN PAYMENT_DOC d ON d.ID_PAYMENT = p.ID
+    WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
+      AND p.DATEOF >= :P_DATE_FROM AND p.DATEOF <= :P_DATE_TO
+      AND UPPER(TRIM(d.DESCRIPTION)) = UPPER(TRIM(:P_COMMENT))
+      AND ((COALESCE(:P_ADD, 2) IN (0, 2) AND p.AMOUNT > 0) OR (COALESCE(:P_ADD, 2) IN (1, 2) AND p.AMOUNT < 0))
+    ORDER BY p.DATEOF, p.ID;
+END;
+
+-- Debts as of a moment, from the client's money B at that moment (both ends
+-- included): the client owes the issuer -B when B < 0 (receivable,
+-- P_IS_DEBT_OR_CREDIT = 0), the issuer owes the client B when B > 0
+-- (payable, 1). The debt runs from the client's last payment up to the
+-- moment (from its first movement when it never paid); P_BEGIN_DATE is
+-- Null without a debt. The centre's contracts give no credit period (0).
+PROCEDURE ACCOUNTS_RECEIVABLE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE, P_BEGIN_DATE OUT DATE,
+                              P_CREDIT_PERIOD OUT FLOAT, P_AMOUNT OUT FLOAT, P_IS_DEBT_OR_CREDIT IN FLOAT)
+BEGIN
+  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D
+  INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_AMOUNT
+  FROM (SELECT CASE WHEN COALESCE(:P_IS_DEBT_OR_CREDIT, 0) = 1 THEN CASE WHEN b.B > 0 THEN b.B ELSE 0 END
+                    ELSE CASE WHEN b.B < 0 THEN -b.B ELSE 0 END END AS D,
+               COALESCE(b.PAID, b.FIRST_MOVE) AS SINCE
+        FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
+                     MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+              FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+              WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_OF) b) q;
+END;
+
+-- The receivable debt the same way, for the second variant of the report.
+PROCEDURE ACCOUNTS_RECEIVABLE2(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE, P_BEGIN_DATE OUT DATE,
+                               P_CREDIT_PERIOD OUT FLOAT, P_AMOUNT OUT FLOAT)
+BEGIN
+  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D
+  INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_AMOUNT
+  FROM (SELECT CASE WHEN b.B < 0 THEN -b.B ELSE 0 END AS D, COALESCE(b.PAID, b.FIRST_MOVE) AS SINCE
+        FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
+                     MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+              FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+              WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_OF) b) q;
+END;
+
+-- The receivable debt at P_DATE_END split into the current debt (what the
+-- sales from P_DATE_BEGIN on added to it, at most the debt) and the
+-- overdue rest.
+PROCEDURE ACCOUNTS_CURR_EXCEED_DEBTIS(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_BEGIN IN DATE, P_DATE_END IN DATE,
+                                      P_BEGIN_DATE OUT DATE, P_CREDIT_PERIOD OUT FLOAT, P_EXCEED_DEBT OUT FLOAT,
+                                      P_CURRENT_DEBT OUT FLOAT)
+BEGIN
+  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D - q.C, q.C
+  INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_EXCEED_DEBT, P_CURRENT_DEBT
+  FROM (SELECT b.D, b.SINCE, CASE WHEN b.S < b.D THEN b.S ELSE b.D END AS C
+        FROM (SELECT CASE WHEN a.B < 0 THEN -a.B ELSE 0 END AS D, COALESCE(a.PAID, a.FIRST_MOVE) AS SINCE, a.S
+              FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
+                           ROUND(COALESCE(SUM(CASE WHEN x.DATEOF >= :P_DATE_BEGIN THEN x.SALES END), 0), 2) AS S,
+                           MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+                    FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+                    WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_END) a) b) q;
+END;
+
+-- The contract in force for the client at a moment: its payment delay in
+-- days (the centre's contracts give none: 0) and its identity; empty when
+-- none is in force.
+PROCEDURE GET_CONTRACT_DELAY_PAYMENT(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE,
+                                     P_DELAY_PAYMENT OUT INTEGER, P_CONTRACT_GUID OUT VARCHAR2)
+BEGIN
+  P_DELAY_PAYMENT := 0;
+  P_CONTRACT_GUID := (SELECT COALESCE(MAX(k.NUM), '') FROM CONTRACT k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                      WHERE k.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND k.DATE_BEGIN <= :P_DATE_OF
+                        AND (k.DATE_END IS NULL OR k.DATE_END >= :P_DATE_OF));
+END;
+
+-- The goods and services delivered to the client in the period for the act
+-- of acceptance: per service and price what the client paid (AFTER_PRICE,
+-- AFTER_SUMPRICE), as positive quantities and sums, with the service's unit
+-- and the VAT rate in percent that the price contains (the setting NDS, 20
+-- when absent). With P_SEPARATE_FIX_PRICE = 1 fixed-price servicings are
+-- rows of their own.
+FUNCTION GET_CLIENT_ACCEPT_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                   P_SEPARATE_FIX_PRICE IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT q.ID_SERVICE, q.SERVICE_NAME, q.SERVICE_UNIT,
+                COALESCE((SELECT CAST(VALUE AS FLOAT) FROM SETTING WHERE NAME = 'NDS'), 20) AS SERVICE_VAT,
+                q.PRICE, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, ROUND(SUM(q.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM (SELECT t.ID_SERVICE, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_UNIT, t.AFTER_PRICE AS PRICE,
+                      t.AMOUNT, t.AFTER_SUMPRICE,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) q
+         GROUP BY q.ID_SERVICE, q.SERVICE_NAME, q.SERVICE_UNIT, q.PRICE, q.FIX
+         ORDER BY q.SERVICE_NAME, q.ID_SERVICE, q.PRICE, q.FIX;
+END;
+
+-- What the client paid in the period (its payments onto the account; the
+-- centre books no account corrections, so P_USE_ACC_CORRECT changes
+-- nothing).
+FUNCTION DIRECT_WRITTEN_ON(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                           P_USE_ACC_CORRECT IN FLOAT) RETURN FLOAT
+BEGIN
+  RETURN (SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+          WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND p.ID_SERVICE = 1
+            AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
+END;
+
+-- The top-ups (MARK 1) and write-offs (MARK 0) of the money purses of the
+-- client's cards in the period, card by card in date order; SUMPRICE the
+-- money moved, positive either way.
+FUNCTION GET_REPLENISHMENT_CARD(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT CAST(k.GRAFNUM AS FLOAT) AS CARD_GRAPH_NUM, k.ID AS CARD_ID, COALESCE(k.OWNER, '') AS CARD_HOLDER,
+                s.ID AS PURSE_ID, 'Основная' AS SCHEMA_NAME, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_UNIT,
+                CASE WHEN t.OPERATION = 2 THEN 1 ELSE 0 END AS MARK,
+                CASE WHEN t.OPERATION = 2 THEN 'Пополнение кошелька' ELSE 'Списание с кошелька' END AS OPERATION_NAME,
+                t.DATEOF, t.AMOUNT, t.AFTER_PRICE AS PRICE, t.AMOUNT * t.AFTER_PRICE AS SUMPRICE
+         FROM TRN t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION IN (2, 3)
+           AND t.DATEOF >= :P_DATE_OF_START AND t.DATEOF <= :P_DATE_OF_END
+         ORDER BY k.GRAFNUM, s.ID, t.DATEOF, t.ID;
+END;
+
+-- Takes the next act number: the counter is moved on and read back in one
+-- step (the row's lock holds until the caller commits), so two acts built at
+-- once never share a number.
+PROCEDURE inc_act_number_oil_product(P_ACT_NUMBER OUT FLOAT)
+BEGIN
+  INSERT INTO SETTING (NAME, VALUE) SELECT 'LAST_ACT_NUMBER', '0' FROM DUAL
+  WHERE NOT EXISTS (SELECT 1 FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER');
+  UPDATE SETTING SET VALUE = CAST(CAST(VALUE AS INTEGER) + 1 AS VARCHAR(20)) WHERE NAME = 'LAST_ACT_NUMBER';
+  P_ACT_NUMBER := (SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER');
 END;
 
 -- The purses of one service over all the client's cards: the balance before

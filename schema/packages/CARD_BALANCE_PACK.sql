@@ -203,12 +203,33 @@ BEGIN
          ORDER BY k.GRAFNUM, p.ID_SERVICE;
 END;
 
--- ---------------------------------------------------------------------------
--- The act of transfer of oil products. A card's money purse (service 1, the
--- scheme "Денежная", ID_SCHEME 1) moves with the card's transactions
--- (V_PURSE_MOVE); its goods purses (scheme "Количественная", ID_SCHEME 0)
--- keep their balance. IS_PROCESSING is the centre's own processing switch,
--- always 0 here.
+-- A card purse over the period (V_PURSE_MOVE, the money purse): P1 its
+-- top-ups, P2 its write-offs, P3 what its servicings cost, P8 its balance
+-- before the period, P9 at its end (P9 = P8 + P1 - P2 - P3); the other
+-- outputs the centre does not keep (0). A goods purse keeps its balance.
+PROCEDURE GET_CARDBALANCE(IS_PROCESSING IN FLOAT, PSERVICE IN FLOAT, PID_CARD IN FLOAT, PID_CLIENT IN FLOAT,
+                          PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT, P1 OUT FLOAT,
+                          P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT,
+                          P8 OUT FLOAT, P9 OUT FLOAT, P10 OUT FLOAT)
+BEGIN
+  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 2 THEN m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 3 THEN -m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION IN (1, 4) THEN -m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.DELTA END), 0), 2) + g.GOODS,
+         ROUND(COALESCE(SUM(m.DELTA), 0), 2) + g.GOODS
+  INTO P1, P2, P3, P8, P9
+  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu WHERE pu.ID_CARD = :PID_CARD
+                           AND pu.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1), 0) AS GOODS) g
+  LEFT JOIN (SELECT x.DATEOF, x.OPERATION, x.DELTA FROM V_PURSE_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+             WHERE x.ID_CARD = :PID_CARD AND x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
+  GROUP BY g.GOODS;
+  P4 := 0;
+  P5 := 0;
+  P6 := 0;
+  P7 := 0;
+  P10 := 0;
+END;
 
 -- The client's card servicings and returns within the period (a return's
 -- figures are negative), by card and purse. Top-ups and write-offs show in
@@ -259,34 +280,6 @@ BEGIN
       AND (p.ID_SERVICE <> 1 OR NOT EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION IN (1, 4)
                                               AND t.DATEOF >= :PDATE_OF_START AND t.DATEOF <= :PDATE_OF_END))
     ORDER BY k.GRAFNUM, p.ID_SERVICE;
-END;
-
--- A card purse over the period (V_PURSE_MOVE, the money purse): P1 its
--- top-ups, P2 its write-offs, P3 what its servicings cost, P8 its balance
--- before the period, P9 at its end (P9 = P8 + P1 - P2 - P3); the other
--- outputs the centre does not keep (0). A goods purse keeps its balance.
-PROCEDURE GET_CARDBALANCE(IS_PROCESSING IN FLOAT, PSERVICE IN FLOAT, PID_CARD IN FLOAT, PID_CLIENT IN FLOAT,
-                          PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT, P1 OUT FLOAT,
-                          P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT,
-                          P8 OUT FLOAT, P9 OUT FLOAT, P10 OUT FLOAT)
-BEGIN
-  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 2 THEN m.DELTA END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 3 THEN -m.DELTA END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION IN (1, 4) THEN -m.DELTA END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.DELTA END), 0), 2) + g.GOODS,
-         ROUND(COALESCE(SUM(m.DELTA), 0), 2) + g.GOODS
-  INTO P1, P2, P3, P8, P9
-  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu WHERE pu.ID_CARD = :PID_CARD
-                           AND pu.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1), 0) AS GOODS) g
-  LEFT JOIN (SELECT x.DATEOF, x.OPERATION, x.DELTA FROM V_PURSE_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
-             WHERE x.ID_CARD = :PID_CARD AND x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
-  GROUP BY g.GOODS;
-  P4 := 0;
-  P5 := 0;
-  P6 := 0;
-  P7 := 0;
-  P10 := 0;
 END;
 
 -- Whether card balances count amounts: the centre's balances are kept one

@@ -230,3 +230,15 @@ BEGIN
          GROUP BY v.ID_SERVICE
          ORDER BY v.ID_SERVICE;
 END;
+
+-- The discount tariffs given to the client, by tariff.
+FUNCTION get_client_discount_tariff(PID_CLIENT IN FLOAT, PWHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.ID AS ID_TARIFF, t.NAME AS TARIFF_NAME,
+                'Скидка ' || TO_CHAR(t.DISCOUNT_PERCENT) || '% с ' || TO_CHAR(ct.DATE_FROM, 'DD.MM.YYYY') AS DESCRIPTION
+         FROM CLIENT_TARIFF ct
+         JOIN CLIENT c ON c.ID = ct.ID_CLIENT
+         JOIN TARIFF t ON t.ID = ct.ID_TARIFF
+         WHERE ct.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+         ORDER BY t.ID;
+END;

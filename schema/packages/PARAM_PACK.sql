@@ -97,6 +97,41 @@ BEGIN
   WHERE ID = :P_ID_CLIENT AND WHO = :P_WHO;
 END;
 
+-- Who signs the centre's acts: the head's job title and name, the chief
+-- accountant's, and the head's in the genitive case.
+PROCEDURE GET_JOBMAN(PMGR_JOBTITLE OUT VARCHAR2, PMANAGER OUT VARCHAR2, PMB_JOBTITLE OUT VARCHAR2,
+                     PMAINBUH OUT VARCHAR2, PMGR_JOBTITLE_RP OUT VARCHAR2, PMANAGER_RP OUT VARCHAR2)
+BEGIN
+  PMGR_JOBTITLE := :MGR_JOBTITLE;
+  PMANAGER := :MANAGER;
+  PMB_JOBTITLE := :MB_JOBTITLE;
+  PMAINBUH := :MAINBUH;
+  PMGR_JOBTITLE_RP := 'Директора';
+  PMANAGER_RP := :MANAGER;
+END;
+
+-- A client's details for acts and debt reports: tax numbers, address, its
+-- settlement account as its bank details, and the person who signs for it.
+FUNCTION INF_OF_CLIENT_ACT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT c.NAME AS client_name, c.INN AS inn, c.KPP AS kpp, c.ADRESS AS address,
+                COALESCE('р/с ' || (SELECT MIN(a.NUM) FROM ACCOUNT a WHERE a.ID_CLIENT = c.ID AND a.ID_SERVICE = 1), '')
+                  AS client_desc_bank,
+                COALESCE(c.CONTACT_FACE, c.NAME) AS client_contface
+         FROM CLIENT c
+         WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO;
+END;
+
+-- The issuer as its acts name it: the firm, its head and its city (the
+-- setting EMITENT_CITY).
+FUNCTION INF_EMITENT_FOR_ACT RETURN CURSOR
+BEGIN
+  RETURN SELECT e.FIRM_NAME AS firm_name, COALESCE(:MANAGER, '') AS manager,
+                COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS city
+         FROM EMITENT e
+         WHERE e.ID = :EMITENT;
+END;
+
 -- The name of an operation code of the purse and account turnovers.
 FUNCTION GET_NAME_OPERATION(P_ID_OPERATION IN INTEGER) RETURN VARCHAR2
 BEGIN

@@ -9,13 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "DBDriver.h"
 #include "DateTime.h"
@@ -71,7 +74,23 @@ const std::vector<TBuiltReport> Built{
     {39, "Оборот_по_обслуживанию_с_учетом_смен_на_терминалах-2", -2},
     {40, "Оборот_по_клиентам", -2},
     {42, "Оборот_по_обслуживанию_по_типам_online_карт", -2},
+    {0, "Итог_по_клиентам", -2},
+    {9, "Акт_сверки", -2},
+    {21, "Отчет_по_видам_платежей", -2},
+    {10, "Остаток_на_р_счетах_клиентов", -2},
+    {11, "Анализ_расходов_клиентов_за_периоды", -2},
+    {16, "Оборот_по_счетам_клиентов_за_наличный_расчет", -2},
+    {44, "Тарифы_клиентов_ЛСК", -2},
+    {18, "Дебиторская_задолженность-2", -2},
+    {19, "Кредиторская_задолженность", -2},
+    {37, "Кредиторская_задолженность-2", -2},
+    {32, "Акт_приема-передачи_и_сверки_расчетов", -2},
+    {25, "Пополнения_и_списания_кошельков_карт_в_ZK", -2},
 };
+
+// Reports with no data under the page's defaults: as of today no client
+// owes the issuer.
+const std::vector<int> NoDataByDefault{17, 36};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
@@ -264,7 +283,7 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     EXPECT_NE(line.find("не входит в эту сборку"), std::string::npos) << line;
     ++listed;
   }
-  EXPECT_EQ(listed, ReportCount - 1 - int(Built.size())) << log;
+  EXPECT_EQ(listed, ReportCount - 1 - int(Built.size()) - int(NoDataByDefault.size())) << log;
 }
 
 // Card balances (report 1) and balances at a moment (report 29) at the
@@ -458,6 +477,352 @@ TEST_F(GeneralDeskCatalogue, VariantsAndSecondWorkbooksAgreeWithTheTables) {
   EXPECT_NEAR(prices->ReportTotal.back(), clients, 0.005);
   ASSERT_FALSE(main->ReportTotal.empty());
   EXPECT_NEAR(main->ReportTotal.back(), clients, 0.005);
+}
+
+// --- Balances, acts and payment kinds ------------------------------------------------------------------
+
+const std::string CellReader = ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py";
+const char* const AllFirms = " --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+
+// The cells of a workbook's first sheet as openpyxl reads them: text by
+// row and column (numbers as repr).
+using TCells = std::map<int, std::map<int, std::string>>;
+
+class GeneralDeskBalances : public GeneralDeskCatalogue {
+ protected:
+  TCells Cells(const std::string& folder, const std::string& caption) {
+    std::string file;
+    for (const auto& entry : fs::directory_iterator(Home / folder))
+      if (entry.path().filename().string().ends_with("_" + caption + ".xlsx")) file = entry.path().string();
+    EXPECT_FALSE(file.empty()) << caption << "\n" << Text("console.log");
+    TCells cells;
+    if (file.empty()) return cells;
+    EXPECT_EQ(Run(Python + " '" + CellReader + "' '" + file + "'", "cells.log"), 0) << Text("cells.log");
+    std::istringstream lines(Text("cells.log"));
+    std::string first;
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> parts;
+      std::istringstream fields(line);
+      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+      if (parts.size() < 5) continue;
+      if (first.empty()) first = parts[1];
+      if (parts[1] != first) break;
+      cells[std::stoi(parts[2])][std::stoi(parts[3])] = parts[4];
+    }
+    return cells;
+  }
+  static double Num(const std::map<int, std::string>& row, int col) {
+    auto it = row.find(col);
+    return it == row.end() ? 0.0 : std::stod(it->second);
+  }
+  static std::string Str(const std::map<int, std::string>& row, int col) {
+    auto it = row.find(col);
+    return it == row.end() ? std::string() : it->second;
+  }
+
+  // The client's money (account and card purses) up to the moment, both
+  // ends included, or strictly before it.
+  double Money(int client, TDateTime moment, bool before = false) const {
+    auto db = DBConnect("sqlite:" + Database);
+    const std::string cmp = before ? "<" : "<=";
+    return db
+        ->Scalar("SELECT COALESCE((SELECT SUM(AMOUNT) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF " + cmp +
+                     " :M), 0) - COALESCE((SELECT SUM(CASE WHEN OPERATION = 3 THEN AMOUNT ELSE AFTER_SUMPRICE END) "
+                     "FROM TRN WHERE ID_CLIENT = :C AND OPERATION IN (1, 3, 4) AND DATEOF " + cmp + " :M), 0)",
+                 {{"C", client}, {"M", Variant(moment)}})
+        .AsDouble();
+  }
+  double Scalar(const std::string& sql, int client) const {
+    auto db = DBConnect("sqlite:" + Database);
+    return db->Scalar(sql, {{"C", client}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}}).AsDouble();
+  }
+};
+
+// Report 0 over every firm: each row keeps opening + top-ups - sales -
+// write-offs + corrections = closing; the money rows agree with the
+// payments and the balances taken from the tables; the next quarter opens
+// with this one's closing balances; the layout with card balances apart
+// splits the same money between the account and the cards.
+TEST_F(GeneralDeskBalances, ClientTotalsKeepTheBalanceIdentityAndAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({0}, "q1", AllFirms), 0) << Text("console.log");
+  fs::create_directories(Home / "q2");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run GeneralDesk --report 0 --check all --period "
+                "'01.04.2024 00:00:00;30.06.2024 23:59:59' --mode save --folder '" + (Home / "q2").string() + "'" +
+                AllFirms),
+            0);
+  ASSERT_EQ(RunReports({0}, "wide", std::string(AllFirms) + " --set chkPlusSelectRemainder=1"), 0)
+      << Text("console.log");
+  constexpr int ColA = 1, ColH = 8, ColI = 9, ColJ = 10, ColK = 11, ColN = 14, ColO = 15;
+  auto money = [](const TCells& cells) {
+    std::map<int, std::map<int, std::string>> rows;  // client -> its row of the money service
+    bool inMoney = false;
+    for (const auto& [r, row] : cells) {
+      const std::string a = Str(row, ColA);
+      if (a.rfind("Услуга: ", 0) == 0) inMoney = a == "Услуга: Рубли (руб)";
+      if (inMoney && !a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) rows[int(std::stod(a))] = row;
+    }
+    return rows;
+  };
+  const TCells q1 = Cells("q1", "Итог_по_клиентам");
+  int detail = 0;
+  for (const auto& [r, row] : q1) {
+    const std::string a = Str(row, ColA);
+    if (a.empty() || !std::isdigit(static_cast<unsigned char>(a[0]))) continue;
+    ++detail;
+    EXPECT_NEAR(Num(row, ColO), Num(row, ColH) + Num(row, ColI) - Num(row, ColJ) - Num(row, ColK) + Num(row, ColN),
+                0.005)
+        << "row " << r;
+  }
+  EXPECT_GT(detail, 3);
+  const auto rows1 = money(q1), rows2 = money(Cells("q2", "Итог_по_клиентам"));
+  ASSERT_FALSE(rows1.empty());
+  for (const auto& [client, row] : rows1) {
+    SCOPED_TRACE(client);
+    EXPECT_NEAR(Num(row, ColH), Money(client, PeriodBegin, true), 0.005);
+    EXPECT_NEAR(Num(row, ColO), Money(client, PeriodEnd), 0.005);
+    EXPECT_NEAR(Num(row, ColI),
+                Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF >= :B "
+                       "AND DATEOF <= :E", client),
+                0.005);
+    if (rows2.count(client)) {
+      EXPECT_NEAR(Num(rows2.at(client), ColH), Num(row, ColO), 0.005);
+    }
+  }
+  const auto wide = money(Cells("wide", "Итог_по_клиентам"));
+  ASSERT_EQ(wide.size(), rows1.size());
+  for (const auto& [client, row] : wide) {
+    SCOPED_TRACE(client);
+    // Account: opening H, top-ups I, moved onto the cards K, sales L,
+    // closing N; cards: opening O, top-ups P, sales Q, write-offs R, closing T.
+    EXPECT_NEAR(Num(row, 14), Num(row, 8) + Num(row, 9) - Num(row, 11) - Num(row, 12), 0.005);
+    EXPECT_NEAR(Num(row, 20), Num(row, 15) + Num(row, 16) - Num(row, 17) - Num(row, 18), 0.005);
+    EXPECT_NEAR(Num(row, 14) + Num(row, 20), Num(rows1.at(client), ColO), 0.005);
+  }
+}
+
+// Report 9 per firm: the opening balance, the turnover and the closing
+// balance of each act agree with one another and with the tables; report
+// 21's total is what the firms paid and had written off in the quarter.
+TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({9, 21, 32}, "acts",
+                       std::string(AllFirms) + " --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkShowTotal=1"),
+            0)
+      << Text("console.log");
+  const TCells act = Cells("acts", "Акт_сверки");
+  int client = 0, acts = 0;
+  double opening = 0, debit = 0, credit = 0;
+  for (const auto& [r, row] : act) {
+    const std::string a = Str(row, 1);
+    if (a.rfind("Клиент: ", 0) == 0) {
+      auto db = DBConnect("sqlite:" + Database);
+      client = db->Scalar("SELECT ID FROM CLIENT WHERE NAME = :N", {{"N", a.substr(strlen("Клиент: "))}}).AsInteger();
+    } else if (a == "Сальдо на 01.01.24") {
+      opening = Num(row, 6) - Num(row, 5);
+      EXPECT_NEAR(opening, Money(client, PeriodBegin, true), 0.005) << client;
+    } else if (a == "Обороты за период") {
+      debit = Num(row, 5);
+      credit = Num(row, 6);
+      EXPECT_NEAR(Num(row, 7), credit, 0.005);
+    } else if (a == "Сальдо на 31.03.24") {
+      ++acts;
+      const double closing = Num(row, 6) - Num(row, 5);
+      EXPECT_NEAR(closing, opening + credit - debit, 0.005) << client;
+      EXPECT_NEAR(closing, Money(client, PeriodEnd), 0.005) << client;
+    } else if (a.rfind("Оплата, п/п № ", 0) == 0) {
+      EXPECT_NE(a.find(" от "), std::string::npos) << a;
+    }
+  }
+  EXPECT_GT(acts, 3);
+
+  const TCells kinds = Cells("acts", "Отчет_по_видам_платежей");
+  double total = -1;
+  for (const auto& [r, row] : kinds)
+    if (Str(row, 1) == "Итого по отчету") total = Num(row, 8);
+  auto db = DBConnect("sqlite:" + Database);
+  const double expected =
+      db->Scalar("SELECT COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                 "WHERE c.WHO = 1 AND p.DATEOF >= :B AND p.DATEOF <= :E), 0) + COALESCE((SELECT SUM(t.AMOUNT) "
+                 "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 AND t.OPERATION = 3 "
+                 "AND t.DATEOF >= :B AND t.DATEOF <= :E), 0)",
+                 {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+          .AsDouble();
+  EXPECT_NEAR(total, expected, 0.005);
+
+  // Report 32 per firm: what it paid, the sum of what it was delivered, and
+  // its closing balance as the issuer's debt less its own.
+  client = 0;
+  int certificates = 0;
+  double paid = 0, clientDebt = 0;
+  for (const auto& [r, row] : Cells("acts", "Акт_приема-передачи_и_сверки_расчетов")) {
+    const std::string a = Str(row, 1);
+    if (a.rfind("Покупатель: ", 0) == 0) {
+      client = db->Scalar("SELECT ID FROM CLIENT WHERE NAME = :N", {{"N", a.substr(strlen("Покупатель: "))}})
+                   .AsInteger();
+    } else if (a.rfind("Оплачено покупателем", 0) == 0) {
+      paid = Num(row, 7);
+      EXPECT_NEAR(paid, Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF >= :B "
+                               "AND DATEOF <= :E", client),
+                  0.005);
+    } else if (a == "Итого") {
+      EXPECT_NEAR(Num(row, 8),
+                  Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0) FROM TRN WHERE ID_CLIENT = :C AND OPERATION IN (1, 4) "
+                         "AND DATEOF >= :B AND DATEOF <= :E", client),
+                  0.005)
+          << client;
+    } else if (a.rfind("Долг покупателя на конец", 0) == 0) {
+      clientDebt = Num(row, 7);
+    } else if (a.rfind("Долг поставщика на конец", 0) == 0) {
+      ++certificates;
+      EXPECT_NEAR(Num(row, 7) - clientDebt, Money(client, PeriodEnd), 0.005) << client;
+    }
+  }
+  EXPECT_GT(certificates, 3);
+}
+
+// Reports 10, 11, 16 and 44 over every firm: the money at the moment, the
+// sales of the window's period, the cash payments and the tariffs agree
+// with the tables.
+TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({10, 11, 16, 44, 25}, "simple", std::string(AllFirms) + " --set chkDetalSrv=0"), 0)
+      << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams period{{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}};
+  auto total = [&](const TCells& cells, int col) {
+    for (const auto& [r, row] : cells)
+      if (Str(row, 1) == "Итого по отчету") return Num(row, col);
+    ADD_FAILURE() << "no report total";
+    return 0.0;
+  };
+  // Report 10 as of now: every firm's money, as the issuer's debt less the client's.
+  const TCells remainder = Cells("simple", "Остаток_на_р_счетах_клиентов");
+  EXPECT_NEAR(total(remainder, 5) - total(remainder, 4),
+              db->Scalar("SELECT COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                         "WHERE c.WHO = 1), 0) - COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 3 THEN t.AMOUNT "
+                         "ELSE t.AFTER_SUMPRICE END) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 "
+                         "AND t.OPERATION IN (1, 3, 4)), 0)")
+                  .AsDouble(),
+              0.01);
+  // Report 11: the first period is the window's.
+  EXPECT_NEAR(total(Cells("simple", "Анализ_расходов_клиентов_за_периоды"), 5),
+              db->Scalar("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                         "WHERE c.WHO = 1 AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                         period)
+                  .AsDouble(),
+              0.01);
+  // Report 16 with the page's default purpose.
+  EXPECT_NEAR(total(Cells("simple", "Оборот_по_счетам_клиентов_за_наличный_расчет"), 5),
+              db->Scalar("SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                         "JOIN PAYMENT_DOC d ON d.ID_PAYMENT = p.ID WHERE c.WHO = 1 AND d.DESCRIPTION = 'Наличные' "
+                         "AND p.DATEOF >= :B AND p.DATEOF <= :E",
+                         period)
+                  .AsDouble(),
+              0.01);
+  // Report 25: each purse's listed operations add up to the firms' card
+  // top-ups and write-offs of the period; each purse's balance moves by its
+  // figures.
+  double topUps = 0, writeOffs = 0;
+  int purses = 0;
+  for (const auto& [r, row] : Cells("simple", "Пополнения_и_списания_кошельков_карт_в_ZK")) {
+    if (Str(row, 1).rfind("Итого по операциям кошелька", 0) == 0) {
+      topUps += Num(row, 10);
+      writeOffs += Num(row, 11);
+      ++purses;
+    }
+  }
+  EXPECT_GT(purses, 3);
+  for (const auto& [operation, expected] : {std::pair{2, topUps}, std::pair{3, -writeOffs}})
+    EXPECT_NEAR(expected,
+                db->Scalar("SELECT COALESCE(SUM(t.AMOUNT), 0) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                           "WHERE c.WHO = 1 AND t.OPERATION = :O AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                           {{"O", operation}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+                    .AsDouble(),
+                0.01)
+        << operation;
+  // Report 44: a row per firm and tariff.
+  int tariffs = 0;
+  for (const auto& [r, row] : Cells("simple", "Тарифы_клиентов_ЛСК"))
+    if (r > 6 && !Str(row, 3).empty() && std::isdigit(static_cast<unsigned char>(Str(row, 3)[0]))) ++tariffs;
+  EXPECT_EQ(tariffs, db->Scalar("SELECT COUNT(*) FROM CLIENT_TARIFF t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                                "WHERE c.WHO = 1").AsInteger());
+}
+
+// Reports 17, 18 and 19 as of 10 January 2024, when some firms have spent
+// more than they paid: each debt is the firm's money below or above zero
+// from the tables, in exactly one age bucket; with the "current" debt of
+// the first week the overdue and current parts add up to the debt.
+TEST_F(GeneralDeskBalances, DebtsByAgeAgreeWithTheTables) {
+  const TDateTime moment = EncodeDateTime(2024, 1, 10, 12, 0, 0, 0);
+  const std::string date = "'10.01.2024 12:00:00'";
+  ASSERT_EQ(RunReports({17, 18, 19, 36, 37}, "debts",
+                       std::string(AllFirms) + " --set dtsAccountsReceivable=" + date +
+                           " --set dtsAccountsReceivable2=" + date + " --set dtsAccountsPayable=" + date +
+                           " --set dtsAccountsReceivable3=" + date + " --set dtsAccountsPayable2=" + date +
+                           " --set edtNumber1=41 --set edtNumber2=A-7"),
+            0)
+      << Text("console.log");
+  ASSERT_EQ(RunReports({17}, "current",
+                       std::string(AllFirms) + " --set dtsAccountsReceivable=" + date +
+                           " --set chbUseCurrentDebit=1 --set 'dtsAccountsReceivablePeriod=01.01.2024;07.01.2024'"),
+            0)
+      << Text("console.log");
+  double owed = 0, owing = 0;
+  {
+    auto db = DBConnect("sqlite:" + Database);
+    auto firms = db->OpenQuery("SELECT ID FROM CLIENT WHERE WHO = 1");
+    std::vector<int> ids;
+    while (firms->Next()) ids.push_back(firms->Value(0).AsInteger());
+    for (int id : ids) {
+      const double money = Money(id, moment);
+      (money < 0 ? owed : owing) += std::fabs(money);
+    }
+  }
+  ASSERT_GT(owed, 0);
+  constexpr int ColK = 11, ColL = 12, ColM = 13, ColT = 20, ColV = 22;
+  auto check = [&](const TCells& cells, int debtCol, double expected, const std::string& what) {
+    SCOPED_TRACE(what);
+    double total = 0;
+    int rows = 0;
+    for (const auto& [r, row] : cells) {
+      if (r < 9 || Str(row, 1).rfind("[", 0) != 0) continue;
+      ++rows;
+      total += Num(row, debtCol);
+      int buckets = 0;
+      double inBucket = 0;
+      for (int col = ColM; col <= ColV; ++col)
+        if (col != 21 && Num(row, col) != 0) {
+          ++buckets;
+          inBucket = Num(row, col);
+        }
+      EXPECT_LE(buckets, 1) << r;
+      if (Num(row, debtCol) != 0) {
+        EXPECT_NEAR(inBucket, Num(row, debtCol), 0.005) << r;
+      }
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_NEAR(total, expected, 0.01);
+    (void)ColT;
+  };
+  check(Cells("debts", "Дебиторская_задолженность"), ColL, owed, "receivable");
+  check(Cells("debts", "Дебиторская_задолженность-2"), ColL, owed, "receivable 2");
+  check(Cells("debts", "Кредиторская_задолженность"), ColL, owing, "payable");
+  // The statements: the same debts, under the numbers given.
+  for (const auto& [caption, expected, number] :
+       {std::tuple{"Дебиторская_задолженность-3", owed, "41"}, std::tuple{"Кредиторская_задолженность-2", owing, "A-7"}}) {
+    SCOPED_TRACE(caption);
+    double total = -1;
+    bool numbered = false;
+    for (const auto& [r, row] : Cells("debts", caption)) {
+      if (Str(row, 1) == "Итого по отчету") total = Num(row, 2);
+      numbered = numbered || Str(row, 1).rfind(std::string("Документ № ") + number + " от ", 0) == 0;
+    }
+    EXPECT_NEAR(total, expected, 0.01);
+    EXPECT_TRUE(numbered);
+  }
+  // The current debt (column J) and the overdue one (K) make the debt.
+  double parts = 0;
+  for (const auto& [r, row] : Cells("current", "Дебиторская_задолженность"))
+    if (r >= 9 && Str(row, 1).rfind("[", 0) == 0) parts += Num(row, 10) + Num(row, ColK);
+  EXPECT_NEAR(parts, owed, 0.01);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct TReportRow {
 
 const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'";
 const char* const GeneralOptions = " --check all";
-const char* const GeneralBalanceOptions = " --check all --set 'dtsPurseCardsRemainsDateOf=31.03.2024 23:59:59'";
+const char* const GeneralMomentOptions = " --check all --set 'dtsPurseCardsRemainsDateOf=31.03.2024 23:59:59'";
 const char* const ClientOptions =
     " --check all --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1 --set chkEXLClientCardCountShowAllClients=1";
 const char* const OutletOptions = " --check all --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1";
@@ -59,6 +59,18 @@ const char* const GeneralFirmsOptions =
     " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
 const char* const GeneralPersonsOptions =
     " --check all --set rgWho=1 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+// GeneralDesk's balances over every firm: card balances apart, movements by
+// document, payment orders.
+const char* const GeneralBalanceOptions =
+    " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
+    " --set chkPlusSelectRemainder=1 --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkDetalSrv=1"
+    " --set chkShowTotal=1 --set chkSeparateFixPriceARC=1";
+// Debts as of a day when some firms owe, with the current debt of a week.
+const char* const GeneralDebtOptions =
+    " --check all --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1"
+    " --set 'dtsAccountsReceivable=10.01.2024 12:00:00' --set 'dtsAccountsReceivable2=10.01.2024 12:00:00'"
+    " --set chbUseCurrentDebit=1 --set 'dtsAccountsReceivablePeriod=01.01.2024;07.01.2024'"
+    " --set 'dtsAccountsReceivable3=10.01.2024 12:00:00' --set 'dtsDateAccRec=11.01.2024' --set edtNumber1=41";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -91,12 +103,22 @@ const TReportRow EveryReport[] = {
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
     {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
-    {"GeneralDesk", 1, GeneralBalanceOptions}, {"GeneralDesk", 29, GeneralBalanceOptions},
-    {"GeneralDesk", 27, GeneralBalanceOptions}, {"GeneralDesk", 33, GeneralBalanceOptions},
+    {"GeneralDesk", 1, GeneralMomentOptions}, {"GeneralDesk", 29, GeneralMomentOptions},
+    {"GeneralDesk", 27, GeneralMomentOptions}, {"GeneralDesk", 33, GeneralMomentOptions},
     {"GeneralDesk", 3, GeneralFirmsOptions}, {"GeneralDesk", 3, GeneralPersonsOptions},
     {"ClientDesk", 58, ClientGroupsOptions}, {"ClientDesk", 7, ClientWrittenOnOptions},
     {"IssuerDesk", 0, IssuerGroupsOptions},  {"IssuerDesk", 2, IssuerGroupsOptions},
     {"IssuerDesk", 12, IssuerGroupsOptions}, {"PlasticDesk", 0, PlasticGroupsOptions},
+    {"GeneralDesk", 0, GeneralOptions},  {"GeneralDesk", 9, GeneralOptions},  {"GeneralDesk", 21, GeneralOptions},
+    {"GeneralDesk", 10, GeneralOptions}, {"GeneralDesk", 11, GeneralOptions}, {"GeneralDesk", 16, GeneralOptions},
+    {"GeneralDesk", 44, GeneralOptions}, {"GeneralDesk", 11, GeneralBalanceOptions},
+    {"GeneralDesk", 18, GeneralOptions}, {"GeneralDesk", 19, GeneralOptions},
+    {"GeneralDesk", 17, GeneralDebtOptions}, {"GeneralDesk", 18, GeneralDebtOptions},
+    {"GeneralDesk", 36, GeneralDebtOptions}, {"GeneralDesk", 37, GeneralOptions},
+    {"GeneralDesk", 32, GeneralOptions},  {"GeneralDesk", 32, GeneralBalanceOptions},
+    {"GeneralDesk", 25, GeneralOptions},
+    {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
+    {"GeneralDesk", 21, GeneralBalanceOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "EXLComCheckActReport.h"
+#include "EXLComClientItogReport.h"
 #include "EXLComGrpTotalPrice.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosGrpUslReport.h"
@@ -19,6 +21,7 @@
 #include "EXLComTrnReport.h"
 #include "LangPack.h"
 #include "Pickers.h"
+#include "uAccountsReceivable3.h"
 #include "uComReportFrm.h"
 
 namespace {
@@ -452,14 +455,50 @@ TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
 }
 
 TEST_F(ComReportWindowTest, ReportsWithoutTheirModuleAreListedAsNotCreated) {
-  EXPECT_EQ(Form(0), nullptr);
-  EXPECT_EQ(Form(44), nullptr);
+  EXPECT_EQ(Form(28), nullptr);
+  EXPECT_EQ(Form(12), nullptr);
   const TStringList& lines = Window->Results().List(rrkNotCreated);
   std::string all;
   for (int i = 0; i < lines.Count(); ++i) all += lines[i] + "\n";
-  EXPECT_NE(all.find("TEXLComClientItogReportDM"), std::string::npos) << all;
-  EXPECT_NE(all.find("TEXLComClientLSKTariff"), std::string::npos) << all;
+  EXPECT_NE(all.find("TEXLComCardBalanceReport2DM"), std::string::npos) << all;
+  EXPECT_NE(all.find("TEXLSaldoForPeriod"), std::string::npos) << all;
   EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+// The balance reports get their page's options: client groups only when
+// the clients were chosen by group, card credit only with the cards'
+// purses, the statement's number moved on for the next one.
+TEST_F(ComReportWindowTest, BalanceReportsTakeTheirPageOptions) {
+  Window->chkWithGroupClient->Toggle();
+  Window->chkTotalOnly->Toggle();
+  Window->chkUseRealization->Toggle();
+  IEXLReportDMPtr totals = Form(0);
+  auto* itog = dynamic_cast<TEXLComClientItogReportDM*>(totals.get());
+  ASSERT_NE(itog, nullptr);
+  EXPECT_FALSE(itog->WithGroups);
+  EXPECT_TRUE(itog->TotalOnly);
+  EXPECT_EQ(itog->GetFilterText(), "OBSL<>0");
+
+  Window->CheckBoxNotONLYACCOUNT->Toggle();  // purses not counted
+  Window->chkShowCreditCard->Toggle();
+  Window->RadioGroupSERVICE->SetItemIndex(2);
+  IEXLReportDMPtr act = Form(9);
+  auto* check = dynamic_cast<TEXLComCheckActReportDM*>(act.get());
+  ASSERT_NE(check, nullptr);
+  EXPECT_TRUE(check->OnlyAccount);
+  EXPECT_FALSE(check->ShowCredit);
+  EXPECT_TRUE(check->ByDocuments);
+  EXPECT_FALSE(check->ServiceDetail);
+
+  for (const auto& [number, next] : {std::pair<std::string, std::string>{"41", "42"}, {"A-7", "A-7"}}) {
+    Window->edtNumber1->SetText(number);
+    IEXLReportDMPtr statement = Form(36);
+    auto* debts = dynamic_cast<TdmAccountsReceivable3*>(statement.get());
+    ASSERT_NE(debts, nullptr);
+    EXPECT_EQ(debts->DocumentNumber, number);
+    EXPECT_FALSE(debts->IsPayable);
+    EXPECT_EQ(Window->edtNumber1->Text(), next);
+  }
 }
 
 TEST_F(ComReportWindowTest, DailyRemaindersRefuseMoreThan250Days) {
