@@ -14,6 +14,11 @@
 #include "SysUtils.h"
 #include "uAmountFrm.h"
 #include "uEXLAmountCardActivity.h"
+#include "EXLAccountRep.h"
+#include "uEXLAmountClientBalance.h"
+#include "uEXLAmountClientBalance2.h"
+#include "uEXLAmountClientBalance3.h"
+#include "uEXLAmountClientSumBalance2.h"
 #include "uEXLAmountCardClient.h"
 #include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
@@ -202,6 +207,67 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->ShowClientTotals = Check("chkShowTotalsCln")->Checked();
       m->ShowLimit = Check("chkShowLimit")->Checked();
       m->ShowContract = Check("chkShowContract1")->Checked();
+      module = m;
+      break;
+    }
+    case 2: {
+      auto* m = NewModule<TEXLAmountClientBalance>(this, result);
+      m->WithAccountCorrect = Check("chkWithAccountCorrect")->Checked();
+      m->GetPaymentName = Check("chbGetPaymentName")->Checked();
+      m->ShowAdd = Check("CB_Add")->Checked();
+      m->ShowDisc = Check("CB_Disc")->Checked();
+      m->ShowComp = Check("CB_Comp")->Checked();
+      module = m;
+      break;
+    }
+    case 10: {
+      auto* m = NewModule<TEXLAccount>(this, result);
+      m->Detail = Check("CheckBoxDetail")->Checked();
+      m->WithAccountCorrect = Check("chkWithAccountCorrectTA")->Checked();
+      module = m;
+      break;
+    }
+    case 12: {
+      auto* m = NewModule<TdmEXLAmountClientBalance2>(this, result);
+      const int view = Radio("rgViewAccClnBlns2")->ItemIndex();
+      m->ShowAdd = view == 0 || view == 2;
+      m->ShowDisc = view == 1 || view == 2;
+      m->SortBy = static_cast<unsigned char>(std::max(0, Radio("rgSortAccClnBlns2")->ItemIndex()));
+      m->Postponed = Check("chAccClnBlns2OnlyPostponed")->Checked() ? -1
+                     : Check("chAccClnBlns2Postponed")->Checked()   ? 1
+                                                                    : 0;
+      m->Correct = Check("chAccClnBlns2Correct")->Checked() ? 1 : 0;
+      m->Purse = Check("chAccClnBlns2Purse")->Checked() ? 1 : 0;
+      m->ReturnAcc = Check("chkReturnAcc")->Checked() ? 1 : 0;
+      m->UseNameForReport = Check("chkUseNameForReport")->Checked() ? 1 : 0;
+      module = m;
+      break;
+    }
+    case 13: {
+      auto* m = NewModule<TdmEXLAmountClientSumBalance2>(this, result);
+      const int view = Radio("rgViewAccClnSumBlns2")->ItemIndex();
+      m->ShowAdd = view == 0 || view == 2;
+      m->ShowDisc = view == 1 || view == 2;
+      m->Postponed = Check("chAccClnSumBlns2OnlyPostponed")->Checked() ? -1
+                     : Check("chAccClnSumBlns2Postponed")->Checked()   ? 1
+                                                                       : 0;
+      m->Correct = Check("chAccClnSumBlns2Correct")->Checked() ? 1 : 0;
+      m->Purse = Check("chAccClnSumBlns2Purse")->Checked() ? 1 : 0;
+      m->ReturnAcc = Check("chAccClnSumBlns2ReturnAcc")->Checked() ? 1 : 0;
+      m->UseNameForReport = Check("chkUseNameForReportForSum")->Checked() ? 1 : 0;
+      module = m;
+      break;
+    }
+    case 19: module = NewModule<TdmEXLAmountClientBalance3>(this, result); break;
+    case 27: {
+      auto* m = NewModule<TdmEXLAmountClientBalance4>(this, result);
+      m->WithCorr = Check("chbWithCorr")->Checked();
+      module = m;
+      break;
+    }
+    case 28: {
+      auto* m = NewModule<TdmEXLAmountClientTurnOver2>(this, result);
+      m->WithCorr = Check("chbWithCorrClTRNOver2")->Checked();
       module = m;
       break;
     }
