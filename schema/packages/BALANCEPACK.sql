@@ -860,7 +860,7 @@ BEGIN
            AND CASE WHEN :P_POSTPONED = -1 THEN CASE WHEN o.KIND = 2 THEN 1 ELSE 0 END
                     WHEN :P_POSTPONED = 0 THEN CASE WHEN o.KIND = 2 THEN 0 ELSE 1 END
                     ELSE 1 END = 1
-         ORDER BY o.DATEOF, o.ID_SERVICE, o.MARK DESC;
+         ORDER BY o.DATEOF, o.ID_SERVICE, o.MARK DESC, o.KIND, o.ID_DOC;
 END;
 
 -- The same changes summed per service: AMOUNT the signed quantity (money for
@@ -902,7 +902,7 @@ BEGIN
            AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
            AND (COALESCE(:POPERATIONS, '') = ''
                 OR ',' || COALESCE(:POPERATIONS, '') || ',' LIKE '%,' || CAST(o.OPERATION AS VARCHAR(10)) || ',%')
-         ORDER BY o.DATEOF, o.ID_SERVICE;
+         ORDER BY o.DATEOF, o.ID_SERVICE, o.MARK DESC, o.KIND, o.ID_DOC;
 END;
 
 -- The client's top-ups and write-offs per service within the period
@@ -937,7 +937,7 @@ BEGIN
          WHERE o.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO
            AND o.DATEOF >= :P_DATE_OF_START AND o.DATEOF <= :P_DATE_OF_END
            AND (o.KIND <> 1 OR COALESCE(:P_WITH_CORR, 0) = 1)
-         ORDER BY o.DATEOF, o.ID_SERVICE;
+         ORDER BY o.DATEOF, o.ID_SERVICE, o.MARK DESC, o.KIND, o.ID_DOC;
 END;
 
 -- The client's account changes within the period in the columns of the
@@ -968,7 +968,7 @@ BEGIN
                 CASE WHEN a.N = 8 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_8,
                 CASE WHEN a.N = 9 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_9,
                 CASE WHEN a.N = 10 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_10
-         FROM (SELECT o.DATEOF AS DATE_OF, o.MARK, o.AMOUNT, o.ID_SERVICE,
+         FROM (SELECT o.DATEOF AS DATE_OF, o.MARK, o.AMOUNT, o.ID_SERVICE, o.KIND, o.ID_DOC,
                       (SELECT COUNT(*) FROM SERVICE s WHERE s.RACTIVE = 1 AND s.ID <= o.ID_SERVICE) AS N
                FROM V_ACCOUNT_OPERATION o
                JOIN CLIENT c ON c.ID = o.ID_CLIENT
@@ -976,7 +976,7 @@ BEGIN
                WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND sv.RACTIVE = 1
                  AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
                  AND (o.KIND <> 1 OR COALESCE(:P_WITH_ACCOUNT_CORRECT, 0) = 1)) a
-         ORDER BY a.DATE_OF, a.ID_SERVICE;
+         ORDER BY a.DATE_OF, a.ID_SERVICE, a.MARK DESC, a.KIND, a.ID_DOC;
 END;
 
 -- The client's money movements within the period one by one, as
@@ -1024,36 +1024,40 @@ END;
 
 -- The client's servicings within the period by the issuer of the outlet,
 -- the outlet and the service (V_SERVICING_TRN): one row each, or with
--- P_TOTALS_ONLY 1 one row per issuer, outlet and service without date,
--- operation and price. With P_NEED_EMIT 1 only the issuers listed under
+-- P_TOTALS_ONLY 1 one row per issuer, outlet and service whose quantity
+-- and sum are the group's totals (its date, operation and price, those of
+-- the group's first servicing, are not shown). With P_NEED_EMIT 1 only the issuers listed under
 -- REP_CL_EMIT_POS_BLC.
 PROCEDURE GET_CLIENT_EMITENT_POS_BALANCE(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_NEED_EMIT IN FLOAT,
                                          P_TOTALS_ONLY IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                          DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
-    SELECT x.EMITENT_NUM, x.EMITENT_NAME, x.POS_NAME, x.DATEOF, x.SERVICE_NAME, x.OPERATION_NAME, x.AMOUNT,
-           x.PRICE, x.SUMPRICE
-    FROM (SELECT v.ID_EMITENT AS EMITENT_NUM, e.SHORT_NAME AS EMITENT_NAME, v.POS_NAME, v.DATEOF,
-                 v.ID_SERVICE, v.SERVICE AS SERVICE_NAME, v.OPERATION AS OPERATION_NAME, v.AMOUNT,
-                 v.AFTER_PRICE AS PRICE, v.AFTER_SUMPRICE AS SUMPRICE
-          FROM V_SERVICING_TRN v
-          JOIN EMITENT e ON e.ID = v.ID_EMITENT
-          WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO AND COALESCE(:P_TOTALS_ONLY, 0) <> 1
-            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-            AND (COALESCE(:P_NEED_EMIT, 0) = 0
-                 OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_CL_EMIT_POS_BLC' AND i.ID = v.ID_EMITENT))
-          UNION ALL
-          SELECT v.ID_EMITENT, e.SHORT_NAME, v.POS_NAME, NULL, v.ID_SERVICE, v.SERVICE, '',
-                 ROUND(SUM(v.AMOUNT), 3), NULL, ROUND(SUM(v.AFTER_SUMPRICE), 2)
-          FROM V_SERVICING_TRN v
-          JOIN EMITENT e ON e.ID = v.ID_EMITENT
-          WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO AND COALESCE(:P_TOTALS_ONLY, 0) = 1
-            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-            AND (COALESCE(:P_NEED_EMIT, 0) = 0
-                 OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_CL_EMIT_POS_BLC' AND i.ID = v.ID_EMITENT))
-          GROUP BY v.ID_EMITENT, e.SHORT_NAME, v.POS_NAME, v.ID_SERVICE, v.SERVICE) x
-    ORDER BY x.EMITENT_NUM, x.POS_NAME, x.DATEOF, x.ID_SERVICE;
+    SELECT v.ID_EMITENT AS EMITENT_NUM, e.SHORT_NAME AS EMITENT_NAME, v.POS_NAME, v.DATEOF,
+           v.SERVICE AS SERVICE_NAME, v.OPERATION AS OPERATION_NAME,
+           CASE WHEN COALESCE(:P_TOTALS_ONLY, 0) = 1
+                THEN (SELECT ROUND(SUM(w.AMOUNT), 3) FROM V_SERVICING_TRN w
+                      WHERE w.ID_CLIENT = v.ID_CLIENT AND w.ID_EMITENT = v.ID_EMITENT AND w.ID_POS = v.ID_POS
+                        AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND)
+                ELSE v.AMOUNT END AS AMOUNT,
+           v.AFTER_PRICE AS PRICE,
+           CASE WHEN COALESCE(:P_TOTALS_ONLY, 0) = 1
+                THEN (SELECT ROUND(SUM(w.AFTER_SUMPRICE), 2) FROM V_SERVICING_TRN w
+                      WHERE w.ID_CLIENT = v.ID_CLIENT AND w.ID_EMITENT = v.ID_EMITENT AND w.ID_POS = v.ID_POS
+                        AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND)
+                ELSE v.AFTER_SUMPRICE END AS SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN EMITENT e ON e.ID = v.ID_EMITENT
+    WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND (COALESCE(:P_NEED_EMIT, 0) = 0
+           OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_CL_EMIT_POS_BLC' AND i.ID = v.ID_EMITENT))
+      AND (COALESCE(:P_TOTALS_ONLY, 0) <> 1
+           OR v.ID = (SELECT MIN(w.ID) FROM V_SERVICING_TRN w
+                      WHERE w.ID_CLIENT = v.ID_CLIENT AND w.ID_EMITENT = v.ID_EMITENT AND w.ID_POS = v.ID_POS
+                        AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND))
+    ORDER BY v.ID_EMITENT, v.POS_NAME,
+             CASE WHEN COALESCE(:P_TOTALS_ONLY, 0) = 1 THEN v.ID_SERVICE ELSE 0 END, v.DATEOF, v.ID_SERVICE, v.ID;
 END;
 
 -- The client's servicings within the period at the outlets of the
@@ -1101,5 +1105,5 @@ BEGIN
       AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
       AND (COALESCE(:P_NEED_SRV_LIST, 0) = 0
            OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_AMOUNT_FP' AND i.ID = v.ID_SERVICE))
-    ORDER BY v.ID_SERVICE, 4, v.DATEOF;
+    ORDER BY v.ID_SERVICE, 4, v.DATEOF, v.ID;
 END;

@@ -217,7 +217,7 @@ BEGIN
          FROM (SELECT o.ID_SERVICE AS ID_CURRENCY, :PDATEOFSTART AS DATEOF,
                       'Остаток на начало периода' AS OPERATION, -2 AS MARK,
                       ROUND(SUM(CASE WHEN o.DATEOF < :PDATEOFSTART THEN o.MARK * o.AMOUNT ELSE 0 END), 3) AS SUMPRICE,
-                      '' AS PL_INF, 0 AS SRC
+                      '' AS PL_INF, 0 AS SRC, 0 AS KIND, 0 AS ID_DOC
                FROM V_ACCOUNT_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
                WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.DATEOF <= :PDATEOFEND
                GROUP BY o.ID_SERVICE
@@ -225,12 +225,12 @@ BEGIN
                SELECT o.ID_SERVICE, o.DATEOF,
                       CASE WHEN COALESCE(:P_GET_PAYMENT_NAME, 0) = 1 THEN COALESCE(r.DISCRIPTION_REASON, '')
                            WHEN o.MARK = 1 THEN 'Пополнение' ELSE 'Списание' END,
-                      o.MARK, o.AMOUNT, COALESCE(o.KOMMENT, ''), 1
+                      o.MARK, o.AMOUNT, COALESCE(o.KOMMENT, ''), 1, o.KIND, o.ID_DOC
                FROM V_ACCOUNT_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
                LEFT JOIN ACCOUNT_CHANGE_REASON r ON r.OPERATION = o.OPERATION
                WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
                  AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
                  AND (o.KIND <> 1 OR COALESCE(:P_WITH_ACCOUNT_CORRECT, 0) = 1)) x
          JOIN SERVICE s ON s.ID = x.ID_CURRENCY
-         ORDER BY x.ID_CURRENCY, x.SRC, x.DATEOF;
+         ORDER BY x.ID_CURRENCY, x.SRC, x.DATEOF, x.MARK DESC, x.KIND, x.ID_DOC;
 END;
