@@ -19,6 +19,7 @@
 #include "uEXLAmountClientBalance2.h"
 #include "uEXLAmountClientBalance3.h"
 #include "uEXLAmountClientSumBalance2.h"
+#include "uEXLClientTurnoverLists.h"
 #include "uEXLAmountCardClient.h"
 #include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
@@ -259,6 +260,24 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 19: module = NewModule<TdmEXLAmountClientBalance3>(this, result); break;
+    case 18: {
+      auto* m = NewModule<TEXLClientEmitentPosBalanceDM>(this, result);
+      TDBItemList* list = PanelList("edpEmitentSelect");
+      m->NeedEmitents = list && !list->All;
+      m->TotalsOnly = Check("chbTotalsOnly")->Checked();
+      module = m;
+      break;
+    }
+    case 25: {
+      auto* m = NewModule<TEXLAmountFixedPrice>(this, result);
+      TDBItemList* list = PanelList("edpSrvList1");
+      m->NeedServiceList = list && !list->All;
+      m->ShowTerminalPrice = Check("chkShowTerminalPrice_sumPrice")->Checked();
+      module = m;
+      break;
+    }
+    case 26: module = NewModule<TEXLAmount_TrnCount>(this, result); break;
+    case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
     case 27: {
       auto* m = NewModule<TdmEXLAmountClientBalance4>(this, result);
       m->WithCorr = Check("chbWithCorr")->Checked();

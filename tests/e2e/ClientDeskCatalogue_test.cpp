@@ -157,7 +157,8 @@ class ClientDeskCatalogue : public ::testing::Test {
   static inline std::string Database, RunLog, AccountsLog;
   static inline int RunStatus = -1, ReaderStatus = -1, AccountsStatus = -1, AccountsReaderStatus = -1;
   static inline const std::string AccountReports =
-      " --report 2 --report 10 --report 12 --report 13 --report 19 --report 27 --report 28";
+      " --report 2 --report 10 --report 12 --report 13 --report 19 --report 27 --report 28"
+      " --report 18 --report 25 --report 26 --report 60";
   static inline std::map<std::string, TSheetCells> Sheets;
 };
 
@@ -409,15 +410,17 @@ double Or0(const std::map<int, double>& Values, int Key) {
   return it == Values.end() ? 0.0 : it->second;
 }
 
-TEST_F(ClientDeskCatalogue, AccountTurnoversAreSavedAndOpenInOpenpyxl) {
+TEST_F(ClientDeskCatalogue, AccountAndServicingTurnoversAreSavedAndOpenInOpenpyxl) {
   ASSERT_EQ(AccountsStatus, 0) << AccountsLog;
   EXPECT_EQ(AccountsReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "accounts")) ++files;
-  EXPECT_EQ(files, 7) << AccountsLog;
-  // The auxiliary columns (K, H, J, H) are cleared after the build.
+  // The small centre has no servicing at a fixed price: report 25 is empty.
+  EXPECT_EQ(files, 10) << AccountsLog;
+  EXPECT_NE(AccountsLog.find("Нет данных для отчета:\nОбслуживания по ФЦ"), std::string::npos) << AccountsLog;
+  // The auxiliary columns are cleared after the build.
   for (auto [sheet, aux] : {std::pair{"AmountClientBalance", 11}, {"AmountClientBalance4", 8},
-                            {"ClientTurnOver2", 10}, {"AmountClientBalance3", 8}}) {
+                            {"ClientTurnOver2", 10}, {"AmountClientBalance3", 8}, {"ClientServicesTrn", 8}}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 9);
     for (const auto& [cell, text] : Sheet(sheet).Cells) EXPECT_LT(cell.second, aux) << cell.first << ": " << text;
@@ -555,6 +558,53 @@ TEST_F(ClientDeskCatalogue, ServiceColumnReportsCarryTheMoneyOfEveryChange) {
   EXPECT_EQ(single.At(7, 7), "АИ-92");
   EXPECT_EQ(single.At(7, 37), "Стоянка");
   EXPECT_EQ(single.At(7, 42), "Итого");
+}
+
+// --- Servicing turnovers ------------------------------------------------------------------------------------
+
+// Report 26: each client's transactions of the period, all types counted.
+TEST_F(ClientDeskCatalogue, TransactionCountsAreTheClientsTransactions) {
+  const TSheetCells& s = Sheet("AmountTrnCount");
+  const auto counted = ByClient("SELECT ID_CLIENT, COUNT(*) FROM TRN WHERE DATEOF >= :B AND DATEOF <= :E "
+                                "GROUP BY ID_CLIENT");
+  int rows = 0;
+  for (int row = 8; row <= s.LastRow; ++row)
+    if (int id = ClientOf(s.At(row, 2)); id >= 0) {
+      ++rows;
+      EXPECT_EQ(s.Num(row, 6), Or0(counted, id)) << id;
+    }
+  EXPECT_GT(rows, 0);
+}
+
+// Reports 60 and 18: what each client paid for its servicings, per service
+// and per outlet issuer, is GeneralDesk's servicing turnover of the client.
+TEST_F(ClientDeskCatalogue, ServiceAndIssuerTurnoversAgreeWithTheServicingTurnover) {
+  const auto expected = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN "
+                                 "WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const auto names = [this] {
+    std::map<std::string, int> ids;
+    auto db = DBConnect("sqlite:" + Database);
+    auto rows = db->OpenQuery("SELECT ID, NAME FROM CLIENT");
+    while (rows->Next()) ids[rows->Value(1).AsString()] = rows->Value(0).AsInteger();
+    return ids;
+  }();
+  std::map<int, double> perService, perIssuer;
+  const TSheetCells& services = Sheet("ClientServicesTrn");
+  for (int row = 8; row <= services.LastRow; ++row)
+    if (names.count(services.At(row, 2))) perService[names.at(services.At(row, 2))] += services.Num(row, 6);
+  const TSheetCells& issuers = Sheet("ClientEmitentPosBalance");
+  int client = -1;
+  for (int row = 8; row <= issuers.LastRow; ++row) {
+    if (int id = ClientOf(issuers.At(row, 1)); id >= 0) client = id;
+    if (issuers.At(row, 1) == "Итого по клиенту") perIssuer[client] += issuers.Num(row, 11);
+  }
+  ASSERT_FALSE(perService.empty());
+  EXPECT_EQ(Keys(perService), Keys(perIssuer));
+  for (const auto& [id, sum] : perService) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(expected, id), 0.01);
+    EXPECT_NEAR(perIssuer.at(id), sum, 0.01);
+  }
 }
 
 }  // namespace
