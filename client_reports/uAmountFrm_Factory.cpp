@@ -19,6 +19,7 @@
 #include "uEXLAmountClientBalance2.h"
 #include "uEXLAmountClientBalance3.h"
 #include "uEXLAmountClientSumBalance2.h"
+#include "uEXLClientBalanceTurnover.h"
 #include "uEXLClientTurnoverLists.h"
 #include "uEXLAmountCardClient.h"
 #include "uEXLAmountCardService.h"
@@ -277,6 +278,15 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 26: module = NewModule<TEXLAmount_TrnCount>(this, result); break;
+    case 64: {
+      auto* m = NewModule<TdmEXLClientBalanceTurnover>(this, result);
+      m->SortBy = static_cast<unsigned char>(std::max(0, Radio("rgSortBy")->ItemIndex()));
+      m->UseNameForReport = Check("chkNameForReport")->Checked() ? 1 : 0;
+      TDBItemList* list = PanelList("edpanAccountOperations");
+      m->Operations = list && !list->All && list->GetCount() > 0 ? list->GetsParamList(0) : std::string();
+      module = m;
+      break;
+    }
     case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
     case 27: {
       auto* m = NewModule<TdmEXLAmountClientBalance4>(this, result);

@@ -158,7 +158,7 @@ class ClientDeskCatalogue : public ::testing::Test {
   static inline int RunStatus = -1, ReaderStatus = -1, AccountsStatus = -1, AccountsReaderStatus = -1;
   static inline const std::string AccountReports =
       " --report 2 --report 10 --report 12 --report 13 --report 19 --report 27 --report 28"
-      " --report 18 --report 25 --report 26 --report 60";
+      " --report 18 --report 25 --report 26 --report 60 --report 64";
   static inline std::map<std::string, TSheetCells> Sheets;
 };
 
@@ -416,7 +416,7 @@ TEST_F(ClientDeskCatalogue, AccountAndServicingTurnoversAreSavedAndOpenInOpenpyx
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "accounts")) ++files;
   // The small centre has no servicing at a fixed price: report 25 is empty.
-  EXPECT_EQ(files, 10) << AccountsLog;
+  EXPECT_EQ(files, 11) << AccountsLog;
   EXPECT_NE(AccountsLog.find("Нет данных для отчета:\nОбслуживания по ФЦ"), std::string::npos) << AccountsLog;
   // The auxiliary columns are cleared after the build.
   for (auto [sheet, aux] : {std::pair{"AmountClientBalance", 11}, {"AmountClientBalance4", 8},
@@ -491,6 +491,22 @@ TEST_F(ClientDeskCatalogue, AccountChangesPerServiceAddUpToTheChanges) {
   EXPECT_NEAR(shownOut, out, 0.01);
   EXPECT_NEAR(singleIn, in, 0.01);
   EXPECT_NEAR(singleOut, out, 0.01);
+  // Report 64: the money block's totals are the money top-ups and write-offs.
+  const TSheetCells& byReason = Sheet("AccountClientBalanceTurnover");
+  const auto moneyIn = ByClient("SELECT ID_CLIENT, SUM(AMOUNT) FROM V_ACCOUNT_OPERATION WHERE MARK = 1 "
+                                "AND ID_SERVICE = 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const auto moneyOut = ByClient("SELECT ID_CLIENT, SUM(AMOUNT) FROM V_ACCOUNT_OPERATION WHERE MARK = -1 "
+                                 "AND ID_SERVICE = 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  double wantIn = 0, wantOut = 0;
+  for (int id : clients) wantIn += Or0(moneyIn, id), wantOut += Or0(moneyOut, id);
+  int totals = 0;
+  for (int row = 9; row <= byReason.LastRow; ++row)
+    if (byReason.At(row, 1) == "Итого") {
+      ++totals;
+      EXPECT_NEAR(byReason.Num(row, 6), wantIn, 0.01);
+      EXPECT_NEAR(byReason.Num(row, 7), wantOut, 0.01);
+    }
+  EXPECT_EQ(totals, 1);
 }
 
 // Report 10: each client's footer adds up its money top-ups (the payments)

@@ -100,6 +100,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 19, ClientAccountOptions}, {"ClientDesk", 27, ClientAccountOptions},
     {"ClientDesk", 28, ClientAccountOptions}, {"ClientDesk", 18, ClientAccountOptions},
     {"ClientDesk", 26, ClientAccountOptions}, {"ClientDesk", 60, ClientAccountOptions},
+    {"ClientDesk", 64, ClientAccountOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
