@@ -56,7 +56,7 @@ void TEXLAccount::BeforeFillFields() {
     EXLRptMain->SetTemplSheet("Account");
   } else {
     EXLRptMain->SetTemplSheet("AccountShort");
-    if (TEXLReportBand* data = GetBandByType(xlrbtMasterData, 0)) DeleteBand(data->DisplayName());
+    if (TEXLReportBand* data = GetBandByType(xlrbtMasterData, 1)) DeleteBand(data->DisplayName());
   }
   TEXLBaseAmountRep::BeforeFillFields();
   ospGET_ACTIVE_SERVICES->Open();

@@ -21,6 +21,7 @@
 #include "uEXLAmountClientSumBalance2.h"
 #include "uEXLClientBalanceTurnover.h"
 #include "uEXLClientTurnoverLists.h"
+#include "uEXLTurnoverByAcquirers.h"
 #include "uEXLAmountCardClient.h"
 #include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
@@ -183,6 +184,24 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
         if (list && !list->All) FillTempIdList(TempKey(constant), list, false);
       }
       break;
+    case 47: {
+      // The acquirers as (issuer, branch) pairs: every branch for all.
+      const Variant key = TempKey("C$_REP_AMOUNT_TRN_ACQUIRER");
+      opTemp_Tbls->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {key});
+      TDBItemList* list = panelList("edpanAcquirers");
+      if (!list || list->All) {
+        oqAcquirers->Close();
+        oqAcquirers->Open();
+        for (oqAcquirers->First(); !oqAcquirers->Eof(); oqAcquirers->Next())
+          opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, oqAcquirers->FieldByName("ID_EMITENT")->Value(),
+                                                            oqAcquirers->FieldByName("ID_FILIALA")->Value()});
+        oqAcquirers->Close();
+      } else {
+        for (const auto& item : list->Items())
+          opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, item->Keys[0], item->Keys[1]});
+      }
+      break;
+    }
     case 62: fillUnlessAll(Variant("REP_FP_RECHARGE"), "edpSrvList3"); break;
     case 69: {
       opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey("C$_DINAMICS_SELECTION")});
@@ -284,6 +303,12 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->UseNameForReport = Check("chkNameForReport")->Checked() ? 1 : 0;
       TDBItemList* list = PanelList("edpanAccountOperations");
       m->Operations = list && !list->All && list->GetCount() > 0 ? list->GetsParamList(0) : std::string();
+      module = m;
+      break;
+    }
+    case 47: {
+      auto* m = NewModule<TEXLTurnoverByAcquirers>(this, result);
+      m->ServiceTotals = Check("chkTurnoverByAcquirerSrvTotal")->Checked();
       module = m;
       break;
     }

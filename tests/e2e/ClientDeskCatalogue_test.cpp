@@ -71,7 +71,7 @@ class ClientDeskCatalogue : public ::testing::Test {
     fs::create_directories(Home / "accounts");
     AccountsStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk" + AccountReports +
                          " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
-                         " --set chbGetPaymentName=1 --mode save --folder '" +
+                         " --set chbGetPaymentName=1 --set chkTurnoverByAcquirerSrvTotal=1 --mode save --folder '" +
                          (Home / "accounts").string() + "'");
     AccountsLog = Log();
     AccountsReaderStatus = ReadSheets(Home / "accounts");
@@ -158,7 +158,7 @@ class ClientDeskCatalogue : public ::testing::Test {
   static inline int RunStatus = -1, ReaderStatus = -1, AccountsStatus = -1, AccountsReaderStatus = -1;
   static inline const std::string AccountReports =
       " --report 2 --report 10 --report 12 --report 13 --report 19 --report 27 --report 28"
-      " --report 18 --report 25 --report 26 --report 60 --report 64";
+      " --report 18 --report 25 --report 26 --report 60 --report 64 --report 47";
   static inline std::map<std::string, TSheetCells> Sheets;
 };
 
@@ -416,7 +416,7 @@ TEST_F(ClientDeskCatalogue, AccountAndServicingTurnoversAreSavedAndOpenInOpenpyx
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "accounts")) ++files;
   // The small centre has no servicing at a fixed price: report 25 is empty.
-  EXPECT_EQ(files, 11) << AccountsLog;
+  EXPECT_EQ(files, 12) << AccountsLog;
   EXPECT_NE(AccountsLog.find("Нет данных для отчета:\nОбслуживания по ФЦ"), std::string::npos) << AccountsLog;
   // The auxiliary columns are cleared after the build.
   for (auto [sheet, aux] : {std::pair{"AmountClientBalance", 11}, {"AmountClientBalance4", 8},
@@ -621,6 +621,36 @@ TEST_F(ClientDeskCatalogue, ServiceAndIssuerTurnoversAgreeWithTheServicingTurnov
     EXPECT_NEAR(sum, Or0(expected, id), 0.01);
     EXPECT_NEAR(perIssuer.at(id), sum, 0.01);
   }
+}
+
+// Report 47: all checked clients' servicings add up per acquirer; the
+// acquirers' footers, the lines per service and the report's total all
+// give what the clients paid (every branch is an acquirer).
+TEST_F(ClientDeskCatalogue, AcquirerTurnoverAddsUpTheClientsServicings) {
+  const auto paid = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN "
+                             "WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  double want = 0;
+  const TSheetCells& clients = Sheet("AmountTrnCount");
+  for (int row = 8; row <= clients.LastRow; ++row)
+    if (int id = ClientOf(clients.At(row, 2)); id >= 0) want += Or0(paid, id);
+  const TSheetCells& s = Sheet("TurnoverByAcquirer");
+  double footers = 0, perService = 0, total = 0;
+  bool inServices = false;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (s.At(row, 1) == "Итого по эквайеру") footers += s.Num(row, 6);
+    if (s.At(row, 1) == "Итого по услугам:") inServices = true;
+    if (inServices && !s.At(row, 3).empty() && s.At(row, 3) != "Услуга") perService += s.Num(row, 6);
+    if (s.At(row, 1) == "Итого по отчету") {
+      std::string text = s.At(row, 6);
+      for (char& c : text)
+        if (c == ',') c = '.';
+      total = std::stod(text);
+    }
+  }
+  EXPECT_LT(want, 0);  // the centre's servicings are write-offs
+  EXPECT_NEAR(footers, want, 0.01);
+  EXPECT_NEAR(perService, want, 0.01);
+  EXPECT_NEAR(total, want, 0.01);
 }
 
 }  // namespace
