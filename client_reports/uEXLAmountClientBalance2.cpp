@@ -76,11 +76,11 @@ void TdmEXLAmountClientBalance2::Prepare() {
     for (const char* prefix : {"REFILL_", "DISCRD_", "PRICE_"}) AddFieldDef(DS, prefix + std::to_string(n), ftFloat);
   TEXLBaseAmountRep::Prepare();
   SetSummaryDataInfo(TranslateAplText(rrstrNote), 1);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_SignsOfValues3), 2);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_SignsOfValues3), 2);
   SetSummaryDataInfo(TranslateAplText(rrstrSymbols), 3);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_NumberRecordInReport), 4);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_NumberRecordInReport), 4);
   SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 5);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_Personal), 6);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_Personal), 6);
 }
 
 void TdmEXLAmountClientBalance2::BeforeFillFields() {
@@ -166,7 +166,7 @@ void TdmEXLAmountClientBalance2::WriteServiceBlock(TWorksheet& Sheet, int N) {
   const std::string sm = ", #SM_" + k, mm = ", #MM";
   cell(1, 7).SetValue(TXLValue("#NAME_SERVICE_" + k));
   cell(1, 8).SetValue(TXLValue(TranslateAplText(rrstr_ReplenishedShort) + sm));
-  cell(2, 8).SetValue(TXLValue(TranslateAplText(cd_rrstr_ChargedOffShort) + sm));
+  cell(2, 8).SetValue(TXLValue(TranslateAplText(rrstrChargedOffShort) + sm));
   cell(3, 8).SetValue(
       TXLValue(TranslateAplText(rrstrTotal) + " " + AnsiLowerCase(TranslateAplText(rrstr_ReplenishedShort)) + sm));
   cell(4, 8).SetValue(TXLValue(TranslateAplText(rrstrPrice) + mm));

@@ -75,7 +75,7 @@ void TdmEXLAmountClientSumBalance2::Prepare() {
   TEXLBaseAmountRep::Prepare();
   SetSummaryDataInfo(TranslateAplText(rrstrNote), 1);
   SetSummaryDataInfo(TranslateAplText(rrstrSymbols), 3);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_NumberRecordInReport), 4);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_NumberRecordInReport), 4);
   SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 5);
 }
 

@@ -62,11 +62,11 @@ void TdmEXLClientBalanceTurnover::Prepare() {
     for (const char* prefix : {"REFILL_", "DISCRD_"}) AddFieldDef(DS, prefix + std::to_string(n), ftFloat);
   TEXLBaseAmountRep::Prepare();
   SetSummaryDataInfo(TranslateAplText(rrstrNote), 1);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_SignsOfValues3), 2);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_SignsOfValues3), 2);
   SetSummaryDataInfo(TranslateAplText(rrstrSymbols), 3);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_NumberRecordInReport), 4);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_NumberRecordInReport), 4);
   SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 5);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_Personal), 6);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_Personal), 6);
 }
 
 void TdmEXLClientBalanceTurnover::BeforeFillFields() {
@@ -139,7 +139,7 @@ void TdmEXLClientBalanceTurnover::WriteTurnoverServiceBlock(TWorksheet& Sheet, i
   cell(c1, 8).SetValue(TXLValue(TranslateAplText(rrstr_ReplenishedShort) + ", #SM_" + k));
   cell(c1, 10).SetValue(TXLValue("#DS.Refill_" + k));
   cell(c1, 12).SetValue(TXLValue("#SUM(DS.Refill_" + k + ")"));
-  cell(c2, 8).SetValue(TXLValue(TranslateAplText(cd_rrstr_ChargedOffShort) + ", #SM_" + k));
+  cell(c2, 8).SetValue(TXLValue(TranslateAplText(rrstrChargedOffShort) + ", #SM_" + k));
   cell(c2, 10).SetValue(TXLValue("#DS.DisCrd_" + k));
   cell(c2, 12).SetValue(TXLValue("#sum(DS.DisCrd_" + k + ")"));
   SetNumberFormat(c1 + "10;" + c1 + "12;" + c2 + "10;" + c2 + "12", "", kind);

@@ -201,7 +201,7 @@ void TdmEXLClientServicesTrn::AddResFields() {
 
 void TdmEXLClientServicesTrn::Prepare() {
   SummarySet.set(0);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstr_smb_FieldNumberOfClients), 3);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_FieldNumberOfClients), 3);
   TEXLBaseAmountRep::Prepare();
 }
 
@@ -284,7 +284,7 @@ void TEXLAmountFixedPrice::Prepare() {
   SetSummaryDataInfo("", 1);
   SetSummaryDataInfo(TranslateAplText(rrstrSymbols), 2);
   SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 3);
-  SetSummaryDataInfo(TranslateAplText(cd_rrstrfmtStartPeriod), 4);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd_fmtStartPeriod), 4);
 }
 
 void TEXLAmountFixedPrice::SetItemParams(TDBItem* Item) {
