@@ -14,6 +14,14 @@
 #include "SysUtils.h"
 #include "uAmountFrm.h"
 #include "uEXLAmountCardActivity.h"
+#include "EXLAccountRep.h"
+#include "uEXLAmountClientBalance.h"
+#include "uEXLAmountClientBalance2.h"
+#include "uEXLAmountClientBalance3.h"
+#include "uEXLAmountClientSumBalance2.h"
+#include "uEXLClientBalanceTurnover.h"
+#include "uEXLClientTurnoverLists.h"
+#include "uEXLTurnoverByAcquirers.h"
 #include "uEXLAmountCardClient.h"
 #include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
@@ -176,6 +184,24 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
         if (list && !list->All) FillTempIdList(TempKey(constant), list, false);
       }
       break;
+    case 47: {
+      // The acquirers as (issuer, branch) pairs: every branch for all.
+      const Variant key = TempKey("C$_REP_AMOUNT_TRN_ACQUIRER");
+      opTemp_Tbls->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {key});
+      TDBItemList* list = panelList("edpanAcquirers");
+      if (!list || list->All) {
+        oqAcquirers->Close();
+        oqAcquirers->Open();
+        for (oqAcquirers->First(); !oqAcquirers->Eof(); oqAcquirers->Next())
+          opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, oqAcquirers->FieldByName("ID_EMITENT")->Value(),
+                                                            oqAcquirers->FieldByName("ID_FILIALA")->Value()});
+        oqAcquirers->Close();
+      } else {
+        for (const auto& item : list->Items())
+          opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, item->Keys[0], item->Keys[1]});
+      }
+      break;
+    }
     case 62: fillUnlessAll(Variant("REP_FP_RECHARGE"), "edpSrvList3"); break;
     case 69: {
       opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey("C$_DINAMICS_SELECTION")});
@@ -202,6 +228,100 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->ShowClientTotals = Check("chkShowTotalsCln")->Checked();
       m->ShowLimit = Check("chkShowLimit")->Checked();
       m->ShowContract = Check("chkShowContract1")->Checked();
+      module = m;
+      break;
+    }
+    case 2: {
+      auto* m = NewModule<TEXLAmountClientBalance>(this, result);
+      m->WithAccountCorrect = Check("chkWithAccountCorrect")->Checked();
+      m->GetPaymentName = Check("chbGetPaymentName")->Checked();
+      m->ShowAdd = Check("CB_Add")->Checked();
+      m->ShowDisc = Check("CB_Disc")->Checked();
+      m->ShowComp = Check("CB_Comp")->Checked();
+      module = m;
+      break;
+    }
+    case 10: {
+      auto* m = NewModule<TEXLAccount>(this, result);
+      m->Detail = Check("CheckBoxDetail")->Checked();
+      m->WithAccountCorrect = Check("chkWithAccountCorrectTA")->Checked();
+      module = m;
+      break;
+    }
+    case 12: {
+      auto* m = NewModule<TdmEXLAmountClientBalance2>(this, result);
+      const int view = Radio("rgViewAccClnBlns2")->ItemIndex();
+      m->ShowAdd = view == 0 || view == 2;
+      m->ShowDisc = view == 1 || view == 2;
+      m->SortBy = static_cast<unsigned char>(std::max(0, Radio("rgSortAccClnBlns2")->ItemIndex()));
+      m->Postponed = Check("chAccClnBlns2OnlyPostponed")->Checked() ? -1
+                     : Check("chAccClnBlns2Postponed")->Checked()   ? 1
+                                                                    : 0;
+      m->Correct = Check("chAccClnBlns2Correct")->Checked() ? 1 : 0;
+      m->Purse = Check("chAccClnBlns2Purse")->Checked() ? 1 : 0;
+      m->ReturnAcc = Check("chkReturnAcc")->Checked() ? 1 : 0;
+      m->UseNameForReport = Check("chkUseNameForReport")->Checked() ? 1 : 0;
+      module = m;
+      break;
+    }
+    case 13: {
+      auto* m = NewModule<TdmEXLAmountClientSumBalance2>(this, result);
+      const int view = Radio("rgViewAccClnSumBlns2")->ItemIndex();
+      m->ShowAdd = view == 0 || view == 2;
+      m->ShowDisc = view == 1 || view == 2;
+      m->Postponed = Check("chAccClnSumBlns2OnlyPostponed")->Checked() ? -1
+                     : Check("chAccClnSumBlns2Postponed")->Checked()   ? 1
+                                                                       : 0;
+      m->Correct = Check("chAccClnSumBlns2Correct")->Checked() ? 1 : 0;
+      m->Purse = Check("chAccClnSumBlns2Purse")->Checked() ? 1 : 0;
+      m->ReturnAcc = Check("chAccClnSumBlns2ReturnAcc")->Checked() ? 1 : 0;
+      m->UseNameForReport = Check("chkUseNameForReportForSum")->Checked() ? 1 : 0;
+      module = m;
+      break;
+    }
+    case 19: module = NewModule<TdmEXLAmountClientBalance3>(this, result); break;
+    case 18: {
+      auto* m = NewModule<TEXLClientEmitentPosBalanceDM>(this, result);
+      TDBItemList* list = PanelList("edpEmitentSelect");
+      m->NeedEmitents = list && !list->All;
+      m->TotalsOnly = Check("chbTotalsOnly")->Checked();
+      module = m;
+      break;
+    }
+    case 25: {
+      auto* m = NewModule<TEXLAmountFixedPrice>(this, result);
+      TDBItemList* list = PanelList("edpSrvList1");
+      m->NeedServiceList = list && !list->All;
+      m->ShowTerminalPrice = Check("chkShowTerminalPrice_sumPrice")->Checked();
+      module = m;
+      break;
+    }
+    case 26: module = NewModule<TEXLAmount_TrnCount>(this, result); break;
+    case 64: {
+      auto* m = NewModule<TdmEXLClientBalanceTurnover>(this, result);
+      m->SortBy = static_cast<unsigned char>(std::max(0, Radio("rgSortBy")->ItemIndex()));
+      m->UseNameForReport = Check("chkNameForReport")->Checked() ? 1 : 0;
+      TDBItemList* list = PanelList("edpanAccountOperations");
+      m->Operations = list && !list->All && list->GetCount() > 0 ? list->GetsParamList(0) : std::string();
+      module = m;
+      break;
+    }
+    case 47: {
+      auto* m = NewModule<TEXLTurnoverByAcquirers>(this, result);
+      m->ServiceTotals = Check("chkTurnoverByAcquirerSrvTotal")->Checked();
+      module = m;
+      break;
+    }
+    case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
+    case 27: {
+      auto* m = NewModule<TdmEXLAmountClientBalance4>(this, result);
+      m->WithCorr = Check("chbWithCorr")->Checked();
+      module = m;
+      break;
+    }
+    case 28: {
+      auto* m = NewModule<TdmEXLAmountClientTurnOver2>(this, result);
+      m->WithCorr = Check("chbWithCorrClTRNOver2")->Checked();
       module = m;
       break;
     }

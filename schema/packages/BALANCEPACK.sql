@@ -840,17 +840,281 @@ BEGIN
 END;
 
 -- ---------------------------------------------------------------------------
--- Client balances, acts and payment kinds (V_CLIENT_MONEY_MOVE). A client's
--- money is the main service 1: its account and the money purses of its
--- cards. For any period, both ends included,
---   closing = opening + top-ups (payments) - sales - write-offs,
--- and a period opens with the balance just before its begin, so a later
--- period opens with the earlier one's closing balance. Below 0 the client
--- owes the issuer, above 0 the issuer owes the client. The goods purses of
--- cards (other services) keep their balance: opening and closing without
--- movements. Postponed top-ups and write-offs are shown apart and move
--- nothing. With PONLYACCOUNT = 1 only the account counts: its outgoings are
--- the top-ups of the cards.
+-- Client account turnovers. They read V_ACCOUNT_OPERATION: payments into the
+-- money account, money moved onto the client's cards (KIND 4) and the goods
+-- accounts' changes (KIND 1 corrections, 2 postponed top-ups, 3 returns to
+-- the account). MARK 1 a top-up, -1 a write-off; AMOUNT unsigned, in money
+-- for service 1 and in units for the others; PRICE the unit's price.
+
+-- Every top-up and write-off of the client's accounts within the period.
+-- P_POSTPONED: 1 with the postponed top-ups, 0 without, -1 those alone;
+-- P_CORRECT, P_PURSE, P_RETURNACC: 1 with the corrections, the money moved
+-- onto cards, the returns to the account.
+FUNCTION GET_ACC_CLN_BLNS_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                            P_POSTPONED IN INTEGER, P_CORRECT IN INTEGER, P_PURSE IN INTEGER,
+                            P_RETURNACC IN INTEGER) RETURN CURSOR
+BEGIN
+  RETURN SELECT o.MARK, o.ID_SERVICE, o.AMOUNT, o.PRICE, o.DATEOF AS DATE_OF,
+                COALESCE(e.F_I_O, '') AS Employe, COALESCE(r.DISCRIPTION_REASON, '') AS Operation
+         FROM V_ACCOUNT_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         LEFT JOIN ACCOUNT_CHANGE_REASON r ON r.OPERATION = o.OPERATION
+         LEFT JOIN EMPLOYE e ON e.ID_CHELOVEKA = o.ID_EMPLOYE
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+           AND (o.KIND <> 1 OR :P_CORRECT = 1)
+           AND (o.KIND <> 4 OR :P_PURSE = 1)
+           AND (o.KIND <> 3 OR :P_RETURNACC = 1)
+           AND CASE WHEN :P_POSTPONED = -1 THEN CASE WHEN o.KIND = 2 THEN 1 ELSE 0 END
+                    WHEN :P_POSTPONED = 0 THEN CASE WHEN o.KIND = 2 THEN 0 ELSE 1 END
+                    ELSE 1 END = 1
+         ORDER BY o.DATEOF, o.ID_SERVICE, o.MARK DESC, o.KIND, o.ID_DOC;
+END;
+
+-- The same changes summed per service: AMOUNT the signed quantity (money for
+-- service 1), SUMPRICE its cost; P_REFILL and P_DISCRD choose the top-ups
+-- and the write-offs.
+FUNCTION GET_ACC_CLN_SUM_BLNS_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                P_REFILL IN INTEGER, P_DISCRD IN INTEGER, P_POSTPONED IN INTEGER,
+                                P_CORRECT IN INTEGER, P_PURSE IN INTEGER, P_RETURNACC IN INTEGER) RETURN CURSOR
+BEGIN
+  RETURN SELECT o.ID_SERVICE, ROUND(SUM(o.MARK * o.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(o.MARK * o.AMOUNT * o.PRICE), 2) AS SUMPRICE
+         FROM V_ACCOUNT_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+           AND ((o.MARK = 1 AND :P_REFILL = 1) OR (o.MARK = -1 AND :P_DISCRD = 1))
+           AND (o.KIND <> 1 OR :P_CORRECT = 1)
+           AND (o.KIND <> 4 OR :P_PURSE = 1)
+           AND (o.KIND <> 3 OR :P_RETURNACC = 1)
+           AND CASE WHEN :P_POSTPONED = -1 THEN CASE WHEN o.KIND = 2 THEN 1 ELSE 0 END
+                    WHEN :P_POSTPONED = 0 THEN CASE WHEN o.KIND = 2 THEN 0 ELSE 1 END
+                    ELSE 1 END = 1
+         GROUP BY o.ID_SERVICE
+         ORDER BY o.ID_SERVICE;
+END;
+
+-- Every change of the client's accounts within the period with its reason
+-- and document; POPERATIONS lists the reasons to keep ("1,3"), all when
+-- empty.
+FUNCTION get_acc_cln_blns(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                          POPERATIONS IN VARCHAR2) RETURN CURSOR
+BEGIN
+  RETURN SELECT o.MARK, o.ID_SERVICE, o.AMOUNT, o.DATEOF AS DATE_OF,
+                COALESCE(r.DISCRIPTION_REASON, '') || ': ' || COALESCE(o.KOMMENT, '') AS kommentaryi
+         FROM V_ACCOUNT_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         LEFT JOIN ACCOUNT_CHANGE_REASON r ON r.OPERATION = o.OPERATION
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+           AND (COALESCE(:POPERATIONS, '') = ''
+                OR ',' || COALESCE(:POPERATIONS, '') || ',' LIKE '%,' || CAST(o.OPERATION AS VARCHAR(10)) || ',%')
+         ORDER BY o.DATEOF, o.ID_SERVICE, o.MARK DESC, o.KIND, o.ID_DOC;
+END;
+
+-- The client's top-ups and write-offs per service within the period
+-- (corrections with P_WITH_CORR 1).
+FUNCTION GET_ACC_CLN_BLNS_4(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE,
+                            P_WITH_CORR IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT o.ID_SERVICE AS id_service, s.NAME || ' (' || s.MEASUREMENT || ')' AS service,
+                ROUND(SUM(CASE WHEN o.MARK = 1 THEN o.AMOUNT ELSE 0 END), 3) AS summa_plus,
+                ROUND(SUM(CASE WHEN o.MARK = -1 THEN o.AMOUNT ELSE 0 END), 3) AS summa_minus
+         FROM V_ACCOUNT_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         JOIN SERVICE s ON s.ID = o.ID_SERVICE
+         WHERE o.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO
+           AND o.DATEOF >= :P_DATE_OF_START AND o.DATEOF <= :P_DATE_OF_END
+           AND (o.KIND <> 1 OR COALESCE(:P_WITH_CORR, 0) = 1)
+         GROUP BY o.ID_SERVICE, s.NAME, s.MEASUREMENT
+         ORDER BY o.ID_SERVICE;
+END;
+
+-- The client's account changes within the period one by one: the top-up or
+-- the write-off, the service and its unit (corrections with P_WITH_CORR 1).
+FUNCTION GET_ACC_CLN_TRNOVER_2(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE,
+                               P_DATE_OF_END IN DATE, P_WITH_CORR IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT o.DATEOF AS date_of, s.NAME AS service, s.MEASUREMENT AS currency,
+                CASE WHEN o.MARK = 1 THEN o.AMOUNT END AS summa_plus,
+                CASE WHEN o.MARK = -1 THEN o.AMOUNT END AS summa_minus, o.ID_SERVICE AS ID_USLUGI
+         FROM V_ACCOUNT_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         JOIN SERVICE s ON s.ID = o.ID_SERVICE
+         WHERE o.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO
+           AND o.DATEOF >= :P_DATE_OF_START AND o.DATEOF <= :P_DATE_OF_END
+           AND (o.KIND <> 1 OR COALESCE(:P_WITH_CORR, 0) = 1)
+         ORDER BY o.DATEOF, o.ID_SERVICE, o.MARK DESC, o.KIND, o.ID_DOC;
+END;
+
+-- The client's account changes within the period in the columns of the
+-- active services (by ID, the first ten): AMOUNT_Ln the top-up and
+-- AMOUNT_n the write-off of the n-th service, one row per change
+-- (corrections with P_WITH_ACCOUNT_CORRECT 1).
+FUNCTION GET_CLIENT_TRN_ACCOUNT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                P_WITH_ACCOUNT_CORRECT IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT a.DATE_OF,
+                CASE WHEN a.N = 1 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L1,
+                CASE WHEN a.N = 2 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L2,
+                CASE WHEN a.N = 3 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L3,
+                CASE WHEN a.N = 4 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L4,
+                CASE WHEN a.N = 5 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L5,
+                CASE WHEN a.N = 6 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L6,
+                CASE WHEN a.N = 7 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L7,
+                CASE WHEN a.N = 8 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L8,
+                CASE WHEN a.N = 9 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L9,
+                CASE WHEN a.N = 10 AND a.MARK = 1 THEN a.AMOUNT END AS AMOUNT_L10,
+                CASE WHEN a.N = 1 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_1,
+                CASE WHEN a.N = 2 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_2,
+                CASE WHEN a.N = 3 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_3,
+                CASE WHEN a.N = 4 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_4,
+                CASE WHEN a.N = 5 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_5,
+                CASE WHEN a.N = 6 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_6,
+                CASE WHEN a.N = 7 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_7,
+                CASE WHEN a.N = 8 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_8,
+                CASE WHEN a.N = 9 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_9,
+                CASE WHEN a.N = 10 AND a.MARK = -1 THEN a.AMOUNT END AS AMOUNT_10
+         FROM (SELECT o.DATEOF AS DATE_OF, o.MARK, o.AMOUNT, o.ID_SERVICE, o.KIND, o.ID_DOC,
+                      (SELECT COUNT(*) FROM SERVICE s WHERE s.RACTIVE = 1 AND s.ID <= o.ID_SERVICE) AS N
+               FROM V_ACCOUNT_OPERATION o
+               JOIN CLIENT c ON c.ID = o.ID_CLIENT
+               JOIN SERVICE sv ON sv.ID = o.ID_SERVICE
+               WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND sv.RACTIVE = 1
+                 AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+                 AND (o.KIND <> 1 OR COALESCE(:P_WITH_ACCOUNT_CORRECT, 0) = 1)) a
+         ORDER BY a.DATE_OF, a.ID_SERVICE, a.MARK DESC, a.KIND, a.ID_DOC;
+END;
+
+-- The client's money movements within the period one by one, as
+-- BALANCE_OF_CLIENT (P_ONLY_ACCOUNT 0) balances them: payments in, card
+-- write-offs and what the servicings cost out, returns back in.
+FUNCTION AMOUNT_CLIENT_BALANCE_3(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT m.ID_CURRENCY, m.OPERATION, m.DATEOF, m.CURRENCY, m.SUMPRICE
+         FROM (SELECT 1 AS ID_CURRENCY, 'Пополнение счета' AS OPERATION, p.DATEOF, 'Рубли' AS CURRENCY,
+                      p.AMOUNT AS SUMPRICE, p.ID AS ORD, 0 AS SRC
+               FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+               WHERE p.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                 AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND
+               UNION ALL
+               SELECT 1, CASE t.OPERATION WHEN 3 THEN 'Списание с карты' WHEN 4 THEN 'Возврат обслуживания'
+                             ELSE 'Обслуживание' END,
+                      t.DATEOF, 'Рубли', CASE WHEN t.OPERATION = 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END,
+                      t.ID, 1
+               FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 3, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) m
+         ORDER BY m.DATEOF, m.SRC, m.ORD;
+END;
+
+-- The number of the client's card transactions within the period of the
+-- types listed under REP_AMOUNT_TRN_TYPE2 (all types while the list is
+-- empty). A transaction's type is its operation, online ones 11 (servicing),
+-- 24 (top-up) and 25 (write-off).
+PROCEDURE GET_CLIENT_TRNCOUNT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                              DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT COUNT(*) AS TRN_COUNT
+    FROM (SELECT CASE WHEN t.IS_ONLINE = 1 AND t.OPERATION = 1 THEN 11
+                      WHEN t.IS_ONLINE = 1 AND t.OPERATION = 2 THEN 24
+                      WHEN t.IS_ONLINE = 1 AND t.OPERATION = 3 THEN 25
+                      ELSE t.OPERATION END AS TRN_TYPE
+          FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+          WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+            AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) x
+    WHERE NOT EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_AMOUNT_TRN_TYPE2')
+       OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_AMOUNT_TRN_TYPE2' AND i.ID = x.TRN_TYPE);
+END;
+
+-- The client's servicings within the period by the issuer of the outlet,
+-- the outlet and the service (V_SERVICING_TRN): one row each, or with
+-- P_TOTALS_ONLY 1 one row per issuer, outlet and service whose quantity
+-- and sum are the group's totals (its date, operation and price, those of
+-- the group's first servicing, are not shown). With P_NEED_EMIT 1 only the issuers listed under
+-- REP_CL_EMIT_POS_BLC.
+PROCEDURE GET_CLIENT_EMITENT_POS_BALANCE(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_NEED_EMIT IN FLOAT,
+                                         P_TOTALS_ONLY IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                         DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.ID_EMITENT AS EMITENT_NUM, e.SHORT_NAME AS EMITENT_NAME, v.POS_NAME, v.DATEOF,
+           v.SERVICE AS SERVICE_NAME, v.OPERATION AS OPERATION_NAME,
+           CASE WHEN COALESCE(:P_TOTALS_ONLY, 0) = 1
+                THEN (SELECT ROUND(SUM(w.AMOUNT), 3) FROM V_SERVICING_TRN w
+                      WHERE w.ID_CLIENT = v.ID_CLIENT AND w.ID_EMITENT = v.ID_EMITENT AND w.ID_POS = v.ID_POS
+                        AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND)
+                ELSE v.AMOUNT END AS AMOUNT,
+           v.AFTER_PRICE AS PRICE,
+           CASE WHEN COALESCE(:P_TOTALS_ONLY, 0) = 1
+                THEN (SELECT ROUND(SUM(w.AFTER_SUMPRICE), 2) FROM V_SERVICING_TRN w
+                      WHERE w.ID_CLIENT = v.ID_CLIENT AND w.ID_EMITENT = v.ID_EMITENT AND w.ID_POS = v.ID_POS
+                        AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND)
+                ELSE v.AFTER_SUMPRICE END AS SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN EMITENT e ON e.ID = v.ID_EMITENT
+    WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND (COALESCE(:P_NEED_EMIT, 0) = 0
+           OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_CL_EMIT_POS_BLC' AND i.ID = v.ID_EMITENT))
+      AND (COALESCE(:P_TOTALS_ONLY, 0) <> 1
+           OR v.ID = (SELECT MIN(w.ID) FROM V_SERVICING_TRN w
+                      WHERE w.ID_CLIENT = v.ID_CLIENT AND w.ID_EMITENT = v.ID_EMITENT AND w.ID_POS = v.ID_POS
+                        AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND))
+    ORDER BY v.ID_EMITENT, v.POS_NAME,
+             CASE WHEN COALESCE(:P_TOTALS_ONLY, 0) = 1 THEN v.ID_SERVICE ELSE 0 END, v.DATEOF, v.ID_SERVICE, v.ID;
+END;
+
+-- The client's servicings within the period at the outlets of the
+-- acquirers (issuer and branch pairs) listed under REP_AMNT_ACQUIRER, per
+-- acquirer and service: the quantity, the cost at the client's price and
+-- what the client paid.
+PROCEDURE GET_TURNOVER_BY_ACQUIRER(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                   P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT p.ID_EMITENT, p.ID_FILIALA, e.SHORT_NAME || ' / ' || f.NAME AS EMITENT, e.SHORT_NAME AS EMITENT_NAME,
+           v.ID_SERVICE AS SERVICE_ID, v.SERVICE AS SERVICE_NAME, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS SUMPRICE_BEFORE, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN POS p ON p.RID = v.POS_RID
+    JOIN EMITENT e ON e.ID = p.ID_EMITENT
+    JOIN FILIAL f ON f.ID_EMITENT = p.ID_EMITENT AND f.ID_FILIAL = p.ID_FILIALA
+    JOIN X$TEMP_SECONDARY_ID a ON a.TYPE = 'REP_AMNT_ACQUIRER' AND a.ID = p.ID_EMITENT AND a.SID = p.ID_FILIALA
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+    GROUP BY p.ID_EMITENT, p.ID_FILIALA, e.SHORT_NAME, f.NAME, v.ID_SERVICE, v.SERVICE
+    ORDER BY 3, v.ID_SERVICE;
+END;
+
+-- The client's servicings within the period charged at its fixed prices,
+-- by service and fixed price (TRN_PRICE_ID the key of the agreement,
+-- FP_CREATE_DATE its beginning), with the outlet's price and cost beside
+-- them. With P_NEED_SRV_LIST 1 only the services listed under
+-- REP_AMOUNT_FP.
+PROCEDURE GET_TRANSACTION_FIX_PRICE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_NEED_SRV_LIST IN FLOAT,
+                                    PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_FP_TRN_CURSOR OUT CURSOR)
+BEGIN
+  OPEN P_FP_TRN_CURSOR FOR
+    SELECT v.ID_SERVICE AS SERVICE_ID, v.SERVICE_NAME, s.MEASUREMENT AS SERVICE_MEASUREMENT,
+           'FP' || CAST(COALESCE(f.ID, 0) AS VARCHAR(20)) AS TRN_PRICE_ID, v.AFTER_PRICE AS TRN_PRICE,
+           f.DATE_FROM AS FP_CREATE_DATE, v.DATEOF AS TRN_DATE,
+           CASE v.OPERATION WHEN 'Обслуживание' THEN 1 ELSE 4 END AS OPERATION_NUM, v.OPERATION AS OPERATION_NAME,
+           v.AMOUNT AS TRN_AMOUNT, v.AFTER_SUMPRICE AS TRN_SUMM, v.POS_PRICE AS TERMINAL_PRICE,
+           v.POS_SUMPRICE AS TERMINAL_SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN SERVICE s ON s.ID = v.ID_SERVICE
+    LEFT JOIN FIX_PRICE f ON f.ID_CLIENT = v.ID_CLIENT AND f.ID_SERVICE = v.ID_SERVICE
+                         AND f.DATE_FROM <= v.DATEOF AND f.DATE_TO >= v.DATEOF
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO AND v.IS_FIX_PRICE = 1
+      AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND (COALESCE(:P_NEED_SRV_LIST, 0) = 0
+           OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_AMOUNT_FP' AND i.ID = v.ID_SERVICE))
+    ORDER BY v.ID_SERVICE, 4, v.DATEOF, v.ID;
+END;
 
 -- The client's figures of one service over the period: P1 opening, P2
 -- top-ups, P3 sales, P4 write-offs, P5 postponed top-ups, P6 closing, P7

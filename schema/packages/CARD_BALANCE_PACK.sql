@@ -203,6 +203,38 @@ BEGIN
          ORDER BY k.GRAFNUM, p.ID_SERVICE;
 END;
 
+-- The client's account changes within the period per account (ID_CURRENCY
+-- the service): first the balance before the period (MARK -2), then every
+-- top-up (MARK 1) and write-off (MARK -1) in time order; SUMPRICE in money
+-- for service 1, in units for the others. With P_GET_PAYMENT_NAME 1 a
+-- change is named by its reason; corrections only with
+-- P_WITH_ACCOUNT_CORRECT 1. Read from V_ACCOUNT_OPERATION.
+FUNCTION PL_INFO(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                 P_GET_PAYMENT_NAME IN FLOAT, P_WITH_ACCOUNT_CORRECT IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.ID_CURRENCY, x.DATEOF, s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY, x.OPERATION, x.MARK,
+                x.SUMPRICE, x.PL_INF
+         FROM (SELECT o.ID_SERVICE AS ID_CURRENCY, :PDATEOFSTART AS DATEOF,
+                      'Остаток на начало периода' AS OPERATION, -2 AS MARK,
+                      ROUND(SUM(CASE WHEN o.DATEOF < :PDATEOFSTART THEN o.MARK * o.AMOUNT ELSE 0 END), 3) AS SUMPRICE,
+                      '' AS PL_INF, 0 AS SRC, 0 AS KIND, 0 AS ID_DOC
+               FROM V_ACCOUNT_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+               WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.DATEOF <= :PDATEOFEND
+               GROUP BY o.ID_SERVICE
+               UNION ALL
+               SELECT o.ID_SERVICE, o.DATEOF,
+                      CASE WHEN COALESCE(:P_GET_PAYMENT_NAME, 0) = 1 THEN COALESCE(r.DISCRIPTION_REASON, '')
+                           WHEN o.MARK = 1 THEN 'Пополнение' ELSE 'Списание' END,
+                      o.MARK, o.AMOUNT, COALESCE(o.KOMMENT, ''), 1, o.KIND, o.ID_DOC
+               FROM V_ACCOUNT_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+               LEFT JOIN ACCOUNT_CHANGE_REASON r ON r.OPERATION = o.OPERATION
+               WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                 AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+                 AND (o.KIND <> 1 OR COALESCE(:P_WITH_ACCOUNT_CORRECT, 0) = 1)) x
+         JOIN SERVICE s ON s.ID = x.ID_CURRENCY
+         ORDER BY x.ID_CURRENCY, x.SRC, x.DATEOF, x.MARK DESC, x.KIND, x.ID_DOC;
+END;
+
 -- A card purse over the period (V_PURSE_MOVE, the money purse): P1 its
 -- top-ups, P2 its write-offs, P3 what its servicings cost, P8 its balance
 -- before the period, P9 at its end (P9 = P8 + P1 - P2 - P3); the other

@@ -427,11 +427,11 @@ TEST_F(AmountWindowTest, TopUpsChooseThePurseTurnoverOverTheCardExpense) {
 }
 
 TEST_F(AmountWindowTest, ReportsOfLaterBuildsAreListedAsNotCreated) {
-  EXPECT_EQ(Form(2), nullptr);
+  EXPECT_EQ(Form(49), nullptr);
   Window->Check("CheckBoxClientPriceTotal")->SetChecked(true);
   EXPECT_EQ(Form(17), nullptr);
   ASSERT_EQ(Window->Results().List(rrkNotCreated).Count(), 2);
-  EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLAmountClientBalance"), std::string::npos);
+  EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLTurnoverByLimit"), std::string::npos);
   EXPECT_NE(Window->Results().List(rrkNotCreated)[1].find("TEXLClientPriceTotal"), std::string::npos);
 }
 

@@ -66,10 +66,22 @@ class ClientDeskCatalogue : public ::testing::Test {
                     " --set chkEXLClientCardCountShowAllClients=1 --mode save --folder '" +
                     (Home / "out").string() + "'");
     RunLog = Log();
-    // Every saved workbook through openpyxl.
+    ReaderStatus = ReadSheets(Home / "out");
+    // The account turnovers, in a folder of their own.
+    fs::create_directories(Home / "accounts");
+    AccountsStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk" + AccountReports +
+                         " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
+                         " --set chbGetPaymentName=1 --set chkTurnoverByAcquirerSrvTotal=1 --mode save --folder '" +
+                         (Home / "accounts").string() + "'");
+    AccountsLog = Log();
+    AccountsReaderStatus = ReadSheets(Home / "accounts");
+  }
+
+  // Every saved workbook of the folder through openpyxl, its sheets into Sheets.
+  static int ReadSheets(const fs::path& Folder) {
     std::string files;
-    for (const auto& entry : fs::directory_iterator(Home / "out")) files += " '" + entry.path().string() + "'";
-    ReaderStatus = Run("/usr/bin/python3 '" + Reader + "'" + files);
+    for (const auto& entry : fs::directory_iterator(Folder)) files += " '" + entry.path().string() + "'";
+    const int status = Run("/usr/bin/python3 '" + Reader + "'" + files);
     std::istringstream in(Log());
     for (std::string line; std::getline(in, line);) {
       std::vector<std::string> parts;
@@ -81,6 +93,7 @@ class ClientDeskCatalogue : public ::testing::Test {
       sheet.Cells[{row, std::stoi(parts[3])}] = parts[4];
       sheet.LastRow = std::max(sheet.LastRow, row);
     }
+    return status;
   }
   static void TearDownTestSuite() { fs::remove_all(Home); }
 
@@ -141,8 +154,11 @@ class ClientDeskCatalogue : public ::testing::Test {
   }
 
   static inline fs::path Home;
-  static inline std::string Database, RunLog;
-  static inline int RunStatus = -1, ReaderStatus = -1;
+  static inline std::string Database, RunLog, AccountsLog;
+  static inline int RunStatus = -1, ReaderStatus = -1, AccountsStatus = -1, AccountsReaderStatus = -1;
+  static inline const std::string AccountReports =
+      " --report 2 --report 10 --report 12 --report 13 --report 19 --report 27 --report 28"
+      " --report 18 --report 25 --report 26 --report 60 --report 64 --report 47";
   static inline std::map<std::string, TSheetCells> Sheets;
 };
 
@@ -377,6 +393,264 @@ TEST_F(ClientDeskCatalogue, PurseTurnoverTotalsAgreeWithTheServicingTurnover) {
   EXPECT_EQ(Keys(expense), FirmsWithCards());
   for (const auto& [client, sum] : expense)
     EXPECT_NEAR(sum, expected.count(client) ? expected.at(client) : 0.0, 0.01) << client;
+}
+
+// --- Account turnovers -------------------------------------------------------------------------------------
+
+// The money account of a client moves by its payments (top-ups) and the
+// money put onto its cards (write-offs); the sums per client over a range
+// of time, from SQL.
+const char* const PaymentsSql =
+    "SELECT ID_CLIENT, SUM(AMOUNT) FROM PAYMENT WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT";
+const char* const CardTopUpsSql = "SELECT ID_CLIENT, SUM(AMOUNT) FROM TRN WHERE OPERATION = 2 "
+                                  "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT";
+
+double Or0(const std::map<int, double>& Values, int Key) {
+  auto it = Values.find(Key);
+  return it == Values.end() ? 0.0 : it->second;
+}
+
+TEST_F(ClientDeskCatalogue, AccountAndServicingTurnoversAreSavedAndOpenInOpenpyxl) {
+  ASSERT_EQ(AccountsStatus, 0) << AccountsLog;
+  EXPECT_EQ(AccountsReaderStatus, 0);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "accounts")) ++files;
+  // The small centre has no servicing at a fixed price: report 25 is empty.
+  EXPECT_EQ(files, 12) << AccountsLog;
+  EXPECT_NE(AccountsLog.find("Нет данных для отчета:\nОбслуживания по ФЦ"), std::string::npos) << AccountsLog;
+  // The auxiliary columns are cleared after the build.
+  for (auto [sheet, aux] : {std::pair{"AmountClientBalance", 11}, {"AmountClientBalance4", 8},
+                            {"ClientTurnOver2", 10}, {"AmountClientBalance3", 8}, {"ClientServicesTrn", 8}}) {
+    SCOPED_TRACE(sheet);
+    EXPECT_GT(Sheet(sheet).LastRow, 9);
+    for (const auto& [cell, text] : Sheet(sheet).Cells) EXPECT_LT(cell.second, aux) << cell.first << ": " << text;
+  }
+}
+
+// Report 2: each money account opens with its balance before the period,
+// its footer adds up the payments and the card top-ups of the period, and
+// opening + top-ups - write-offs is the account's balance at the period's
+// end as the balance routine of both plug-ins gives it.
+TEST_F(ClientDeskCatalogue, AccountTurnoverOfMoneyAgreesWithPaymentsAndTopUps) {
+  const TSheetCells& s = Sheet("AmountClientBalance");
+  std::map<int, double> opening, added, discarded;
+  int client = -1;
+  bool money = false;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Счет: ", 0) == 0) money = s.At(row, 1).find("Рубли") != std::string::npos;
+    if (!money || client < 0) continue;
+    if (s.At(row, 3) == "Остаток на начало периода") opening[client] = s.Num(row, 8);
+    if (s.At(row, 1) == "Итого по счету") added[client] = s.Num(row, 7), discarded[client] = s.Num(row, 9);
+  }
+  ASSERT_FALSE(added.empty());
+  const auto paid = ByClient(PaymentsSql), toppedUp = ByClient(CardTopUpsSql);
+  auto db = DBConnect("sqlite:" + Database);
+  for (const auto& [id, sum] : added) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(paid, id), 0.005);
+    EXPECT_NEAR(discarded.at(id), Or0(toppedUp, id), 0.005);
+    // The balance routine over the same client and period.
+    TDBParams params{{"C", Variant(id)}, {"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+                     {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))}};
+    const double before = db->Scalar("SELECT COALESCE(SUM(CASE WHEN MARK = 1 THEN AMOUNT ELSE -AMOUNT END), 0) "
+                                     "FROM V_ACCOUNT_OPERATION WHERE ID_CLIENT = :C AND ID_SERVICE = 1 "
+                                     "AND DATEOF < :B AND :B < :E", params).AsDouble();
+    const double after = db->Scalar("SELECT a.BALANCE - COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p "
+                                    "WHERE p.ID_CLIENT = a.ID_CLIENT AND p.DATEOF > :E), 0) + "
+                                    "COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = a.ID_CLIENT "
+                                    "AND t.OPERATION = 2 AND t.DATEOF > :E), 0) FROM ACCOUNT a "
+                                    "WHERE a.ID_CLIENT = :C AND a.ID_SERVICE = 1 AND :B < :E", params).AsDouble();
+    EXPECT_NEAR(opening.at(id), before, 0.005);
+    EXPECT_NEAR(opening.at(id) + sum - discarded.at(id), after, 0.01);
+  }
+}
+
+// Reports 27 and 28: the service totals and the single changes add up to
+// the account changes of the clients shown.
+TEST_F(ClientDeskCatalogue, AccountChangesPerServiceAddUpToTheChanges) {
+  const TSheetCells& perService = Sheet("AmountClientBalance4");
+  const TSheetCells& single = Sheet("ClientTurnOver2");
+  std::set<int> clients;
+  double shownIn = 0, shownOut = 0, singleIn = 0, singleOut = 0;
+  for (int row = 8; row <= perService.LastRow; ++row)
+    if (int id = ClientOf(perService.At(row, 1)); id >= 0) clients.insert(id);
+  for (int row = 8; row <= perService.LastRow; ++row)
+    if (perService.At(row, 1) == "Итого по услуге")
+      shownIn += perService.Num(row, 4), shownOut += perService.Num(row, 5);
+  for (int row = 8; row <= single.LastRow; ++row)
+    if (ClientOf(single.At(row, 1)) >= 0) singleIn += single.Num(row, 7), singleOut += single.Num(row, 8);
+  ASSERT_FALSE(clients.empty());
+  double in = 0, out = 0;
+  const auto plus = ByClient("SELECT ID_CLIENT, SUM(AMOUNT) FROM V_ACCOUNT_OPERATION WHERE MARK = 1 AND KIND <> 1 "
+                             "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const auto minus = ByClient("SELECT ID_CLIENT, SUM(AMOUNT) FROM V_ACCOUNT_OPERATION WHERE MARK = -1 AND KIND <> 1 "
+                              "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  for (int id : clients) in += Or0(plus, id), out += Or0(minus, id);
+  EXPECT_NEAR(shownIn, in, 0.01);
+  EXPECT_NEAR(shownOut, out, 0.01);
+  EXPECT_NEAR(singleIn, in, 0.01);
+  EXPECT_NEAR(singleOut, out, 0.01);
+  // Report 64: the money block's totals are the money top-ups and write-offs.
+  const TSheetCells& byReason = Sheet("AccountClientBalanceTurnover");
+  const auto moneyIn = ByClient("SELECT ID_CLIENT, SUM(AMOUNT) FROM V_ACCOUNT_OPERATION WHERE MARK = 1 "
+                                "AND ID_SERVICE = 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const auto moneyOut = ByClient("SELECT ID_CLIENT, SUM(AMOUNT) FROM V_ACCOUNT_OPERATION WHERE MARK = -1 "
+                                 "AND ID_SERVICE = 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  double wantIn = 0, wantOut = 0;
+  for (int id : clients) wantIn += Or0(moneyIn, id), wantOut += Or0(moneyOut, id);
+  int totals = 0;
+  for (int row = 9; row <= byReason.LastRow; ++row)
+    if (byReason.At(row, 1) == "Итого") {
+      ++totals;
+      EXPECT_NEAR(byReason.Num(row, 6), wantIn, 0.01);
+      EXPECT_NEAR(byReason.Num(row, 7), wantOut, 0.01);
+    }
+  EXPECT_EQ(totals, 1);
+}
+
+// Report 10: each client's footer adds up its money top-ups (the payments)
+// and write-offs (the card top-ups); the absent service pairs are gone.
+TEST_F(ClientDeskCatalogue, AccountColumnsOfAClientAddUpItsMoneyChanges) {
+  const TSheetCells& s = Sheet("Account");
+  const auto paid = ByClient(PaymentsSql), toppedUp = ByClient(CardTopUpsSql);
+  int client = -1, footers = 0;
+  for (int row = 10; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) != "Итого по клиенту") continue;
+    SCOPED_TRACE(client);
+    ++footers;
+    EXPECT_NEAR(s.Num(row, 6), Or0(paid, client), 0.005);
+    EXPECT_NEAR(s.Num(row, 7), Or0(toppedUp, client), 0.005);
+  }
+  EXPECT_GT(footers, 0);
+  // Eight active services: eight pairs F..U (the last at T), the note right after them.
+  EXPECT_EQ(s.At(7, 20), "Стоянка");
+  EXPECT_EQ(s.At(6, 22), "Прим.");
+}
+
+// Report 19: every account closes with its opening balance plus the
+// period's movements, and the closing balance is what the client's money
+// (account and card purses) holds by the balance routine.
+TEST_F(ClientDeskCatalogue, MergedMovementsBridgeTheBalancesOfThePeriod) {
+  const TSheetCells& s = Sheet("AmountClientBalance3");
+  const auto held = ByClient(
+      "SELECT c.ID, COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p WHERE p.ID_CLIENT = c.ID AND p.DATEOF <= :E), 0) "
+      "- COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 3 THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END) FROM TRN t "
+      "WHERE t.ID_CLIENT = c.ID AND t.OPERATION IN (1, 3, 4) AND t.DATEOF <= :E AND :B < :E), 0) FROM CLIENT c");
+  int client = -1, accounts = 0;
+  for (int row = 8; row < s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) != "Остаток на начало периода") continue;
+    SCOPED_TRACE(client);
+    ++accounts;
+    ASSERT_EQ(s.At(row + 1, 1), "Остаток на конец периода");
+    const double in = s.Num(row, 4), moved = s.Num(row, 6), out = s.Num(row + 1, 4);
+    EXPECT_NEAR(in + moved, out, 0.01);
+    EXPECT_NEAR(out, held.at(client), 0.01);
+  }
+  EXPECT_GT(accounts, 0);
+}
+
+// Reports 12 and 13: the money column of the single changes and of the
+// client totals is the payments less the card top-ups of each client.
+TEST_F(ClientDeskCatalogue, ServiceColumnReportsCarryTheMoneyOfEveryChange) {
+  const auto paid = ByClient(PaymentsSql), toppedUp = ByClient(CardTopUpsSql);
+  std::map<int, double> lines, totals;
+  const TSheetCells& single = Sheet("AccountClientBalance-2");
+  for (int row = 9; row <= single.LastRow; ++row)
+    if (int id = ClientOf(single.At(row, 3)); id >= 0) lines[id] += single.Num(row, 4);
+  const TSheetCells& summed = Sheet("AccountClientSumBalance-2");
+  for (int row = 9; row <= summed.LastRow; ++row)
+    if (int id = ClientOf(summed.At(row, 2)); id >= 0) totals[id] += summed.Num(row, 5);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(Keys(lines), Keys(totals));
+  for (const auto& [id, sum] : lines) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(paid, id) - Or0(toppedUp, id), 0.01);
+    EXPECT_NEAR(totals.at(id), sum, 0.01);
+  }
+  // The blocks of the seven active goods services follow F; the totals after them.
+  EXPECT_EQ(single.At(7, 7), "АИ-92");
+  EXPECT_EQ(single.At(7, 37), "Стоянка");
+  EXPECT_EQ(single.At(7, 42), "Итого");
+}
+
+// --- Servicing turnovers ------------------------------------------------------------------------------------
+
+// Report 26: each client's transactions of the period, all types counted.
+TEST_F(ClientDeskCatalogue, TransactionCountsAreTheClientsTransactions) {
+  const TSheetCells& s = Sheet("AmountTrnCount");
+  const auto counted = ByClient("SELECT ID_CLIENT, COUNT(*) FROM TRN WHERE DATEOF >= :B AND DATEOF <= :E "
+                                "GROUP BY ID_CLIENT");
+  int rows = 0;
+  for (int row = 8; row <= s.LastRow; ++row)
+    if (int id = ClientOf(s.At(row, 2)); id >= 0) {
+      ++rows;
+      EXPECT_EQ(s.Num(row, 6), Or0(counted, id)) << id;
+    }
+  EXPECT_GT(rows, 0);
+}
+
+// Reports 60 and 18: what each client paid for its servicings, per service
+// and per outlet issuer, is GeneralDesk's servicing turnover of the client.
+TEST_F(ClientDeskCatalogue, ServiceAndIssuerTurnoversAgreeWithTheServicingTurnover) {
+  const auto expected = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN "
+                                 "WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const auto names = [this] {
+    std::map<std::string, int> ids;
+    auto db = DBConnect("sqlite:" + Database);
+    auto rows = db->OpenQuery("SELECT ID, NAME FROM CLIENT");
+    while (rows->Next()) ids[rows->Value(1).AsString()] = rows->Value(0).AsInteger();
+    return ids;
+  }();
+  std::map<int, double> perService, perIssuer;
+  const TSheetCells& services = Sheet("ClientServicesTrn");
+  for (int row = 8; row <= services.LastRow; ++row)
+    if (names.count(services.At(row, 2))) perService[names.at(services.At(row, 2))] += services.Num(row, 6);
+  const TSheetCells& issuers = Sheet("ClientEmitentPosBalance");
+  int client = -1;
+  for (int row = 8; row <= issuers.LastRow; ++row) {
+    if (int id = ClientOf(issuers.At(row, 1)); id >= 0) client = id;
+    if (issuers.At(row, 1) == "Итого по клиенту") perIssuer[client] += issuers.Num(row, 11);
+  }
+  ASSERT_FALSE(perService.empty());
+  EXPECT_EQ(Keys(perService), Keys(perIssuer));
+  for (const auto& [id, sum] : perService) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(expected, id), 0.01);
+    EXPECT_NEAR(perIssuer.at(id), sum, 0.01);
+  }
+}
+
+// Report 47: all checked clients' servicings add up per acquirer; the
+// acquirers' footers, the lines per service and the report's total all
+// give what the clients paid (every branch is an acquirer).
+TEST_F(ClientDeskCatalogue, AcquirerTurnoverAddsUpTheClientsServicings) {
+  const auto paid = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN "
+                             "WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  double want = 0;
+  const TSheetCells& clients = Sheet("AmountTrnCount");
+  for (int row = 8; row <= clients.LastRow; ++row)
+    if (int id = ClientOf(clients.At(row, 2)); id >= 0) want += Or0(paid, id);
+  const TSheetCells& s = Sheet("TurnoverByAcquirer");
+  double footers = 0, perService = 0, total = 0;
+  bool inServices = false;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (s.At(row, 1) == "Итого по эквайеру") footers += s.Num(row, 6);
+    if (s.At(row, 1) == "Итого по услугам:") inServices = true;
+    if (inServices && !s.At(row, 3).empty() && s.At(row, 3) != "Услуга") perService += s.Num(row, 6);
+    if (s.At(row, 1) == "Итого по отчету") {
+      std::string text = s.At(row, 6);
+      for (char& c : text)
+        if (c == ',') c = '.';
+      total = std::stod(text);
+    }
+  }
+  EXPECT_LT(want, 0);  // the centre's servicings are write-offs
+  EXPECT_NEAR(footers, want, 0.01);
+  EXPECT_NEAR(perService, want, 0.01);
+  EXPECT_NEAR(total, want, 0.01);
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ const char* const GeneralDebtOptions =
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
+const char* const ClientAccountOptions =
+    " --check all --set chbGetPaymentName=1 --set chkTurnoverByAcquirerSrvTotal=1";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
 
@@ -119,6 +121,12 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 25, GeneralOptions},
     {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
     {"GeneralDesk", 21, GeneralBalanceOptions},
+    {"ClientDesk", 2, ClientAccountOptions},  {"ClientDesk", 10, ClientAccountOptions},
+    {"ClientDesk", 12, ClientAccountOptions}, {"ClientDesk", 13, ClientAccountOptions},
+    {"ClientDesk", 19, ClientAccountOptions}, {"ClientDesk", 27, ClientAccountOptions},
+    {"ClientDesk", 28, ClientAccountOptions}, {"ClientDesk", 18, ClientAccountOptions},
+    {"ClientDesk", 26, ClientAccountOptions}, {"ClientDesk", 60, ClientAccountOptions},
+    {"ClientDesk", 64, ClientAccountOptions}, {"ClientDesk", 47, ClientAccountOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

@@ -1,0 +1,17 @@
+-- Clients' turnovers the client reports read per client.
+PACKAGE CLIENTS_PACK;
+
+-- The client's servicings within the period per service (V_SERVICING_TRN):
+-- the quantity and what the client paid.
+PROCEDURE GET_CLIENT_SERVICES(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                              DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.ID_SERVICE AS ID_USLUGI, v.SERVICE AS SERVICE_NAME, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE
+    FROM V_SERVICING_TRN v
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+      AND v.DATEOF >= :PDATESTART AND v.DATEOF <= :PDATEEND
+    GROUP BY v.ID_SERVICE, v.SERVICE
+    ORDER BY v.ID_SERVICE;
+END;
