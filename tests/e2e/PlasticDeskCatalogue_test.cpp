@@ -274,8 +274,8 @@ TEST_F(PlasticDeskCatalogue, WithPinViewOffNoWorkbookHoldsAPin) {
 // The numbered act: every delivery journals its workbook under a number of
 // its own; two consoles at once never share one; the BLOB is the file.
 TEST_F(PlasticDeskCatalogue, NumberedActsAreJournalledWithTheirWorkbooks) {
-  const std::string act6 = "--records V_CARD --set 'PageControl1=Клиенты' --set 'MainPageControl=Параметры отчетов' "
-                           "--report 13 --check all";
+  const std::string act6 = "--records V_CARD --set chkCTCONSIGNEE=1 --set 'PageControl1=Клиенты' "
+                           "--set 'MainPageControl=Параметры отчетов' --report 13 --check all";
   const double before = Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL");
   ASSERT_EQ(Save("act6a", act6), 0) << Log("act6a");
   ASSERT_EQ(Save("act6b", act6 + " --set edGoodsInvoiceNum=15"), 0) << Log("act6b");
