@@ -23,6 +23,7 @@
 #include "udmEXLPINCardReport.h"
 #include "uCardMonthTurnoverServices.h"
 #include "uEXLCardsPurses.h"
+#include "uEXLCardOnlineParams.h"
 #include "CurrEdit.h"
 #include "uComFunctions.h"
 #include "uPlasticDesk.h"
@@ -256,6 +257,14 @@ IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
       m->ShowGraphNumber = settable && Part<TCheckBox>("chbShow_GrNumb")->Checked();
       m->ShowPIN = settable && Part<TCheckBox>("chbShow_PIN")->Checked();
       m->ShowOnlinePIN = settable && Part<TCheckBox>("chbShow_PINOnline")->Checked();
+      module = m;
+      break;
+    }
+    case 26: {
+      auto* m = NewModule<TEXLCardOnlineParams>(this, result);
+      m->ShowLimitOnlySrv = chkShowLimitOnlySrv->Checked();
+      m->ShowLimitCard = chkShowLimitCard->Checked();
+      m->ShowInactiveSrv = chkShowInactiveSrv->Checked();
       module = m;
       break;
     }

@@ -166,6 +166,10 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
        "v.ID_CARD IN (" + ListedCards + ")"},
       {"purses with spending: balances as the client reports keep them", 17, "", "sum D", purses},
       {"card balances at the end of a period to come", 7, "--period '01.01.2024;31.12.2030'", "sum G", purses},
+      {"online parameters, one block per purse", 26, "--set chkShowLimitCard=0", "sum M",
+       std::string("SELECT ROUND(SUM(p.BALANCE), 2) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD JOIN SERVICE s ON "
+                   "s.ID = p.ID_SERVICE WHERE k.ONLINE_CARDTYPE IS NOT NULL AND s.RACTIVE = 1 AND k.ID IN (") +
+           ListedCards + ")"},
       {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
        "sum G", purses},
   };
@@ -324,7 +328,7 @@ TEST_F(PlasticDeskCatalogue, PinEnvelopesPutEveryCardOnAPage) {
 
 // The reports this build does not carry say so and make nothing.
 TEST_F(PlasticDeskCatalogue, ReportsNotCarriedAreListedAsNotCreated) {
-  for (int report : {9, 14, 15, 19, 26, 27, 28, 29, 30}) {
+  for (int report : {9, 14, 15, 19, 27, 28, 29, 30}) {
     SCOPED_TRACE(report);
     const std::string folder = "missing" + std::to_string(report);
     EXPECT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 1);
