@@ -19,6 +19,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uAcceptanceReport.h"
+#include "uAcceptanceReportRFID.h"
 #include "udmAcceptanceReport6.h"
 #include "udmEXLPINCardReport.h"
 #include "uCardMonthTurnoverServices.h"
@@ -257,6 +258,19 @@ IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
       m->ShowGraphNumber = settable && Part<TCheckBox>("chbShow_GrNumb")->Checked();
       m->ShowPIN = settable && Part<TCheckBox>("chbShow_PIN")->Checked();
       m->ShowOnlinePIN = settable && Part<TCheckBox>("chbShow_PINOnline")->Checked();
+      module = m;
+      break;
+    }
+    case 29: {
+      auto* m = NewModule<TdmAcceptanceReportRFID>(this, result);
+      m->ShowPinProtect = Part<TCheckBox>("chkShowPINActRFID")->Checked();
+      m->ShowRFIDFlag = Part<TCheckBox>("chkShowRFIDFlag")->Checked();
+      m->ShowRFIDTimeRestrict = Part<TCheckBox>("chkShowRFIDTimeRestrict")->Checked();
+      m->UseClientSign = m->UseEmitentSign = Part<TCheckBox>("chbAct7Sign")->Checked();
+      m->ClientSignPerson = Part<TEdit>("edAct7ClientName")->Text();
+      m->ClientSignPosition = Part<TEdit>("edAct7ClientPosition")->Text();
+      m->EmitentSignPerson = Part<TEdit>("edAct7EmitentName")->Text();
+      m->EmitentSignPosition = Part<TEdit>("edAct7EmitentPosition")->Text();
       module = m;
       break;
     }

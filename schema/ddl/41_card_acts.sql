@@ -18,3 +18,16 @@ CREATE TABLE CARD_ACT_COUNTER (
   LAST_NUM INTEGER NOT NULL
 );
 INSERT INTO CARD_ACT_COUNTER (ID, LAST_NUM) VALUES (1, 0);
+
+-- RFID tags bound to cards: the days of the week (seven characters from
+-- Monday, "1" allowed) and the hours ("hh:mm") a tag may be used, and the
+-- tank volume it serves.
+CREATE TABLE CARD_RFID_TAG (
+  ID          INTEGER PRIMARY KEY,
+  ID_CARD     INTEGER NOT NULL REFERENCES CARD (ID),
+  MIFARE_NUM  INTEGER NOT NULL,
+  DAYS        VARCHAR2(7),
+  TIME_FROM   VARCHAR2(5),
+  TIME_TO     VARCHAR2(5),
+  KALVOR_TANK NUMBER(8,1)
+);

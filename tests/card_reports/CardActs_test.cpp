@@ -17,6 +17,7 @@
 #include "LangPack.h"
 #include "Workbook.h"
 #include "uAcceptanceReport.h"
+#include "uAcceptanceReportRFID.h"
 #include "uCardMonthTurnoverServices.h"
 #include "udmAcceptanceReport6.h"
 #include "udmEXLPINCardReport.h"
@@ -222,6 +223,46 @@ TEST_F(CardActsTest, BalanceMarkerFollowsTheDeletedBlocks) {
     m->ShowOS = c.OS;
     EXPECT_EQ(m->MarkerColumn(), c.Marker);
   }
+}
+
+// Tags and purse lines of a card pair up in order; more tags than purses
+// add lines without a service.
+TEST_F(CardActsTest, RfidTagsPairWithTheCardsPurseLines) {
+  const int card = Int("SELECT MIN(t.ID_CARD) FROM CARD_RFID_TAG t GROUP BY t.ID_CARD HAVING COUNT(*) = 3 "
+                       "ORDER BY 1 LIMIT 1");
+  ASSERT_GT(card, 0);
+  const int purses = Int("SELECT COUNT(*) FROM PURSE WHERE ID_CARD = " + std::to_string(card));
+  Cards("k.ID = " + std::to_string(card));
+  for (bool tags : {false, true}) {
+    SCOPED_TRACE(tags);
+    auto* m = Module<TdmAcceptanceReportRFID>();
+    m->ShowRFIDTimeRestrict = tags;
+    m->Prepare();
+    EXPECT_EQ(m->DS->RecordCount(), tags ? std::max(purses, 3) : purses);
+    int withTag = 0, withoutService = 0;
+    for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+      withTag += !m->DS->FieldByName("RFIDNum")->IsNull();
+      withoutService += m->DS->FieldByName("service_id")->IsNull();
+      EXPECT_NE(m->DS->FieldByName("PIN_CODE")->AsString().size(), 4u);  // a flag, never the code
+    }
+    EXPECT_EQ(withTag, tags ? 3 : 0);
+    EXPECT_EQ(withoutService, tags ? std::max(0, 3 - purses) : 0);
+  }
+}
+
+TEST_F(CardActsTest, RfidDaysAndHours) {
+  struct TCase {
+    const char* Days;
+    const char* Marks;
+  };
+  for (const TCase& c : {TCase{"1000100", "+...+.."}, TCase{"1111111", "+++++++"}, TCase{"11111", "......."},
+                         TCase{"", "......."}}) {
+    std::string marks;
+    for (int day = 1; day <= 7; ++day) marks += TdmAcceptanceReportRFID::DayMark(day, c.Days).empty() ? "." : "+";
+    EXPECT_EQ(marks, c.Marks) << c.Days;
+  }
+  EXPECT_EQ(TdmAcceptanceReportRFID::TagTime(Variant::Null(), Variant::Null()), "00:00-00:00");
+  EXPECT_EQ(TdmAcceptanceReportRFID::TagTime(Variant("07:00"), Variant("18:30")), "07:00-18:30");
 }
 
 TEST_F(CardActsTest, CardGroupTextOfTheCostAndOperationsReports) {

@@ -231,7 +231,7 @@ TEST_F(CardsWindowTest, MonthlyTurnoverWritesItsServicesOnlyWithServiceDetail) {
 
 TEST_F(CardsWindowTest, ModulesOfLaterReportsAreNamedAsNotCreated) {
   EXPECT_FALSE(Form(9));
-  EXPECT_FALSE(Form(29));
+  EXPECT_FALSE(Form(14));
 }
 
 }  // namespace

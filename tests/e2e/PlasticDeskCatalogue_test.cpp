@@ -231,7 +231,7 @@ TEST_F(PlasticDeskCatalogue, ActsBreakOncePerClientAndKeepClientsOfOneNameApart)
   const double names = Sql(std::string("SELECT COUNT(DISTINCT c.NAME) FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID "
                                        "JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE k.ID IN (") + ListedCards + ")");
   ASSERT_LT(names, clients);  // the demo has two clients of one name
-  for (int report : {8, 10, 11, 12}) {
+  for (int report : {8, 10, 11, 12, 29}) {
     SCOPED_TRACE(report);
     const std::string folder = "act" + std::to_string(report);
     ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 0) << Log(folder);
@@ -328,7 +328,7 @@ TEST_F(PlasticDeskCatalogue, PinEnvelopesPutEveryCardOnAPage) {
 
 // The reports this build does not carry say so and make nothing.
 TEST_F(PlasticDeskCatalogue, ReportsNotCarriedAreListedAsNotCreated) {
-  for (int report : {9, 14, 15, 19, 27, 28, 29, 30}) {
+  for (int report : {9, 14, 15, 19, 27, 28, 30}) {
     SCOPED_TRACE(report);
     const std::string folder = "missing" + std::to_string(report);
     EXPECT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 1);

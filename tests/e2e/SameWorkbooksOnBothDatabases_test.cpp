@@ -51,7 +51,8 @@ const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --se
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
 const char* const PlasticDetailOptions =
     " --check all --set chbDetailServices=1 --set chbShowOP=1 --set chkShowOS=1 --set chbPOSTurnoverShowSRVTotals=1"
-    " --set chbSettTempl=1 --set chkCardOperations2TotalByCount=1 --set chkShowLimitCard=0";
+    " --set chbSettTempl=1 --set chkCardOperations2TotalByCount=1 --set chkShowLimitCard=0"
+    " --set chkShowRFIDTimeRestrict=0 --set chkShowPINActRFID=0";
 
 // The variants other tests run: price details and totals, firms or private
 // persons, the groups pages.
@@ -97,10 +98,11 @@ const TReportRow EveryReport[] = {
     {"PlasticDesk", 12, PlasticOptions},  {"PlasticDesk", 16, PlasticOptions},  {"PlasticDesk", 17, PlasticOptions},
     {"PlasticDesk", 18, PlasticOptions},  {"PlasticDesk", 20, PlasticOptions},  {"PlasticDesk", 21, PlasticOptions},
     {"PlasticDesk", 22, PlasticOptions},  {"PlasticDesk", 23, PlasticOptions},  {"PlasticDesk", 24, PlasticOptions},
-    {"PlasticDesk", 25, PlasticOptions},  {"PlasticDesk", 26, PlasticOptions},
+    {"PlasticDesk", 25, PlasticOptions},  {"PlasticDesk", 26, PlasticOptions},  {"PlasticDesk", 29, PlasticOptions},
     {"PlasticDesk", 4, PlasticDetailOptions}, {"PlasticDesk", 7, PlasticDetailOptions},
     {"PlasticDesk", 18, PlasticDetailOptions}, {"PlasticDesk", 23, PlasticDetailOptions},
     {"PlasticDesk", 24, PlasticDetailOptions}, {"PlasticDesk", 26, PlasticDetailOptions},
+    {"PlasticDesk", 29, PlasticDetailOptions},
     {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
     {"GeneralDesk", 3, GeneralFirmsOptions}, {"GeneralDesk", 3, GeneralPersonsOptions},
     {"ClientDesk", 58, ClientGroupsOptions}, {"ClientDesk", 7, ClientWrittenOnOptions},
