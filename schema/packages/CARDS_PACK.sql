@@ -310,17 +310,17 @@ BEGIN
   RETURN (SELECT LAST_NUM FROM CARD_ACT_COUNTER WHERE ID = 1);
 END;
 
--- Journals a numbered act with its workbook; the journal entry's ID. The
--- act number is unique in the journal: a number stored twice fails.
+-- Journals a numbered act with its workbook; the journal entry's ID, which
+-- is the act's number: unique, so a number stored twice fails and two
+-- operators storing at once never contend for one ID.
 FUNCTION ADD_ACT_FILE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_AMOUNT_CARDS IN FLOAT, P_COMMENTARY IN VARCHAR2,
                       P_REPORT_FILE_NAME IN VARCHAR2, P_ACT_NUMBER IN FLOAT, P_GOODS_INVOICE_NUM IN VARCHAR2,
                       P_GOODS_INVOICE_DATE IN DATE, P_REPORT_FILE IN BLOB) RETURN FLOAT
 BEGIN
   INSERT INTO CARD_ACT_JOURNAL (ID, ACT_NUM, DATEOF, ID_CLIENT, COMMENTS, FILE_NAME, WHO, AMOUNT_CARDS,
                                 GOODS_INVOICE_NUM, GOODS_INVOICE_DATE, REPORT_FILE)
-  SELECT COALESCE(MAX(ID), 0) + 1, :P_ACT_NUMBER, SYSDATE, :P_CLIENT_ID, :P_COMMENTARY, :P_REPORT_FILE_NAME, :P_WHO,
-         :P_AMOUNT_CARDS, :P_GOODS_INVOICE_NUM, :P_GOODS_INVOICE_DATE, :P_REPORT_FILE
-  FROM CARD_ACT_JOURNAL;
+  VALUES (:P_ACT_NUMBER, :P_ACT_NUMBER, SYSDATE, :P_CLIENT_ID, :P_COMMENTARY, :P_REPORT_FILE_NAME, :P_WHO,
+          :P_AMOUNT_CARDS, :P_GOODS_INVOICE_NUM, :P_GOODS_INVOICE_DATE, :P_REPORT_FILE);
   RETURN (SELECT ID FROM CARD_ACT_JOURNAL WHERE ACT_NUM = :P_ACT_NUMBER);
 END;
 
