@@ -221,11 +221,17 @@ void TCards::CreateDataSets() {
   AddField(V_CLIENT, "Caption", ftString, 160, "[№ Клиента] Название")->SetFieldKind(fkCalculated);
   V_CLIENT->OnCalcFields = [](TDataSet* D) { D->FieldByName("Caption")->SetAsString(CaptionOf(D)); };
   V_CLIENT->AfterScroll = [this](TDataSet* D) {
-    if (V_CARD->Active() || CurrentDataSet() == V_CARD) {
+    // The client cards' list always follows the current client, so that it
+    // lists that client's cards whenever it is opened.
+    const bool same = V_CARD->Active() &&
+                      VarToStr(V_CARD->ParamByName("ID_CLIENT")->Value()) == D->FieldByName("ID")->AsString() &&
+                      VarToStr(V_CARD->ParamByName("WHO")->Value()) == D->FieldByName("WHO")->AsString();
+    if (!same) {  // the same client keeps its list and marks
+      const bool reopen = V_CARD->Active() || CurrentDataSet() == V_CARD;
       V_CARD->Close();
       V_CARD->ParamByName("ID_CLIENT")->SetValue(D->FieldByName("ID")->Value());
       V_CARD->ParamByName("WHO")->SetValue(D->FieldByName("WHO")->Value());
-      V_CARD->Open();
+      if (reopen) V_CARD->Open();
     }
     if (!D->FieldByName("CONTACT_FACE")->IsNull()) {
       if (auto* edit = dynamic_cast<TEdit*>(FindComponent("edAct6ClientName")))
@@ -453,6 +459,9 @@ void TCards::PageControl1Change(TObject*) {
     SetCurrentDataSet(OraQuery1);
   } else if (PageControl1->ActivePage() == tsClients) {
     if (!V_CLIENT->Active()) V_CLIENT->Open();
+    // The client cards' list has its fields once open: open it on the
+    // current client before it becomes the current data set.
+    if (!V_CARD->Active()) V_CARD->Open();
     SetMasterDataSet(nullptr);
     SetCurrentDataSet(V_CARD);
     if (V_CLIENT->AfterScroll) V_CLIENT->AfterScroll(V_CLIENT);

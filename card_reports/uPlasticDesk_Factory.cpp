@@ -8,13 +8,25 @@
 // created, with their class named, and the run goes on with the next report.
 #include <array>
 
+#include "EXLCardBalanceReport.h"
 #include "EXLCardHistoryReport.h"
+#include "EXLCardOperationReport.h"
+#include "EXLCardPosReport.h"
 #include "EXLCardPriceReport.h"
 #include "EXLCardServiceReport.h"
 #include "EXLCardTrnReport.h"
 #include "EXLCardWalletReport.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "uAcceptanceReport.h"
+#include "uAcceptanceReportRFID.h"
+#include "udmAcceptanceReport6.h"
+#include "udmEXLPINCardReport.h"
+#include "uCardMonthTurnoverServices.h"
+#include "uEXLCardsPurses.h"
+#include "uEXLCardOnlineParams.h"
+#include "CurrEdit.h"
+#include "uComFunctions.h"
 #include "uPlasticDesk.h"
 
 namespace {
@@ -165,6 +177,134 @@ IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
       m->ShowPOSAddress = chkisPOS_adress->Checked();
       m->TotalsByServices = chbTotalSRV5->Checked();
       m->OnlineTrnType = ShownIndex(rgOnlineTrnType3);
+      module = m;
+      break;
+    }
+    case 4: {
+      auto* m = NewModule<TEXLCardPosReportDM>(this, result);
+      m->SetSortOrder(RadioGroup1->ItemIndex());
+      m->TotalsByServices = chbPOSTurnoverShowSRVTotals->Checked();
+      module = m;
+      break;
+    }
+    case 6: {
+      auto* m = NewModule<TEXLCardOperationReportDM>(this, result);
+      m->OnlyRealizedOp = chkOnlyRealizedOP->Checked();
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType2);
+      module = m;
+      break;
+    }
+    case 7: {
+      auto* m = NewModule<TEXLCardBalanceReportDM>(this, result);
+      m->ShowOP = chbShowOP->Checked();
+      m->ShowOS = chkShowOS->Checked();
+      module = m;
+      break;
+    }
+    case 8:
+    case 10:
+    case 11:
+    case 12: {
+      const int n = index == 8 ? 1 : index - 7;
+      TdmAcceptanceReport* m = nullptr;
+      if (index == 8) {
+        m = NewModule<TdmAcceptanceReport>(this, result);
+      } else if (index == 10) {
+        auto* act = NewModule<TdmAcceptanceReport3>(this, result);
+        act->CardPrice = Part<TCurrencyEdit>("nedCartPrice")->Value();
+        m = act;
+      } else if (index == 11) {
+        auto* act = NewModule<TdmAcceptanceReport4>(this, result);
+        act->ShowCardsCount = Part<TCheckBox>("chkCardsCount4")->Checked() ? 1 : 0;
+        act->IsOnline = IsOnline();
+        m = act;
+      } else {
+        auto* act = NewModule<TdmAcceptanceReport5>(this, result);
+        act->ClientNameInHeader = Part<TCheckBox>("chbPutIntoHeaderClientName")->Checked();
+        m = act;
+      }
+      if (index != 11) m->ShowLimitKind = Part<TCheckBox>("chkShowLimitKind" + IntToStr(n))->Checked();
+      const std::string k = IntToStr(n);
+      m->UseClientSign = m->UseEmitentSign = Part<TCheckBox>("chbAct" + k + "Sign")->Checked();
+      m->ClientSignPerson = Part<TEdit>("edAct" + k + "ClientName")->Text();
+      m->ClientSignPosition = Part<TEdit>("edAct" + k + "ClientPosition")->Text();
+      m->EmitentSignPerson = Part<TEdit>("edAct" + k + "EmitentName")->Text();
+      m->EmitentSignPosition = Part<TEdit>("edAct" + k + "EmitentPosition")->Text();
+      module = m;
+      break;
+    }
+    case 13: {
+      auto* m = NewModule<TdmAcceptanceReport6>(this, result);
+      m->SetOutputMode(ReportSettings1->RepMode());
+      m->SetActFileName(CorrectFileNameOfPath(CorrectFileName(Item->Caption, false)) + ".xlsx");
+      m->SetGoodsInvoiceNum(Part<TEdit>("edGoodsInvoiceNum")->Text());
+      m->SetGoodsInvoiceDate(Part<TDateTimePicker>("dtpgbGoodsInvoiceDate")->DateTime());
+      m->SetJournalComment(Part<TMemo>("memCommentAct6")->Text());
+      m->UseClientSign = m->UseEmitentSign = true;
+      m->ClientSignPerson = Part<TEdit>("edAct6ClientName")->Text();
+      m->ClientSignPosition = Part<TEdit>("edAct6ClientPosition")->Text();
+      m->EmitentSignPerson = Part<TEditPanel>("edpnlAct6EmployeeName")->Edit->Text();
+      m->EmitentSignPosition = Part<TEdit>("edAct6EmitentPosition")->Text();
+      module = m;
+      break;
+    }
+    case 24: {
+      auto* m = NewModule<TdmEXLPINCardReport>(this, result);
+      const bool settable = Part<TCheckBox>("chbSettTempl")->Checked();
+      m->SetSettableTemplate(settable);
+      m->RowUp = Part<TSpinEdit>("speRowUp")->Value();
+      m->ShowFirmName = settable && Part<TCheckBox>("chbShow_NameFirm")->Checked();
+      m->ShowClientName = settable && Part<TCheckBox>("chbShow_NameClient")->Checked();
+      m->ShowGraphNumber = settable && Part<TCheckBox>("chbShow_GrNumb")->Checked();
+      m->ShowPIN = settable && Part<TCheckBox>("chbShow_PIN")->Checked();
+      m->ShowOnlinePIN = settable && Part<TCheckBox>("chbShow_PINOnline")->Checked();
+      module = m;
+      break;
+    }
+    case 29: {
+      auto* m = NewModule<TdmAcceptanceReportRFID>(this, result);
+      m->ShowPinProtect = Part<TCheckBox>("chkShowPINActRFID")->Checked();
+      m->ShowRFIDFlag = Part<TCheckBox>("chkShowRFIDFlag")->Checked();
+      m->ShowRFIDTimeRestrict = Part<TCheckBox>("chkShowRFIDTimeRestrict")->Checked();
+      m->UseClientSign = m->UseEmitentSign = Part<TCheckBox>("chbAct7Sign")->Checked();
+      m->ClientSignPerson = Part<TEdit>("edAct7ClientName")->Text();
+      m->ClientSignPosition = Part<TEdit>("edAct7ClientPosition")->Text();
+      m->EmitentSignPerson = Part<TEdit>("edAct7EmitentName")->Text();
+      m->EmitentSignPosition = Part<TEdit>("edAct7EmitentPosition")->Text();
+      module = m;
+      break;
+    }
+    case 26: {
+      auto* m = NewModule<TEXLCardOnlineParams>(this, result);
+      m->ShowLimitOnlySrv = chkShowLimitOnlySrv->Checked();
+      m->ShowLimitCard = chkShowLimitCard->Checked();
+      m->ShowInactiveSrv = chkShowInactiveSrv->Checked();
+      module = m;
+      break;
+    }
+    case 16: module = NewModule<TdmBonusOfCard>(this, result); break;
+    case 17: module = NewModule<TdmCardsPurses>(this, result); break;
+    case 18: {
+      auto* m = NewModule<TdmCardMonthTurnoverServices>(this, result);
+      m->DetailServices = chbDetailServices->Checked();
+      module = m;
+      break;
+    }
+    case 20: module = NewModule<TEXLCardServiceReport2DM>(this, result); break;
+    case 21: module = NewModule<TdmEXLNoRealizeCardRest>(this, result); break;
+    case 22: module = NewModule<TdmEXLCardCostReport>(this, result); break;
+    case 23: {
+      auto* m = NewModule<TdmEXLCardOperation2Report>(this, result);
+      m->TotalByCount = chkCardOperations2TotalByCount->Checked();
+      m->OnlyRealizedOp = chkOnlyRealizedOP1->Checked();
+      m->OnlineTrnType = ShownIndex(rgOnlineTrn1);
+      module = m;
+      break;
+    }
+    case 25: {
+      auto* m = NewModule<TEXLReturnTransactionsDM>(this, result);
+      m->TrnType = rgTypeTransactions->ItemIndex() + 1;
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType4);
       module = m;
       break;
     }

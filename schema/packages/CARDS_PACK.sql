@@ -129,3 +129,271 @@ PROCEDURE UPD_EMAIL(PGRAF_NUM IN FLOAT, PE_MAIL IN VARCHAR2)
 BEGIN
   UPDATE CARD SET E_MAIL = :PE_MAIL WHERE GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20));
 END;
+
+-- The card's turnover of the period by outlet and service; PSORT "POS" or
+-- "SERVICE" names the second grouping (SORT_ORDER).
+FUNCTION GET_CARD_POS_BALANCE(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT CASE WHEN :PSORT = 'SERVICE' THEN MIN(v.SERVICE) ELSE v.POS_NAME END AS SORT_ORDER,
+                v.POS_NAME, v.ID_SERVICE, MIN(v.SERVICE) AS SERVICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM V_SERVICING_TRN v
+         WHERE v.GRAF_NUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20))
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+         GROUP BY v.POS_NAME, v.ID_SERVICE
+         ORDER BY SORT_ORDER, v.POS_NAME, v.ID_SERVICE;
+END;
+
+-- The card's servicings of the period by service with their number.
+FUNCTION GET_CARD_SERVICE_BALANCE_2(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT MIN(v.SERVICE) AS SERVICE_NAME, COUNT(*) AS SRV_AMOUNT, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, v.ID_SERVICE
+         FROM V_SERVICING_TRN v
+         WHERE v.GRAF_NUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20))
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+         GROUP BY v.ID_SERVICE
+         ORDER BY v.ID_SERVICE;
+END;
+
+-- Every operation of the card within the period, unsigned as the centre
+-- books them: servicings, returns, top-ups and write-offs of the money
+-- purse. P_ONLY_REALIZED_OP 1 keeps the servicings and returns;
+-- P_ONLINE_TRN_TYPE 1 keeps the confirmed ones (all of them), 2 the online
+-- ones not confirmed (none: the centre confirms every one).
+FUNCTION GET_CARD_OPERATION(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_ONLY_REALIZED_OP IN FLOAT,
+                            P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT cu.NAME AS CURRENCY, t.DATEOF, p.NAME || ', ' || p.ADRES AS POS_FULL_NAME,
+                CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 2 THEN 'Пополнение' WHEN 3 THEN 'Списание'
+                                 ELSE 'Возврат' END AS OPERATION,
+                CASE WHEN t.IS_ONLINE = 1 THEN 'Online' ELSE 'Offline' END AS SCHEME,
+                t.ID_SERVICE, s.NAME AS SERVICE, t.AMOUNT, t.AFTER_PRICE AS PRICE, t.BEFORE_SUMPRICE,
+                t.AFTER_DISCOUNT AS DISCONT, t.AFTER_SUMPRICE, t.IS_FIX_PRICE AS SEL
+         FROM TRN t
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         JOIN CURRENCY cu ON cu.ID = t.ID_CURRENCY
+         WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20))
+           AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND (COALESCE(:P_ONLY_REALIZED_OP, 0) = 0 OR t.OPERATION IN (1, 4))
+           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+         ORDER BY cu.NAME, t.DATEOF, t.ID;
+END;
+
+-- The card's purses with their balances at the start and the end of the
+-- period and what was served from them (the money purse from its
+-- movements, a goods purse keeps its balance), as the client reports count
+-- them.
+PROCEDURE GET_CARD_IN_OUT_BALANCE(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+  SELECT k.GRAFNUM AS GRAF_NUM, p.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                       AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
+         ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                         FROM V_SERVICING_TRN v
+                         WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                       AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE
+  FROM CARD k
+  JOIN PURSE p ON p.ID_CARD = k.ID
+  JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20))
+  ORDER BY p.ID_SERVICE;
+END;
+
+-- The same with the overdue and not overdue amounts formed and sent (ОП)
+-- and their own-service counterparts (ОС): the centre keeps no such
+-- amounts, they are 0.
+PROCEDURE GET_CARD_IN_OUT_BALANCE2(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+  SELECT p.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                       AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
+         ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                         FROM V_SERVICING_TRN v
+                         WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                       AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE,
+         0 AS FORMED_OVERDUE, 0 AS FORMED_NOT_OVERDUE, 0 AS SENT_OVERDUE, 0 AS SENT_NOT_OVERDUE,
+         0 AS FORMED_OVERDUE_OS, 0 AS FORMED_NOT_OVERDUE_OS, 0 AS SENT_OVERDUE_OS, 0 AS SENT_NOT_OVERDUE_OS
+  FROM CARD k
+  JOIN PURSE p ON p.ID_CARD = k.ID
+  JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20))
+  ORDER BY p.ID_SERVICE;
+END;
+
+-- The card's returns within the period: P_TYPE_TRN 1 those credited to the
+-- client's account (at other issuers' outlets), 2 those credited back to
+-- the card (at the centre's own outlets), 3 all; P_ONLINE_TRN_TYPE as for
+-- the operations.
+FUNCTION GET_TRN_RETURN(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_TYPE_TRN IN FLOAT,
+                        P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.DATEOF, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
+                CASE WHEN e.IS_OWN = 1 THEN 'Возврат на карту' ELSE 'Возврат на счет' END AS OPERATION,
+                t.AMOUNT, t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE, t.AFTER_DISCOUNT, t.AFTER_SUMPRICE,
+                t.IS_FIX_PRICE AS SEL, t.ID_SERVICE
+         FROM TRN t
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN EMITENT e ON e.ID = t.ID_EMITENT
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20)) AND t.OPERATION = 4
+           AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND (COALESCE(:P_TYPE_TRN, 3) = 3 OR (:P_TYPE_TRN = 2 AND e.IS_OWN = 1) OR (:P_TYPE_TRN = 1 AND e.IS_OWN <> 1))
+           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+         ORDER BY t.DATEOF, t.ID;
+END;
+
+-- The card's PIN envelope: its PIN, the online PIN of an online card, the
+-- client and the issuing firm.
+FUNCTION GET_CARD_PIN(PGRAPH_NUM IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT p.PIN_CODE AS PIN_COD, k.GRAFNUM AS GR_NOMER, c.NAME AS CLIENT_NAME, e.FIRM_NAME AS EMT_FIRM_NAME,
+                o.PIN_CODE AS PIN_COD_ONLINE
+         FROM CARD k
+         JOIN CARD_PIN p ON p.ID_CARD = k.ID
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN EMITENT e ON e.ID = c.ID_EMITENT
+         LEFT JOIN CARD_PIN_ONLINE o ON o.ID_CARD = k.ID
+         WHERE k.GRAFNUM = CAST(CAST(:PGRAPH_NUM AS BIGINT) AS VARCHAR(20));
+END;
+
+-- The purses of the card for its acceptance act, one row per purse, with
+-- the card's client (its key CLIENT_ID and WHO), state, PIN codes and
+-- contract. SCHEME_TYPE 2: a purse with a day limit, 1: a balance purse;
+-- LIMIT_KIND 1: the card's own (monthly) limit, 0 the public one.
+FUNCTION ACCEPTANCE_REPORT(P_GRAF_NUMBER IN FLOAT, P_SHOW_LIMIT_KIND IN FLOAT, P_PRINT_CONTRACT_TYPE IN FLOAT,
+                           P_PURSE_DETAILS IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT p.ID_SERVICE AS SERVICE_ID, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
+                k.DATA_VYDACHI AS DATE_RECEIVED, COALESCE(p.LIMIT_DAY, 0) AS SERVICE_LIMIT,
+                k.OWNER AS CARD_HOLDER, c.NAME AS CLIENT_NAME, c.ID AS CLIENT_ID, c.WHO,
+                COALESCE((SELECT MAX(h.DATEOF) FROM CARD_STATE_HISTORY h WHERE h.ID_CARD = k.ID), k.DATA_VYDACHI)
+                  AS "CURRENT_DATE",
+                CASE k.STATE WHEN 0 THEN 'Активна' WHEN 1 THEN 'Заблокирована' ELSE 'Изъята' END AS NAME_STATE,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Сут' END AS TYPE_LIMIT,
+                c.DOGOVOR AS DOGOVOR_CLIENT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN 1 ELSE 2 END AS SCHEME_TYPE,
+                CASE WHEN s.IS_MONEY = 1 THEN 'Денежная' ELSE 'Количественная' END AS SCHEME_NAME,
+                p.BALANCE AS AMOUNT_PURSE,
+                CASE WHEN p.LIMIT_MONTH IS NULL THEN 0 ELSE 1 END AS LIMIT_KIND,
+                pin.PIN_CODE AS PIN_COD, o.PIN_CODE AS PIN_COD_ONLINE
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         LEFT JOIN CARD_PIN pin ON pin.ID_CARD = k.ID
+         LEFT JOIN CARD_PIN_ONLINE o ON o.ID_CARD = k.ID
+         WHERE k.GRAFNUM = CAST(CAST(:P_GRAF_NUMBER AS BIGINT) AS VARCHAR(20))
+         ORDER BY p.ID_SERVICE;
+END;
+
+-- The number of a new numbered act. The increment takes the counter row's
+-- lock, held by the call's own transaction until the number is read back,
+-- so two operators never draw one number.
+FUNCTION GET_ACT_NUM RETURN FLOAT
+BEGIN
+  UPDATE CARD_ACT_COUNTER SET LAST_NUM = LAST_NUM + 1 WHERE ID = 1;
+  RETURN (SELECT LAST_NUM FROM CARD_ACT_COUNTER WHERE ID = 1);
+END;
+
+-- Journals a numbered act with its workbook; the journal entry's ID, which
+-- is the act's number: unique, so a number stored twice fails and two
+-- operators storing at once never contend for one ID.
+FUNCTION ADD_ACT_FILE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_AMOUNT_CARDS IN FLOAT, P_COMMENTARY IN VARCHAR2,
+                      P_REPORT_FILE_NAME IN VARCHAR2, P_ACT_NUMBER IN FLOAT, P_GOODS_INVOICE_NUM IN VARCHAR2,
+                      P_GOODS_INVOICE_DATE IN DATE, P_REPORT_FILE IN BLOB) RETURN FLOAT
+BEGIN
+  INSERT INTO CARD_ACT_JOURNAL (ID, ACT_NUM, DATEOF, ID_CLIENT, COMMENTS, FILE_NAME, WHO, AMOUNT_CARDS,
+                                GOODS_INVOICE_NUM, GOODS_INVOICE_DATE, REPORT_FILE)
+  VALUES (:P_ACT_NUMBER, :P_ACT_NUMBER, SYSDATE, :P_CLIENT_ID, :P_COMMENTARY, :P_REPORT_FILE_NAME, :P_WHO,
+          :P_AMOUNT_CARDS, :P_GOODS_INVOICE_NUM, :P_GOODS_INVOICE_DATE, :P_REPORT_FILE);
+  RETURN (SELECT ID FROM CARD_ACT_JOURNAL WHERE ACT_NUM = :P_ACT_NUMBER);
+END;
+
+-- The online parameters of an online card as of today, one row per purse:
+-- the card's type and questions, the week days and hours it serves, the
+-- purse's limits (a week is seven days' limit) and balance, and its last
+-- transaction (01.01.1900 when it had none). The centre keeps no running
+-- online counters: the current use is 0. P_SHOW_INACTIVE_SRV 0 leaves out
+-- the services not in use, P_SHOW_LIMIT_ONLY_SRV 1 the purses without a
+-- day limit; P_SHOW_LIMIT is the report's own (layout).
+PROCEDURE GET_ONLINE_CARD_PARAM(PGRAF_NUM IN FLOAT, P_SHOW_LIMIT IN FLOAT, P_SHOW_INACTIVE_SRV IN FLOAT,
+                                P_SHOW_LIMIT_ONLY_SRV IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+  SELECT CASE k.ONLINE_CARDTYPE WHEN 1 THEN 'A' WHEN 2 THEN 'B' WHEN 3 THEN 'C' WHEN 4 THEN 'D' ELSE 'F' END
+           AS ONLINE_CARDTYPE,
+         CASE WHEN k.STATE = 0 THEN 'Активна' ELSE 'Не активна' END AS ACTIVE,
+         s.NAME AS LIMIT_NAME,
+         CASE WHEN k.ONLINE_CARDTYPE IN (1, 2) THEN '+' ELSE '' END AS ASK_PIN,
+         CASE WHEN k.ONLINE_CARDTYPE IN (2, 3) THEN '+' ELSE '' END AS ASK_PLATENUM,
+         CASE WHEN k.ONLINE_CARDTYPE = 3 THEN '+' ELSE '' END AS ASK_ODOMETER,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '1111100' ELSE '1111111' END AS DAYS,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '07:00' ELSE '00:00' END AS TIME_FROM,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '21:00' ELSE '23:59' END AS TIME_TO,
+         0 AS DAILY_CURRENT, 0 AS WEEKLY_CURRENT, 0 AS MONTHLY_CURRENT,
+         COALESCE(p.LIMIT_DAY, 0) AS DAILY_LIMIT, COALESCE(p.LIMIT_DAY, 0) * 7 AS WEEKLY_LIMIT,
+         COALESCE(p.LIMIT_MONTH, 0) AS MONTHLY_LIMIT,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Сумма' END AS LIMIT_AIR,
+         0 AS PURSE_OVERDRAFT, p.BALANCE AS PURSE_BALANCE,
+         CASE WHEN s.IS_MONEY = 1 THEN 'Денежная' ELSE 'Количеств.' END AS PURSE_SCHEM_NAME,
+         COALESCE((SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CARD = k.ID), TO_DATE('01.01.1900', 'DD.MM.YYYY'))
+           AS LAST_TRANSACTION,
+         p.ID_SERVICE AS SERVICES_ID
+  FROM CARD k
+  JOIN PURSE p ON p.ID_CARD = k.ID
+  JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20)) AND k.ONLINE_CARDTYPE IS NOT NULL
+    AND (COALESCE(:P_SHOW_INACTIVE_SRV, 0) = 1 OR s.RACTIVE = 1)
+    AND (COALESCE(:P_SHOW_LIMIT_ONLY_SRV, 0) = 0 OR p.LIMIT_DAY IS NOT NULL)
+  ORDER BY p.ID_SERVICE;
+END;
+
+-- The card's purses for the smart card and RFID tag act, as ACCEPTANCE_REPORT
+-- gives them, with the card's PIN protection as a flag ("+" when the card
+-- has a PIN, never the code), the tank volume of its tags and their number
+-- (MIFARE_COUNT).
+FUNCTION ACCEPTANCE_REPORT_RFID(P_GRAF_NUMBER IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT p.ID_SERVICE AS SERVICE_ID, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
+                k.DATA_VYDACHI AS DATE_RECEIVED, COALESCE(p.LIMIT_DAY, 0) AS SERVICE_LIMIT,
+                p.BALANCE AS AMOUNT_PURSE, k.OWNER AS CARD_HOLDER, c.NAME AS CLIENT_NAME, c.ID AS CLIENT_ID, c.WHO,
+                COALESCE((SELECT MAX(h.DATEOF) FROM CARD_STATE_HISTORY h WHERE h.ID_CARD = k.ID), k.DATA_VYDACHI)
+                  AS "CURRENT_DATE",
+                CASE k.STATE WHEN 0 THEN 'Активна' WHEN 1 THEN 'Заблокирована' ELSE 'Изъята' END AS NAME_STATE,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Сут' END AS TYPE_LIMIT,
+                c.DOGOVOR AS DOGOVOR_CLIENT,
+                CASE WHEN EXISTS (SELECT 1 FROM CARD_PIN pin WHERE pin.ID_CARD = k.ID) THEN '+' ELSE '' END AS PIN_COD,
+                (SELECT MAX(t.KALVOR_TANK) FROM CARD_RFID_TAG t WHERE t.ID_CARD = k.ID) AS KALVOR_TANK,
+                CAST((SELECT COUNT(*) FROM CARD_RFID_TAG t WHERE t.ID_CARD = k.ID) AS VARCHAR(10)) AS MIFARE_COUNT
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.GRAFNUM = CAST(CAST(:P_GRAF_NUMBER AS BIGINT) AS VARCHAR(20))
+         ORDER BY p.ID_SERVICE;
+END;
+
+-- The RFID tags bound to the card, by their ID.
+FUNCTION GET_RFID_RESTRICTIONS(P_GRAF_NUMBER IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.MIFARE_NUM, t.DAYS, t.TIME_FROM, t.TIME_TO, t.KALVOR_TANK AS RFIDKALVORTANK
+         FROM CARD_RFID_TAG t
+         JOIN CARD k ON k.ID = t.ID_CARD
+         WHERE k.GRAFNUM = CAST(CAST(:P_GRAF_NUMBER AS BIGINT) AS VARCHAR(20))
+         ORDER BY t.ID;
+END;

@@ -203,6 +203,155 @@ BEGIN
          ORDER BY k.GRAFNUM, p.ID_SERVICE;
 END;
 
+-- The card reports' routines over one card (P_GRAPH_NUM and the like: the
+-- card's graphic number).
+
+-- The operations of the card within the period as GET_CARD_OPERATION of
+-- CARDS_PACK lists them, with the outlet's address and both prices.
+PROCEDURE GET_CARD_OPERATION_2(P_GRAPH_NUM IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE,
+                               P_ONLY_REALIZED_OP IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT, P_RESULT OUT CURSOR)
+BEGIN
+  OPEN P_RESULT FOR
+  SELECT t.DATEOF AS DATE_OF, p.NAME AS POS_FULL_NAME, p.ADRES AS ADDRESS,
+         CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 2 THEN 'Пополнение' WHEN 3 THEN 'Списание'
+                          ELSE 'Возврат' END AS OPERATION,
+         CASE WHEN t.IS_ONLINE = 1 THEN 'Online' ELSE 'Offline' END AS SCHEME,
+         t.ID_SERVICE, s.NAME AS SERVICE, t.AMOUNT, t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE,
+         t.AFTER_SUMPRICE, cu.NAME AS CURRENCY, t.IS_FIX_PRICE AS SEL
+  FROM TRN t
+  JOIN CARD k ON k.ID = t.ID_CARD
+  JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+  JOIN SERVICE s ON s.ID = t.ID_SERVICE
+  JOIN CURRENCY cu ON cu.ID = t.ID_CURRENCY
+  WHERE k.GRAFNUM = CAST(CAST(:P_GRAPH_NUM AS BIGINT) AS VARCHAR(20))
+    AND t.DATEOF >= :P_DATE_OF_START AND t.DATEOF <= :P_DATE_OF_END
+    AND (COALESCE(:P_ONLY_REALIZED_OP, 0) = 0 OR t.OPERATION IN (1, 4))
+    AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+  ORDER BY t.ID_SERVICE, t.DATEOF, t.ID;
+END;
+
+-- The purses of one card with their turnover within the period, counted
+-- as PURSE_TURNOVER_OF_CLIENT counts the client's.
+FUNCTION PURSE_TURNOVER_OF_CARD(P_GRAPH_NUM IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT p.ID_SERVICE AS CURRENCY_ID, s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY_NAME,
+                CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
+                p.BALANCE AS AMOUNT_IN_PURSE,
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                              AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                              AND m.DATEOF > :P_END_DATE), 0), 2) AS AMOUNT_ON_END,
+                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
+                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 3
+                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                                FROM V_SERVICING_TRN v
+                                WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                                  AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+                0 AS AMOUNT_COMPENSATION, 0 AS NOT_REALIZED_POSPONED,
+                COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
+         FROM CARD k
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         WHERE k.GRAFNUM = CAST(CAST(:P_GRAPH_NUM AS BIGINT) AS VARCHAR(20))
+         ORDER BY p.ID_SERVICE;
+END;
+
+-- The purses of one card with their balance at the start of the period,
+-- top-ups and what was served within it, with the card's holder and client.
+PROCEDURE GET_NO_REALIZE_CARD_REST(P_GRAPH_NUM IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                                   P_RESULT_SET OUT CURSOR)
+BEGIN
+  OPEN P_RESULT_SET FOR
+  SELECT k.OWNER AS CARD_OWNER, p.ID_SERVICE AS SERVICE_ID, s.MEASUREMENT AS SERVICE_UNIT, s.NAME AS SERVICE_NAME,
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                       AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
+         ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                         WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
+                           AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+         ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
+                         FROM V_SERVICING_TRN v
+                         WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
+                           AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+         c.NAME AS CLIENT_NAME
+  FROM CARD k
+  JOIN CLIENT c ON c.ID = k.ID_CLIENT
+  JOIN PURSE p ON p.ID_CARD = k.ID
+  JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  WHERE k.GRAFNUM = CAST(CAST(:P_GRAPH_NUM AS BIGINT) AS VARCHAR(20))
+  ORDER BY p.ID_SERVICE;
+END;
+
+-- The bonuses the card earned within the period per outlet and service:
+-- the quantity served and the bonus at the service's rate (CARD_BONUS_RATE).
+FUNCTION BONUS_OF_CARD(P_GRAPH_NUMBER IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.POS_RID AS POS_ID, v.POS_NAME, v.ID_SERVICE AS SERVICE_ID, MIN(v.SERVICE) AS SERVICE_NAME,
+                ROUND(SUM(v.AMOUNT), 3) AS QUANTITY_SERVICE, ROUND(SUM(v.AMOUNT) * MIN(r.RATE), 3) AS QUANTITY_BONUS
+         FROM V_SERVICING_TRN v
+         JOIN CARD_BONUS_RATE r ON r.ID_SERVICE = v.ID_SERVICE
+         WHERE v.GRAF_NUM = CAST(CAST(:P_GRAPH_NUMBER AS BIGINT) AS VARCHAR(20))
+           AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE
+           AND v.ID_CARD IN (SELECT ID_CARD FROM CARD_BONUS_PURSE)
+         GROUP BY v.POS_RID, v.POS_NAME, v.ID_SERVICE
+         ORDER BY v.POS_RID, v.ID_SERVICE;
+END;
+
+-- The card's turnover of the period month by month (AMOUNT_1 January ..
+-- AMOUNT_12 December, months of any year added together): P_SERVICE 1 the
+-- quantity per service of the list REP_MONTH_TURNOVER_SRV_LIST, 0 the cost
+-- of all services in one row.
+PROCEDURE CARD_MONTH_TURNOVER_SERVICES(P_GRAPH_NUM IN FLOAT, P_DATE_BEGIN IN DATE, P_DATE_END IN DATE,
+                                       P_SERVICE IN FLOAT, P_RESULT OUT CURSOR)
+BEGIN
+  OPEN P_RESULT FOR
+  SELECT MIN(c.NAME) AS CLIENT_NAME, q.SID AS SERVICE_ID,
+         CASE WHEN q.SID = 0 THEN '' ELSE MIN(q.SERVICE) END AS SERVICE,
+         ROUND(SUM(CASE WHEN q.M = 1 THEN q.X ELSE 0 END), 3) AS AMOUNT_1,
+         ROUND(SUM(CASE WHEN q.M = 2 THEN q.X ELSE 0 END), 3) AS AMOUNT_2,
+         ROUND(SUM(CASE WHEN q.M = 3 THEN q.X ELSE 0 END), 3) AS AMOUNT_3,
+         ROUND(SUM(CASE WHEN q.M = 4 THEN q.X ELSE 0 END), 3) AS AMOUNT_4,
+         ROUND(SUM(CASE WHEN q.M = 5 THEN q.X ELSE 0 END), 3) AS AMOUNT_5,
+         ROUND(SUM(CASE WHEN q.M = 6 THEN q.X ELSE 0 END), 3) AS AMOUNT_6,
+         ROUND(SUM(CASE WHEN q.M = 7 THEN q.X ELSE 0 END), 3) AS AMOUNT_7,
+         ROUND(SUM(CASE WHEN q.M = 8 THEN q.X ELSE 0 END), 3) AS AMOUNT_8,
+         ROUND(SUM(CASE WHEN q.M = 9 THEN q.X ELSE 0 END), 3) AS AMOUNT_9,
+         ROUND(SUM(CASE WHEN q.M = 10 THEN q.X ELSE 0 END), 3) AS AMOUNT_10,
+         ROUND(SUM(CASE WHEN q.M = 11 THEN q.X ELSE 0 END), 3) AS AMOUNT_11,
+         ROUND(SUM(CASE WHEN q.M = 12 THEN q.X ELSE 0 END), 3) AS AMOUNT_12
+  FROM (SELECT v.ID_CLIENT, v.SERVICE, CAST(TO_CHAR(v.DATEOF, 'MM') AS INTEGER) AS M,
+               CASE WHEN :P_SERVICE = 1 THEN v.ID_SERVICE ELSE 0 END AS SID,
+               CASE WHEN :P_SERVICE = 1 THEN v.AMOUNT ELSE v.AFTER_SUMPRICE END AS X
+        FROM V_SERVICING_TRN v
+        WHERE v.GRAF_NUM = CAST(CAST(:P_GRAPH_NUM AS BIGINT) AS VARCHAR(20))
+          AND v.DATEOF >= :P_DATE_BEGIN AND v.DATEOF <= :P_DATE_END
+          AND (:P_SERVICE = 0 OR v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
+                                                  WHERE x.TYPE = 'REP_MONTH_TURNOVER_SRV_LIST'))) q
+  JOIN CLIENT c ON c.ID = q.ID_CLIENT
+  GROUP BY q.SID
+  ORDER BY q.SID;
+END;
+
+-- What the card's servicings of the period cost, per service.
+PROCEDURE GET_CARD_CLIENT_COST(P_GRAPH_NUM IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE,
+                               P_RESULT OUT CURSOR)
+BEGIN
+  OPEN P_RESULT FOR
+  SELECT v.ID_SERVICE AS ID_USLUGI, MIN(v.SERVICE) AS NAZVANIE_USLUGI, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE
+  FROM V_SERVICING_TRN v
+  WHERE v.GRAF_NUM = CAST(CAST(:P_GRAPH_NUM AS BIGINT) AS VARCHAR(20))
+    AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
+  GROUP BY v.ID_SERVICE
+  ORDER BY v.ID_SERVICE;
+END;
+
 -- The client's account changes within the period per account (ID_CURRENCY
 -- the service): first the balance before the period (MARK -2), then every
 -- top-up (MARK 1) and write-off (MARK -1) in time order; SUMPRICE in money

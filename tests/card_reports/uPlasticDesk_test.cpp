@@ -217,21 +217,21 @@ TEST_F(CardsWindowTest, InGroupsModeOnlyCheckedGroupsCount) {
 TEST_F(CardsWindowTest, MonthlyTurnoverWritesItsServicesOnlyWithServiceDetail) {
   const std::string list = "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = '" +
                            Window->opTemp_Tbls->VariableByName("C$_REP_MONTH_TURNOVER_SRV_LIST").AsString() + "'";
-  EXPECT_FALSE(Form(18));  // its module comes with the second part: not created, the list untouched
+  EXPECT_TRUE(Form(18));  // without the detail the list stays untouched
   EXPECT_EQ(Count(list), 0);
   Window->chbDetailServices->Toggle();
-  EXPECT_FALSE(Form(18));
+  EXPECT_TRUE(Form(18));
   EXPECT_EQ(Count(list), Count("SELECT COUNT(*) FROM V_SERVICE"));
   Pickers.Answers.push_back(std::vector<std::string>{"1", "3"});
   Window->edpaSrvListCard->ClickButton();
   EXPECT_EQ(Window->edpaSrvListCard->Edit->Text(), "1,3");
-  EXPECT_FALSE(Form(18));
+  EXPECT_TRUE(Form(18));
   EXPECT_EQ(Count(list), 2);
 }
 
 TEST_F(CardsWindowTest, ModulesOfLaterReportsAreNamedAsNotCreated) {
-  EXPECT_FALSE(Form(4));
-  EXPECT_FALSE(Form(13));
+  EXPECT_FALSE(Form(9));
+  EXPECT_FALSE(Form(14));
 }
 
 }  // namespace

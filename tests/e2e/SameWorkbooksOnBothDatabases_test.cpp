@@ -50,6 +50,10 @@ const char* const MetricsOptions =
 const char* const PlasticOptions = " --check all";
 const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
+const char* const PlasticDetailOptions =
+    " --check all --set chbDetailServices=1 --set chbShowOP=1 --set chkShowOS=1 --set chbPOSTurnoverShowSRVTotals=1"
+    " --set chbSettTempl=1 --set chkCardOperations2TotalByCount=1 --set chkShowLimitCard=0"
+    " --set chkShowRFIDTimeRestrict=0 --set chkShowPINActRFID=0";
 
 // The variants other tests run: price details and totals, firms or private
 // persons, the groups pages.
@@ -104,6 +108,16 @@ const TReportRow EveryReport[] = {
     {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
+    {"PlasticDesk", 4, PlasticOptions},   {"PlasticDesk", 6, PlasticOptions},   {"PlasticDesk", 7, PlasticOptions},
+    {"PlasticDesk", 8, PlasticOptions},   {"PlasticDesk", 10, PlasticOptions},  {"PlasticDesk", 11, PlasticOptions},
+    {"PlasticDesk", 12, PlasticOptions},  {"PlasticDesk", 16, PlasticOptions},  {"PlasticDesk", 17, PlasticOptions},
+    {"PlasticDesk", 18, PlasticOptions},  {"PlasticDesk", 20, PlasticOptions},  {"PlasticDesk", 21, PlasticOptions},
+    {"PlasticDesk", 22, PlasticOptions},  {"PlasticDesk", 23, PlasticOptions},  {"PlasticDesk", 24, PlasticOptions},
+    {"PlasticDesk", 25, PlasticOptions},  {"PlasticDesk", 26, PlasticOptions},  {"PlasticDesk", 29, PlasticOptions},
+    {"PlasticDesk", 4, PlasticDetailOptions}, {"PlasticDesk", 7, PlasticDetailOptions},
+    {"PlasticDesk", 18, PlasticDetailOptions}, {"PlasticDesk", 23, PlasticDetailOptions},
+    {"PlasticDesk", 24, PlasticDetailOptions}, {"PlasticDesk", 26, PlasticDetailOptions},
+    {"PlasticDesk", 29, PlasticDetailOptions},
     {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
     {"GeneralDesk", 1, GeneralMomentOptions}, {"GeneralDesk", 29, GeneralMomentOptions},
     {"GeneralDesk", 27, GeneralMomentOptions}, {"GeneralDesk", 33, GeneralMomentOptions},
@@ -296,6 +310,33 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
     }
   }
   EXPECT_GT(ran, 0u) << "no report of " << GetParam() << " in the table";
+}
+
+// The numbered act from either database: the same workbook, journalled
+// under the first number with the delivered file as its BLOB.
+TEST_F(SameWorkbooks, TheNumberedActIsJournalledWholeOnBothDatabases) {
+  for (const auto& [database, name] : {std::pair{Database, std::string("act-sqlite")},
+                                       std::pair{PgDatabase(), std::string("act-pg")}}) {
+    fs::create_directories(Home / name);
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + database + "' run PlasticDesk --report 13 --records V_CARD "
+                  "--set chkCTCONSIGNEE=1 --set 'PageControl1=Клиенты' --set 'MainPageControl=Параметры отчетов' "
+                  "--check all "
+                  "--mode save --folder '" + (Home / name).string() + "'", name),
+              0)
+        << Log(name);
+  }
+  const std::string act = "Акт_приема-сдачи_смарт-карт-6.xlsx";
+  const fs::path a = Home / "act-sqlite" / act, b = Home / "act-pg" / act;
+  ASSERT_TRUE(fs::exists(a) && fs::exists(b)) << Log("act-sqlite") << Log("act-pg");
+  const std::vector<std::string> differences = CompareWorkbooks(a.string(), b.string());
+  std::string text;
+  for (const std::string& d : differences) text += d + "\n";
+  EXPECT_TRUE(differences.empty()) << text;
+  auto pg = DBConnect(PgDatabase());
+  std::ifstream in(b, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(pg->Scalar("SELECT ACT_NUM FROM CARD_ACT_JOURNAL").AsInteger(), 1);
+  EXPECT_TRUE(pg->Scalar("SELECT REPORT_FILE FROM CARD_ACT_JOURNAL WHERE ACT_NUM = 1").AsString() == file);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlugIns, SameWorkbooksOfPlugIn,

@@ -1,0 +1,340 @@
+// PlasticDesk's catalogue: every card report of the plug-in runs from the
+// console over a fresh demo database; each workbook opens in openpyxl and
+// one figure of each report family agrees with SQL over the demo tables.
+// The acts: one act per client (by the client's key, two clients of one
+// name apart), no PIN code in any cell when PIN_VIEW is 0, and the numbered
+// act journalled with the very workbook it delivered, under a number no
+// other run shares.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "DBDriver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Bin = ZK_BINARY_DIR "/bin/";
+const std::string Figures = ZK_SOURCE_DIR "/tests/e2e/pd_workbook_figures.py";
+
+// The cards the cards page lists by default ("Все" clients of the client type).
+const char* const ListedCards =
+    "SELECT k.ID FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE COALESCE(c.CLIENTTYPE, 0) IN (0, 3)";
+// The first quarter of 2024 as the demo's dates (days since 1899-12-30).
+const char* const Quarter = "DATEOF >= 45292 AND DATEOF < 45383";
+
+struct TFigures {
+  std::vector<double> Total;
+  std::map<std::string, double> Sums;
+  int Breaks = -1;
+  std::set<std::string> Hidden;
+  std::vector<std::string> Texts;
+};
+
+class PlasticDeskCatalogue : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Home = new fs::path(fs::temp_directory_path() / ("zk_e2e_pdcat_" + std::to_string(getpid())));
+    fs::remove_all(*Home);
+    fs::create_directories(*Home / "shown");
+    std::ofstream(*Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n"
+                                          << "ViewerCommand=cp \"$1\" '" << (*Home / "shown").string() << "/'\n";
+    Database = new std::string((*Home / "demo.db").string());
+    ASSERT_EQ(std::system(("ZK_HOME='" + Home->string() + "' " + Bin + "zk_demo_db --out '" + *Database +
+                           "' --size 14 --seed 11 > /dev/null 2>&1")
+                              .c_str()),
+              0);
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*Home);
+    delete Home;
+    delete Database;
+  }
+
+  static int Run(const std::string& Command, const std::string& Log) {
+    const std::string line = "ZK_HOME='" + Home->string() + "' " + Command + " > '" + (*Home / Log).string() + "' 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Read(const fs::path& File) {
+    std::ifstream in(File, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Runs the reports into a folder of their own; the console's exit code.
+  static int Save(const std::string& Folder, const std::string& Options, const std::string& Mode = "save") {
+    fs::create_directories(*Home / Folder);
+    return Run(Bin + "zkconsole --db '" + *Database + "' run PlasticDesk " + Options + " --mode " + Mode +
+                   (Mode == "show" ? std::string() : " --folder '" + (*Home / Folder).string() + "'"),
+               Folder + ".log");
+  }
+  static std::string Log(const std::string& Folder) { return Read(*Home / (Folder + ".log")); }
+  static std::vector<fs::path> Books(const std::string& Folder) {
+    std::vector<fs::path> books;
+    for (const auto& entry : fs::directory_iterator(*Home / Folder))
+      if (entry.path().extension() == ".xlsx") books.push_back(entry.path());
+    std::sort(books.begin(), books.end());
+    return books;
+  }
+  static TFigures FiguresOf(const fs::path& Book) {
+    const fs::path out = *Home / "figures.txt";
+    EXPECT_EQ(std::system(("/usr/bin/python3 '" + Figures + "' '" + Book.string() + "' > '" + out.string() + "' 2>&1")
+                              .c_str()),
+              0)
+        << Read(out);
+    TFigures f;
+    std::istringstream lines(Read(out));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream in(line);
+      std::string kind;
+      in >> kind;
+      if (kind == "total") {
+        for (double v; in >> v;) f.Total.push_back(v);
+      } else if (kind == "sum") {
+        std::string col;
+        double v = 0;
+        in >> col >> v;
+        f.Sums[col] = v;
+      } else if (kind == "breaks") {
+        in >> f.Breaks;
+      } else if (kind == "hidden") {
+        for (std::string col; in >> col;) f.Hidden.insert(col);
+      } else if (kind == "text") {
+        f.Texts.push_back(line.substr(5));
+      }
+    }
+    return f;
+  }
+  static double Sql(const std::string& Query) {
+    auto db = DBConnect("sqlite:" + *Database);
+    return db->Scalar(Query).AsDouble();
+  }
+  static void ExecSql(const std::string& Statement) {
+    auto db = DBConnect("sqlite:" + *Database);
+    db->ExecSQL(Statement);
+  }
+
+  static fs::path* Home;
+  static std::string* Database;
+};
+
+fs::path* PlasticDeskCatalogue::Home = nullptr;
+std::string* PlasticDeskCatalogue::Database = nullptr;
+
+bool Near(const std::vector<double>& Values, double Expected) {
+  return std::any_of(Values.begin(), Values.end(), [&](double v) { return std::abs(v - Expected) < 0.011; });
+}
+
+std::string Listed(const std::string& Table, const char* CardColumn = "ID_CARD") {
+  return std::string(" FROM ") + Table + " WHERE " + Quarter + " AND " + CardColumn + " IN (" + ListedCards + ")";
+}
+
+// One report of each family, run over every listed card for the first
+// quarter of 2024, and the figure that SQL over the demo tables gives.
+struct TCatalogueCase {
+  const char* Name;
+  int Report;
+  const char* Options;
+  std::string Figure;  // "total" (a number of the report's total row) or "sum X" (column X)
+  std::string Expected;  // SQL
+};
+
+TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
+  const std::string servicing = "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("V_SERVICING_TRN");
+  const std::string purses = std::string("SELECT ROUND(SUM(BALANCE), 2) FROM PURSE WHERE ID_CARD IN (") + ListedCards + ")";
+  const std::vector<TCatalogueCase> cases = {
+      {"outlet turnover by outlet", 4, "--set chbPOSTurnoverShowSRVTotals=1", "total", servicing},
+      {"outlet turnover by service", 4, "--set RadioGroup1=1", "total", servicing},
+      {"short turnover by service", 20, "", "total", servicing},
+      {"cost by card group", 22, "", "total", servicing},
+      {"monthly turnover, one row per card", 18, "", "monthsum", servicing},
+      {"card operations", 6, "", "total",
+       "SELECT ROUND(SUM(AFTER_SUMPRICE) * (CASE WHEN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM "
+       "EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" + Listed("TRN")},
+      {"card operations 2", 23, "", "total", "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("TRN")},
+      {"returns", 25, "", "total", "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("TRN") + " AND OPERATION = 4"},
+      {"bonuses", 16, "", "total",
+       "SELECT ROUND(SUM(v.AMOUNT * r.RATE), 3) FROM V_SERVICING_TRN v JOIN CARD_BONUS_RATE r ON r.ID_SERVICE = "
+       "v.ID_SERVICE WHERE v." + std::string(Quarter) + " AND v.ID_CARD IN (SELECT ID_CARD FROM CARD_BONUS_PURSE) AND "
+       "v.ID_CARD IN (" + ListedCards + ")"},
+      {"purses with spending: balances as the client reports keep them", 17, "", "sum D", purses},
+      {"card balances at the end of a period to come", 7, "--period '01.01.2024;31.12.2030'", "sum G", purses},
+      {"online parameters, one block per purse", 26, "--set chkShowLimitCard=0", "sum M",
+       std::string("SELECT ROUND(SUM(p.BALANCE), 2) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD JOIN SERVICE s ON "
+                   "s.ID = p.ID_SERVICE WHERE k.ONLINE_CARDTYPE IS NOT NULL AND s.RACTIVE = 1 AND k.ID IN (") +
+           ListedCards + ")"},
+      {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
+       "sum G", purses},
+  };
+  int n = 0;
+  for (const TCatalogueCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = "family" + std::to_string(++n);
+    const std::string period = std::string(c.Options).find("--period") == std::string::npos
+                                   ? " --period '01.01.2024;31.03.2024'" : "";
+    ASSERT_EQ(Save(folder, "--report " + std::to_string(c.Report) + " --check all" + period + " " + c.Options), 0)
+        << Log(folder);
+    const std::vector<fs::path> books = Books(folder);
+    ASSERT_EQ(books.size(), 1u) << Log(folder);
+    const TFigures f = FiguresOf(books[0]);
+    const double expected = Sql(c.Expected);
+    EXPECT_NE(expected, 0);
+    if (c.Figure == "total") {
+      EXPECT_TRUE(Near(f.Total, expected)) << expected << " not in the report's total row";
+    } else if (c.Figure == "monthsum") {
+      double months = 0;
+      for (const char* col : {"E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"})
+        if (f.Sums.count(col)) months += f.Sums.at(col);
+      EXPECT_NEAR(months, expected, 0.02);
+    } else {
+      EXPECT_NEAR(f.Sums.at(c.Figure.substr(4)), expected, 0.02);
+    }
+  }
+}
+
+// The monthly turnover by service adds up, per card and service, to the
+// quantities of the service turnover (report 2).
+TEST_F(PlasticDeskCatalogue, MonthlyTurnoversByServiceSumToTheServiceTurnover) {
+  ASSERT_EQ(Save("monthly", "--report 18 --report 2 --check all --period '01.01.2024;31.03.2024' "
+                            "--set chbDetailServices=1"),
+            0)
+      << Log("monthly");
+  const std::vector<fs::path> books = Books("monthly");
+  ASSERT_EQ(books.size(), 2u);
+  double months = 0, service = 0;
+  for (const fs::path& book : books) {
+    const TFigures f = FiguresOf(book);
+    if (book.filename().string().find("Месячные") != std::string::npos) {
+      for (const char* col : {"F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q"})
+        if (f.Sums.count(col)) months += f.Sums.at(col);
+    } else {
+      ASSERT_FALSE(f.Total.empty());
+      service = f.Total.front();  // the report's quantity
+    }
+  }
+  EXPECT_NE(service, 0);
+  EXPECT_NEAR(months / 2, service, 0.05);  // the lines and the cards' totals
+}
+
+// The acts: one page per client, found by the client's key; the two private
+// clients of one name get an act each.
+TEST_F(PlasticDeskCatalogue, ActsBreakOncePerClientAndKeepClientsOfOneNameApart) {
+  const double clients = Sql(std::string("SELECT COUNT(DISTINCT k.ID_CLIENT) FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID "
+                                         "WHERE k.ID IN (") + ListedCards + ")");
+  const double names = Sql(std::string("SELECT COUNT(DISTINCT c.NAME) FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID "
+                                       "JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE k.ID IN (") + ListedCards + ")");
+  ASSERT_LT(names, clients);  // the demo has two clients of one name
+  for (int report : {8, 10, 11, 12, 29}) {
+    SCOPED_TRACE(report);
+    const std::string folder = "act" + std::to_string(report);
+    ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 0) << Log(folder);
+    const std::vector<fs::path> books = Books(folder);
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(FiguresOf(books[0]).Breaks, static_cast<int>(clients));
+  }
+}
+
+// PIN codes only while PIN_VIEW allows: at 0 no cell of any act holds one
+// and their columns have width 0 (the window offers no envelopes then).
+TEST_F(PlasticDeskCatalogue, WithPinViewOffNoWorkbookHoldsAPin) {
+  ASSERT_EQ(Save("pins", "--report 10 --report 11 --report 12 --report 24 --check all"), 0) << Log("pins");
+  auto db = DBConnect("sqlite:" + *Database);
+  std::set<std::string> pins;
+  for (const char* table : {"CARD_PIN", "CARD_PIN_ONLINE"}) {
+    auto rows = db->OpenQuery(std::string("SELECT PIN_CODE FROM ") + table);
+    while (rows->Next()) pins.insert(VarToStr(rows->Value(0)));
+  }
+  auto pinsIn = [&](const std::string& Folder) {
+    int found = 0;
+    for (const fs::path& book : Books(Folder))
+      for (const std::string& text : FiguresOf(book).Texts) found += pins.count(text) > 0;
+    return found;
+  };
+  EXPECT_GT(pinsIn("pins"), 0);  // shown while PIN_VIEW allows
+
+  ExecSql("INSERT INTO SETTING (NAME, VALUE) VALUES ('PIN_VIEW', '0')");
+  EXPECT_EQ(Save("nopins", "--report 10 --report 11 --report 12 --check all"), 0) << Log("nopins");
+  EXPECT_EQ(Books("nopins").size(), 3u) << Log("nopins");
+  EXPECT_EQ(pinsIn("nopins"), 0);
+  const std::map<std::string, std::set<std::string>> collapsed = {
+      {"Акт_приема-сдачи_смарт-карт-3.xlsx", {"E"}},
+      {"Акт_приема-сдачи_смарт-карт-4.xlsx", {"G", "H"}},
+      {"Акт_приема-сдачи_смарт-карт-5.xlsx", {"H"}}};
+  for (const fs::path& book : Books("nopins")) {
+    const TFigures f = FiguresOf(book);
+    for (const std::string& col : collapsed.at(book.filename().string()))
+      EXPECT_TRUE(f.Hidden.count(col)) << book.filename() << " column " << col;
+  }
+  ExecSql("DELETE FROM SETTING WHERE NAME = 'PIN_VIEW'");
+}
+
+// The numbered act: every delivery journals its workbook under a number of
+// its own; two consoles at once never share one; the BLOB is the file.
+TEST_F(PlasticDeskCatalogue, NumberedActsAreJournalledWithTheirWorkbooks) {
+  const std::string act6 = "--records V_CARD --set chkCTCONSIGNEE=1 --set 'PageControl1=Клиенты' "
+                           "--set 'MainPageControl=Параметры отчетов' --report 13 --check all";
+  const double before = Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL");
+  ASSERT_EQ(Save("act6a", act6), 0) << Log("act6a");
+  ASSERT_EQ(Save("act6b", act6 + " --set edGoodsInvoiceNum=15"), 0) << Log("act6b");
+  ASSERT_EQ(Save("shown", act6, "show"), 0) << Log("shown");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL"), before + 3);
+  EXPECT_EQ(Sql("SELECT COUNT(DISTINCT ACT_NUM) FROM CARD_ACT_JOURNAL"), before + 3);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL WHERE GOODS_INVOICE_NUM = '15'"), 1);
+
+  // The journal holds the delivered workbooks byte for byte.
+  auto db = DBConnect("sqlite:" + *Database);
+  std::set<std::string> blobs;
+  auto rows = db->OpenQuery("SELECT REPORT_FILE, AMOUNT_CARDS, ID_CLIENT FROM CARD_ACT_JOURNAL");
+  while (rows->Next()) {
+    blobs.insert(rows->Value(0).AsString());
+    EXPECT_GT(rows->Value(1).AsInteger(), 0);
+  }
+  rows.reset();
+  for (const char* folder : {"act6a", "act6b", "shown"}) {
+    const std::vector<fs::path> books = Books(folder);
+    ASSERT_EQ(books.size(), 1u) << folder;
+    EXPECT_TRUE(blobs.count(Read(books[0]))) << folder;
+  }
+
+  // Two consoles at once: two acts, two numbers.
+  const double count = Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL");
+  fs::create_directories(*Home / "c1");
+  fs::create_directories(*Home / "c2");
+  const std::string console = "ZK_HOME='" + Home->string() + "' " + Bin + "zkconsole --db '" + *Database +
+                              "' run PlasticDesk " + act6 + " --mode save --folder '";
+  const std::string both = "(" + console + (*Home / "c1").string() + "' > /dev/null 2>&1 & " + console +
+                           (*Home / "c2").string() + "' > /dev/null 2>&1 & wait)";
+  ASSERT_EQ(std::system(both.c_str()), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL"), count + 2);
+  EXPECT_EQ(Sql("SELECT COUNT(DISTINCT ACT_NUM) FROM CARD_ACT_JOURNAL"), count + 2);
+  EXPECT_EQ(Sql("SELECT MAX(LAST_NUM) FROM CARD_ACT_COUNTER"), Sql("SELECT MAX(ACT_NUM) FROM CARD_ACT_JOURNAL"));
+}
+
+// The envelopes: one page per card with a PIN code, in either layout.
+TEST_F(PlasticDeskCatalogue, PinEnvelopesPutEveryCardOnAPage) {
+  const double cards = Sql(std::string("SELECT COUNT(*) FROM CARD_PIN WHERE ID_CARD IN (") + ListedCards + ")");
+  ASSERT_EQ(Save("envelopes", "--report 24 --check all"), 0) << Log("envelopes");
+  EXPECT_EQ(FiguresOf(Books("envelopes").at(0)).Breaks, static_cast<int>(cards));
+  ASSERT_EQ(Save("rows", "--report 24 --check all --set chbSettTempl=1"), 0) << Log("rows");
+  EXPECT_EQ(FiguresOf(Books("rows").at(0)).Breaks, static_cast<int>((cards + 2) / 3));
+}
+
+// The reports this build does not carry say so and make nothing.
+TEST_F(PlasticDeskCatalogue, ReportsNotCarriedAreListedAsNotCreated) {
+  for (int report : {9, 14, 15, 19, 27, 28, 30}) {
+    SCOPED_TRACE(report);
+    const std::string folder = "missing" + std::to_string(report);
+    EXPECT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 1);
+    EXPECT_NE(Log(folder).find("не входит в эту сборку"), std::string::npos) << Log(folder);
+    EXPECT_TRUE(Books(folder).empty());
+  }
+}
+
+}  // namespace
