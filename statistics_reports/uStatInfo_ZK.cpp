@@ -3,6 +3,8 @@
 #include <array>
 
 #include "EXLBaseStatInfoReport.h"
+#include "EXLStatPlainReports.h"
+#include "EXLDebtorReports.h"
 #include "IssuerPickers.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -37,8 +39,12 @@ TStatInfo_ZK::TStatInfo_ZK(const char* AMode, IServiceHost* AHost, const char* A
   SetName("StatInfo_ZK");
   ospCheckOnline = Designed<TOraStoredProc>(this, "ospCheckOnline");
   ospCheckOnline->SetStoredProcName("OWNER.PARAM_PACK.CHECK_ONLINE");
-  for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets})
+  for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets, &FOnlineCards,
+                     &FOnlineClients, &FSuspiciousClients, &FClientGroups})
     *list = std::make_unique<TDBItemList>();
+  FClientGroups->All = true;
+  oquGroup = Designed<TOraQuery>(this, "oquGroup");
+  oquGroup->SetSQLText("SELECT G.ID, G.WHO AS SID\nFROM   &shema.V_GROUP G");
   CreateParamPages();
   RepItemBox->OnClick = [this](TObject* Sender) { RepItemBoxClick(Sender); };
 }
@@ -99,6 +105,85 @@ void TStatInfo_ZK::CreateParamPages() {
         dtsOnDate = Designed<TDateTimePicker>(this, "dtsOnDate", box);
         break;
       }
+      case 3:
+        RadioGroupDebtor = radio("RadioGroupDebtor", "Тип отчета", {"По картам", "По клиентам"}, 0);
+        chbDebtorsShowManager = check("chbDebtorsShowManager", "Отображать менеджера клиента");
+        chbDebtorsGroupByClient = check("chbDebtorsGroupByClient", "Группировать по клиенту");
+        chbDebtorsGroupByClient->SetChecked(true);
+        break;
+      case 18: {
+        chkGroupCln = check("chkGroupCln", "Разбивать по группам");
+        edpClientGroupFull = panel("edpClientGroupFull", "Группы клиентов");
+        auto edit = [&](const char* Name, const char* Caption, const char* Text) {
+          auto* label = new TLabel(this);
+          label->SetParent(box);
+          label->SetCaption(Caption);
+          auto* e = Designed<TEdit>(this, Name, box);
+          e->SetText(Text);
+          return e;
+        };
+        nedBeginRange = edit("nedBeginRange", "от", "0");
+        nedEndRange = edit("nedEndRange", "до", "99999999");
+        chkBalancesFP = check("chkBalancesFP", "Учитывать остатки по ФЦ");
+        chbDebitors2SortByClientName = check("chbDebitors2SortByClientName", "Сортировать клиентов по названию");
+        chbDebitors2NoGroupByClients = check("chbDebitors2NoGroupByClients", "Без группировки по клиентам");
+        chbDebitors2ShowCardStatus = check("chbDebitors2ShowCardStatus", "Отображать комментарий");
+        chbDebitors2ShowCardStatus->SetEnabled(false);
+        chbDebitors2NoShowNotWorkingClients =
+            check("chbDebitors2NoShowNotWorkingClients", "Не отображать клиентов не в работе");
+        chbDebitors2SeparateNotWorkClients =
+            check("chbDebitors2SeparateNotWorkClients", "Выводить отдельно клиентов не в работе");
+        chbDebitors2ShowBlockedDate = check("chbDebitors2ShowBlockedDate", "Отображать дату блокировки");
+        chbDebitors2ShowManagerOfClients = check("chbDebitors2ShowManagerOfClients", "Отображать менеджера клиента");
+        chbDebitors2ShowTotalByReport = check("chbDebitors2ShowTotalByReport", "Выводить общий итог по отчету");
+        break;
+      }
+      case 4: CheckBoxGroup = check("CheckBoxGroup", "Показывать группу клиента"); break;
+      case 7: {
+        auto* label = new TLabel(this);
+        label->SetParent(box);
+        label->SetCaption("Не обслуживавшиеся с даты");
+        dtsDateNotService = Designed<TDateTimePicker>(this, "dtsDateNotService", box);
+        dtsDateNotService->Format = "dd.MM.yyyy HH:mm:ss";
+        auto* label2 = new TLabel(this);
+        label2->SetParent(box);
+        label2->SetCaption("Учитывать карты, выданные до");
+        dtpDistributedDate = Designed<TDateTimePicker>(this, "dtpDistributedDate", box);
+        CheckBoxGroupClient = check("CheckBoxGroupClient", "Показывать группу клиента");
+        break;
+      }
+      case 8: CheckBoxDetailEmit = check("CheckBoxDetailEmit", "Детализация по эмитентам"); break;
+      case 9: chkWithAccountCorrect = check("chkWithAccountCorrect", "Учитывать изменения счета по корректировке"); break;
+      case 24:
+        cbBeginCardPeriod = check("cbBeginCardPeriod", " Период даты начала действия договора ");
+        scrdtBeginCardPeriod = Designed<TScrollDateTime>(this, "scrdtBeginCardPeriod", box);
+        scrdtBeginCardPeriod->SetFormat("dd.MM.yyyy");
+        scrdtBeginCardPeriod->SetEnabled(false);
+        break;
+      case 28:
+        rgOnlCardHist = radio("rgOnlCardHist", "Выбрать", {"Все", "Карты", "Клиенты"}, 0);
+        edtOnlCards = panel("edtOnlCards", "Карты");
+        edtOnlClients = panel("edtOnlClients", "Клиенты");
+        break;
+      case 30: {
+        edpanClients = panel("edpanClients", "Клиенты");
+        edpanClients->SetEnabled(true);
+        rgQueryType = radio("rgQueryType", "Тип отчета",
+                            {"Покупки на одной ТО", "Покупки на разных ТО", "Покупки на всех ТО"}, 2);
+        auto spin = [&](const char* Name, const char* Caption, int Value) {
+          auto* label = new TLabel(this);
+          label->SetParent(box);
+          label->SetCaption(Caption);
+          auto* s = Designed<TSpinEdit>(this, Name, box);
+          s->MinValue = 1;
+          s->MaxValue = 1000;
+          s->SetValue(Value);
+          return s;
+        };
+        seSamePos = spin("seSamePos", "На одной ТО у транзакций разница по времени менее (ч):", 1);
+        seDifPos = spin("seDifPos", "На разных ТО у транзакций разница по времени менее (ч):", 4);
+        break;
+      }
       case 25:
         rgCardOrClient = radio("rgCardOrClient", "Выбрать", {"Все", "Карты", "Клиенты"}, 0);
         edpCardList = panel("edpCardList", "Карты");
@@ -107,7 +192,7 @@ void TStatInfo_ZK::CreateParamPages() {
         edpPOS->SetEnabled(true);
         break;
       default:
-        if (i == 6 || i == 16 || i == 29) break;
+        if (i == 6 || i == 19 || i == 11 || i == 14 || i == 16 || i == 21 || i == 23 || i == 26 || i == 29) break;
         auto* label = new TLabel(this);
         label->SetParent(box);
         label->SetCaption(NoParameters);
@@ -139,6 +224,63 @@ void TStatInfo_ZK::CreateParamPages() {
   };
   clientPanel(edpanCardTrnDayClient, FTrnDayClients.get());
   clientPanel(edpClienList, FCorrectClients.get());
+  clientPanel(edtOnlClients, FOnlineClients.get());
+  clientPanel(edpanClients, FSuspiciousClients.get());
+  edtOnlCards->OnClick = [this](TObject*) {
+    if (!PickerLib::GetAllCardsList(Session, Shema, 1, edtOnlCards->Edit->Text(), *FOnlineCards)) return;
+    std::string text;
+    if (FOnlineCards->All) FOnlineCards->Clear();
+    for (const auto& item : FOnlineCards->Items()) text += (text.empty() ? "" : ",") + item->Keys[1].AsString();
+    edtOnlCards->Edit->SetText(text.empty() ? TDBItemList::GetAllText() : text);
+    edtOnlCards->CanDelete = !text.empty();
+  };
+  rgOnlCardHist->OnClick = [this](TObject*) {
+    const int item = rgOnlCardHist->ItemIndex();
+    if (item != 1) {
+      FOnlineCards->Clear();
+      edtOnlCards->Edit->SetText(TDBItemList::GetAllText());
+    }
+    if (item != 2) {
+      FOnlineClients->Clear();
+      edtOnlClients->Edit->SetText(TDBItemList::GetAllText());
+    }
+    edtOnlCards->SetEnabled(item == 1);
+    edtOnlClients->SetEnabled(item == 2);
+  };
+  rgQueryType->OnClick = [this](TObject*) {
+    const int item = rgQueryType->ItemIndex();
+    seSamePos->SetEnabled(item == 0 || item == 2);
+    seDifPos->SetEnabled(item == 1 || item == 2);
+  };
+  chkGroupCln->OnClick = [this](TObject*) { edpClientGroupFull->SetEnabled(chkGroupCln->Checked()); };
+  edpClientGroupFull->OnClick = [this](TObject*) {
+    if (!PickerLib::GetClientGroupFull(Session, Shema, *FClientGroups)) return;
+    std::string ids;
+    for (const auto& item : FClientGroups->Items()) ids += (ids.empty() ? "" : ",") + item->Keys[0].AsString();
+    const bool all = FClientGroups->All || ids.empty();
+    edpClientGroupFull->Edit->SetText(all ? TDBItemList::GetAllText() : ids);
+    edpClientGroupFull->CanDelete = !all;
+  };
+  edpClientGroupFull->OnDeleteClick = [this](TObject*, bool& Handled) {
+    FClientGroups->Clear();
+    FClientGroups->All = true;
+    edpClientGroupFull->Edit->SetText(TDBItemList::GetAllText());
+    edpClientGroupFull->CanDelete = false;
+    Handled = true;
+  };
+  // The two options on clients not in work exclude each other.
+  auto exclusive = [](TCheckBox* One, TCheckBox* Other) {
+    One->OnClick = [One, Other](TObject*) {
+      if (One->Checked()) Other->SetChecked(false);
+      Other->SetEnabled(!One->Checked());
+    };
+  };
+  exclusive(chbDebitors2NoShowNotWorkingClients, chbDebitors2SeparateNotWorkClients);
+  exclusive(chbDebitors2SeparateNotWorkClients, chbDebitors2NoShowNotWorkingClients);
+  chbDebitors2NoGroupByClients->OnClick = [this](TObject*) {
+    chbDebitors2ShowCardStatus->SetEnabled(chbDebitors2NoGroupByClients->Checked());
+  };
+  cbBeginCardPeriod->OnClick = [this](TObject*) { scrdtBeginCardPeriod->SetEnabled(cbBeginCardPeriod->Checked()); };
   edpCardList->OnClick = [this](TObject*) {
     if (!PickerLib::GetAllCardsList(Session, Shema, 1, edpCardList->Edit->Text(), *FCorrectCards)) return;
     std::string text;
@@ -182,6 +324,9 @@ void TStatInfo_ZK::FormCreate(TObject* Sender) {
 void TStatInfo_ZK::FormShow(TObject* Sender) {
   TZK_DecorBaseForm::FormShow(Sender);
   ScrollDateTime2->SetPeriod(GetBeginDate(), GetEndDate());
+  dtsDateNotService->SetDateTime(IncMonth(Now(), -6));
+  dtpDistributedDate->SetDateTime(dtsDateNotService->DateTime());
+  scrdtBeginCardPeriod->SetEnabled(cbBeginCardPeriod->Checked());
   // Report 28 only where online processing runs.
   const bool online = IsOnlineMode();
   for (int i = 0; i < RepItemBox->Items().Count(); ++i) {
@@ -194,7 +339,9 @@ void TStatInfo_ZK::FormShow(TObject* Sender) {
 
 void TStatInfo_ZK::FormDestroy(TObject* Sender) {
   TZK_DecorBaseForm::FormDestroy(Sender);
-  for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets}) list->reset();
+  for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets, &FOnlineCards,
+                     &FOnlineClients, &FSuspiciousClients, &FClientGroups})
+    list->reset();
 }
 
 bool TStatInfo_ZK::IsOnlineMode() {
@@ -220,7 +367,10 @@ void TStatInfo_ZK::RepItemBoxClick(TObject*) {
 
 void TStatInfo_ZK::ClearKey(const std::string& VariableName, int Mode) {
   const Variant key(opTemp_Tbls->VariableByName(VariableName).AsString());
-  opTemp_Tbls->ExecProc(Mode == 1 ? "CLEAR_X$TEMP_ID" : "CLEAR_X$TEMP_SECONDARY_ID", {key});
+  opTemp_Tbls->ExecProc(Mode == 1   ? "CLEAR_X$TEMP_ID"
+                        : Mode == 2 ? "CLEAR_X$TEMP_CLIENT_NAME"
+                                    : "CLEAR_X$TEMP_SECONDARY_ID",
+                        {key});
 }
 
 // The key's rows are always cleared first, so that an earlier selection
@@ -235,9 +385,28 @@ void TStatInfo_ZK::LoadSelectionToTempTable(TDBItemList& List, int KeyIndex1, in
   for (const auto& item : List.Items()) {
     if (Mode == 1)
       opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, element(*item, KeyIndex1)});
+    else if (Mode == 2)
+      opTemp_Tbls->ExecProc("INS_X$TEMP_CLIENT_NAME",
+                            {key, element(*item, KeyIndex1),
+                             Variant(element(*item, KeyIndex2).AsInteger() == 1 ? 2 : 3), Variant(" ")});
     else
       opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, element(*item, KeyIndex1), element(*item, KeyIndex2)});
   }
+}
+
+void TStatInfo_ZK::LoadClientGroupsToTempTable() {
+  const Variant key(opTemp_Tbls->VariableByName("C$_REP_STAT_ID_GROUP").AsString());
+  ClearKey("C$_REP_STAT_ID_GROUP", 0);
+  if (FClientGroups->All || FClientGroups->Items().empty()) {
+    oquGroup->Close();
+    oquGroup->Open();
+    for (oquGroup->First(); !oquGroup->Eof(); oquGroup->Next())
+      opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                            {key, oquGroup->FieldByName("ID")->Value(), oquGroup->FieldByName("SID")->Value()});
+    return;
+  }
+  for (const auto& item : FClientGroups->Items())
+    opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, item->Keys[0], item->Keys[1]});
 }
 
 IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
@@ -258,7 +427,103 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
       else
         ClearKey("C$_REP_STAT_CLIENT", 0);
       break;
+    case 1: module = NewModule<TEXLProblemScores>(this, result); break;
+    case 3: {
+      if (RadioGroupDebtor->ItemIndex() == 0) {
+        auto* m = NewModule<TEXLCardDebtor>(this, result);
+        m->ShowManager = chbDebtorsShowManager->Checked();
+        m->GroupByClient = chbDebtorsGroupByClient->Checked();
+        module = m;
+      } else if (RadioGroupDebtor->ItemIndex() == 1) {
+        auto* m = NewModule<TEXLClientDebtor>(this, result);
+        m->ShowManager = chbDebtorsShowManager->Checked();
+        m->GroupByClient = chbDebtorsGroupByClient->Checked();
+        module = m;
+      } else {
+        ShowMessageKind(Format(TranslateAplText(rstr_rep_not_reliaz),
+                               {Format("[%d] %s", {Item->ItemIndex, Item->Caption})}),
+                        mkConfirmation);
+        return nullptr;
+      }
+      break;
+    }
+    case 18: {
+      ClearKey("C$_REP_STAT_ID_GROUP", 0);
+      if (chkGroupCln->Checked()) LoadClientGroupsToTempTable();
+      auto* m = NewModule<TEXLDebtor>(this, result);
+      m->SortByClientName = chbDebitors2SortByClientName->Checked();
+      m->NoGroupByClients = chbDebitors2NoGroupByClients->Checked();
+      m->OnlyInWork = chbDebitors2NoShowNotWorkingClients->Checked();
+      m->SeparateNotWorking = chbDebitors2SeparateNotWorkClients->Checked();
+      m->ShowBlockedDate = chbDebitors2ShowBlockedDate->Checked();
+      m->ShowManager = chbDebitors2ShowManagerOfClients->Checked();
+      m->ShowTotalByReport = chbDebitors2ShowTotalByReport->Checked();
+      m->ShowComment = chbDebitors2ShowCardStatus->Checked();
+      const double from = StrToFloat(Trim(nedBeginRange->Text()));
+      const double to = StrToFloat(Trim(nedEndRange->Text()));
+      m->BeginRange = -std::max(from, to);
+      m->EndRange = -std::min(from, to);
+      m->BalancesFP = chkBalancesFP->Checked();
+      m->GroupByClientGroups = chkGroupCln->Checked();
+      module = m;
+      break;
+    }
+    case 19: module = NewModule<TEXLBalanceAccount>(this, result); break;
+    case 4: {
+      auto* m = NewModule<TEXLCardsInBlackList>(this, result);
+      m->ShowClientGroup = CheckBoxGroup->Checked();
+      module = m;
+      break;
+    }
     case 6: module = NewModule<TEXLDebtOfClients>(this, result); break;
+    case 7: {
+      auto* m = NewModule<TEXLCardService>(this, result);
+      m->NotServicedSince = dtsDateNotService->DateTime();
+      m->IssuedBefore = dtpDistributedDate->Date();
+      m->SetDictField("report_date", FormatDateTime(m->DateTimeFormat, dtsDateNotService->DateTime()));
+      m->ShowClientGroup = CheckBoxGroupClient->Checked();
+      module = m;
+      break;
+    }
+    case 8: {
+      auto* m = NewModule<TEXLBlackList>(this, result);
+      m->DetailByIssuer = CheckBoxDetailEmit->Checked();
+      module = m;
+      break;
+    }
+    case 9: {
+      auto* m = NewModule<TEXLTrnAccount>(this, result);
+      m->WithAccountCorrection = chkWithAccountCorrect->Checked();
+      module = m;
+      break;
+    }
+    case 11: module = NewModule<TdmEXLBonusInSystem>(this, result); break;
+    case 14: module = NewModule<TEXLStatLocksCard>(this, result); break;
+    case 21: module = NewModule<TdmexlFirmsInStopList>(this, result); break;
+    case 23: module = NewModule<TEXLProblemScores_2>(this, result); break;
+    case 24: {
+      auto* m = NewModule<TEXLReportByContract>(this, result);
+      m->UseStartPeriod = cbBeginCardPeriod->Checked();
+      m->StartFrom = scrdtBeginCardPeriod->BeginDate();
+      m->StartTo = scrdtBeginCardPeriod->EndDate();
+      module = m;
+      break;
+    }
+    case 26: module = NewModule<TfrmEXLStatTtrnBlncMinus>(this, result); break;
+    case 28:
+      LoadSelectionToTempTable(*FOnlineCards, 0, 1, "C$_REP_STAT_ONL_CARD_HIST_CRD", 1);
+      LoadSelectionToTempTable(*FOnlineClients, 0, 1, "C$_REP_STAT_ONL_CARD_HIST_CLN", 2);
+      module = NewModule<TEXLOnlineCardHistory>(this, result);
+      break;
+    case 30: {
+      LoadSelectionToTempTable(*FSuspiciousClients, 0, 1, "C$_SUSPICIOUS_TRNS", 0);
+      auto* m = NewModule<TEXLSuspiciousTrns>(this, result);
+      m->QueryType = rgQueryType->ItemIndex();
+      m->SamePosHours = seSamePos->Value();
+      m->DiffPosHours = seDifPos->Value();
+      module = m;
+      break;
+    }
     case 12: {
       auto* m = NewModule<TEXLGETLOSTTrn>(this, result);
       m->ProcessedFrom = ScrollDateTime2->BeginDate();
@@ -282,6 +547,7 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
     case 16: module = NewModule<TEXLStatEmitentCard>(this, result); break;
     case 25: {
       // Every key is cleared; only real selections are written.
+      module = nullptr;
       const int item = rgCardOrClient->ItemIndex();
       if (item == 1 && !FCorrectCards->All)
         LoadSelectionToTempTable(*FCorrectCards, 0, 1, "C$_REP_STAT_CARD", 0);
@@ -295,6 +561,7 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
         LoadSelectionToTempTable(*FCorrectOutlets, 0, 2, "C$_REP_STAT_POS", 0);
       else
         ClearKey("C$_REP_STAT_POS", 0);
+      module = NewModule<TEXLTrnCorrect>(this, result);
       break;
     }
     case 29: module = NewModule<TdmEXLOnlineTypesTurnover>(this, result); break;
