@@ -285,6 +285,11 @@ TEXLStatLocksCard::TEXLStatLocksCard(TComponent* AOwner, TOraSession* ASession, 
   AddGroup(exlrptMain, 1, "A9:F9", "NAME_WHO", "A13:F13");
   exlrptMain->Bands().Add(xlrbtMasterData, "A11:F11");
   exlrptMain->Bands().Add(xlrbtSummary, "A15:F17");
+  // The two counts go into the sheet as numbers.
+  exlrptMain->OnSetCellValue = [](TEXLReportBand*, int TemplateRow, int, int Col, Variant& Value) {
+    if (Col == 4 && (TemplateRow == 15 || TemplateRow == 16) && !VarToStr(Value).empty())
+      Value = Variant(StrToInt(VarToStr(Value)));
+  };
 }
 
 void TEXLStatLocksCard::AfterCreate() {

@@ -107,6 +107,21 @@ void StatisticsDemo(TDemoContext& context) {
         account.Row({++accountId, clients[i], service, Fmt("%d-%d", clients[i], service), balance});
       }
     }
+    // Three cards that took goods early in 2024 without a purse of them
+    // get an overdrawn one.
+    std::vector<std::pair<int, int>> early;
+    {
+      auto rows = C.OpenQuery("SELECT DISTINCT t.ID_CARD, t.ID_SERVICE FROM TRN t WHERE t.OPERATION = 1 "
+                              "AND t.ID_SERVICE > 1 AND t.DATEOF >= :B AND t.DATEOF < :E AND NOT EXISTS "
+                              "(SELECT 1 FROM PURSE p WHERE p.ID_CARD = t.ID_CARD AND p.ID_SERVICE = t.ID_SERVICE) "
+                              "ORDER BY t.ID_CARD, t.ID_SERVICE",
+                              {{"B", Variant(year)}, {"E", Variant(TDateTime(EncodeDate(2024, 3, 1)))}});
+      while (rows->Next() && early.size() < 3) early.emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger());
+    }
+    int purseId = C.Scalar("SELECT COALESCE(MAX(ID), 0) FROM PURSE").AsInteger();
+    TInserter purse(C, "PURSE", {"ID", "ID_CARD", "ID_SERVICE", "BALANCE", "LIMIT_DAY", "LIMIT_MONTH"});
+    for (const auto& [card, service] : early)
+      purse.Row({++purseId, card, service, -Money(R.Int(10, 500) * 100), Variant::Null(), Variant::Null()});
     auto overdraw = C.Prepare("UPDATE PURSE SET BALANCE = :B WHERE ID = :ID");
     const std::vector<int> purses = Ids(C, "SELECT ID FROM PURSE WHERE ID_SERVICE > 1 ORDER BY ID");
     for (size_t i = 0; i < purses.size(); i += 2) {

@@ -97,7 +97,7 @@ class IssuerDeskRun : public ::testing::Test {
 };
 
 const char* const BuiltReports = "--report 0 --report 1 --report 2 --report 3 --report 4 --report 5 --report 6 "
-                                 "--report 8 --report 9 --report 10 --report 11 --report 12";
+                                 "--report 7 --report 8 --report 9 --report 10 --report 11 --report 12";
 
 TEST_F(IssuerDeskRun, EveryBuiltReportForTheIssuersAgreesWithTheServicings) {
   // The outlet groups of reports 3 (both) and 4 (the first) come from the picker.
@@ -115,13 +115,14 @@ TEST_F(IssuerDeskRun, EveryBuiltReportForTheIssuersAgreesWithTheServicings) {
       " AND v.DATEOF >= :B AND v.DATEOF <= :E";
   const std::string inGroup = " FROM V_SERVICING_TRN v WHERE v.DATEOF >= :B AND v.DATEOF <= :E AND EXISTS ("
                               "SELECT 1 FROM POS_GROUP_ITEM g WHERE g.ID_EMITENT = v.ID_EMITENT AND g.ID_POS = v.ID_POS";
-  Verify(Home / "issuers", 12,
+  Verify(Home / "issuers", 13,
          {{"Оборот_по_услугам.xlsx", "Итого по эмитенту: [1]", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + own)},
           {"Оборот_по_услугам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_группам_ТО.xlsx", "Итого по отчету", 7,
            Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP IN (1, 2))")},
           {"Обслуживание_по_группам_ТО.xlsx", "Итого по отчету", 12,
            Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP = 1)")},
+          {"Оборот_по_клиентам.xlsx", "Итого по отчету", 10, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_ценам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_обслуживанию.xlsx", "Итого по отчету", 15, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_обслуживанию_-_2.xlsx", "Итого по отчету", 17, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
@@ -187,6 +188,44 @@ TEST_F(MetricsDeskRun, EveryBuiltStatisticalReportAgreesWithTheDemoTables) {
           {"Оборот_по_типу_online-карт.xlsx", "Итого по отчету", 7,
            Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CARD k ON k.ID = v.ID_CARD "
                "WHERE k.ONLINE_CARDTYPE IS NOT NULL AND v.DATEOF >= :B AND v.DATEOF <= :E")}});
+}
+
+// The statistics reports of the later build: plain reports, debtors and
+// balances; one figure of each family against the demo tables.
+TEST_F(MetricsDeskRun, PlainDebtorAndBalanceReportsAgreeWithTheDemoTables) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 1 --report 3 --report 4 --report 7 --report 8 --report 9 "
+                        "--report 11 --report 14 --report 18 --report 19 --report 21 --report 23 --report 24 "
+                        "--report 25 --report 26 --report 28 --report 30 " + Period + " --mode save --folder '" +
+                        (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const std::string trn = " FROM TRN t WHERE t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E";
+  const std::string ownTerminals =
+      "(SELECT COUNT(*) FROM TERMINAL t JOIN EMITENT e ON e.ID = t.ID_EMITENT WHERE e.IS_OWN = 1)";
+  Verify(Home / "issuers", 17,
+         {{"Остатки_на_проблемных_счетах.xlsx", "Итого по отчету", 6,
+           Sql("SELECT SUM(BALANCE) FROM ACCOUNT WHERE BALANCE < 0")},
+          {"Остатки_на_проблемных_счетах-2.xlsx", "Итого по отчету", 4,
+           Sql("SELECT SUM(BALANCE) FROM ACCOUNT WHERE BALANCE < -5000")},
+          {"Должники-2.xlsx", "Итого по группе", 10,
+           Sql("SELECT SUM(a.BALANCE) FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT WHERE a.BALANCE < 0 AND c.WHO = 1")},
+          {"Текущая_статистика_ЧС_на_терминалах.xlsx", "Всего записей", 6,
+           Sql("SELECT " + ownTerminals + " * ((SELECT COUNT(*) FROM CARD WHERE STATE = 1) + "
+               "(SELECT COUNT(*) FROM FIRM_STOP_LIST)) + (SELECT COUNT(*) FROM LOCKED_EMITENT)")},
+          {"Статистика_по_счетам.xlsx", "Всего платежей", 4,
+           Sql("SELECT COUNT(*) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT WHERE c.WHO = 1 AND p.AMOUNT > 0"
+               " AND p.DATEOF >= :B AND p.DATEOF <= :E")},
+          {"Накопленные_бонусы.xlsx", "Накоплено бонусов", 4, Sql("SELECT SUM(t.AFTER_DISCOUNT)" + trn)},
+          {"Блокировки_карт.xlsx", "Блокировок", 4,
+           Sql("SELECT COUNT(*) FROM CARD_STATE_HISTORY WHERE OPERATION = 'Блокировка' AND DATEOF >= :B"
+               " AND DATEOF <= :E")},
+          {"Транзакции_для_корректировки.xlsx", "Итого", 10,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN_CORRECTION x JOIN TRN t ON t.ID = x.ID_TRN"
+               " WHERE t.DATEOF >= :B AND t.DATEOF <= :E")},
+          {"Карты_с_отрицательными_остатками_по_кошелькам_ЭК_ЭКФЦ.xlsx", "Итого", 12,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE)" + trn +
+               " AND EXISTS (SELECT 1 FROM PURSE p WHERE p.ID_CARD = t.ID_CARD AND p.ID_SERVICE = t.ID_SERVICE"
+               " AND p.BALANCE < 0)")}});
 }
 
 }  // namespace
