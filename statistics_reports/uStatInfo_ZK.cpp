@@ -5,6 +5,7 @@
 #include "EXLBaseStatInfoReport.h"
 #include "EXLStatPlainReports.h"
 #include "EXLDebtorReports.h"
+#include "EXLTranzitRep.h"
 #include "IssuerPickers.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -40,7 +41,7 @@ TStatInfo_ZK::TStatInfo_ZK(const char* AMode, IServiceHost* AHost, const char* A
   ospCheckOnline = Designed<TOraStoredProc>(this, "ospCheckOnline");
   ospCheckOnline->SetStoredProcName("OWNER.PARAM_PACK.CHECK_ONLINE");
   for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets, &FOnlineCards,
-                     &FOnlineClients, &FSuspiciousClients, &FClientGroups})
+                     &FOnlineClients, &FSuspiciousClients, &FClientGroups, &FIssuers})
     *list = std::make_unique<TDBItemList>();
   FClientGroups->All = true;
   oquGroup = Designed<TOraQuery>(this, "oquGroup");
@@ -105,6 +106,16 @@ void TStatInfo_ZK::CreateParamPages() {
         dtsOnDate = Designed<TDateTimePicker>(this, "dtsOnDate", box);
         break;
       }
+      case 2:
+        CheckBoxTotalEmit = check("CheckBoxTotalEmit", "Подводить итог по эмитенту ТО");
+        chkShowAlienClient = check("chkShowAlienClient", "Отображать обслуживания чужих клиентов на своих ТО");
+        chkShowFilial = check("chkShowFilial", "Разбивать по филиалам");
+        RadioGroupEmit = radio("RadioGroupEmit", "Эмитенты", {"Все", "Выбрать"}, 0);
+        edpEmit = panel("edpEmit", "Эмитенты");
+        chkShowOnlyItog = check("chkShowOnlyItog", "Показывать только итоги по эмитентам");
+        chkDetailServices = check("chkDetailServices", "Детализация по услугам");
+        chkDetailServices->SetChecked(true);
+        break;
       case 3:
         RadioGroupDebtor = radio("RadioGroupDebtor", "Тип отчета", {"По картам", "По клиентам"}, 0);
         chbDebtorsShowManager = check("chbDebtorsShowManager", "Отображать менеджера клиента");
@@ -252,6 +263,35 @@ void TStatInfo_ZK::CreateParamPages() {
     seSamePos->SetEnabled(item == 0 || item == 2);
     seDifPos->SetEnabled(item == 1 || item == 2);
   };
+  RadioGroupEmit->OnClick = [this](TObject*) {
+    const bool pick = RadioGroupEmit->ItemIndex() == 1;
+    if (!pick) {
+      FIssuers->Clear();
+      edpEmit->Edit->SetText(TDBItemList::GetAllText());
+    }
+    edpEmit->SetEnabled(pick);
+  };
+  edpEmit->OnClick = [this](TObject*) {
+    if (!PickerLib::GetEmitList(Session, Shema, *FIssuers, 0)) return;
+    if (FIssuers->All) FIssuers->Clear();
+    std::string ids;
+    for (const auto& item : FIssuers->Items()) ids += (ids.empty() ? "" : ",") + item->Keys[0].AsString();
+    edpEmit->Edit->SetText(ids.empty() ? TDBItemList::GetAllText() : ids);
+    edpEmit->CanDelete = !ids.empty();
+  };
+  edpEmit->OnDeleteClick = [this](TObject*, bool& Handled) {
+    FIssuers->Clear();
+    FIssuers->All = true;
+    edpEmit->Edit->SetText(TDBItemList::GetAllText());
+    edpEmit->CanDelete = false;
+    Handled = true;
+  };
+  chkShowOnlyItog->OnClick = [this](TObject*) {
+    const bool totals = chkShowOnlyItog->Checked();
+    if (totals) CheckBoxTotalEmit->SetChecked(true);
+    CheckBoxTotalEmit->SetEnabled(!totals);
+    chkDetailServices->SetEnabled(totals);
+  };
   chkGroupCln->OnClick = [this](TObject*) { edpClientGroupFull->SetEnabled(chkGroupCln->Checked()); };
   edpClientGroupFull->OnClick = [this](TObject*) {
     if (!PickerLib::GetClientGroupFull(Session, Shema, *FClientGroups)) return;
@@ -327,6 +367,7 @@ void TStatInfo_ZK::FormShow(TObject* Sender) {
   dtsDateNotService->SetDateTime(IncMonth(Now(), -6));
   dtpDistributedDate->SetDateTime(dtsDateNotService->DateTime());
   scrdtBeginCardPeriod->SetEnabled(cbBeginCardPeriod->Checked());
+  chkDetailServices->SetEnabled(chkShowOnlyItog->Checked());
   // Report 28 only where online processing runs.
   const bool online = IsOnlineMode();
   for (int i = 0; i < RepItemBox->Items().Count(); ++i) {
@@ -340,7 +381,7 @@ void TStatInfo_ZK::FormShow(TObject* Sender) {
 void TStatInfo_ZK::FormDestroy(TObject* Sender) {
   TZK_DecorBaseForm::FormDestroy(Sender);
   for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets, &FOnlineCards,
-                     &FOnlineClients, &FSuspiciousClients, &FClientGroups})
+                     &FOnlineClients, &FSuspiciousClients, &FClientGroups, &FIssuers})
     list->reset();
 }
 
@@ -428,6 +469,27 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
         ClearKey("C$_REP_STAT_CLIENT", 0);
       break;
     case 1: module = NewModule<TEXLProblemScores>(this, result); break;
+    case 2: {
+      const Variant key("REP_STAT_EMT");
+      opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {key});
+      for (const auto& item : FIssuers->Items()) opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {key, item->Keys[0]});
+      TEXLTranzitBaseDM* m = nullptr;
+      if (chkShowOnlyItog->Checked()) {
+        auto* totals = NewModule<TEXLTranzitItog>(this, result);
+        totals->DetailServices = chkDetailServices->Checked();
+        m = totals;
+      } else {
+        chkDetailServices->SetChecked(false);
+        m = NewModule<TEXLTranzit>(this, result);
+      }
+      m->SetTotalByIssuer(CheckBoxTotalEmit->Checked());
+      m->AutoFitColumn = "H";
+      m->DoAutoFitColumn = true;
+      m->ShowAlienClients = chkShowAlienClient->Checked();
+      m->SplitByBranch = chkShowFilial->Checked();
+      module = m;
+      break;
+    }
     case 3: {
       if (RadioGroupDebtor->ItemIndex() == 0) {
         auto* m = NewModule<TEXLCardDebtor>(this, result);

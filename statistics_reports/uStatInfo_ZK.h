@@ -34,6 +34,10 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   TDateTimePicker* dtsOnDate;                       // 15
   TRadioGroup* rgCardOrClient;                      // 25
   TEditPanel *edpCardList, *edpClienList, *edpPOS;
+  TCheckBox *CheckBoxTotalEmit, *chkShowAlienClient, *chkShowFilial;  // 2
+  TRadioGroup* RadioGroupEmit;
+  TEditPanel* edpEmit;
+  TCheckBox *chkShowOnlyItog, *chkDetailServices;
   TRadioGroup* RadioGroupDebtor;                    // 3
   TCheckBox *chbDebtorsShowManager, *chbDebtorsGroupByClient;
   TCheckBox* chkGroupCln;                           // 18
@@ -61,6 +65,7 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   TDBItemList* CorrectCardList() const { return FCorrectCards.get(); }
   TDBItemList* CorrectClientList() const { return FCorrectClients.get(); }
   TDBItemList* CorrectOutletList() const { return FCorrectOutlets.get(); }
+  TDBItemList* IssuerList() const { return FIssuers.get(); }
   TDBItemList* ClientGroupList() const { return FClientGroups.get(); }
   // X$TEMP_SECONDARY_ID under C$_REP_STAT_ID_GROUP: the picked client
   // groups, or every group when the list stands for all.
@@ -91,5 +96,5 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   void ClearKey(const std::string& VariableName, int Mode);
 
   std::unique_ptr<TDBItemList> FTrnDayClients, FCorrectCards, FCorrectClients, FCorrectOutlets;
-  std::unique_ptr<TDBItemList> FOnlineCards, FOnlineClients, FSuspiciousClients, FClientGroups;
+  std::unique_ptr<TDBItemList> FOnlineCards, FOnlineClients, FSuspiciousClients, FClientGroups, FIssuers;
 };

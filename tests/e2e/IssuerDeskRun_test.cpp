@@ -228,4 +228,26 @@ TEST_F(MetricsDeskRun, PlainDebtorAndBalanceReportsAgreeWithTheDemoTables) {
                " AND p.BALANCE < 0)")}});
 }
 
+// Transit: the centre's clients served at the partner's outlets, one line
+// per servicing and in totals by outlet issuer and branch.
+TEST_F(MetricsDeskRun, TransitShowsTheOwnClientsServicingsAtThePartnersOutlets) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 2 " + Period + " --mode save --folder '" + (Home / "issuers").string() +
+                        "'")),
+            0)
+      << Log();
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 2 --set chkShowOnlyItog=1 --set chkDetailServices=0 "
+                        "--set chkShowFilial=1 " + Period + " --mode save --folder '" + (Home / "groups").string() + "'")),
+            0)
+      << Log();
+  const double transit =
+      Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT "
+          "WHERE c.ID_EMITENT = 1 AND v.ID_EMITENT <> 1 AND v.DATEOF >= :B AND v.DATEOF <= :E");
+  Verify(Home / "issuers", 1, {{"Транзит_за_период.xlsx", "Итого по отчету", 11, transit}});
+  Verify(Home / "groups", 1,
+         {{"Транзит_за_период.xlsx", "Итого по отчету", 6, transit},
+          {"Транзит_за_период.xlsx", "[2] Нефтьсервис, Филиал 1", 6,
+           Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT "
+               "WHERE c.ID = 1 AND v.ID_EMITENT = 2 AND v.DATEOF >= :B AND v.DATEOF <= :E")}});
+}
+
 }  // namespace
