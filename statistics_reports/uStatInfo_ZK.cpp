@@ -6,6 +6,7 @@
 #include "EXLStatPlainReports.h"
 #include "EXLDebtorReports.h"
 #include "EXLTranzitRep.h"
+#include "EXLCardTrnDayRep.h"
 #include "IssuerPickers.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -90,6 +91,19 @@ void TStatInfo_ZK::CreateParamPages() {
       case 5:
         rgCardTrnDayClientFilter = radio("rgCardTrnDayClientFilter", "Выбрать", {"Все", "Клиенты"}, 0);
         edpanCardTrnDayClient = panel("edpanCardTrnDayClient", "Клиенты");
+        {
+          auto* label = new TLabel(this);
+          label->SetParent(box);
+          label->SetCaption("Число обслуживаний за сутки по карте превышает");
+          EditNumTrn = Designed<TSpinEdit>(this, "EditNumTrn", box);
+          EditNumTrn->MinValue = 0;
+          EditNumTrn->MaxValue = 1500;
+          EditNumTrn->SetValue(2);
+        }
+        chbAllTrn = check("chbAllTrn", "В сумме по всем ТО");
+        CheckBoxReturn = check("CheckBoxReturn", "Учитывать возврат");
+        CheckBoxClient = check("CheckBoxClient", "Показывать владельца карты");
+        CheckBoxResOnly = check("CheckBoxResOnly", "Только итоговые значения");
         break;
       case 12:
         ScrollDateTime2 = Designed<TScrollDateTime>(this, "ScrollDateTime2", box);
@@ -467,6 +481,18 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
         LoadSelectionToTempTable(*FTrnDayClients, 0, 1, "C$_REP_STAT_CLIENT", 0);
       else
         ClearKey("C$_REP_STAT_CLIENT", 0);
+      {
+        auto* m = NewModule<TEXLCardTrnDay>(this, result);
+        m->NumTrn = EditNumTrn->Value();
+        m->WithReturn = CheckBoxReturn->Checked();
+        m->ShowOwner = CheckBoxClient->Checked();
+        m->AutoFitColumn = "G";
+        m->DoAutoFitColumn = true;
+        m->AllTrn = chbAllTrn->Checked();
+        m->ClientFilter = rgCardTrnDayClientFilter->ItemIndex() == 1;
+        m->SetResOnly(CheckBoxResOnly->Checked());
+        module = m;
+      }
       break;
     case 1: module = NewModule<TEXLProblemScores>(this, result); break;
     case 2: {

@@ -28,6 +28,8 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   TCheckBox* chbFormatSelect;                       // 0
   TRadioGroup* rgCardTrnDayClientFilter;            // 5
   TEditPanel* edpanCardTrnDayClient;
+  TSpinEdit* EditNumTrn;
+  TCheckBox *chbAllTrn, *CheckBoxReturn, *CheckBoxClient, *CheckBoxResOnly;
   TScrollDateTime* ScrollDateTime2;                 // 12
   TCheckBox* CheckBoxINN;
   TRadioGroup* rgMark;                              // 13

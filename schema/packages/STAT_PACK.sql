@@ -556,3 +556,32 @@ BEGIN
     GROUP BY q.WHO, q.ID_CLIENT, q.NAME, q.POS_EMITENT, q.POS_FILIAL, q.ID_SERVICE, q.SERVICE_NAME
     ORDER BY 1, 2, 4, 5, 6;
 END;
+
+-- The servicings (with PRETURN = 1 also the returns) of the cards serviced
+-- at least PNUM_TRN times on one day at one outlet, or with P_ALLTRN = 1 at
+-- all outlets together; with P_CLIENT_FILTER = 1 only the clients listed
+-- under TEMPORARY_TABLES_PACK.C$_REP_STAT_CLIENT.
+FUNCTION GET_CARD_TRN_DAY(PNUM_TRN IN FLOAT, PRETURN IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                          P_ALLTRN IN FLOAT, P_CLIENT_FILTER IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT TRUNC(t.DATEOF) AS DATE_JOIN, CAST(k.GRAFNUM AS FLOAT) AS GRAF_NUM, p.NAME AS POS_FULL_NAME, t.DATEOF,
+                k.OWNER, t.ID_SERVICE, s.NAME AS SERVICE_NAME,
+                CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION, t.AMOUNT,
+                t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE, t.AFTER_DISCOUNT, t.AFTER_SUMPRICE,
+                c.NAME AS NAME_CLIENT
+         FROM TRN t
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+         WHERE t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND (t.OPERATION = 1 OR NVL(:PRETURN, 0) = 1 AND t.OPERATION = 4)
+           AND (NVL(:P_CLIENT_FILTER, 0) = 0
+                OR t.ID_CLIENT IN (SELECT x.ID FROM X$TEMP_SECONDARY_ID x
+                                   WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_STAT_CLIENT))
+           AND (SELECT COUNT(*) FROM TRN d
+                WHERE d.ID_CARD = t.ID_CARD AND TRUNC(d.DATEOF) = TRUNC(t.DATEOF)
+                  AND (d.OPERATION = 1 OR NVL(:PRETURN, 0) = 1 AND d.OPERATION = 4)
+                  AND (NVL(:P_ALLTRN, 0) = 1 OR d.ID_EMITENT = t.ID_EMITENT AND d.ID_POS = t.ID_POS)) >= NVL(:PNUM_TRN, 0)
+         ORDER BY 1, 2, 3, t.DATEOF, t.ID;
+END;

@@ -250,4 +250,27 @@ TEST_F(MetricsDeskRun, TransitShowsTheOwnClientsServicingsAtThePartnersOutlets) 
                "WHERE c.ID = 1 AND v.ID_EMITENT = 2 AND v.DATEOF >= :B AND v.DATEOF <= :E")}});
 }
 
+// Cards serviced twice or more a day at one outlet: the detailed report's
+// total and the totals-only report's count of servicings agree with the
+// servicings of those card-days.
+TEST_F(MetricsDeskRun, CardsServicedSeveralTimesADayAgreeWithTheirServicings) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 5 " + Period + " --mode save --folder '" + (Home / "issuers").string() +
+                        "'")),
+            0)
+      << Log();
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 5 --set CheckBoxResOnly=1 " + Period + " --mode save --folder '" +
+                        (Home / "groups").string() + "'")),
+            0)
+      << Log();
+  const std::string twice =
+      " FROM TRN t WHERE t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E AND (SELECT COUNT(*) FROM TRN d"
+      " WHERE d.ID_CARD = t.ID_CARD AND d.OPERATION = 1 AND CAST(d.DATEOF AS INTEGER) = CAST(t.DATEOF AS INTEGER)"
+      " AND d.ID_EMITENT = t.ID_EMITENT AND d.ID_POS = t.ID_POS) >= 2";
+  Verify(Home / "issuers", 1,
+         {{"Карты_с_несколькими_обслуживаниями_за_день.xlsx", "Итого по отчету", 13,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE)" + twice)}});
+  Verify(Home / "groups", 1,
+         {{"Карты_с_несколькими_обслуживаниями_за_день.xlsx", "Итого по отчету", 14, Sql("SELECT COUNT(*)" + twice)}});
+}
+
 }  // namespace

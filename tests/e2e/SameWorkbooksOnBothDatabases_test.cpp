@@ -46,6 +46,9 @@ const char* const IssuerOptions =
 // MetricsDesk's window has no marks: its reports run for the centre.
 const char* const MetricsOptions =
     " --set dtsOnDate='31.03.2024 23:59:59' --set ScrollDateTime2='01.01.2024 0:00:00;31.03.2024 23:59:59'";
+// The totals-only variants of the transit and several-servicings reports.
+const char* const MetricsTotalsOptions =
+    " --set chkShowOnlyItog=1 --set chkShowFilial=1 --set CheckBoxResOnly=1 --set CheckBoxClient=1";
 const char* const PlasticOptions = " --check all";
 const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
@@ -91,7 +94,8 @@ const TReportRow EveryReport[] = {
     {"MetricsDesk", 19, MetricsOptions},  {"MetricsDesk", 21, MetricsOptions},  {"MetricsDesk", 23, MetricsOptions},
     {"MetricsDesk", 24, MetricsOptions},  {"MetricsDesk", 25, MetricsOptions},  {"MetricsDesk", 26, MetricsOptions},
     {"MetricsDesk", 28, MetricsOptions},  {"MetricsDesk", 30, MetricsOptions},  {"IssuerDesk", 7, IssuerOptions},
-    {"MetricsDesk", 2, MetricsOptions},
+    {"MetricsDesk", 2, MetricsOptions},   {"MetricsDesk", 5, MetricsOptions},
+    {"MetricsDesk", 2, MetricsTotalsOptions}, {"MetricsDesk", 5, MetricsTotalsOptions},
     {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
