@@ -7,6 +7,8 @@
 #include "EXLDebtorReports.h"
 #include "EXLTranzitRep.h"
 #include "EXLCardTrnDayRep.h"
+#include "StatisticsPickers.h"
+#include "uEXLTurnoverByCategory.h"
 #include "IssuerPickers.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -42,7 +44,7 @@ TStatInfo_ZK::TStatInfo_ZK(const char* AMode, IServiceHost* AHost, const char* A
   ospCheckOnline = Designed<TOraStoredProc>(this, "ospCheckOnline");
   ospCheckOnline->SetStoredProcName("OWNER.PARAM_PACK.CHECK_ONLINE");
   for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets, &FOnlineCards,
-                     &FOnlineClients, &FSuspiciousClients, &FClientGroups, &FIssuers})
+                     &FOnlineClients, &FSuspiciousClients, &FClientGroups, &FIssuers, &FCategoryOutlets})
     *list = std::make_unique<TDBItemList>();
   FClientGroups->All = true;
   oquGroup = Designed<TOraQuery>(this, "oquGroup");
@@ -163,6 +165,10 @@ void TStatInfo_ZK::CreateParamPages() {
         chbDebitors2ShowTotalByReport = check("chbDebitors2ShowTotalByReport", "Выводить общий итог по отчету");
         break;
       }
+      case 22:
+        edpnlTurnOverByCategoryPOSList = panel("edpnlTurnOverByCategoryPOSList", "ТО:");
+        edpnlTurnOverByCategoryPOSList->SetEnabled(true);
+        break;
       case 4: CheckBoxGroup = check("CheckBoxGroup", "Показывать группу клиента"); break;
       case 7: {
         auto* label = new TLabel(this);
@@ -276,6 +282,20 @@ void TStatInfo_ZK::CreateParamPages() {
     const int item = rgQueryType->ItemIndex();
     seSamePos->SetEnabled(item == 0 || item == 2);
     seDifPos->SetEnabled(item == 1 || item == 2);
+  };
+  edpnlTurnOverByCategoryPOSList->OnClick = [this](TObject*) {
+    if (!PickerLib::GetMyTOList(Session, Shema, *FCategoryOutlets)) return;
+    std::string text;
+    for (const auto& item : FCategoryOutlets->Items()) text += "[" + item->Keys[2].AsString() + "], ";
+    const bool all = FCategoryOutlets->All || text.empty();
+    edpnlTurnOverByCategoryPOSList->Edit->SetText(all ? TDBItemList::GetAllText() : text.substr(0, text.size() - 2));
+    edpnlTurnOverByCategoryPOSList->CanDelete = !all;
+  };
+  edpnlTurnOverByCategoryPOSList->OnDeleteClick = [this](TObject*, bool& Handled) {
+    FCategoryOutlets->Clear();
+    edpnlTurnOverByCategoryPOSList->CanDelete = false;
+    edpnlTurnOverByCategoryPOSList->Edit->SetText(TDBItemList::GetAllText());
+    Handled = true;
   };
   RadioGroupEmit->OnClick = [this](TObject*) {
     const bool pick = RadioGroupEmit->ItemIndex() == 1;
@@ -395,7 +415,7 @@ void TStatInfo_ZK::FormShow(TObject* Sender) {
 void TStatInfo_ZK::FormDestroy(TObject* Sender) {
   TZK_DecorBaseForm::FormDestroy(Sender);
   for (auto* list : {&FTrnDayClients, &FCorrectCards, &FCorrectClients, &FCorrectOutlets, &FOnlineCards,
-                     &FOnlineClients, &FSuspiciousClients, &FClientGroups, &FIssuers})
+                     &FOnlineClients, &FSuspiciousClients, &FClientGroups, &FIssuers, &FCategoryOutlets})
     list->reset();
 }
 
@@ -557,6 +577,12 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 19: module = NewModule<TEXLBalanceAccount>(this, result); break;
+    case 22:
+      ClearKey("C$_REP_STAT_CAT_TOLIST", 0);
+      if (edpnlTurnOverByCategoryPOSList->Edit->Text() != TDBItemList::GetAllText())
+        LoadSelectionToTempTable(*FCategoryOutlets, 2, -1, "C$_REP_STAT_CAT_TOLIST", 0);
+      module = NewModule<TEXLTurnoverByCategory>(this, result);
+      break;
     case 4: {
       auto* m = NewModule<TEXLCardsInBlackList>(this, result);
       m->ShowClientGroup = CheckBoxGroup->Checked();

@@ -49,6 +49,7 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
       *chbDebitors2ShowCardStatus, *chbDebitors2NoShowNotWorkingClients, *chbDebitors2SeparateNotWorkClients,
       *chbDebitors2ShowBlockedDate, *chbDebitors2ShowManagerOfClients, *chbDebitors2ShowTotalByReport;
   TOraQuery* oquGroup;
+  TEditPanel* edpnlTurnOverByCategoryPOSList;       // 22
   TCheckBox* CheckBoxGroup;                         // 4
   TDateTimePicker *dtsDateNotService, *dtpDistributedDate;  // 7
   TCheckBox* CheckBoxGroupClient;
@@ -67,6 +68,7 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   TDBItemList* CorrectCardList() const { return FCorrectCards.get(); }
   TDBItemList* CorrectClientList() const { return FCorrectClients.get(); }
   TDBItemList* CorrectOutletList() const { return FCorrectOutlets.get(); }
+  TDBItemList* CategoryOutletList() const { return FCategoryOutlets.get(); }
   TDBItemList* IssuerList() const { return FIssuers.get(); }
   TDBItemList* ClientGroupList() const { return FClientGroups.get(); }
   // X$TEMP_SECONDARY_ID under C$_REP_STAT_ID_GROUP: the picked client
@@ -98,5 +100,5 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   void ClearKey(const std::string& VariableName, int Mode);
 
   std::unique_ptr<TDBItemList> FTrnDayClients, FCorrectCards, FCorrectClients, FCorrectOutlets;
-  std::unique_ptr<TDBItemList> FOnlineCards, FOnlineClients, FSuspiciousClients, FClientGroups, FIssuers;
+  std::unique_ptr<TDBItemList> FOnlineCards, FOnlineClients, FSuspiciousClients, FClientGroups, FIssuers, FCategoryOutlets;
 };

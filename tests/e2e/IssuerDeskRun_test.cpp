@@ -273,4 +273,20 @@ TEST_F(MetricsDeskRun, CardsServicedSeveralTimesADayAgreeWithTheirServicings) {
          {{"Карты_с_несколькими_обслуживаниями_за_день.xlsx", "Итого по отчету", 14, Sql("SELECT COUNT(*)" + twice)}});
 }
 
+// Turnover by category: one block per service; a line's total cost is the
+// sum of all its services at every price, so the report's total is the
+// servicings of the shifts opened in the period at the centre's outlets.
+TEST_F(MetricsDeskRun, TurnoverByCategoryAddsEveryPriceOfAService) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 22 " + Period + " --mode save --folder '" +
+                        (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const double services = Sql("SELECT COUNT(DISTINCT t.ID_SERVICE) FROM TRN t JOIN WORKLINE w ON w.ID = t.ID_WORKLINE "
+                              "WHERE t.OPERATION = 1 AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E");
+  Verify(Home / "issuers", 1,
+         {{"Оборот_по_категориям_с_учетом_смен_на_терминале.xlsx", "Итого по отчету", 4 * int(services) + 4,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN WORKLINE w ON w.ID = t.ID_WORKLINE "
+               "WHERE t.OPERATION = 1 AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E")}});
+}
+
 }  // namespace

@@ -94,7 +94,7 @@ const TReportRow EveryReport[] = {
     {"MetricsDesk", 19, MetricsOptions},  {"MetricsDesk", 21, MetricsOptions},  {"MetricsDesk", 23, MetricsOptions},
     {"MetricsDesk", 24, MetricsOptions},  {"MetricsDesk", 25, MetricsOptions},  {"MetricsDesk", 26, MetricsOptions},
     {"MetricsDesk", 28, MetricsOptions},  {"MetricsDesk", 30, MetricsOptions},  {"IssuerDesk", 7, IssuerOptions},
-    {"MetricsDesk", 2, MetricsOptions},   {"MetricsDesk", 5, MetricsOptions},
+    {"MetricsDesk", 2, MetricsOptions},   {"MetricsDesk", 5, MetricsOptions},   {"MetricsDesk", 22, MetricsOptions},
     {"MetricsDesk", 2, MetricsTotalsOptions}, {"MetricsDesk", 5, MetricsTotalsOptions},
     {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
