@@ -9,6 +9,7 @@
 #include "EXLCardTrnDayRep.h"
 #include "StatisticsPickers.h"
 #include "uEXLTurnoverByCategory.h"
+#include "EXLQuestionnaireReports.h"
 #include "IssuerPickers.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -165,6 +166,26 @@ void TStatInfo_ZK::CreateParamPages() {
         chbDebitors2ShowTotalByReport = check("chbDebitors2ShowTotalByReport", "Выводить общий итог по отчету");
         break;
       }
+      case 10:
+        edtpnlFormQuestion = panel("edtpnlFormQuestion", "[Номер вопроса, Номер анкеты]");
+        edtpnlFormQuestion->SetEnabled(true);
+        chkShowExcelChart = check("chkShowExcelChart", "Отобразить графическую диаграмму");
+        chkShowExcelChart->SetChecked(true);
+        break;
+      case 17:
+        edpAnswerQuestion = panel("edpAnswerQuestion", "[Номер вопроса, Номер анкеты]");
+        edpAnswerQuestion->SetEnabled(true);
+        rgOrder = radio("rgOrder", "Сортировать по", {"номеру клиента", "названию клиента", "ответу"}, 0);
+        break;
+      case 20: {
+        edpClnNotRepQuestion = panel("edpClnNotRepQuestion", "[Номер вопроса, Номер анкеты]");
+        edpClnNotRepQuestion->SetEnabled(true);
+        auto* label = new TLabel(this);
+        label->SetParent(box);
+        label->SetCaption("Фильтр по ответу");
+        edClnNotRepAnswer = Designed<TEdit>(this, "edClnNotRepAnswer", box);
+        break;
+      }
       case 22:
         edpnlTurnOverByCategoryPOSList = panel("edpnlTurnOverByCategoryPOSList", "ТО:");
         edpnlTurnOverByCategoryPOSList->SetEnabled(true);
@@ -297,6 +318,26 @@ void TStatInfo_ZK::CreateParamPages() {
     edpnlTurnOverByCategoryPOSList->Edit->SetText(TDBItemList::GetAllText());
     Handled = true;
   };
+  // The question panels: the question dialog on the panel's own choice.
+  auto questionPanel = [this](TEditPanel* Panel, TQuestionChoice* Choice) {
+    Panel->EmptyText.clear();
+    Panel->Edit->SetText("");
+    Panel->OnClick = [this, Panel, Choice](TObject*) {
+      std::string text;
+      if (!SelectQuestion(this, Session, Shema, TranslateAplText(rstrStatSelectQuestion), *Choice, text)) return;
+      Panel->Edit->SetText(text);
+      Panel->CanDelete = true;
+    };
+    Panel->OnDeleteClick = [Panel, Choice](TObject*, bool& Handled) {
+      Choice->Reset();
+      Panel->Edit->SetText("");
+      Panel->CanDelete = false;
+      Handled = true;
+    };
+  };
+  questionPanel(edtpnlFormQuestion, &FormQuestionChoice);
+  questionPanel(edpAnswerQuestion, &AnswerQuestionChoice);
+  questionPanel(edpClnNotRepQuestion, &NoReportQuestionChoice);
   RadioGroupEmit->OnClick = [this](TObject*) {
     const bool pick = RadioGroupEmit->ItemIndex() == 1;
     if (!pick) {
@@ -402,6 +443,8 @@ void TStatInfo_ZK::FormShow(TObject* Sender) {
   dtpDistributedDate->SetDateTime(dtsDateNotService->DateTime());
   scrdtBeginCardPeriod->SetEnabled(cbBeginCardPeriod->Checked());
   chkDetailServices->SetEnabled(chkShowOnlyItog->Checked());
+  FormQuestionChoice.Reset();
+  edtpnlFormQuestion->Edit->SetText("");
   // Report 28 only where online processing runs.
   const bool online = IsOnlineMode();
   for (int i = 0; i < RepItemBox->Items().Count(); ++i) {
@@ -577,6 +620,41 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 19: module = NewModule<TEXLBalanceAccount>(this, result); break;
+    case 10:
+    case 17: {
+      const TQuestionChoice& choice = index == 10 ? FormQuestionChoice : AnswerQuestionChoice;
+      if (!choice.Chosen()) {
+        ShowMessageKind(Format(TranslateAplText(rstr_msg_SelectParam), {Item->Caption}), mkNotification);
+        AddResult(rrkNotCreated, *Item, Format(TranslateAplText(rstr_msg_SelectParam), {Item->Caption}));
+        RefusalRecorded = true;
+        return nullptr;
+      }
+      if (index == 10) {
+        auto* m = NewModule<TEXLForm>(this, result);
+        m->FormID = choice.FormID;
+        m->QuestionID = choice.QuestionID;
+        m->QuestionText = choice.QuestionText;
+        m->ShowChart = chkShowExcelChart->Checked();
+        module = m;
+      } else {
+        auto* m = NewModule<TEXLAnswer>(this, result);
+        m->FormID = choice.FormID;
+        m->QuestionID = choice.QuestionID;
+        m->QuestionText = choice.QuestionText;
+        m->SortOrder = rgOrder->ItemIndex();
+        module = m;
+      }
+      break;
+    }
+    case 20: {
+      auto* m = NewModule<TEXLClnMailOrNotTRN>(this, result);
+      m->FormID = NoReportQuestionChoice.FormID;
+      m->QuestionID = NoReportQuestionChoice.QuestionID;
+      m->QuestionText = NoReportQuestionChoice.QuestionText;
+      m->AnswerFilter = edClnNotRepAnswer->Text();
+      module = m;
+      break;
+    }
     case 22:
       ClearKey("C$_REP_STAT_CAT_TOLIST", 0);
       if (edpnlTurnOverByCategoryPOSList->Edit->Text() != TDBItemList::GetAllText())

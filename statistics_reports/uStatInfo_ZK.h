@@ -14,6 +14,7 @@
 #include "Spin.h"
 #include "StdCtrls.h"
 #include "uItemID.h"
+#include "uFormQuestion.h"
 #include "uStatInfoTables.h"
 #include "uZK_DecorBaseForm.h"
 
@@ -50,6 +51,13 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
       *chbDebitors2ShowBlockedDate, *chbDebitors2ShowManagerOfClients, *chbDebitors2ShowTotalByReport;
   TOraQuery* oquGroup;
   TEditPanel* edpnlTurnOverByCategoryPOSList;       // 22
+  TEditPanel* edtpnlFormQuestion;                   // 10
+  TCheckBox* chkShowExcelChart;
+  TEditPanel* edpAnswerQuestion;                    // 17
+  TRadioGroup* rgOrder;
+  TEditPanel* edpClnNotRepQuestion;                 // 20
+  TEdit* edClnNotRepAnswer;
+  TQuestionChoice FormQuestionChoice, AnswerQuestionChoice, NoReportQuestionChoice;
   TCheckBox* CheckBoxGroup;                         // 4
   TDateTimePicker *dtsDateNotService, *dtpDistributedDate;  // 7
   TCheckBox* CheckBoxGroupClient;

@@ -611,3 +611,51 @@ BEGIN
     GROUP BY p.ID_POS, p.NAME, k.CARDTYPE, t.ID_SERVICE, s.NAME, t.AFTER_PRICE
     ORDER BY p.ID_POS, k.CARDTYPE, MIN(t.DATEOF), t.ID_SERVICE, t.AFTER_PRICE;
 END;
+
+-- The questions of the questionnaires.
+FUNCTION GET_FORM_QUESTION RETURN CURSOR
+BEGIN
+  RETURN SELECT q.ID_QUESTION, q.ID_FORM, q.QUESTION FROM FORM_QUESTION q ORDER BY q.ID_FORM, q.ID_QUESTION;
+END;
+
+-- The answers to a question: each answer with its share of the answers in
+-- per cent and its number.
+PROCEDURE GET_FORM(P_ID_QUESTION IN FLOAT, P_ID_FORM IN FLOAT, RESULT OUT CURSOR)
+BEGIN
+  OPEN RESULT FOR
+    SELECT a.ANSWER, ROUND(100.0 * COUNT(*) / (SELECT COUNT(*) FROM FORM_ANSWER t
+                                             WHERE t.ID_FORM = :P_ID_FORM AND t.ID_QUESTION = :P_ID_QUESTION), 2)
+             AS PERCENT,
+           COUNT(*) AS AMOUNT
+    FROM FORM_ANSWER a
+    WHERE a.ID_FORM = :P_ID_FORM AND a.ID_QUESTION = :P_ID_QUESTION
+    GROUP BY a.ANSWER
+    ORDER BY a.ANSWER;
+END;
+
+-- Every respondent's answer to a question.
+PROCEDURE GET_ANSWER(P_ID_QUESTION IN FLOAT, P_ID_FORM IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT a.ANSWER, c.ID AS ID_RESPONDENT, c.NAME AS RESPONDENT
+    FROM FORM_ANSWER a
+    JOIN CLIENT c ON c.ID = a.ID_CLIENT
+    WHERE a.ID_FORM = :P_ID_FORM AND a.ID_QUESTION = :P_ID_QUESTION
+    ORDER BY c.ID;
+END;
+
+-- Every client with the answer to a question (empty without one) and, for
+-- a client without servicings in the period, NOT_TRN. CLIENT_TYPE 2 firms.
+PROCEDURE GET_CLN_MAIL_OR_NOT_TRN(P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE, P_ID_QUESTION IN FLOAT,
+                                  P_ID_FORM IN FLOAT, P_ANSWER IN VARCHAR2, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT CASE WHEN c.WHO = 1 THEN 2 ELSE 3 END AS CLIENT_TYPE, c.ID AS CLIENT_ID, c.NAME AS CLIENT_NAME,
+           COALESCE((SELECT a.ANSWER FROM FORM_ANSWER a WHERE a.ID_CLIENT = c.ID AND a.ID_FORM = :P_ID_FORM
+                                                          AND a.ID_QUESTION = :P_ID_QUESTION), '') AS ANSWER,
+           CASE WHEN EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 1
+                                                   AND t.DATEOF >= :P_DATE_OF_START AND t.DATEOF <= :P_DATE_OF_END)
+                THEN '' ELSE 'Нет обслуживаний' END AS NOT_TRN
+    FROM CLIENT c
+    ORDER BY 1, c.ID;
+END;

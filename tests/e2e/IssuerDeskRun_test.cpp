@@ -289,4 +289,48 @@ TEST_F(MetricsDeskRun, TurnoverByCategoryAddsEveryPriceOfAService) {
                "WHERE t.OPERATION = 1 AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E")}});
 }
 
+// The questionnaire reports: the question comes from the question dialog
+// (answered by the scenario file); report 10 carries its chart of the
+// answers' shares, report 20 the clients with the answer looked for.
+TEST_F(MetricsDeskRun, QuestionnaireReportsTakeTheQuestionAndReportTenHasItsChart) {
+  std::ofstream(Home / "questions.txt") << "dialog TfrmFormQuestion grdQuestion=1,1 result=OK\n"
+                                           "dialog TfrmFormQuestion grdQuestion=2,1 result=OK\n"
+                                           "dialog TfrmFormQuestion grdQuestion=1,2 result=OK\n";
+  ASSERT_EQ(Run(Console("--answers '" + (Home / "questions.txt").string() +
+                        "' run MetricsDesk --report 10 --report 17 --report 20 --set edtpnlFormQuestion=click"
+                        " --set edpAnswerQuestion=click --set edpClnNotRepQuestion=click --set edClnNotRepAnswer=Да " +
+                        Period + " --mode save --folder '" + (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  Verify(Home / "issuers", 3,
+         {{"Статистика_по_анкетам_клиентов.xlsx", "Всего ответов", 7,
+           Sql("SELECT COUNT(*) FROM FORM_ANSWER WHERE ID_FORM = 1 AND ID_QUESTION = 1")}});
+  // The chart: one, over the shares of the answers, named by their texts.
+  std::ofstream(Home / "chart.py")
+      << "import sys, openpyxl\n"
+         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+         "charts = ws._charts\n"
+         "if len(charts) != 1: sys.exit('charts: %d' % len(charts))\n"
+         "s = charts[0].series[0]\n"
+         "if not s.val.numRef.f.startswith('Form!$F$9:$F$') or not s.cat.strRef.f.startswith('Form!$E$9:$E$'):\n"
+         "    sys.exit('series %s / %s' % (s.val.numRef.f, s.cat.strRef.f))\n";
+  EXPECT_EQ(Run("/usr/bin/python3 '" + (Home / "chart.py").string() + "' '" +
+                (Home / "issuers" / "Статистика_по_анкетам_клиентов.xlsx").string() + "'"),
+            0)
+      << Log();
+  // Report 20 lists the clients who answered "Да" and those without servicings.
+  const double listed = Sql(
+      "SELECT COUNT(*) FROM CLIENT c WHERE EXISTS (SELECT 1 FROM FORM_ANSWER a WHERE a.ID_CLIENT = c.ID AND "
+      "a.ID_FORM = 2 AND a.ID_QUESTION = 1 AND a.ANSWER = 'Да') OR NOT EXISTS (SELECT 1 FROM TRN t WHERE "
+      "t.ID_CLIENT = c.ID AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E)");
+  std::ofstream(Home / "count.py") << "import sys, openpyxl\n"
+                                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "n = sum(1 for r in ws.iter_rows(min_row=8) if isinstance(r[1].value, int))\n"
+                                      "sys.exit(0 if n == int(sys.argv[2]) else 'listed %d' % n)\n";
+  EXPECT_EQ(Run("/usr/bin/python3 '" + (Home / "count.py").string() + "' '" +
+                (Home / "issuers" / "Клиенты_без_отчетов.xlsx").string() + "' " + std::to_string(int(listed))),
+            0)
+      << Log();
+}
+
 }  // namespace

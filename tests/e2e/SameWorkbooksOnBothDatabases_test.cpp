@@ -49,6 +49,10 @@ const char* const MetricsOptions =
 // The totals-only variants of the transit and several-servicings reports.
 const char* const MetricsTotalsOptions =
     " --set chkShowOnlyItog=1 --set chkShowFilial=1 --set CheckBoxResOnly=1 --set CheckBoxClient=1";
+// The questions of reports 10, 17 and 20 come from the question dialog (the answers file).
+const char* const MetricsQuestionOptions =
+    " --set edtpnlFormQuestion=click --set edpAnswerQuestion=click --set edpClnNotRepQuestion=click"
+    " --set edClnNotRepAnswer=Да";
 const char* const PlasticOptions = " --check all";
 const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
@@ -96,6 +100,8 @@ const TReportRow EveryReport[] = {
     {"MetricsDesk", 28, MetricsOptions},  {"MetricsDesk", 30, MetricsOptions},  {"IssuerDesk", 7, IssuerOptions},
     {"MetricsDesk", 2, MetricsOptions},   {"MetricsDesk", 5, MetricsOptions},   {"MetricsDesk", 22, MetricsOptions},
     {"MetricsDesk", 2, MetricsTotalsOptions}, {"MetricsDesk", 5, MetricsTotalsOptions},
+    {"MetricsDesk", 10, MetricsQuestionOptions}, {"MetricsDesk", 17, MetricsQuestionOptions},
+    {"MetricsDesk", 20, MetricsQuestionOptions},
     {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
@@ -226,7 +232,10 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
 class SameWorkbooksOfPlugIn : public SameWorkbooks, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
-  std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n";
+  std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n"
+                                       "dialog TfrmFormQuestion grdQuestion=1,1 result=OK\n"
+                                       "dialog TfrmFormQuestion grdQuestion=2,1 result=OK\n"
+                                       "dialog TfrmFormQuestion grdQuestion=1,2 result=OK\n";
   const std::vector<TReportRun> runs = RunsOf(EveryReport, std::size(EveryReport));
   size_t ran = 0;
   for (size_t n = 0; n < runs.size(); ++n) {
