@@ -10,6 +10,7 @@
 #include "StatisticsPickers.h"
 #include "uEXLTurnoverByCategory.h"
 #include "EXLQuestionnaireReports.h"
+#include "uEXLCardWithoutTrn.h"
 #include "IssuerPickers.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -186,6 +187,29 @@ void TStatInfo_ZK::CreateParamPages() {
         edClnNotRepAnswer = Designed<TEdit>(this, "edClnNotRepAnswer", box);
         break;
       }
+      case 27: {
+        auto label = [&](const char* Caption) {
+          auto* l = new TLabel(this);
+          l->SetParent(box);
+          l->SetCaption(Caption);
+        };
+        label("На дату");
+        dtsDateOf = Designed<TDateTimePicker>(this, "dtsDateOf", box);
+        chkUseDateBegin = check("chkUseDateBegin", "Ограничить дату обслуживания для просроченных карт");
+        chkUseDateBegin->SetChecked(true);
+        label("Последнее обслуживание не раньше ");
+        dtpDateBegin = Designed<TDateTimePicker>(this, "dtpDateBegin", box);
+        label("Длина");
+        sedPeriodLength = Designed<TSpinEdit>(this, "sedPeriodLength", box);
+        sedPeriodLength->MinValue = 1;
+        sedPeriodLength->MaxValue = 1000;
+        sedPeriodLength->SetValue(6);
+        label("Ед.измерения");
+        cbxPeriodMeasurement = Designed<TComboBox>(this, "cbxPeriodMeasurement", box);
+        for (const char* unit : {"День", "Месяц", "Год"}) cbxPeriodMeasurement->AddItem(unit);
+        cbxPeriodMeasurement->SetItemIndex(1);
+        break;
+      }
       case 22:
         edpnlTurnOverByCategoryPOSList = panel("edpnlTurnOverByCategoryPOSList", "ТО:");
         edpnlTurnOverByCategoryPOSList->SetEnabled(true);
@@ -338,6 +362,10 @@ void TStatInfo_ZK::CreateParamPages() {
   questionPanel(edtpnlFormQuestion, &FormQuestionChoice);
   questionPanel(edpAnswerQuestion, &AnswerQuestionChoice);
   questionPanel(edpClnNotRepQuestion, &NoReportQuestionChoice);
+  dtsDateOf->OnChange = [this](TObject*) { RecalcDateBegin(); };
+  sedPeriodLength->OnChange = [this](TObject*) { RecalcDateBegin(); };
+  cbxPeriodMeasurement->OnChange = [this](TObject*) { RecalcDateBegin(); };
+  chkUseDateBegin->OnClick = [this](TObject*) { dtpDateBegin->SetEnabled(chkUseDateBegin->Checked()); };
   RadioGroupEmit->OnClick = [this](TObject*) {
     const bool pick = RadioGroupEmit->ItemIndex() == 1;
     if (!pick) {
@@ -434,6 +462,8 @@ void TStatInfo_ZK::FormCreate(TObject* Sender) {
   TabSheet1->TabVisible = false;
   MainPageControl->SetActivePageIndex(1);
   dtsOnDate->SetDateTime(Now());
+  dtsDateOf->SetDateTime(Date());
+  RecalcDateBegin();
 }
 
 void TStatInfo_ZK::FormShow(TObject* Sender) {
@@ -510,6 +540,23 @@ void TStatInfo_ZK::LoadSelectionToTempTable(TDBItemList& List, int KeyIndex1, in
     else
       opTemp_Tbls->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, element(*item, KeyIndex1), element(*item, KeyIndex2)});
   }
+}
+
+// The begin: the date less the length in its unit and one month more; it
+// may move forward by a month at most, never past the date.
+void TStatInfo_ZK::RecalcDateBegin() {
+  const TDateTime dateOf = dtsDateOf->DateTime();
+  const int length = sedPeriodLength->Value();
+  TDateTime begin = dateOf;
+  switch (cbxPeriodMeasurement->ItemIndex()) {
+    case 0: begin = TDateTime(dateOf.Value - length); break;
+    case 2: begin = IncMonth(dateOf, -12 * length); break;
+    default: begin = IncMonth(dateOf, -length); break;
+  }
+  begin = IncMonth(begin, -1);
+  dtpDateBegin->SetDateTime(begin);
+  const TDateTime limit = IncMonth(begin, 1);
+  DateBeginLimit = limit.Value < dateOf.Value ? limit : dateOf;
 }
 
 void TStatInfo_ZK::LoadClientGroupsToTempTable() {
@@ -652,6 +699,19 @@ IEXLReportDMPtr TStatInfo_ZK::FormReport(TRepCaptionItem* Item) {
       m->QuestionID = NoReportQuestionChoice.QuestionID;
       m->QuestionText = NoReportQuestionChoice.QuestionText;
       m->AnswerFilter = edClnNotRepAnswer->Text();
+      module = m;
+      break;
+    }
+    case 27: {
+      static const char* const Units[] = {"D", "M", "Y"};
+      const int unit = cbxPeriodMeasurement->ItemIndex();
+      auto* m = NewModule<TEXLCardWithoutTrn>(this, result);
+      m->DateOf = dtsDateOf->Date();
+      m->LastServiceFrom = dtpDateBegin->DateTime().Value > DateBeginLimit.Value ? DateBeginLimit
+                                                                                  : dtpDateBegin->DateTime();
+      m->PeriodLength = sedPeriodLength->Value();
+      m->PeriodUnit = Units[unit >= 0 && unit <= 2 ? unit : 1];
+      m->UseDateBegin = chkUseDateBegin->Checked() ? 1 : 0;
       module = m;
       break;
     }

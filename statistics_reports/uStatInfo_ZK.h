@@ -58,6 +58,13 @@ class TStatInfo_ZK : public TZK_DecorBaseForm {
   TEditPanel* edpClnNotRepQuestion;                 // 20
   TEdit* edClnNotRepAnswer;
   TQuestionChoice FormQuestionChoice, AnswerQuestionChoice, NoReportQuestionChoice;
+  TDateTimePicker *dtsDateOf, *dtpDateBegin;        // 27
+  TCheckBox* chkUseDateBegin;
+  TSpinEdit* sedPeriodLength;
+  TComboBox* cbxPeriodMeasurement;
+  // dtpDateBegin from the date, the length and the unit.
+  void RecalcDateBegin();
+  TDateTime DateBeginLimit;  // the latest date dtpDateBegin may take
   TCheckBox* CheckBoxGroup;                         // 4
   TDateTimePicker *dtsDateNotService, *dtpDistributedDate;  // 7
   TCheckBox* CheckBoxGroupClient;

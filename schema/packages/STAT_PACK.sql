@@ -659,3 +659,36 @@ BEGIN
     FROM CLIENT c
     ORDER BY 1, c.ID;
 END;
+
+-- Cards not serviced since P_DATE_OF less P_PERIOD_LENGTH days, months or
+-- years (P_PERIOD_MEASUREMENT "D", "M", "Y"), with P_USE_DATE_BEGIN = 1
+-- only those last serviced on or after P_DATE_BEGIN; their non-zero purses
+-- with the value at the service's latest outlet price (the money service at
+-- 1). TYPE_CARD 1 cards not active (blocked), 0 active; WHO 2 firms.
+PROCEDURE GET_CARD_WITHOUT_TRN_2(P_DATE_OF IN DATE, P_PERIOD_LENGTH IN FLOAT, P_PERIOD_MEASUREMENT IN VARCHAR2,
+                                 P_DATE_BEGIN IN DATE, P_USE_DATE_BEGIN IN FLOAT, P_GROUP IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT q.TYPE_CARD, q.WHO, q.ID_CLIENT, q.CLIENT_NAME, q.GRAFNUM, q.STATE, q.SERVICE, q.BALANCE, q.PRICE,
+           ROUND(q.BALANCE * q.PRICE, 2) AS BALANCE_SUM, q.DATE_OF
+    FROM (SELECT CASE WHEN k.STATE = 0 THEN 0 ELSE 1 END AS TYPE_CARD, CASE WHEN c.WHO = 1 THEN 2 ELSE 3 END AS WHO,
+                 c.ID AS ID_CLIENT, c.NAME AS CLIENT_NAME, k.GRAFNUM,
+                 CASE k.STATE WHEN 0 THEN 'Активна' ELSE 'Заблокирована' END AS STATE, s.NAME AS SERVICE,
+                 p.BALANCE,
+                 CASE WHEN p.ID_SERVICE = 1 THEN 1
+                      ELSE COALESCE((SELECT MAX(pp.PRICE) FROM POS_PRICE pp WHERE pp.ID_SERVICE = p.ID_SERVICE
+                                       AND pp.DATE_FROM = (SELECT MAX(p2.DATE_FROM) FROM POS_PRICE p2
+                                                           WHERE p2.ID_SERVICE = p.ID_SERVICE)), 1) END AS PRICE,
+                 (SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION = 1) AS DATE_OF
+          FROM PURSE p
+          JOIN CARD k ON k.ID = p.ID_CARD
+          JOIN CLIENT c ON c.ID = k.ID_CLIENT
+          JOIN SERVICE s ON s.ID = p.ID_SERVICE
+          WHERE p.BALANCE <> 0 AND k.STATE <> 2) q
+    WHERE (q.DATE_OF IS NULL
+           OR q.DATE_OF < CASE :P_PERIOD_MEASUREMENT WHEN 'D' THEN :P_DATE_OF - :P_PERIOD_LENGTH
+                                                     WHEN 'Y' THEN ADD_MONTHS(:P_DATE_OF, -12 * :P_PERIOD_LENGTH)
+                                                     ELSE ADD_MONTHS(:P_DATE_OF, -:P_PERIOD_LENGTH) END)
+      AND (NVL(:P_USE_DATE_BEGIN, 0) = 0 OR q.DATE_OF >= :P_DATE_BEGIN)
+    ORDER BY q.TYPE_CARD, q.WHO, q.ID_CLIENT, q.GRAFNUM, q.SERVICE;
+END;

@@ -333,4 +333,23 @@ TEST_F(MetricsDeskRun, QuestionnaireReportsTakeTheQuestionAndReportTenHasItsChar
       << Log();
 }
 
+// Balances of cards not serviced for six months before the end of 2025:
+// every card with a purse; each group total is followed by its services.
+TEST_F(MetricsDeskRun, UnservicedCardsShowTheirPurseValuesAndTheBreakdowns) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 27 --set chkUseDateBegin=0 --set dtsDateOf=31.12.2025 --mode save "
+                        "--folder '" + (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const std::string purses = " FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD WHERE p.BALANCE <> 0 AND k.STATE <> 2";
+  Verify(Home / "issuers", 1,
+         {{"Условная_прибыль_компании_от_не_обслужившихся_карт.xlsx", "Итого по отчету", 10,
+           Sql("SELECT SUM(ROUND(p.BALANCE * CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE COALESCE((SELECT MAX(pp.PRICE) "
+               "FROM POS_PRICE pp WHERE pp.ID_SERVICE = p.ID_SERVICE AND pp.DATE_FROM = (SELECT MAX(p2.DATE_FROM) "
+               "FROM POS_PRICE p2 WHERE p2.ID_SERVICE = p.ID_SERVICE)), 1) END, 2))" + purses)},
+          {"Условная_прибыль_компании_от_не_обслужившихся_карт.xlsx", "Итого по Физические лица", 10,
+           Sql("SELECT SUM(p.BALANCE)" + purses + " AND p.ID_SERVICE = 1 AND k.STATE = 0 AND EXISTS (SELECT 1 FROM "
+               "CLIENT c WHERE c.ID = k.ID_CLIENT AND c.WHO = 0) AND NOT EXISTS (SELECT 1 FROM PURSE q WHERE "
+               "q.ID_CARD = k.ID AND q.ID_SERVICE > 1 AND q.BALANCE <> 0)")}});
+}
+
 }  // namespace

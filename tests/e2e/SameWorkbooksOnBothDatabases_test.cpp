@@ -53,6 +53,7 @@ const char* const MetricsTotalsOptions =
 const char* const MetricsQuestionOptions =
     " --set edtpnlFormQuestion=click --set edpAnswerQuestion=click --set edpClnNotRepQuestion=click"
     " --set edClnNotRepAnswer=Да";
+const char* const MetricsUnservicedOptions = " --set chkUseDateBegin=0 --set dtsDateOf=31.12.2025";
 const char* const PlasticOptions = " --check all";
 const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
@@ -101,7 +102,7 @@ const TReportRow EveryReport[] = {
     {"MetricsDesk", 2, MetricsOptions},   {"MetricsDesk", 5, MetricsOptions},   {"MetricsDesk", 22, MetricsOptions},
     {"MetricsDesk", 2, MetricsTotalsOptions}, {"MetricsDesk", 5, MetricsTotalsOptions},
     {"MetricsDesk", 10, MetricsQuestionOptions}, {"MetricsDesk", 17, MetricsQuestionOptions},
-    {"MetricsDesk", 20, MetricsQuestionOptions},
+    {"MetricsDesk", 20, MetricsQuestionOptions}, {"MetricsDesk", 27, MetricsUnservicedOptions},
     {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
