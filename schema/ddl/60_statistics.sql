@@ -49,3 +49,17 @@ CREATE TABLE FORM_ANSWER (
   PRIMARY KEY (ID_FORM, ID_QUESTION, ID_CLIENT),
   FOREIGN KEY (ID_FORM, ID_QUESTION) REFERENCES FORM_QUESTION (ID_FORM, ID_QUESTION)
 );
+
+-- A client's balance per service as the statistics read it: the money
+-- account, and for a good without an account the sum of the purses of the
+-- client's cards (a purse of goods may be overdrawn).
+CREATE VIEW V_STAT_CLIENT_BALANCE AS
+SELECT a.ID_CLIENT, a.ID_SERVICE, a.BALANCE
+FROM ACCOUNT a
+UNION ALL
+SELECT k.ID_CLIENT, p.ID_SERVICE, SUM(p.BALANCE) AS BALANCE
+FROM PURSE p
+JOIN CARD k ON k.ID = p.ID_CARD
+WHERE p.ID_SERVICE <> 1
+  AND NOT EXISTS (SELECT 1 FROM ACCOUNT a2 WHERE a2.ID_CLIENT = k.ID_CLIENT AND a2.ID_SERVICE = p.ID_SERVICE)
+GROUP BY k.ID_CLIENT, p.ID_SERVICE;

@@ -84,29 +84,10 @@ void StatisticsDemo(TDemoContext& context) {
                         Money(RoundCents(rows->Value(1).AsDouble()) + (R.Chance(50) ? 1 : -1) * R.Int(50, 300))});
   }
 
-  // Debts: every third client overdrew the accounts of two goods, each
-  // debt the sum of its write-off payments (a goods account holds its
-  // payments), and every second purse of goods went below zero.
+  // Debts: purses of goods overdrawn (a client's balance of a good is the
+  // sum of its cards' purses of it; the money accounts stay as the base
+  // centre has them).
   {
-    const std::vector<int> goods = Ids(C, "SELECT ID FROM SERVICE WHERE ID > 1 ORDER BY ID");
-    const int payType = C.Scalar("SELECT MIN(ID) FROM PAY_TYPE").AsInteger();
-    int paymentId = C.Scalar("SELECT COALESCE(MAX(ID), 0) FROM PAYMENT").AsInteger();
-    int accountId = C.Scalar("SELECT COALESCE(MAX(ID), 0) FROM ACCOUNT").AsInteger();
-    TInserter account(C, "ACCOUNT", {"ID", "ID_CLIENT", "ID_SERVICE", "NUM", "BALANCE"});
-    TInserter payment(C, "PAYMENT", {"ID", "ID_CLIENT", "DATEOF", "ID_SERVICE", "ID_PAY", "AMOUNT", "DOC_NUM"});
-    for (size_t i = 0; !goods.empty() && i < clients.size(); i += 3) {
-      for (size_t k = 0; k < 2; ++k) {
-        const int service = goods[(i / 3 + k) % goods.size()];
-        double balance = 0;
-        for (int n = R.Int(1, 2); n > 0; --n) {
-          const double sum = -Money(R.Int(200, 9000) * 100);
-          balance += sum;
-          payment.Row({++paymentId, clients[i], TDateTime(year.Value + R.Int(0, 300) + R.Int(0, 86399) / 86400.0),
-                       service, payType, sum, Fmt("%d", 5000 + paymentId)});
-        }
-        account.Row({++accountId, clients[i], service, Fmt("%d-%d", clients[i], service), balance});
-      }
-    }
     // Three cards that took goods early in 2024 without a purse of them
     // get an overdrawn one.
     std::vector<std::pair<int, int>> early;
@@ -116,16 +97,16 @@ void StatisticsDemo(TDemoContext& context) {
                               "(SELECT 1 FROM PURSE p WHERE p.ID_CARD = t.ID_CARD AND p.ID_SERVICE = t.ID_SERVICE) "
                               "ORDER BY t.ID_CARD, t.ID_SERVICE",
                               {{"B", Variant(year)}, {"E", Variant(TDateTime(EncodeDate(2024, 3, 1)))}});
-      while (rows->Next() && early.size() < 3) early.emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger());
+      while (rows->Next() && early.size() < 8) early.emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger());
     }
     int purseId = C.Scalar("SELECT COALESCE(MAX(ID), 0) FROM PURSE").AsInteger();
     TInserter purse(C, "PURSE", {"ID", "ID_CARD", "ID_SERVICE", "BALANCE", "LIMIT_DAY", "LIMIT_MONTH"});
     for (const auto& [card, service] : early)
-      purse.Row({++purseId, card, service, -Money(R.Int(10, 500) * 100), Variant::Null(), Variant::Null()});
+      purse.Row({++purseId, card, service, -Money(R.Int(50, 9000) * 100), Variant::Null(), Variant::Null()});
     auto overdraw = C.Prepare("UPDATE PURSE SET BALANCE = :B WHERE ID = :ID");
     const std::vector<int> purses = Ids(C, "SELECT ID FROM PURSE WHERE ID_SERVICE > 1 ORDER BY ID");
     for (size_t i = 0; i < purses.size(); i += 2) {
-      overdraw->Bind("B", Variant(-Money(R.Int(10, 500) * 100)));
+      overdraw->Bind("B", Variant(-Money(R.Int(50, 9000) * 100)));
       overdraw->Bind("ID", Variant(purses[i]));
       overdraw->Execute();
     }
@@ -146,8 +127,13 @@ void StatisticsDemo(TDemoContext& context) {
   }};
   for (const TQuestion& q : questions) {
     question.Row({q.Form, q.Id, q.Text});
-    for (int client : clients)
-      if (R.Chance(80)) answer.Row({q.Form, q.Id, client, q.Answers[size_t(R.Int(0, 3))]});
+    for (int client : clients) {
+      // The first client is content, so the answer "Да" is always there.
+      if (q.Form == 2 && client == clients.front())
+        answer.Row({q.Form, q.Id, client, q.Answers[0]});
+      else if (R.Chance(80))
+        answer.Row({q.Form, q.Id, client, q.Answers[size_t(R.Int(0, 3))]});
+    }
   }
 }
 

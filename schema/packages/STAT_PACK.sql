@@ -118,7 +118,7 @@ BEGIN
            CASE WHEN a.BALANCE < -COALESCE((SELECT CAST(VALUE AS FLOAT) FROM SETTING
                                             WHERE NAME = 'PROBLEM_BALANCE_LIMIT'), 10000)
                 THEN 'Превышен порог' ELSE 'Отрицательный остаток' END AS TYPELIMIT
-    FROM ACCOUNT a
+    FROM V_STAT_CLIENT_BALANCE a
     JOIN CLIENT c ON c.ID = a.ID_CLIENT
     JOIN SERVICE s ON s.ID = a.ID_SERVICE
     WHERE a.BALANCE < 0
@@ -268,7 +268,7 @@ BEGIN
            a.BALANCE, CASE WHEN a.BALANCE < -20000 THEN 1 ELSE 0 END AS TYPE_OVERDRW,
            5000 AS ALARM_BARRIER_D, 20000 AS ALARM_BARRIER_M, 'Р' AS TYPE_LIMIT_D, 'Р' AS TYPE_LIMIT_M,
            e.F_I_O AS MANAGER, m.PHONE
-    FROM ACCOUNT a
+    FROM V_STAT_CLIENT_BALANCE a
     JOIN CLIENT c ON c.ID = a.ID_CLIENT
     JOIN SERVICE s ON s.ID = a.ID_SERVICE
     LEFT JOIN CLIENT_MANAGER m ON m.ID_CLIENT = c.ID
@@ -423,7 +423,7 @@ BEGIN
   OPEN DATASET FOR
     SELECT c.WHO, c.ID AS ID_CLIENT, c.NAME AS NAME_CLIENT, a.ID_SERVICE, s.NAME AS NAME_SERVICE, a.BALANCE,
            e.F_I_O AS MANAGER
-    FROM ACCOUNT a
+    FROM V_STAT_CLIENT_BALANCE a
     JOIN CLIENT c ON c.ID = a.ID_CLIENT
     JOIN SERVICE s ON s.ID = a.ID_SERVICE
     LEFT JOIN CLIENT_MANAGER m ON m.ID_CLIENT = c.ID
@@ -432,8 +432,9 @@ BEGIN
     ORDER BY c.WHO DESC, c.ID, a.ID_SERVICE;
 END;
 
--- Debtors: the clients' services whose balance (with P_FP_BALANCES = 1 the
--- account and the purses of the client's cards together) lies between
+-- Debtors: the clients' services whose balance (V_STAT_CLIENT_BALANCE; with
+-- P_FP_BALANCES = 1 the money account and the money purses of the client's
+-- cards together) lies between
 -- P_BEGIN_RANGE and P_END_RANGE and is below 0. Client groups: those listed
 -- under TEMPORARY_TABLES_PACK.C$_REP_STAT_ID_GROUP when the list has rows
 -- (a client in several groups is listed in each), else one group 0.
@@ -463,11 +464,11 @@ BEGIN
            e.F_I_O AS MANAGER
     FROM (SELECT c.ID AS CLIENT_ID, c.WHO, c.IN_WORK, c.NAME AS CLIENT_NAME, c.CONTACT_FACE AS CONT_FACE, c.DOGOVOR,
                  a.ID_SERVICE, s.NAME AS SERVICE_NAME,
-                 a.BALANCE + CASE WHEN NVL(:P_FP_BALANCES, 0) = 1
+                 a.BALANCE + CASE WHEN NVL(:P_FP_BALANCES, 0) = 1 AND a.ID_SERVICE = 1
                                   THEN COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
                                                  WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = a.ID_SERVICE), 0)
                                   ELSE 0 END AS BALANCE
-          FROM ACCOUNT a
+          FROM V_STAT_CLIENT_BALANCE a
           JOIN CLIENT c ON c.ID = a.ID_CLIENT
           JOIN SERVICE s ON s.ID = a.ID_SERVICE
           WHERE NVL(:P_ONLY_INWORK, 0) = 0 OR c.IN_WORK = 1) q
@@ -494,7 +495,7 @@ BEGIN
                      WHERE py.ID_CLIENT = c.ID AND py.ID_SERVICE = a.ID_SERVICE
                        AND py.DATEOF = (SELECT MAX(p2.DATEOF) FROM PAYMENT p2
                                         WHERE p2.ID_CLIENT = c.ID AND p2.ID_SERVICE = a.ID_SERVICE)), '0') AS SUM_DATE
-    FROM ACCOUNT a
+    FROM V_STAT_CLIENT_BALANCE a
     JOIN CLIENT c ON c.ID = a.ID_CLIENT
     JOIN SERVICE s ON s.ID = a.ID_SERVICE
     ORDER BY 1, c.ID, a.ID_SERVICE;

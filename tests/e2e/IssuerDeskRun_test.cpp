@@ -204,11 +204,12 @@ TEST_F(MetricsDeskRun, PlainDebtorAndBalanceReportsAgreeWithTheDemoTables) {
       "(SELECT COUNT(*) FROM TERMINAL t JOIN EMITENT e ON e.ID = t.ID_EMITENT WHERE e.IS_OWN = 1)";
   Verify(Home / "issuers", 17,
          {{"Остатки_на_проблемных_счетах.xlsx", "Итого по отчету", 6,
-           Sql("SELECT SUM(BALANCE) FROM ACCOUNT WHERE BALANCE < 0")},
+           Sql("SELECT SUM(BALANCE) FROM V_STAT_CLIENT_BALANCE WHERE BALANCE < 0")},
           {"Остатки_на_проблемных_счетах-2.xlsx", "Итого по отчету", 4,
-           Sql("SELECT SUM(BALANCE) FROM ACCOUNT WHERE BALANCE < -5000")},
+           Sql("SELECT SUM(BALANCE) FROM V_STAT_CLIENT_BALANCE WHERE BALANCE < -5000")},
           {"Должники-2.xlsx", "Итого по группе", 10,
-           Sql("SELECT SUM(a.BALANCE) FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT WHERE a.BALANCE < 0 AND c.WHO = 1")},
+           Sql("SELECT SUM(a.BALANCE) FROM V_STAT_CLIENT_BALANCE a JOIN CLIENT c ON c.ID = a.ID_CLIENT WHERE a.BALANCE < 0"
+               " AND c.WHO = 1")},
           {"Текущая_статистика_ЧС_на_терминалах.xlsx", "Всего записей", 6,
            Sql("SELECT " + ownTerminals + " * ((SELECT COUNT(*) FROM CARD WHERE STATE = 1) + "
                "(SELECT COUNT(*) FROM FIRM_STOP_LIST)) + (SELECT COUNT(*) FROM LOCKED_EMITENT)")},
