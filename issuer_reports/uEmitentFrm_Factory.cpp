@@ -9,6 +9,7 @@
 #include <array>
 
 #include "EXLEmitStatBlnsRep.h"
+#include "EXLEmitentClientBalanceReport.h"
 #include "EXLEmitentFamily.h"
 #include "EXLEmitentServiceReport.h"
 #include "EXLEmitentTrnReport.h"
@@ -38,6 +39,27 @@ T* NewModule(TEmitentFrm* Form, IEXLReportDMPtr& Interface) {
 
 void TEmitentFrm::FillReportSelections(int Index) {
   auto key = [this](const char* Variable) { return Variant(opTemp_Tbls->VariableByName(Variable).AsString()); };
+  if (Index == 7) {
+    const Variant clients = key("C$_REP_EMT_CLN_BLNC");
+    opTemp_Tbls->ExecProc("CLEAR_X$TEMP_CLIENT_NAME", {clients});
+    if (!FClients->Items().empty()) {
+      for (const auto& item : FClients->Items())
+        opTemp_Tbls->ExecProc("INS_X$TEMP_CLIENT_NAME",
+                              {clients, item->Keys[0], Variant(item->Keys[1].AsInteger() == 1 ? 2 : 3), item->Keys[5]});
+    } else {
+      opTemp_Tbls->ExecProc("FILL_X$TEMP_CLIENT_NAME", {clients, Variant(1)});
+    }
+    const Variant services("REP_EMITENT_SRV_LIST");
+    opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {services});
+    if (FServices->All || FServices->Items().empty()) {
+      oquSrvList->Close();
+      oquSrvList->Open();
+      for (oquSrvList->First(); !oquSrvList->Eof(); oquSrvList->Next())
+        opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {services, oquSrvList->FieldByName("ID")->Value()});
+    } else {
+      for (const auto& item : FServices->Items()) opTemp_Tbls->ExecProc("INS_X$TEMP_ID", {services, item->Keys[0]});
+    }
+  }
   if (Index == 10) {
     const Variant type = key("C$_REP_EMT_POS");
     opTemp_Tbls->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {type});
@@ -137,6 +159,14 @@ IEXLReportDMPtr TEmitentFrm::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLEmitTrn>(this, result);
       m->AutoFitColumn = "I";
       m->DoAutoFitColumn = true;
+      module = m;
+      break;
+    }
+    case 7: {
+      auto* m = NewModule<TEXLEmitentClientBalanceReport>(this, result);
+      m->CalcKind = RadioGroupCalc->ItemIndex();
+      m->TotalsOnly = chbTotalsOnly->Checked();
+      m->OnTerminalPrice = chkOnTerminalPrice->Checked() ? 1 : 0;
       module = m;
       break;
     }

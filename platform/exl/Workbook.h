@@ -3,6 +3,8 @@
 // written to .xlsx files.
 #pragma once
 
+#include "XLChart.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -114,6 +116,8 @@ class TWorksheet {
   TWorkbook& Workbook() const { return *FBook; }
   int Index() const;
   bool Hidden = false;
+  // Charts drawn on the sheet; the writer stores them as its drawing.
+  std::vector<TXLChart> Charts;
 
   // ---- cells
   const TXLCell* FindCell(int row, int col) const;

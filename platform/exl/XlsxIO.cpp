@@ -615,8 +615,9 @@ class TSheetXmlWriter {
       Part(out, name);
     WriteBreaks(out, "rowBreaks", FSheet.RowBreaks(), XLMaxCols - 1);
     WriteBreaks(out, "colBreaks", FSheet.ColBreaks(), XLMaxRows - 1);
-    for (const char* name : {"customProperties", "cellWatches", "ignoredErrors", "smartTags", "extLst"})
-      Part(out, name);
+    for (const char* name : {"customProperties", "cellWatches", "ignoredErrors", "smartTags"}) Part(out, name);
+    if (!FSheet.Charts.empty()) out += "<drawing r:id=\"rIdDrawing1\"/>";
+    Part(out, "extLst");
     out += "</worksheet>";
   }
 
@@ -788,6 +789,7 @@ class TPackageWriter {
     for (int i = 1; i <= sheets; ++i)
       types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
                ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    types += ChartTypes();
     types += "</Types>";
     AddText("[Content_Types].xml", types);
     AddText("_rels/.rels", std::string(XmlDecl) + "<Relationships xmlns=\"" + PackageRelNs +
@@ -814,6 +816,64 @@ class TPackageWriter {
     if (theme) AddText("xl/theme/theme1.xml", FBook.ThemeXml);
     for (int i = 0; i < sheets; ++i)
       AddSheet("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", FBook.Sheet(i));
+    AddCharts();
+  }
+
+  // Charts: a drawing per sheet that has any (drawingN for sheetN), a chart
+  // part per chart, numbered over the workbook.
+  std::string ChartTypes() const {
+    std::string types;
+    int chart = 0;
+    for (int i = 0; i < FBook.SheetCount(); ++i) {
+      if (FBook.Sheet(i).Charts.empty()) continue;
+      types += "<Override PartName=\"/xl/drawings/drawing" + std::to_string(i + 1) +
+               ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
+      for (size_t k = 0; k < FBook.Sheet(i).Charts.size(); ++k)
+        types += "<Override PartName=\"/xl/charts/chart" + std::to_string(++chart) +
+                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>";
+    }
+    return types;
+  }
+
+  void AddCharts() {
+    const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string c = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    int chart = 0;
+    for (int i = 0; i < FBook.SheetCount(); ++i) {
+      const TWorksheet& sheet = FBook.Sheet(i);
+      if (sheet.Charts.empty()) continue;
+      const std::string n = std::to_string(i + 1);
+      AddText("xl/worksheets/_rels/sheet" + n + ".xml.rels",
+              std::string(XmlDecl) + "<Relationships xmlns=\"" + PackageRelNs +
+                  "\"><Relationship Id=\"rIdDrawing1\" Type=\"" + RelNs + "/drawing\" Target=\"../drawings/drawing" +
+                  n + ".xml\"/></Relationships>");
+      std::string drawing = std::string(XmlDecl) + "<xdr:wsDr xmlns:xdr=\"" + xdr + "\" xmlns:a=\"" + a +
+                            "\" xmlns:r=\"" + RelNs + "\" xmlns:c=\"" + c + "\">";
+      std::string rels = std::string(XmlDecl) + "<Relationships xmlns=\"" + PackageRelNs + "\">";
+      for (size_t k = 0; k < sheet.Charts.size(); ++k) {
+        const TXLChart& ch = sheet.Charts[k];
+        const std::string id = "rId" + std::to_string(k + 1);
+        ++chart;
+        auto marker = [](const char* tag, int col, int row) {
+          return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+                 std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + tag + ">";
+        };
+        drawing += "<xdr:twoCellAnchor>" + marker("from", ch.Col - 1, ch.Row - 1) +
+                   marker("to", ch.Col - 1 + ch.Cols, ch.Row - 1 + ch.Rows) +
+                   "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(k + 2) +
+                   "\" name=\"Chart " + std::to_string(k + 1) +
+                   "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+                   "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"" + c +
+                   "\"><c:chart r:id=\"" + id + "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+                   "</xdr:twoCellAnchor>";
+        rels += "<Relationship Id=\"" + id + "\" Type=\"" + RelNs + "/chart\" Target=\"../charts/chart" +
+                std::to_string(chart) + ".xml\"/>";
+        AddText("xl/charts/chart" + std::to_string(chart) + ".xml", ChartXml(ch));
+      }
+      AddText("xl/drawings/drawing" + n + ".xml", drawing + "</xdr:wsDr>");
+      AddText("xl/drawings/_rels/drawing" + n + ".xml.rels", rels + "</Relationships>");
+    }
   }
 
   std::string BookViews() const {

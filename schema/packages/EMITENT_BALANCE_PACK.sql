@@ -482,3 +482,30 @@ BEGIN
                   AND gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS)
     ORDER BY v.ID_SERVICE, v.DATEOF, v.ID;
 END;
+
+-- Clients' turnover at the issuer's (or the group's) outlets (report 7): the
+-- clients listed under TEMPORARY_TABLES_PACK.C$_REP_EMT_CLN_BLNC and the
+-- services under 'REP_EMITENT_SRV_LIST'. P_CALC 0 all, 1 direct (the
+-- servicings), 2 recalculation (the returns); P_ONTRMPRICE 1 at the
+-- terminal's (outlet's) prices, 0 at the client's.
+FUNCTION GET_EMITENT_CLIENT_BALANCE(P_EMITENT IN FLOAT, IS_GROUP IN FLOAT, P_CALC IN FLOAT, PDATEOFSTART IN DATE,
+                                    PDATEOFEND IN DATE, P_ONTRMPRICE IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_CLIENT, c.NAME AS FIRM_NAME, v.DATEOF, v.ID_SERVICE, v.SERVICE AS SERVICE_NAME,
+                v.POS_NAME, v.OPERATION, v.AMOUNT,
+                CASE WHEN NVL(:P_ONTRMPRICE, 0) = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                CASE WHEN NVL(:P_ONTRMPRICE, 0) = 1 THEN v.POS_SUMPRICE ELSE v.AFTER_SUMPRICE END AS SUMPRICE
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         WHERE (NVL(:IS_GROUP, 0) = 0 AND v.ID_EMITENT = :P_EMITENT
+                OR NVL(:IS_GROUP, 0) = 1 AND v.ID_EMITENT IN (SELECT ID_EMITENT FROM EMITENT_GROUP_ITEM
+                                                              WHERE ID_GROUP = :P_EMITENT))
+           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND NVL(:P_ONLINE_TRN_TYPE, 0) <> 2
+           AND (NVL(:P_CALC, 0) = 0 OR NVL(:P_CALC, 0) = 1 AND v.OPERATION = 'Обслуживание'
+                OR NVL(:P_CALC, 0) = 2 AND v.OPERATION = 'Возврат')
+           AND v.ID_CLIENT IN (SELECT x.ID FROM X$TEMP_CLIENT_NAME x
+                               WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_EMT_CLN_BLNC)
+           AND v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_EMITENT_SRV_LIST')
+         ORDER BY c.NAME, v.ID_CLIENT, v.ID_SERVICE, v.DATEOF, v.ID;
+END;

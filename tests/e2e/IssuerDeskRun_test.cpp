@@ -97,7 +97,7 @@ class IssuerDeskRun : public ::testing::Test {
 };
 
 const char* const BuiltReports = "--report 0 --report 1 --report 2 --report 3 --report 4 --report 5 --report 6 "
-                                 "--report 8 --report 9 --report 10 --report 11 --report 12";
+                                 "--report 7 --report 8 --report 9 --report 10 --report 11 --report 12";
 
 TEST_F(IssuerDeskRun, EveryBuiltReportForTheIssuersAgreesWithTheServicings) {
   // The outlet groups of reports 3 (both) and 4 (the first) come from the picker.
@@ -115,13 +115,14 @@ TEST_F(IssuerDeskRun, EveryBuiltReportForTheIssuersAgreesWithTheServicings) {
       " AND v.DATEOF >= :B AND v.DATEOF <= :E";
   const std::string inGroup = " FROM V_SERVICING_TRN v WHERE v.DATEOF >= :B AND v.DATEOF <= :E AND EXISTS ("
                               "SELECT 1 FROM POS_GROUP_ITEM g WHERE g.ID_EMITENT = v.ID_EMITENT AND g.ID_POS = v.ID_POS";
-  Verify(Home / "issuers", 12,
+  Verify(Home / "issuers", 13,
          {{"Оборот_по_услугам.xlsx", "Итого по эмитенту: [1]", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + own)},
           {"Оборот_по_услугам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_группам_ТО.xlsx", "Итого по отчету", 7,
            Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP IN (1, 2))")},
           {"Обслуживание_по_группам_ТО.xlsx", "Итого по отчету", 12,
            Sql("SELECT SUM(v.AFTER_SUMPRICE)" + inGroup + " AND g.ID_GROUP = 1)")},
+          {"Оборот_по_клиентам.xlsx", "Итого по отчету", 10, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_ценам.xlsx", "Итого по отчету", 7, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_обслуживанию.xlsx", "Итого по отчету", 15, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
           {"Оборот_по_обслуживанию_-_2.xlsx", "Итого по отчету", 17, Sql("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN" + all)},
@@ -187,6 +188,169 @@ TEST_F(MetricsDeskRun, EveryBuiltStatisticalReportAgreesWithTheDemoTables) {
           {"Оборот_по_типу_online-карт.xlsx", "Итого по отчету", 7,
            Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CARD k ON k.ID = v.ID_CARD "
                "WHERE k.ONLINE_CARDTYPE IS NOT NULL AND v.DATEOF >= :B AND v.DATEOF <= :E")}});
+}
+
+// The statistics reports of the later build: plain reports, debtors and
+// balances; one figure of each family against the demo tables.
+TEST_F(MetricsDeskRun, PlainDebtorAndBalanceReportsAgreeWithTheDemoTables) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 1 --report 3 --report 4 --report 7 --report 8 --report 9 "
+                        "--report 11 --report 14 --report 18 --report 19 --report 21 --report 23 --report 24 "
+                        "--report 25 --report 26 --report 28 --report 30 " + Period + " --mode save --folder '" +
+                        (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const std::string trn = " FROM TRN t WHERE t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E";
+  const std::string ownTerminals =
+      "(SELECT COUNT(*) FROM TERMINAL t JOIN EMITENT e ON e.ID = t.ID_EMITENT WHERE e.IS_OWN = 1)";
+  Verify(Home / "issuers", 17,
+         {{"Остатки_на_проблемных_счетах.xlsx", "Итого по отчету", 6,
+           Sql("SELECT SUM(BALANCE) FROM V_STAT_CLIENT_BALANCE WHERE BALANCE < 0")},
+          {"Остатки_на_проблемных_счетах-2.xlsx", "Итого по отчету", 4,
+           Sql("SELECT SUM(BALANCE) FROM V_STAT_CLIENT_BALANCE WHERE BALANCE < -5000")},
+          {"Должники-2.xlsx", "Итого по группе", 10,
+           Sql("SELECT SUM(a.BALANCE) FROM V_STAT_CLIENT_BALANCE a JOIN CLIENT c ON c.ID = a.ID_CLIENT WHERE a.BALANCE < 0"
+               " AND c.WHO = 1")},
+          {"Текущая_статистика_ЧС_на_терминалах.xlsx", "Всего записей", 6,
+           Sql("SELECT " + ownTerminals + " * ((SELECT COUNT(*) FROM CARD WHERE STATE = 1) + "
+               "(SELECT COUNT(*) FROM FIRM_STOP_LIST)) + (SELECT COUNT(*) FROM LOCKED_EMITENT)")},
+          {"Статистика_по_счетам.xlsx", "Всего платежей", 4,
+           Sql("SELECT COUNT(*) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT WHERE c.WHO = 1 AND p.AMOUNT > 0"
+               " AND p.DATEOF >= :B AND p.DATEOF <= :E")},
+          {"Накопленные_бонусы.xlsx", "Накоплено бонусов", 4, Sql("SELECT SUM(t.AFTER_DISCOUNT)" + trn)},
+          {"Блокировки_карт.xlsx", "Блокировок", 4,
+           Sql("SELECT COUNT(*) FROM CARD_STATE_HISTORY WHERE OPERATION = 'Блокировка' AND DATEOF >= :B"
+               " AND DATEOF <= :E")},
+          {"Транзакции_для_корректировки.xlsx", "Итого", 10,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN_CORRECTION x JOIN TRN t ON t.ID = x.ID_TRN"
+               " WHERE t.DATEOF >= :B AND t.DATEOF <= :E")},
+          {"Карты_с_отрицательными_остатками_по_кошелькам_ЭК_ЭКФЦ.xlsx", "Итого", 12,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE)" + trn +
+               " AND EXISTS (SELECT 1 FROM PURSE p WHERE p.ID_CARD = t.ID_CARD AND p.ID_SERVICE = t.ID_SERVICE"
+               " AND p.BALANCE < 0)")}});
+}
+
+// Transit: the centre's clients served at the partner's outlets, one line
+// per servicing and in totals by outlet issuer and branch.
+TEST_F(MetricsDeskRun, TransitShowsTheOwnClientsServicingsAtThePartnersOutlets) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 2 " + Period + " --mode save --folder '" + (Home / "issuers").string() +
+                        "'")),
+            0)
+      << Log();
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 2 --set chkShowOnlyItog=1 --set chkDetailServices=0 "
+                        "--set chkShowFilial=1 " + Period + " --mode save --folder '" + (Home / "groups").string() + "'")),
+            0)
+      << Log();
+  const double transit =
+      Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT "
+          "WHERE c.ID_EMITENT = 1 AND v.ID_EMITENT <> 1 AND v.DATEOF >= :B AND v.DATEOF <= :E");
+  Verify(Home / "issuers", 1, {{"Транзит_за_период.xlsx", "Итого по отчету", 11, transit}});
+  Verify(Home / "groups", 1,
+         {{"Транзит_за_период.xlsx", "Итого по отчету", 6, transit},
+          {"Транзит_за_период.xlsx", "[2] Нефтьсервис, Филиал 1", 6,
+           Sql("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT "
+               "WHERE c.ID = 1 AND v.ID_EMITENT = 2 AND v.DATEOF >= :B AND v.DATEOF <= :E")}});
+}
+
+// Cards serviced twice or more a day at one outlet: the detailed report's
+// total and the totals-only report's count of servicings agree with the
+// servicings of those card-days.
+TEST_F(MetricsDeskRun, CardsServicedSeveralTimesADayAgreeWithTheirServicings) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 5 " + Period + " --mode save --folder '" + (Home / "issuers").string() +
+                        "'")),
+            0)
+      << Log();
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 5 --set CheckBoxResOnly=1 " + Period + " --mode save --folder '" +
+                        (Home / "groups").string() + "'")),
+            0)
+      << Log();
+  const std::string twice =
+      " FROM TRN t WHERE t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E AND (SELECT COUNT(*) FROM TRN d"
+      " WHERE d.ID_CARD = t.ID_CARD AND d.OPERATION = 1 AND CAST(d.DATEOF AS INTEGER) = CAST(t.DATEOF AS INTEGER)"
+      " AND d.ID_EMITENT = t.ID_EMITENT AND d.ID_POS = t.ID_POS) >= 2";
+  Verify(Home / "issuers", 1,
+         {{"Карты_с_несколькими_обслуживаниями_за_день.xlsx", "Итого по отчету", 13,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE)" + twice)}});
+  Verify(Home / "groups", 1,
+         {{"Карты_с_несколькими_обслуживаниями_за_день.xlsx", "Итого по отчету", 14, Sql("SELECT COUNT(*)" + twice)}});
+}
+
+// Turnover by category: one block per service; a line's total cost is the
+// sum of all its services at every price, so the report's total is the
+// servicings of the shifts opened in the period at the centre's outlets.
+TEST_F(MetricsDeskRun, TurnoverByCategoryAddsEveryPriceOfAService) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 22 " + Period + " --mode save --folder '" +
+                        (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const double services = Sql("SELECT COUNT(DISTINCT t.ID_SERVICE) FROM TRN t JOIN WORKLINE w ON w.ID = t.ID_WORKLINE "
+                              "WHERE t.OPERATION = 1 AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E");
+  Verify(Home / "issuers", 1,
+         {{"Оборот_по_категориям_с_учетом_смен_на_терминале.xlsx", "Итого по отчету", 4 * int(services) + 4,
+           Sql("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN WORKLINE w ON w.ID = t.ID_WORKLINE "
+               "WHERE t.OPERATION = 1 AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E")}});
+}
+
+// The questionnaire reports: the question comes from the question dialog
+// (answered by the scenario file); report 10 carries its chart of the
+// answers' shares, report 20 the clients with the answer looked for.
+TEST_F(MetricsDeskRun, QuestionnaireReportsTakeTheQuestionAndReportTenHasItsChart) {
+  std::ofstream(Home / "questions.txt") << "dialog TfrmFormQuestion grdQuestion=1,1 result=OK\n"
+                                           "dialog TfrmFormQuestion grdQuestion=2,1 result=OK\n"
+                                           "dialog TfrmFormQuestion grdQuestion=1,2 result=OK\n";
+  ASSERT_EQ(Run(Console("--answers '" + (Home / "questions.txt").string() +
+                        "' run MetricsDesk --report 10 --report 17 --report 20 --set edtpnlFormQuestion=click"
+                        " --set edpAnswerQuestion=click --set edpClnNotRepQuestion=click --set edClnNotRepAnswer=Да " +
+                        Period + " --mode save --folder '" + (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  Verify(Home / "issuers", 3,
+         {{"Статистика_по_анкетам_клиентов.xlsx", "Всего ответов", 7,
+           Sql("SELECT COUNT(*) FROM FORM_ANSWER WHERE ID_FORM = 1 AND ID_QUESTION = 1")}});
+  // The chart: one, over the shares of the answers, named by their texts.
+  std::ofstream(Home / "chart.py")
+      << "import sys, openpyxl\n"
+         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+         "charts = ws._charts\n"
+         "if len(charts) != 1: sys.exit('charts: %d' % len(charts))\n"
+         "s = charts[0].series[0]\n"
+         "if not s.val.numRef.f.startswith('Form!$F$9:$F$') or not s.cat.strRef.f.startswith('Form!$E$9:$E$'):\n"
+         "    sys.exit('series %s / %s' % (s.val.numRef.f, s.cat.strRef.f))\n";
+  EXPECT_EQ(Run("/usr/bin/python3 '" + (Home / "chart.py").string() + "' '" +
+                (Home / "issuers" / "Статистика_по_анкетам_клиентов.xlsx").string() + "'"),
+            0)
+      << Log();
+  // Report 20 lists the clients who answered "Да" and those without servicings.
+  const double listed = Sql(
+      "SELECT COUNT(*) FROM CLIENT c WHERE EXISTS (SELECT 1 FROM FORM_ANSWER a WHERE a.ID_CLIENT = c.ID AND "
+      "a.ID_FORM = 2 AND a.ID_QUESTION = 1 AND a.ANSWER = 'Да') OR NOT EXISTS (SELECT 1 FROM TRN t WHERE "
+      "t.ID_CLIENT = c.ID AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E)");
+  std::ofstream(Home / "count.py") << "import sys, openpyxl\n"
+                                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "n = sum(1 for r in ws.iter_rows(min_row=8) if isinstance(r[1].value, int))\n"
+                                      "sys.exit(0 if n == int(sys.argv[2]) else 'listed %d' % n)\n";
+  EXPECT_EQ(Run("/usr/bin/python3 '" + (Home / "count.py").string() + "' '" +
+                (Home / "issuers" / "Клиенты_без_отчетов.xlsx").string() + "' " + std::to_string(int(listed))),
+            0)
+      << Log();
+}
+
+// Balances of cards not serviced for six months before the end of 2025:
+// every card with a purse; each group total is followed by its services.
+TEST_F(MetricsDeskRun, UnservicedCardsShowTheirPurseValuesAndTheBreakdowns) {
+  ASSERT_EQ(Run(Console("run MetricsDesk --report 27 --set chkUseDateBegin=0 --set dtsDateOf=31.12.2025 --mode save "
+                        "--folder '" + (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  const std::string purses = " FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD WHERE p.BALANCE <> 0 AND k.STATE <> 2";
+  Verify(Home / "issuers", 1,
+         {{"Условная_прибыль_компании_от_не_обслужившихся_карт.xlsx", "Итого по отчету", 10,
+           Sql("SELECT SUM(ROUND(p.BALANCE * CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE COALESCE((SELECT MAX(pp.PRICE) "
+               "FROM POS_PRICE pp WHERE pp.ID_SERVICE = p.ID_SERVICE AND pp.DATE_FROM = (SELECT MAX(p2.DATE_FROM) "
+               "FROM POS_PRICE p2 WHERE p2.ID_SERVICE = p.ID_SERVICE)), 1) END, 2))" + purses)},
+          {"Условная_прибыль_компании_от_не_обслужившихся_карт.xlsx", "Итого по Физические лица", 10,
+           Sql("SELECT SUM(p.BALANCE)" + purses + " AND p.ID_SERVICE = 1 AND k.STATE = 0 AND EXISTS (SELECT 1 FROM "
+               "CLIENT c WHERE c.ID = k.ID_CLIENT AND c.WHO = 0) AND NOT EXISTS (SELECT 1 FROM PURSE q WHERE "
+               "q.ID_CARD = k.ID AND q.ID_SERVICE > 1 AND q.BALANCE <> 0)")}});
 }
 
 }  // namespace

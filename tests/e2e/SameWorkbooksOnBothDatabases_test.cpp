@@ -47,6 +47,14 @@ const char* const IssuerOptions =
 // MetricsDesk's window has no marks: its reports run for the centre.
 const char* const MetricsOptions =
     " --set dtsOnDate='31.03.2024 23:59:59' --set ScrollDateTime2='01.01.2024 0:00:00;31.03.2024 23:59:59'";
+// The totals-only variants of the transit and several-servicings reports.
+const char* const MetricsTotalsOptions =
+    " --set chkShowOnlyItog=1 --set chkShowFilial=1 --set CheckBoxResOnly=1 --set CheckBoxClient=1";
+// The questions of reports 10, 17 and 20 come from the question dialog (the answers file).
+const char* const MetricsQuestionOptions =
+    " --set edtpnlFormQuestion=click --set edpAnswerQuestion=click --set edpClnNotRepQuestion=click"
+    " --set edClnNotRepAnswer=Да";
+const char* const MetricsUnservicedOptions = " --set chkUseDateBegin=0 --set dtsDateOf=31.12.2025";
 const char* const PlasticOptions = " --check all";
 const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
@@ -104,7 +112,16 @@ const TReportRow EveryReport[] = {
     {"IssuerDesk", 10, IssuerOptions},    {"IssuerDesk", 11, IssuerOptions},    {"IssuerDesk", 12, IssuerOptions},
     {"MetricsDesk", 0, MetricsOptions},   {"MetricsDesk", 6, MetricsOptions},   {"MetricsDesk", 12, MetricsOptions},
     {"MetricsDesk", 13, MetricsOptions},  {"MetricsDesk", 15, MetricsOptions},  {"MetricsDesk", 16, MetricsOptions},
-    {"MetricsDesk", 29, MetricsOptions},
+    {"MetricsDesk", 29, MetricsOptions},  {"MetricsDesk", 1, MetricsOptions},   {"MetricsDesk", 3, MetricsOptions},
+    {"MetricsDesk", 4, MetricsOptions},   {"MetricsDesk", 8, MetricsOptions},   {"MetricsDesk", 9, MetricsOptions},
+    {"MetricsDesk", 11, MetricsOptions},  {"MetricsDesk", 14, MetricsOptions},  {"MetricsDesk", 18, MetricsOptions},
+    {"MetricsDesk", 19, MetricsOptions},  {"MetricsDesk", 21, MetricsOptions},  {"MetricsDesk", 23, MetricsOptions},
+    {"MetricsDesk", 24, MetricsOptions},  {"MetricsDesk", 25, MetricsOptions},  {"MetricsDesk", 26, MetricsOptions},
+    {"MetricsDesk", 28, MetricsOptions},  {"MetricsDesk", 30, MetricsOptions},  {"IssuerDesk", 7, IssuerOptions},
+    {"MetricsDesk", 2, MetricsOptions},   {"MetricsDesk", 5, MetricsOptions},   {"MetricsDesk", 22, MetricsOptions},
+    {"MetricsDesk", 2, MetricsTotalsOptions}, {"MetricsDesk", 5, MetricsTotalsOptions},
+    {"MetricsDesk", 10, MetricsQuestionOptions}, {"MetricsDesk", 17, MetricsQuestionOptions},
+    {"MetricsDesk", 20, MetricsQuestionOptions}, {"MetricsDesk", 27, MetricsUnservicedOptions},
     {"PlasticDesk", 0, PlasticOptions},   {"PlasticDesk", 1, PlasticOptions},   {"PlasticDesk", 0, PlasticSmallOptions},
     {"PlasticDesk", 2, PlasticTurnoverOptions}, {"PlasticDesk", 3, PlasticTurnoverOptions},
     {"PlasticDesk", 5, PlasticTurnoverOptions},
@@ -263,7 +280,10 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
 class SameWorkbooksOfPlugIn : public SameWorkbooks, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
-  std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n";
+  std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n"
+                                       "dialog TfrmFormQuestion grdQuestion=1,1 result=OK\n"
+                                       "dialog TfrmFormQuestion grdQuestion=2,1 result=OK\n"
+                                       "dialog TfrmFormQuestion grdQuestion=1,2 result=OK\n";
   const std::vector<TReportRun> runs = RunsOf(EveryReport, std::size(EveryReport));
   size_t ran = 0;
   for (size_t n = 0; n < runs.size(); ++n) {
