@@ -96,3 +96,7 @@ BEGIN
   UPDATE CLIENT SET WARRANT_USE_VIEW = CASE WHEN :P_WARRANT_USE = 1 THEN 'Да' ELSE 'Нет' END
   WHERE ID = :P_ID_CLIENT AND WHO = :P_WHO;
 END;
+
+-- 1: a compensation run first lists the outlets found in several of its tariffs.
+VARIABLE COMPENS_PRICE_POS_REPEAT INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
+                                                       WHERE NAME = 'COMPENS_PRICE_POS_REPEAT'), 1);
