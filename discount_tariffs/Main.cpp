@@ -724,6 +724,9 @@ void TfmDTarif::ShowPosRepeat() {
   report.SetTemplate(IncludeTrailingPathDelimiter(TrimLeft(folder)) + "RebateDesk_Report.xlsx");
   report.SetTemplSheet("POSRepeat");
   report.SetDataSet(oqPosRepeat);
+  report.DataSetLookup = [this](const std::string& Name) -> TDataSet* {
+    return SameText(Name, "DS") ? oqPosRepeat : nullptr;
+  };
   report.Bands().Add(xlrbtTitle, "A1:K6");
   TEXLReportBand& tariff = report.Bands().Add(xlrbtGroupHeader, "A10:K10", 1);
   tariff.KeyField = "NAME_DTARIF";

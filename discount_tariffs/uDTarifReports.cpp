@@ -13,7 +13,7 @@ TfmDTarifReports::TfmDTarifReports(const char* AMode, IServiceHost* AHost, const
     : TDecoratedMainBaseForm_1(AMode, AHost, AServiceGUID, AIconName) {
   SetName("fmDTarifReports");
   SetCaption("Тариф скидок клиентов - отчеты");
-  OraQuery1->SetSQLText("SELECT '+' AS RCHECK FROM DUAL");
+  OraQuery1->SetSQLText("SELECT '+' AS RCHECK FROM &shema.V_SERVICE WHERE ID = 1");
   cdsSelectedTarifRep = Designed<TClientDataSet>(this, "cdsSelectedTarifRep");
   cdsRecords = Designed<TClientDataSet>(this, "cdsRecords");
   cdsRecords->FieldDefs().Add("RCHECK", ftString, 1, false);
