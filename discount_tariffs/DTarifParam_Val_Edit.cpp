@@ -62,9 +62,9 @@ void TFormDTarifParamValEdit::FormCloseQuery(TObject* Sender, bool& CanClose) {
   TDlgBaseForm::FormCloseQuery(Sender, CanClose);
   if (!CanClose || ModalResult != mrOk) return;
   try {
-    MinVal = StrToFloat(Trim(NumberEditTO->Text()));
-    MaxVal = LabeledEditDo->Text() == NotBordering() ? Variant::Null() : Variant(StrToFloat(Trim(LabeledEditDo->Text())));
-    ClientVal = StrToFloat(Trim(NumberEditCoeff->Text())) * (MarkCoef->ItemIndex() == 1 ? -1 : 1);
+    MinVal = TypedNumber(NumberEditTO->Text());
+    MaxVal = LabeledEditDo->Text() == NotBordering() ? Variant::Null() : Variant(TypedNumber(LabeledEditDo->Text()));
+    ClientVal = TypedNumber(NumberEditCoeff->Text()) * (MarkCoef->ItemIndex() == 1 ? -1 : 1);
   } catch (const Exception& e) {
     ShowMessageKind(e.Message(), mkError);
     CanClose = false;

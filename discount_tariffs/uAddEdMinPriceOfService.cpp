@@ -5,6 +5,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
+#include "uDTarifWords.h"
 #include "uRebateDeskCalls.h"
 #include "uRebateDeskTexts.h"
 
@@ -39,9 +40,10 @@ void TFrmAddEdMinPriceOfSrv::FormCloseQuery(TObject* Sender, bool& CanClose) {
     CanClose = false;
     return;
   }
-  double price = 0;
-  if (!TryStrToFloat(Trim(edPrice->Text()), price)) {
-    ShowMessageKind("\"" + edPrice->Text() + "\" - неверное число", mkError);
+  try {
+    TypedNumber(edPrice->Text());
+  } catch (const Exception& e) {
+    ShowMessageKind(e.Message(), mkError);
     CanClose = false;
   }
 }
@@ -85,7 +87,7 @@ bool AddMinPrice(TOraSession* Session, const std::string& Schema, double& Servic
   dialog->TariffID = TariffID;
   if (dialog->ShowModal() != mrOk) return false;
   RebateDeskExec(Session, Schema, "INS_DTARIF_SRV_LIMIT",
-                 {Variant(TariffID), Variant(dialog->ServiceID), Variant(StrToFloat(Trim(dialog->edPrice->Text())))});
+                 {Variant(TariffID), Variant(dialog->ServiceID), Variant(TypedNumber(dialog->edPrice->Text()))});
   ServiceID = dialog->ServiceID;
   return true;
 }
@@ -101,7 +103,7 @@ bool ChangeMinPrice(TOraSession* Session, const std::string& Schema, double Pric
   dialog->edpService->Edit->SetText("[" + FloatToStr(ServiceID) + "]");
   dialog->edpService->SetEnabled(false);
   if (dialog->ShowModal() != mrOk) return false;
-  const double price = StrToFloat(Trim(dialog->edPrice->Text()));
+  const double price = TypedNumber(dialog->edPrice->Text());
   if (price == Price) return false;
   RebateDeskExec(Session, Schema, "UPD_DTARIF_SRV_LIMIT", {Variant(TariffID), Variant(ServiceID), Variant(price)});
   return true;

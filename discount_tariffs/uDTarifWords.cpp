@@ -138,3 +138,10 @@ std::string FirmTypeCondition(bool Client, bool Consignee, bool Buyer, int Kind,
   for (int t : types) joined += (joined.empty() ? "" : " OR ") + Format(" (CLIENTTYPE = %d)", {t});
   return prefix + "(" + joined + ")";
 }
+
+double TypedNumber(const std::string& Text) {
+  std::string text = Trim(Text);
+  const std::string& separator = FormatSettings().DecimalSeparator;
+  for (char c : {',', '.'}) text = StringReplace(text, std::string(1, c), separator);
+  return StrToFloat(text);
+}

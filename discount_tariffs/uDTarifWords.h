@@ -62,6 +62,10 @@ std::string MaxValStr(const Variant& MaxVal, int Digits);
 // value and " %", "C" the stored value, otherwise empty.
 std::string AddDiscountDisplay(const Variant& Value, const Variant& Type);
 
+// A number the operator typed, "," or "." as its decimal separator;
+// raises the runtime's conversion error for anything else.
+double TypedNumber(const std::string& Text);
+
 // "CLNT_0002_000015_0000_0000" and "POS_...": the row keys of the tariff
 // reports (integer parts of the ids).
 std::string MakeClientRowKey(double Who, double ClientID);

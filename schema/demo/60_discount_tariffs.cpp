@@ -142,8 +142,9 @@ void DiscountTariffsDemo(TDemoContext& context) {
   auto usual = [&C](int Service) {
     return Scalar(C, Fmt("SELECT MIN(BEFORE_PRICE) FROM TRN WHERE ID_SERVICE = %d AND OPERATION = 1", Service));
   };
-  if (double p = usual(5); p > 0) limit.Row({1, 5, p * 0.985});
-  if (double p = usual(3); p > 0) limit.Row({2, 3, p * 0.995});
+  auto cents = [](double v) { return Money(RoundCents(v)); };
+  if (double p = usual(5); p > 0) limit.Row({1, 5, cents(p * 0.985)});
+  if (double p = usual(3); p > 0) limit.Row({2, 3, cents(p * 0.995)});
 }
 
 }  // namespace
