@@ -21,6 +21,7 @@
 #include "uDTarifReports.h"
 #include "uINIConfig.h"
 #include "uPrepareComp.h"
+#include "Section.h"
 #include "uDTarifWords.h"
 #include "uItemID.h"
 #include "uRebateDeskCalls.h"
@@ -231,7 +232,12 @@ void TfmDTarif::CreateActions() {
                                  Write([&] { Pack("DEL_REBATEDESK", {tariff}); });
                                  RefreshTariffs(neighbour);
                                });
-  acTarifDetail = NewAction("acTarifDetail", "Секции тарифа скидки", r2, [] {});
+  acTarifDetail = NewAction("acTarifDetail", "Секции тарифа скидки", r2, [this, id] {
+    const Variant tariff = id();
+    ShowTariffSections(Session, Shema, OraQuery1->FieldByName("CAPTION")->AsString(),
+                       OraQuery1->FieldByName("COMP_TYPE")->AsString(), tariff.AsDouble());
+    RefreshTariffs(tariff);
+  });
   acTarifCheckAll = NewAction("acTarifCheckAll", "Выделить все", [this] { return NonEmpty(); },
                               [this] { MarkTariffs("*"); });
   acTarifUncheckAll = NewAction("acTarifUncheckAll", "Снять выделение", [this] { return NonEmpty(); },

@@ -168,6 +168,58 @@ TEST_F(RebateDeskRun, TheEditorKeepsATariffWithEverythingThatBelongsToIt) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM_VAL"), 8 + 3);  // the demo's and the copy's
 }
 
+// The sections editor of the cancellation tariff: a section with an outlet,
+// an item for two services (every section outlet chosen: any place), a
+// parameter whose value carries no service, then the item changed to any
+// service in one transaction.
+TEST_F(RebateDeskRun, TheSectionsEditorKeepsSectionsScopesAndItems) {
+  ASSERT_EQ(Act("dialog TfmSection click=actAddSection\n"
+                "dialog TFormSectionEdit EditNAME=Отмена result=OK\n"  // taken in this tariff: refused
+                "dialog TFormSectionEdit EditNAME=Новая result=OK\n"
+                "dialog TfmSection click=actAddPOS\n"
+                "dialog TFormPOS_Select edtMark=1.2 result=OK\n"
+                "dialog TfmSection click=actAddItem\n"
+                "dialog TfmContentEdit rgPlace=1 edpPOS=click\n"
+                "dialog TFormSectionPOS_Select edtMark=* result=OK\n"
+                "dialog TfmContentEdit rgService=1 edpService=click\n"
+                "picker 2,3\n"
+                "dialog TfmContentEdit rgCompType=1 rgSign=1 edValue=4 result=OK\n"
+                "dialog TfmSection click=actAddParam\n"
+                "dialog TFormParamEdit EditNAME_PARAM=Секционный result=OK\n"
+                "dialog TfmSection click=actAddValue\n"
+                "dialog TFormDTarifParamValEdit NumberEditTO=0 NumberEditCoeff=2 result=OK\n"
+                "dialog TfmSection result=Cancel\n",
+                "acTarifDetail", "--locate OraQuery1:ID_DTARIF=3"),
+            0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION WHERE ID_DTARIF = 3"), 2);
+  const std::string section = "(SELECT ID_DTARIF_SECTION FROM DTARIF_SECTION WHERE NAME = 'Новая')";
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS WHERE ID_DTARIF_SECTION = " + section +
+                " AND ID_POS_EMITENT = 1 AND ID_POS = 2"),
+            1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section +
+                " AND ID_DTARIF_SECTION_POS IS NULL AND CLIENT_TYPE_VAL = 'P' AND CLIENT_VAL = -4"
+                " AND ID_SERVICE IN (2, 3)"),
+            2);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM_VAL v JOIN DTARIF_SECTION s ON s.ID_DTARIF_PARAM = v.ID_DTARIF_PARAM"
+                " WHERE s.NAME = 'Новая' AND v.SERVICE_ID IS NULL AND v.CLIENT_VAL = -2"),
+            1);
+  // The outlet already in a section of this tariff is not offered again.
+  ASSERT_EQ(Act("dialog TfmSection edtSection=6 click=actAddPOS\n"
+                "dialog TFormPOS_Select edtMark=1.2 result=OK\n"  // not offered: nothing marked
+                "dialog TFormPOS_Select result=Cancel\n"
+                "dialog TfmSection edtSection=6 click=actEditItem\n"
+                "dialog TfmContentEdit rgService=0 result=OK\n"
+                "dialog TfmSection result=Cancel\n",
+                "acTarifDetail", "--locate OraQuery1:ID_DTARIF=3"),
+            1)  // the chooser's error box "nothing marked"
+      << Log();
+  EXPECT_NE(Log().find("Done: acTarifDetail (with errors)"), std::string::npos) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS WHERE ID_DTARIF = 3"), 1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section), 2);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section + " AND ID_SERVICE IS NULL"), 1);
+}
+
 TEST_F(RebateDeskRun, ACompensationRunSavesItsReportsAndCarriesItOut) {
   ASSERT_EQ(Act(Answers(AllReports), "acPrepare", Marked), 0) << Log();
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
