@@ -39,6 +39,10 @@ Variant RebateDeskExec(TOraSession* Session, const std::string& Schema, const st
   return pack.ExecProc(Routine, Args);
 }
 
+TCommitScope::TCommitScope(TOraSession* Session) : FSession(Session) {
+  if (FSession && !FSession->InTransaction()) FSession->StartTransaction();
+}
+
 TCommitScope::~TCommitScope() {
   if (!FDone && FSession) FSession->Rollback();
 }

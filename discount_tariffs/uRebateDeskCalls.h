@@ -34,11 +34,12 @@ class TRebateDeskCall {
 Variant RebateDeskExec(TOraSession* Session, const std::string& Schema, const std::string& Routine,
                        const std::vector<Variant>& Args = {});
 
-// An action's writes: committed by Commit, rolled back when the scope is
+// An action's writes in one transaction (started here unless the session
+// is in one already): committed by Commit, rolled back when the scope is
 // left without it (an exception).
 class TCommitScope {
  public:
-  explicit TCommitScope(TOraSession* Session) : FSession(Session) {}
+  explicit TCommitScope(TOraSession* Session);
   ~TCommitScope();
   TCommitScope(const TCommitScope&) = delete;
   TCommitScope& operator=(const TCommitScope&) = delete;
