@@ -3,6 +3,7 @@
 #include <set>
 
 #include "LangPack.h"
+#include "OutletPickers.h"
 #include "SysUtils.h"
 #include "uItemID.h"
 #include "uRebateDeskCalls.h"
@@ -76,6 +77,9 @@ TFormPOS_Select::TFormPOS_Select(TComponent* AOwner, TOraSession* ASession, cons
     OraQuery1->SetFilter(i == 1 ? "MYEMITENT=1" : i == 2 ? "MYEMITENT=0" : "");
     OraQuery1->SetFiltered(i > 0);
   };
+  btnSelByGroup = Designed<TButton>(this, "btnSelByGroup", this);
+  btnSelByGroup->SetCaption("Выделить по группе ТО");
+  btnSelByGroup->OnClick = [this](TObject*) { PickerLib::GetPosFromGrpPos(Session, Shema, OraQuery1); };
 }
 
 TFormPOS_Emitent_Select::TFormPOS_Emitent_Select(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema)

@@ -47,6 +47,7 @@ class TFormPOS_Select : public TSectionScopeSelect {
  public:
   TFormPOS_Select(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema);
   TRadioGroup* rgOwn;
+  TButton* btnSelByGroup;  // "Выделить по группе ТО": the outlets of the groups picked
 };
 
 class TFormPOS_Emitent_Select : public TSectionScopeSelect {

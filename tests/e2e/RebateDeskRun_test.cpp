@@ -218,6 +218,19 @@ TEST_F(RebateDeskRun, TheSectionsEditorKeepsSectionsScopesAndItems) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS WHERE ID_DTARIF = 3"), 1);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section), 2);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section + " AND ID_SERVICE IS NULL"), 1);
+
+  // The outlets of an outlet group marked at once, into the other section.
+  ASSERT_EQ(Act("dialog TfmSection edtSection=5 click=actAddPOS\n"
+                "dialog TFormPOS_Select btnSelByGroup=click\n"
+                "picker 1\n"
+                "dialog TFormPOS_Select result=OK\n"
+                "dialog TfmSection result=Cancel\n",
+                "acTarifDetail", "--locate OraQuery1:ID_DTARIF=3"),
+            0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS s JOIN POS_GROUP_ITEM g ON g.ID_EMITENT = s.ID_POS_EMITENT"
+                " AND g.ID_POS = s.ID_POS AND g.ID_GROUP = 1 WHERE s.ID_DTARIF_SECTION = 5"),
+            Sql("SELECT COUNT(*) FROM POS_GROUP_ITEM WHERE ID_GROUP = 1"));
 }
 
 TEST_F(RebateDeskRun, ACompensationRunSavesItsReportsAndCarriesItOut) {
