@@ -14,6 +14,8 @@
 #include <iomanip>
 
 #include "DBDriver.h"
+#include "PgTestDatabase.h"
+#include "WorkbookCompare.h"
 
 namespace fs = std::filesystem;
 
@@ -306,6 +308,31 @@ TEST_F(RebateDeskRun, WithoutMarkedTariffsThePreparationOnlyCancels) {
   EXPECT_EQ(Act("box No\ndialog TfmPrepareComp result=OK\n", "acPrepare", "--set edtCheckTariffs=-"), 0) << Log();
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
+}
+
+// The same compensation run on the PostgreSQL test server gives the same
+// four workbooks as on the embedded database.
+TEST_F(RebateDeskRun, TheSameWorkbooksFromBothDatabases) {
+  std::string whyNot;
+  const std::string uri = PgTestUri(&whyNot);
+  if (uri.empty()) GTEST_SKIP() << whyNot;
+  TPgTestSchema schema(uri, "RD");
+  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
+  ASSERT_EQ(Act(Answers(AllReports), "acPrepare", Marked), 0) << Log();
+  const fs::path embedded = Home / "embedded";
+  fs::rename(Home / "out", embedded);
+  fs::create_directories(Home / "out");
+  Database = PgUriWith(uri, "schema=" + schema.Name());
+  ASSERT_EQ(Act(Answers(AllReports), "acPrepare", Marked), 0) << Log();
+  for (const char* name : {"Отчет_по_обслуживанию.xlsx", "Оборот_по_услугам.xlsx",
+                           "Оборот_по_эмитентам_ТО_(и_услугам).xlsx", "Итоговый_оборот.xlsx"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(Home / "out" / name));
+    std::string text;
+    for (const std::string& d : CompareWorkbooks((embedded / name).string(), (Home / "out" / name).string()))
+      text += d + "\n";
+    EXPECT_TRUE(text.empty()) << text;
+  }
 }
 
 }  // namespace
