@@ -199,19 +199,19 @@ CREATE TABLE DTARIF_COMP_DONE (
 );
 
 -- The lock of the compensation session. On PostgreSQL it is a session-level
--- advisory lock, released by the server when the connection ends; the
--- embedded database has one user, whose connection holds the session in
--- its package state.
+-- advisory lock of the schema, released by the server when the connection
+-- ends; the embedded database has one user, whose connection holds the
+-- session in its package state.
 -- dialect: sqlite
 CREATE VIEW V_REBATEDESK_COMP_LOCK AS SELECT 1 AS GOT;
 -- dialect: postgresql
 CREATE VIEW V_REBATEDESK_COMP_LOCK AS
-SELECT CASE WHEN pg_try_advisory_lock(1330109) THEN 1 ELSE 0 END AS GOT;
+SELECT CASE WHEN pg_try_advisory_lock(1330109, hashtext(current_schema())) THEN 1 ELSE 0 END AS GOT;
 -- dialect: sqlite
 CREATE VIEW V_REBATEDESK_COMP_UNLOCK AS SELECT 1 AS RELEASED;
 -- dialect: postgresql
 CREATE VIEW V_REBATEDESK_COMP_UNLOCK AS
-SELECT CASE WHEN pg_advisory_unlock(1330109) THEN 1 ELSE 0 END AS RELEASED;
+SELECT CASE WHEN pg_advisory_unlock(1330109, hashtext(current_schema())) THEN 1 ELSE 0 END AS RELEASED;
 
 CREATE VIEW V_REBATEDESK AS
 SELECT t.ID_DTARIF, t.NAME, t.DESCRIPTION, t.COMP_ROUND, t.COMP_TYPE, t.COMP_SEND_SELF, t.COMP_SEND_FORIENG,
