@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "ActnList.h"
+#include "ConsoleAnswers.h"
+#include "ConsoleHost.h"
 #include "DB.h"
 #include "Dialogs.h"
 #include "MessageBoxService.h"
@@ -99,11 +101,22 @@ int RunAction(TForm& Window, const TActOptions& Options, TConsoleIO& IO) {
       IO.Err << "zkconsole: the action \"" << Options.Action << "\" is disabled\n";
       return ExitFailure;
     }
-    action->Execute();
-  } else if (auto* control = dynamic_cast<TControl*>(target)) {
-    control->SetOperatorValue("click");
-  } else {
-    throw ENotFound("\"" + Options.Action + "\" is no action or control");
+  }
+  // A failure is copied into the console's own exception before the
+  // plug-in that raised it can go.
+  try {
+    if (auto* action = dynamic_cast<TBasicAction*>(target))
+      action->Execute();
+    else if (auto* control = dynamic_cast<TControl*>(target))
+      control->SetOperatorValue("click");
+    else
+      throw ENotFound("\"" + Options.Action + "\" is no action or control");
+  } catch (const EScenarioError&) {
+    throw;
+  } catch (const ENotFound&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EConsoleError(std::string("The action \"") + Options.Action + "\" failed:\n" + e.what());
   }
   IO.Out << "Done: " << Options.Action << (watch.Errors ? " (with errors)" : "") << std::endl;
   return watch.Errors ? ExitFailure : ExitOk;

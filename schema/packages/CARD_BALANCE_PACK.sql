@@ -412,6 +412,13 @@ BEGIN
   P10 := 0;
 END;
 
+-- ---------------------------------------------------------------------------
+-- The act of transfer of oil products. A card's money purse (service 1, the
+-- scheme "Денежная", ID_SCHEME 1) moves with the card's transactions
+-- (V_PURSE_MOVE); its goods purses (scheme "Количественная", ID_SCHEME 0)
+-- keep their balance. IS_PROCESSING is the centre's own processing switch,
+-- always 0 here.
+
 -- The client's card servicings and returns within the period (a return's
 -- figures are negative), by card and purse. Top-ups and write-offs show in
 -- the purse's balance.

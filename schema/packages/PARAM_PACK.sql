@@ -97,6 +97,10 @@ BEGIN
   WHERE ID = :P_ID_CLIENT AND WHO = :P_WHO;
 END;
 
+-- 1: a compensation run first lists the outlets found in several of its tariffs.
+VARIABLE COMPENS_PRICE_POS_REPEAT INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
+                                                       WHERE NAME = 'COMPENS_PRICE_POS_REPEAT'), 1);
+
 -- Who signs the centre's acts: the head's job title and name, the chief
 -- accountant's, and the head's in the genitive case.
 PROCEDURE GET_JOBMAN(PMGR_JOBTITLE OUT VARCHAR2, PMANAGER OUT VARCHAR2, PMB_JOBTITLE OUT VARCHAR2,

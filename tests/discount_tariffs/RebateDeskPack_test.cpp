@@ -1,0 +1,279 @@
+// REBATEDESK_PACK over a fresh demo centre: the compensation session (ids
+// above 0, one at a time, gone with its connection), a prepared
+// compensation that agrees with the servicings and with its totals, the
+// item kinds, minimum prices and cancellations of the demo tariffs, the
+// copy and deletion of a tariff, and the interval helpers. With the
+// PostgreSQL test server, two connections compete for the session.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+
+#include "DBDriver.h"
+#include "DateTime.h"
+#include "DemoGenerator.h"
+#include "PgTestDatabase.h"
+#include "SysUtils.h"
+
+namespace {
+
+const TDateTime Q1Begin = EncodeDate(2024, 1, 1);
+const TDateTime Q1End = EncodeDateTime(2024, 3, 31, 23, 59, 59, 999);
+
+class RebateDeskPack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Path = GetTempDir() + "zk_rebatedesk_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
+    TDemoOptions options;
+    options.Size = 12;
+    options.Seed = 7;
+    WriteDemoDatabase(Path, options);
+    C = Connect();
+  }
+  void TearDown() override {
+    C.reset();
+    DeleteFile(Path);
+  }
+  TDBConnectionPtr Connect() { return DBConnect("sqlite:" + Path); }
+  static double Start(IDBConnection& Conn) {
+    return Conn.CallRoutinePositional("REBATEDESK_PACK.start_compensation", {}).Value("RESULT").AsDouble();
+  }
+  static void Call(IDBConnection& Conn, const std::string& Routine, const std::vector<Variant>& Args) {
+    Conn.CallRoutinePositional("REBATEDESK_PACK." + Routine, Args);
+  }
+  static void Prepare(IDBConnection& Conn, int Tariff, const char* Kind = "ALL") {
+    Call(Conn, "PREPARE_COMPENSATION", {Variant(Tariff), Variant(Q1Begin), Variant(Q1End), Variant(Kind)});
+  }
+  double Sql(const std::string& Text, const TDBParams& Params = {}) {
+    const Variant v = C->Scalar(Text, Params);
+    return v.IsEmptyOrNull() ? 0 : v.AsDouble();
+  }
+
+  std::string Path;
+  TDBConnectionPtr C;
+};
+
+TEST_F(RebateDeskPack, OneSessionAtATimeWithIdsAboveZero) {
+  const double first = Start(*C);
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(Start(*C), -1);  // a second session while one is open
+  Call(*C, "finish_compensation", {Variant(first + 100)});  // not this connection's session: nothing
+  EXPECT_EQ(Start(*C), -1);
+  Call(*C, "finish_compensation", {Variant(first)});
+  C->Commit();
+  const double second = Start(*C);
+  EXPECT_GT(second, first);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 1);
+}
+
+// A connection that ends without finishing (a console killed mid-run)
+// leaves nothing behind that blocks or feeds the next session, even when
+// its prepared rows had been committed.
+TEST_F(RebateDeskPack, ASessionDiesWithItsConnection) {
+  {
+    auto killed = Connect();
+    ASSERT_GT(Start(*killed), 0);
+    Prepare(*killed, 1);
+    killed->Commit();
+  }
+  ASSERT_GT(Sql("SELECT COUNT(*) FROM DTARIF_COMP_PREP"), 0);
+  auto next = Connect();
+  const double session = Start(*next);
+  ASSERT_GT(session, 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_PREP"), 0);
+}
+
+// Per client of the two tariffs: the cost before compensation is its
+// servicing turnover, and the compensation carried out (the total's line)
+// is the sum of its servicing rows.
+TEST_F(RebateDeskPack, PreparedCompensationAgreesWithTheServicingsAndTheTotals) {
+  ASSERT_GT(Start(*C), 0);
+  Prepare(*C, 1);
+  Prepare(*C, 2);
+  std::map<int, double> before, rows;
+  {
+    auto cursor = C->OpenQuery("SELECT ID_DTARIF, ID_CLIENT, SUM(BEFORE_SUMPRICE), SUM(CURRENT_DISCOUNT) "
+                               "FROM V_REBATEDESK_COMP_ROWS GROUP BY ID_DTARIF, ID_CLIENT");
+    while (cursor->Next()) {
+      const int tariff = cursor->Value(0).AsInteger(), client = cursor->Value(1).AsInteger();
+      const double turnover = Sql(
+          "SELECT SUM(t.BEFORE_SUMPRICE) FROM TRN t WHERE t.OPERATION IN (1, 4) AND t.ID_CLIENT = :C"
+          " AND t.DATEOF >= :B AND t.DATEOF <= :E",
+          {{"C", Variant(client)}, {"B", Variant(Q1Begin)}, {"E", Variant(Q1End)}});
+      EXPECT_NEAR(cursor->Value(2).AsDouble(), turnover, 0.005) << tariff << "/" << client;
+      rows[client] += cursor->Value(3).AsDouble();
+    }
+  }
+  ASSERT_GE(rows.size(), 6u);
+  // The suspended client of the first tariff is left out, a client of its group is in the second.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_PREP p JOIN DTARIF_CLIENT c ON c.ID_CLIENT = p.ID_CLIENT"
+                " AND c.ID_DTARIF = p.ID_DTARIF WHERE c.ACTIVE = 0"),
+            0);
+  Call(*C, "SET_COMPENSATION", {Variant(1)});
+  Call(*C, "SET_COMPENSATION", {Variant(2)});
+  auto total = C->CallRoutine("REBATEDESK_PACK.GET_COMPENSATION_TOTAL", {}).TakeCursor();
+  size_t lines = 0;
+  while (total->Next()) {
+    const std::string name = total->Value(0).AsString();
+    const int client = StrToInt(name.substr(1, name.find(']') - 1));
+    EXPECT_NEAR(total->Value(1).AsDouble(), rows[client], 0.005) << name;
+    EXPECT_NEAR(total->Value(3).AsDouble() - total->Value(4).AsDouble(), rows[client], 0.005) << name;
+    ++lines;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [](auto& r) { return r.second != 0; })));
+  // Carrying out again compensates no servicing twice.
+  const double done = Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE");
+  Prepare(*C, 1);
+  Call(*C, "SET_COMPENSATION", {Variant(1)});
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), done);
+}
+
+// The demo's first tariff: a fixed price for the car wash, no compensation
+// for parking, the partner's outlet cancelled, percents on diesel held at
+// the minimum price, and a markup of the outlet group that keeps the
+// additional discount away.
+TEST_F(RebateDeskPack, ItemKindsMinimumPricesAndCancellations) {
+  ASSERT_GT(Start(*C), 0);
+  Prepare(*C, 1);
+  const std::string rows = "SELECT COUNT(*) FROM DTARIF_COMP_PREP p JOIN TRN t ON t.ID = p.ID_TRN WHERE ";
+  ASSERT_GT(Sql(rows + "p.CLIENT_TYPE_VAL = 'FP'"), 0);
+  EXPECT_EQ(Sql(rows + "p.CLIENT_TYPE_VAL = 'FP' AND ABS(p.CURRENT_SUMPRICE - t.AMOUNT * 430) > 0.02"), 0);
+  EXPECT_EQ(Sql(rows + "t.ID_SERVICE = 9 AND (p.CLIENT_TYPE_VAL <> 'CL' OR p.CURRENT_DISCOUNT <> 0)"), 0);
+  ASSERT_GT(Sql(rows + "p.CLIENT_TYPE_VAL = 'UNDA'"), 0);
+  EXPECT_EQ(Sql(rows + "p.CLIENT_TYPE_VAL LIKE 'UND%' AND p.CURRENT_DISCOUNT <> 0"), 0);
+  // Diesel: 3 % (and more) off, but never under the tariff's minimum price.
+  ASSERT_GT(Sql(rows + "t.ID_SERVICE = 5 AND p.CLIENT_TYPE_VAL = 'P'"), 0);
+  EXPECT_EQ(Sql(rows + "t.ID_SERVICE = 5 AND p.CLIENT_TYPE_VAL = 'P' AND t.AMOUNT > 0 AND p.CURRENT_SUMPRICE / t.AMOUNT"
+                       " < (SELECT PRICE_LIMIT FROM DTARIF_SRV_LIMIT WHERE ID_DTARIF = 1 AND ID_SERVICE = 5) - 0.01"),
+            0);
+  // Every row of a markup item with the guard carries no additional discount.
+  EXPECT_EQ(Sql(rows + "p.NO_NEGATIVE_ADD_DISC = 1 AND p.TARIF_DELTA > 0 AND p.CURRENT_ADD_DISCOUNT <> 0"), 0);
+  // The first client's additional discount of 2 % counts where the item sums it.
+  EXPECT_GT(Sql("SELECT SUM(CURRENT_ADD_DISCOUNT) FROM DTARIF_COMP_PREP WHERE ID_CLIENT = "
+                "(SELECT ID_CLIENT FROM DTARIF_CLIENT WHERE ID_DTARIF_CLIENT = 1)"),
+            0);
+}
+
+TEST_F(RebateDeskPack, ACancellationCopyTakesTheStructureAndDeletingItLeavesTheSource) {
+  const double items = Sql("SELECT COUNT(*) FROM V_REBATEDESK_ITEMS i JOIN DTARIF_SECTION s"
+                           " ON s.ID_DTARIF_SECTION = i.ID_DTARIF_SECTION WHERE s.ID_DTARIF = 1");
+  auto copy = C->CallRoutine("REBATEDESK_PACK.INS_LIKE_REBATEDESK", {{"P_ID_DTARIF_LIKE", Variant(1)},
+                                                                      {"P_NAME", Variant("  Копия ")},
+                                                                      {"P_DESCRIPTION", Variant("x")},
+                                                                      {"P_CLIENT_TYPE_VAL", Variant("UNDS")}});
+  const int id = copy.Value("P_ID_DTARIF").AsInteger();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF = :T AND NAME = 'Копия' AND CLIENT_TYPE_VAL = 'UNDS'"
+                " AND ID_DTARIF_PARAM <> 1",
+                {{"T", Variant(id)}}),
+            1);
+  const std::string copied = "SELECT COUNT(*) FROM DTARIF_ITEMS i JOIN DTARIF_SECTION s"
+                             " ON s.ID_DTARIF_SECTION = i.ID_DTARIF_SECTION WHERE s.ID_DTARIF = :T";
+  EXPECT_EQ(Sql(copied, {{"T", Variant(id)}}), items);
+  EXPECT_EQ(Sql(copied + " AND (i.CLIENT_TYPE_VAL <> 'UNDS' OR i.CLIENT_VAL <> 0)", {{"T", Variant(id)}}), 0);
+  // Each copied outlet item points at the copy's own section outlet.
+  EXPECT_EQ(Sql(copied + " AND i.ID_DTARIF_SECTION_POS IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DTARIF_SECTION_POS sp"
+                         " WHERE sp.ID_DTARIF_SECTION_POS = i.ID_DTARIF_SECTION_POS AND sp.ID_DTARIF = :T)",
+                {{"T", Variant(id)}}),
+            0);
+  EXPECT_EQ(C->CallRoutinePositional("REBATEDESK_PACK.EXIST_REBATEDESKNAME", {Variant("Копия")}).Value("RESULT").AsInteger(),
+            1);
+  Call(*C, "DEL_REBATEDESK", {Variant(id)});
+  for (const char* table : {"DTARIF_SECTION", "DTARIF_SECTION_POS", "DTARIF_SRV_LIMIT", "DTARIF_DFLT_POS_EMITENT"})
+    EXPECT_EQ(Sql(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ID_DTARIF = :T", {{"T", Variant(id)}}), 0)
+        << table;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM"), 2);
+  EXPECT_EQ(Sql(copied, {{"T", Variant(1)}}), items);
+}
+
+TEST_F(RebateDeskPack, IntervalGapsProposalsAndClearing) {
+  auto gaps = C->CallRoutine("REBATEDESK_PACK.VALIDATE_REBATEDESK_PARAM_VAL",
+                             {{"P_ID_DTARIF_PARAM", Variant(1)}, {"P_SERVICE_ID", Variant(-1)}})
+                  .TakeCursor();
+  ASSERT_TRUE(gaps->Next());
+  EXPECT_EQ(gaps->Value(0).AsDouble(), 300);
+  EXPECT_EQ(gaps->Value(1).AsDouble(), 500);
+  EXPECT_FALSE(gaps->Next());
+  auto last = C->CallRoutine("REBATEDESK_PACK.GET_LAST_REBATEDESK_PARAM_VAL",
+                             {{"P_ID_DTARIF_PARAM", Variant(2)}, {"P_SERVICE_ID", Variant(3)}});
+  EXPECT_EQ(last.Value("P_MIN_VAL").AsDouble(), 2000);
+  EXPECT_TRUE(last.Value("P_MAX_VAL").IsEmptyOrNull());
+  // A null service clears the intervals of every service of the parameter.
+  Call(*C, "CLEAR_REBATEDESK_PARAM_VAL", {Variant(2), Variant(3)});
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM_VAL WHERE ID_DTARIF_PARAM = 2"), 3);
+  Call(*C, "CLEAR_REBATEDESK_PARAM_VAL", {Variant(2), Variant::Null()});
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM_VAL WHERE ID_DTARIF_PARAM = 2"), 0);
+}
+
+// Two consoles on one PostgreSQL database: the second start is refused
+// while the first session's connection lives, and allowed once it is gone.
+TEST(RebateDeskPackPostgres, TwoConnectionsCompeteForTheSession) {
+  ZK_REQUIRE_PG(uri);
+  TPgTestSchema schema(uri, "RD");
+  TDemoOptions options;
+  options.Size = 12;
+  options.Seed = 5;
+  options.Schema = schema.Name();
+  WriteDemoDatabase(uri, options);
+  auto connect = [&] { return DBConnect(PgUriWith(uri, "schema=" + schema.Name())); };
+  auto start = [](IDBConnection& c) {
+    return c.CallRoutinePositional("REBATEDESK_PACK.start_compensation", {}).Value("RESULT").AsDouble();
+  };
+  auto first = connect();
+  auto second = connect();
+  const double session = start(*first);
+  ASSERT_GT(session, 0);
+  first->Commit();
+  EXPECT_EQ(start(*second), -1);
+  first.reset();  // the console went away without finishing
+  // The server ends the session of a closed connection a moment later.
+  double next = -1;
+  for (int i = 0; i < 50 && next < 0; ++i) {
+    next = start(*second);
+    if (next < 0) usleep(100000);
+  }
+  EXPECT_GT(next, session);
+
+  // The same compensation as on the embedded database of the same demo.
+  const std::string lite = GetTempDir() + "zk_rebatedesk_pg_" + std::to_string(getpid()) + ".db";
+  options.Schema = "ZK";
+  WriteDemoDatabase(lite, options);
+  auto embedded = DBConnect("sqlite:" + lite);
+  ASSERT_GT(start(*embedded), 0);
+  for (IDBConnection* c : {second.get(), embedded.get()})
+    for (int tariff : {1, 2})
+      c->CallRoutinePositional("REBATEDESK_PACK.PREPARE_COMPENSATION",
+                               {Variant(tariff), Variant(Q1Begin), Variant(Q1End), Variant("ALL")});
+  const std::string sums = "SELECT COUNT(*), SUM(CURRENT_DISCOUNT), SUM(CURRENT_ADD_DISCOUNT) FROM DTARIF_COMP_PREP";
+  auto pg = second->OpenQuery(sums);
+  auto sq = embedded->OpenQuery(sums);
+  ASSERT_TRUE(pg->Next());
+  ASSERT_TRUE(sq->Next());
+  EXPECT_GT(sq->Value(0).AsDouble(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(pg->Value(i).AsDouble(), sq->Value(i).AsDouble(), 0.005) << i;
+  // Row by row, so that a difference names its servicing.
+  auto rowsOf = [](IDBConnection& c) {
+    std::map<std::pair<int, int>, std::string> rows;
+    auto cursor = c.OpenQuery("SELECT ID_DTARIF, ID_TRN, CLIENT_TYPE_VAL, CURRENT_DISCOUNT, VOLUME, CLIENT_PARAM_VAL,"
+                              " PERIOD_VAL, TARIF_DELTA, ADD_DELTA FROM DTARIF_COMP_PREP");
+    while (cursor->Next()) {
+      std::string text = cursor->Value(2).IsEmptyOrNull() ? std::string("- ") : cursor->Value(2).AsString() + " ";
+      for (int i = 3; i < 9; ++i)
+        text += (cursor->Value(i).IsEmptyOrNull() ? std::string("-") : FormatFloat("0.0000", cursor->Value(i).AsDouble()))
+                + " ";
+      rows[{cursor->Value(0).AsInteger(), cursor->Value(1).AsInteger()}] = text;
+    }
+    return rows;
+  };
+  const auto pgRows = rowsOf(*second), sqRows = rowsOf(*embedded);
+  int shown = 0;
+  for (const auto& [key, text] : sqRows)
+    if (pgRows.count(key) && pgRows.at(key) != text && shown++ < 5)
+      ADD_FAILURE() << key.first << "/" << key.second << ": " << pgRows.at(key) << " <> " << text;
+  embedded.reset();
+  DeleteFile(lite);
+}
+
+}  // namespace

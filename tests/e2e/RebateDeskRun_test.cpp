@@ -1,0 +1,338 @@
+// RebateDesk end to end: the tariff editor's actions from "zkconsole act"
+// with their dialogs answered from a scenario file, each checked in the
+// database; a compensation run from the console that saves its four
+// reports (opened in openpyxl, figures against SQL), shows the report of
+// outlets in several tariffs and carries the compensation out; and runs
+// that fail or whose console is killed, after which the next run starts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+
+#include "DBDriver.h"
+#include "PgTestDatabase.h"
+#include "WorkbookCompare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Bin = ZK_BINARY_DIR "/bin/";
+
+class RebateDeskRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Home = fs::temp_directory_path() / ("zk_e2e_rebate_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Home);
+    fs::create_directories(Home / "out");
+    fs::create_directories(Home / "shown");
+    Viewer("cp \"$1\" '" + (Home / "shown").string() + "/'");
+    Database = (Home / "demo.db").string();
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0);
+  }
+  void TearDown() override { fs::remove_all(Home); }
+
+  void Viewer(const std::string& Command) {
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin
+                                         << "ReportTemplates/\nViewerCommand=" << Command << "\n";
+  }
+  int Run(const std::string& command) {
+    const std::string line = "ZK_HOME='" + Home.string() + "' " + command + " > '" + (Home / "console.log").string() +
+                             "' 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() const {
+    std::ifstream in(Home / "console.log");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // One action of the tariff editor with the answers given.
+  int Act(const std::string& Answers, const std::string& Action, const std::string& Options = {},
+          const std::string& Rights = {}) {
+    std::ofstream(Home / "answers.txt") << Answers;
+    return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() + "'" +
+               (Rights.empty() ? "" : " --rights " + Rights) + " act RebateDesk 0 " + Action + " " + Options);
+  }
+  double Sql(const std::string& Text) {
+    auto db = DBConnect("sqlite:" + Database);
+    const Variant v = db->Scalar(Text);
+    return v.IsEmptyOrNull() ? 0 : v.AsDouble();
+  }
+  std::string Answers(const std::string& Reports, const std::string& Box = "box Yes\n") const {
+    return Box +
+           "dialog TfmPrepareComp sdtDates=\"01.02.2024 0:00:00;31.03.2024 23:59:59\" gbTrns=0 result=OK\n"
+           "dialog TfmDTarifReports ReportSettings1=\"mode=save;folder=" +
+           (Home / "out").string() +
+           "\" ScrollDateTime=\"01.02.2024 0:00:00;31.03.2024 23:59:59\" gbTrns=1 chkTotalAmount=1 " + Reports +
+           " click=RepBtn\n"
+           "dialog TfmDTarifReports click=actRunCompensation\n"
+           "dialog TfmQuestComp result=OK\n"
+           "dialog TfmCompTotal result=OK\n";
+  }
+
+  fs::path Home;
+  std::string Database;
+};
+
+const char* const AllReports = "RepItemBox=+0 RepItemBox=+1 RepItemBox=+2 RepItemBox=+3";
+const char* const Marked = "--set edtCheckTariffs=1,2";
+
+TEST_F(RebateDeskRun, TheEditorKeepsATariffWithEverythingThatBelongsToIt) {
+  const std::string tariff4 = "--locate OraQuery1:ID_DTARIF=4";
+  const std::string allClients =
+      tariff4 + " --set rgClientKind=Все --set chkTypeConsignee=1 --set chkTypeBuyer=1 --set rgClientWork=Все";
+  const struct {
+    const char* What;
+    std::string Answers, Action, Options;
+    std::string Check;
+    double Expected;
+  } steps[] = {
+      {"add", "dialog TFormDTarifEdit EditNAME=\"  Проба  \" reDesc=\"Первая\" result=OK\n", "acInsTarif", "",
+       "SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF = 4 AND NAME = 'Проба' AND COMP_ROUND = 'ROUNDDISC'", 1},
+      {"a name taken is refused",
+       "dialog TFormDTarifEdit EditNAME=Проба result=OK\ndialog TFormDTarifEdit result=Cancel\n", "acInsTarif", "",
+       "SELECT COUNT(*) FROM DTARIF", 4},
+      {"copy as a cancellation tariff",
+       "dialog TFormDTarifEdit EditNAME=Копия chkClientTypeVal=1 rgDiscontUndoType=2 result=OK\n",
+       "actInsLikeRebateDesk", "--locate OraQuery1:ID_DTARIF=1",
+       "SELECT COUNT(*) FROM DTARIF d JOIN DTARIF_SECTION s ON s.ID_DTARIF = d.ID_DTARIF"
+       " WHERE d.NAME = 'Копия' AND d.CLIENT_TYPE_VAL = 'UNDF'",
+       3},
+      {"change", "dialog TFormDTarifEdit reDesc=Новое RadioGroupCOMP_ROUND=2 result=OK\n", "acUpdTarif", tariff4,
+       "SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF = 4 AND DESCRIPTION = 'Новое' AND COMP_ROUND = 'TRIMDISC'", 1},
+      {"parameter",
+       "dialog TFormParamEdit EditNAME_PARAM=П RadioGroupESTIMATE_SUMPRICE=0 chbDevideByService=1 result=OK\n",
+       "acInsParam", tariff4,
+       "SELECT COUNT(*) FROM DTARIF d JOIN DTARIF_PARAM p ON p.ID_DTARIF_PARAM = d.ID_DTARIF_PARAM"
+       " WHERE d.ID_DTARIF = 4 AND p.DIVIDE_BY_SERVICE = 1 AND p.WITH_DPOS = 0 AND p.ESTIMATE_SUMPRICE = 0",
+       1},
+      {"services", "picker 2,3\n", "actAddService", tariff4,
+       "SELECT COUNT(*) FROM DTARIF_PARAM_SRV l JOIN DTARIF d ON d.ID_DTARIF_PARAM = l.ID_DTARIF_PARAM"
+       " WHERE d.ID_DTARIF = 4",
+       2},
+      {"a value of the first service, a discount stored negated",
+       "dialog TFormDTarifParamValEdit NumberEditTO=0 boxDO=До LabeledEditDo=100 NumberEditCoeff=5 MarkCoef=Скидка"
+       " result=OK\n",
+       "acInsParamVal", tariff4,
+       "SELECT COUNT(*) FROM DTARIF_PARAM_VAL v JOIN DTARIF d ON d.ID_DTARIF_PARAM = v.ID_DTARIF_PARAM"
+       " WHERE d.ID_DTARIF = 4 AND v.SERVICE_ID = 2 AND v.CLIENT_VAL = -5 AND v.MAX_VAL = 100",
+       1},
+      {"a value from 100 to 50 is refused",
+       "dialog TFormDTarifParamValEdit NumberEditTO=100 boxDO=До LabeledEditDo=50 result=OK\n"
+       "dialog TFormDTarifParamValEdit result=Cancel\n",
+       "acInsParamVal", tariff4,
+       "SELECT COUNT(*) FROM DTARIF_PARAM_VAL v JOIN DTARIF d ON d.ID_DTARIF_PARAM = v.ID_DTARIF_PARAM"
+       " WHERE d.ID_DTARIF = 4",
+       1},
+      {"clients of both kinds", "dialog TfmClient_Select edtMark=7,8 result=OK\n", "acInsClient",
+       tariff4 + " --set rgClientKind=Все",
+       "SELECT COUNT(*) FROM DTARIF_CLIENT WHERE ID_DTARIF = 4 AND ((ID_CLIENT = 7 AND WHO = 3)"
+       " OR (ID_CLIENT = 8 AND WHO = 2))",
+       2},
+      {"an additional discount for the marked clients",
+       "dialog TfrmClientDiscontValEdit rgType=1 edDiscountValue=1.5 result=OK\n", "acEditClientDiscont",
+       allClients + " --set edtCheckClients=7,8",
+       "SELECT COUNT(*) FROM DTARIF_ADD_ITEMS a JOIN DTARIF_CLIENT c ON c.ID_DTARIF_CLIENT = a.ID_DTARIF_CLIENT"
+       " WHERE c.ID_DTARIF = 4 AND a.DTARIF_VALUE = -1.5 AND a.TARIF_TYPE = 'C'",
+       2},
+      {"no client marked: only the current one is suspended", "", "actRebateDeskClientActiveNobody",
+       allClients + " --locate oqREBATEDESK_CLIENT:ID_CLIENT=8",
+       "SELECT SUM(ACTIVE * ID_CLIENT) FROM DTARIF_CLIENT WHERE ID_DTARIF = 4", 7},
+      {"a client group", "dialog TfmGroupClnt_Select edtMark=1 result=OK\n", "acInsGroupClnt", tariff4,
+       "SELECT COUNT(*) FROM DTARIF_GROUP_CLNT WHERE ID_DTARIF = 4 AND ID_GROUP = 1 AND WHO = 2", 1},
+      {"a minimum price chosen in the service chooser",
+       "dialog TFrmAddEdMinPriceOfSrv edpService=click\ndialog TfrmServiceForMinPrice edtFind=4 result=OK\n"
+       "dialog TFrmAddEdMinPriceOfSrv edPrice=55.5 result=OK\n",
+       "actAddMinPrice", tariff4,
+       "SELECT PRICE_LIMIT FROM DTARIF_SRV_LIMIT WHERE ID_DTARIF = 4 AND ID_SERVICE = 4", 55.5},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(Act(step.Answers, step.Action, step.Options), 0) << step.What << "\n" << Log();
+    EXPECT_EQ(Sql(step.Check), step.Expected) << step.What;
+  }
+
+  // Without right 2 the values, discounts and prices of a tariff stay as they are.
+  for (const char* action : {"acDelParamVal", "acClrParamVal", "acEditClientDiscont", "acDeleteClientDiscont",
+                             "actMinPriceDelete", "acAddPeriodParam"}) {
+    EXPECT_EQ(Act("", action, allClients, "11011"), 1) << action;
+    EXPECT_NE(Log().find("is disabled"), std::string::npos) << action << "\n" << Log();
+  }
+
+  ASSERT_EQ(Act("box Yes\n", "actDelRebateDesk", tariff4), 0) << Log();
+  for (const char* table : {"DTARIF", "DTARIF_CLIENT", "DTARIF_GROUP_CLNT", "DTARIF_SRV_LIMIT"})
+    EXPECT_EQ(Sql(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ID_DTARIF = 4"), 0) << table;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ADD_ITEMS"), 2);  // the demo's own
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM_VAL"), 8 + 3);  // the demo's and the copy's
+}
+
+// The sections editor of the cancellation tariff: a section with an outlet,
+// an item for two services (every section outlet chosen: any place), a
+// parameter whose value carries no service, then the item changed to any
+// service in one transaction.
+TEST_F(RebateDeskRun, TheSectionsEditorKeepsSectionsScopesAndItems) {
+  ASSERT_EQ(Act("dialog TfmSection click=actAddSection\n"
+                "dialog TFormSectionEdit EditNAME=Отмена result=OK\n"  // taken in this tariff: refused
+                "dialog TFormSectionEdit EditNAME=Новая result=OK\n"
+                "dialog TfmSection click=actAddPOS\n"
+                "dialog TFormPOS_Select edtMark=1.2 result=OK\n"
+                "dialog TfmSection click=actAddItem\n"
+                "dialog TfmContentEdit rgPlace=1 edpPOS=click\n"
+                "dialog TFormSectionPOS_Select edtMark=* result=OK\n"
+                "dialog TfmContentEdit rgService=1 edpService=click\n"
+                "picker 2,3\n"
+                "dialog TfmContentEdit rgCompType=1 rgSign=1 edValue=4 result=OK\n"
+                "dialog TfmSection click=actAddParam\n"
+                "dialog TFormParamEdit EditNAME_PARAM=Секционный result=OK\n"
+                "dialog TfmSection click=actAddValue\n"
+                "dialog TFormDTarifParamValEdit NumberEditTO=0 NumberEditCoeff=2 result=OK\n"
+                "dialog TfmSection result=Cancel\n",
+                "acTarifDetail", "--locate OraQuery1:ID_DTARIF=3"),
+            0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION WHERE ID_DTARIF = 3"), 2);
+  const std::string section = "(SELECT ID_DTARIF_SECTION FROM DTARIF_SECTION WHERE NAME = 'Новая')";
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS WHERE ID_DTARIF_SECTION = " + section +
+                " AND ID_POS_EMITENT = 1 AND ID_POS = 2"),
+            1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section +
+                " AND ID_DTARIF_SECTION_POS IS NULL AND CLIENT_TYPE_VAL = 'P' AND CLIENT_VAL = -4"
+                " AND ID_SERVICE IN (2, 3)"),
+            2);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM_VAL v JOIN DTARIF_SECTION s ON s.ID_DTARIF_PARAM = v.ID_DTARIF_PARAM"
+                " WHERE s.NAME = 'Новая' AND v.SERVICE_ID IS NULL AND v.CLIENT_VAL = -2"),
+            1);
+  // The outlet already in a section of this tariff is not offered again.
+  ASSERT_EQ(Act("dialog TfmSection edtSection=6 click=actAddPOS\n"
+                "dialog TFormPOS_Select edtMark=1.2 result=OK\n"  // not offered: nothing marked
+                "dialog TFormPOS_Select result=Cancel\n"
+                "dialog TfmSection edtSection=6 click=actEditItem\n"
+                "dialog TfmContentEdit rgService=0 result=OK\n"
+                "dialog TfmSection result=Cancel\n",
+                "acTarifDetail", "--locate OraQuery1:ID_DTARIF=3"),
+            1)  // the chooser's error box "nothing marked"
+      << Log();
+  EXPECT_NE(Log().find("Done: acTarifDetail (with errors)"), std::string::npos) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS WHERE ID_DTARIF = 3"), 1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section), 2);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section + " AND ID_SERVICE IS NULL"), 1);
+
+  // The outlets of an outlet group marked at once, into the other section.
+  ASSERT_EQ(Act("dialog TfmSection edtSection=5 click=actAddPOS\n"
+                "dialog TFormPOS_Select btnSelByGroup=click\n"
+                "picker 1\n"
+                "dialog TFormPOS_Select result=OK\n"
+                "dialog TfmSection result=Cancel\n",
+                "acTarifDetail", "--locate OraQuery1:ID_DTARIF=3"),
+            0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS s JOIN POS_GROUP_ITEM g ON g.ID_EMITENT = s.ID_POS_EMITENT"
+                " AND g.ID_POS = s.ID_POS AND g.ID_GROUP = 1 WHERE s.ID_DTARIF_SECTION = 5"),
+            Sql("SELECT COUNT(*) FROM POS_GROUP_ITEM WHERE ID_GROUP = 1"));
+}
+
+TEST_F(RebateDeskRun, ACompensationRunSavesItsReportsAndCarriesItOut) {
+  ASSERT_EQ(Act(Answers(AllReports), "acPrepare", Marked), 0) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_PREP"), 0);
+  const double carried = Sql("SELECT SUM(CURRENT_DISCOUNT) FROM DTARIF_COMP_DONE");
+  const double cost = Sql(
+      "SELECT SUM(t.BEFORE_SUMPRICE) FROM TRN t JOIN V_REBATEDESK_TARIF_CLIENTS c ON c.ID_CLIENT = t.ID_CLIENT"
+      " WHERE c.ID_DTARIF IN (1, 2) AND c.ACTIVE = 1 AND t.OPERATION IN (1, 4)"
+      " AND t.DATEOF >= 45323 AND t.DATEOF < 45383");
+  ASSERT_GT(carried, 0);
+
+  std::ofstream script(Home / "check.py");
+  script << "import glob, sys, openpyxl\n"
+            "out, shown = sys.argv[1], sys.argv[2]\n"
+            "files = sorted(glob.glob(out + '/*.xlsx'))\n"
+            "if len(files) != 4: sys.exit('expected 4 workbooks, found %s' % files)\n"
+            "def total(name, col):\n"
+            "    ws = openpyxl.load_workbook(out + '/' + name).active\n"
+            "    for row in ws.iter_rows():\n"
+            "        if row[0].value == 'Итого по отчету': return ws.cell(row=row[0].row, column=col).value\n"
+            "    sys.exit(name + ': no total')\n"
+            "def near(name, col, expected):\n"
+            "    value = total(name, col)\n"
+            "    if not isinstance(value, (int, float)) or abs(value - expected) > 0.01:\n"
+            "        sys.exit('%s column %d: %r, not %r' % (name, col, value, expected))\n"
+            "carried, cost = float(sys.argv[3]), float(sys.argv[4])\n"
+            "near('Отчет_по_обслуживанию.xlsx', 15, carried)\n"
+            "near('Отчет_по_обслуживанию.xlsx', 11, cost)\n"
+            "near('Оборот_по_услугам.xlsx', 9, carried)\n"
+            "near('Оборот_по_эмитентам_ТО_(и_услугам).xlsx', 9, carried)\n"
+            "near('Итоговый_оборот.xlsx', 7, carried)\n"
+            "near('Итоговый_оборот.xlsx', 5, cost)\n"
+            "pos = glob.glob(shown + '/POSRepeat*.xlsx')\n"
+            "if len(pos) != 1: sys.exit('the outlet report was not shown: %s' % pos)\n"
+            "ws = openpyxl.load_workbook(pos[0]).active\n"
+            "texts = [c.value for row in ws.iter_rows() for c in row if isinstance(c.value, str)]\n"
+            "outlets = [t for t in texts if t.startswith('ТО: ')]\n"
+            "if len(outlets) != int(sys.argv[5]): sys.exit('outlets in several tariffs: %s' % outlets)\n";
+  script.close();
+  // Two of the centre's outlets are in both marked tariffs: each listed under both.
+  EXPECT_EQ(Run("/usr/bin/python3 '" + (Home / "check.py").string() + "' '" + (Home / "out").string() + "' '" +
+                (Home / "shown").string() + "' " + std::to_string(carried) + " " + std::to_string(cost) + " 4"),
+            0)
+      << Log();
+}
+
+// A run that fails after the session opened, and a console killed in the
+// middle of a run, leave no session open: the next run starts and completes.
+TEST_F(RebateDeskRun, AFailedOrKilledRunNeverBlocksTheNextOne) {
+  EXPECT_EQ(Act("box No\ndialog TfmPrepareComp sdtDates=\"01.02.2024 0:00:00;31.03.2024 23:59:59\" result=OK\n"
+                "dialog TfmDTarifReports NoSuchControl=1\n",
+                "acPrepare", Marked),
+            1)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_PREP"), 0);
+
+  Viewer("kill -9 $PPID");
+  EXPECT_NE(Act(Answers(AllReports), "acPrepare", Marked), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
+
+  Viewer("true");
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  EXPECT_GT(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
+  EXPECT_TRUE(fs::exists(Home / "out" / "Итоговый_оборот.xlsx"));
+}
+
+// No marked tariff: the preparation dialog cannot be confirmed, and its
+// cancel finishes the session.
+TEST_F(RebateDeskRun, WithoutMarkedTariffsThePreparationOnlyCancels) {
+  EXPECT_EQ(Act("box No\ndialog TfmPrepareComp result=OK\n", "acPrepare", "--set edtCheckTariffs=-"), 0) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
+}
+
+// The same compensation run on the PostgreSQL test server gives the same
+// four workbooks as on the embedded database.
+TEST_F(RebateDeskRun, TheSameWorkbooksFromBothDatabases) {
+  std::string whyNot;
+  const std::string uri = PgTestUri(&whyNot);
+  if (uri.empty()) GTEST_SKIP() << whyNot;
+  TPgTestSchema schema(uri, "RD");
+  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
+  ASSERT_EQ(Act(Answers(AllReports), "acPrepare", Marked), 0) << Log();
+  const fs::path embedded = Home / "embedded";
+  fs::rename(Home / "out", embedded);
+  fs::create_directories(Home / "out");
+  Database = PgUriWith(uri, "schema=" + schema.Name());
+  ASSERT_EQ(Act(Answers(AllReports), "acPrepare", Marked), 0) << Log();
+  for (const char* name : {"Отчет_по_обслуживанию.xlsx", "Оборот_по_услугам.xlsx",
+                           "Оборот_по_эмитентам_ТО_(и_услугам).xlsx", "Итоговый_оборот.xlsx"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fs::exists(Home / "out" / name));
+    std::string text;
+    for (const std::string& d : CompareWorkbooks((embedded / name).string(), (Home / "out" / name).string()))
+      text += d + "\n";
+    EXPECT_TRUE(text.empty()) << text;
+  }
+}
+
+}  // namespace
