@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -70,9 +73,15 @@ void TakeOrRefuse(const std::function<std::unique_ptr<TOperator>()>& Connect) {
   a->Locks->ReleaseAll();
   EXPECT_EQ(a->Locks->Check(6, 1), 1);
   EXPECT_TRUE(b->Locks->Take(5, 1));
-  // A session that is gone holds nothing.
+  // A session that is gone holds nothing (a server notices the end of a
+  // connection a moment later).
   b.reset();
-  EXPECT_TRUE(a->Locks->Take(5, 1));
+  bool taken = false;
+  for (int i = 0; i < 100 && !taken; ++i) {
+    taken = a->Locks->Take(5, 1);
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(taken);
   EXPECT_TRUE(a->Locks->Take(6, 1));
 }
 
