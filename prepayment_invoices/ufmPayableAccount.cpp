@@ -304,10 +304,11 @@ void TfmPayableAccount::CreateParamPages() {
   chkCreateInvoice = Designed<TCheckBox>(this, "chkCreateInvoice", tsInvoice);
   chkCreateInvoice->SetCaption("Создать счет-фактуру");
   chkCreateInvoice->SetHint("Сохранение счета-фактуры в базе");
-  edtNextInvoiceNumber = Designed<TEdit>(this, "edtNextInvoiceNumber", tsInvoice);
+  edtNextInvoiceNumber = Designed<TVexaMaskEdit>(this, "edtNextInvoiceNumber", tsInvoice);
+  edtNextInvoiceNumber->SetEditMode(TEditMode::teNumber);
   edtNextInvoiceNumber->ReadOnly = true;
   edtNextInvoiceNumber->MaxLength = 12;
-  dtpInvoiceDate = Designed<TDateTimePicker>(this, "dtpInvoiceDate", tsInvoice);
+  dtpInvoiceDate = Designed<TVexaDateTimePicker>(this, "dtpInvoiceDate", tsInvoice);
   chkHideGoodsSeller = Designed<TCheckBox>(this, "chkHideGoodsSeller", tsInvoice);
   chkHideGoodsSeller->SetCaption("Не указывать \"Грузоотправителя\" и \"Грузополучателя\"");
   chkCreateInvoice->OnClick = [this](TObject*) {

@@ -20,6 +20,7 @@
 #include "ExtCtrls.h"
 #include "Graphics.h"
 #include "StdCtrls.h"
+#include "VexaControls.h"
 #include "uDlgBaseForm.h"
 #include "uPayableTables.h"
 #include "uZK_DecorBaseForm.h"
@@ -63,8 +64,8 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   // Parameter pages.
   TTabSheet *tsInvoice, *tsPayableRegister;
   TCheckBox *chkCreateInvoice, *chkHideGoodsSeller, *chkShowAccountType;
-  TEdit* edtNextInvoiceNumber;
-  TDateTimePicker* dtpInvoiceDate;
+  TVexaMaskEdit* edtNextInvoiceNumber;
+  TVexaDateTimePicker* dtpInvoiceDate;
 
   // --- Actions (by name also from the console) -----------------------------------------------
   TAction *actPayableAdd, *actPayableEdit, *actPayableDel, *actPBLInvoiceDel, *actInvoiceDel, *actPayableView,

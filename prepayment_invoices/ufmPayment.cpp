@@ -45,8 +45,10 @@ TfmPayment::TfmPayment(TComponent* AOwner, TOraSession* ASession, const std::str
   btnDetach->OnClick = [this](TObject*) {
     if (CanDetach()) Detach();
   };
-  auto box = [this](TCheckBox*& Box, const char* Name, const char* Caption) {
-    Box = Designed<TCheckBox>(this, Name, this);
+  gbState = Designed<TVexaGroupBox>(this, "gbState", this);
+  gbState->SetCaption("Состояние платежного поручения");
+  auto box = [this](TVexaCheckBox*& Box, const char* Name, const char* Caption) {
+    Box = Designed<TVexaCheckBox>(this, Name, gbState);
     Box->SetCaption(Caption);
     Box->SetChecked(true);
     Box->OnClick = [this](TObject*) {
@@ -86,7 +88,7 @@ void TfmPayment::OpenList(int CurrencyID, double ClientID, int ClientStatus) {
 std::string TfmPayment::StateFilter() const {
   std::string text;
   int i = 0;
-  for (TCheckBox* b : {chkState0, chkState1, chkState2, chkState3}) {
+  for (TVexaCheckBox* b : {chkState0, chkState1, chkState2, chkState3}) {
     if (b->Checked()) text += "link_payment = " + IntToStr(i) + " OR ";
     ++i;
   }
@@ -111,9 +113,11 @@ void TfmPayment::UpdatePaymentState() {
   const int type = qryPayment->IsEmpty() ? 1 : qryPayment->FieldByName("payament_type")->AsInteger();
   if (type == 1) {
     SetCaption("Платежные поручения");
+    gbState->SetCaption("Состояние платежного поручения");
     ShowsOrders = 1;
   } else {
     SetCaption("Пополнения");
+    gbState->SetCaption("Состояние пополнения");
     if (ShowsOrders == 1)
       Attached = opPayable->ExecProc("GET_SUM_PAYAMENT_ORDER", {Variant(PayableID), Variant(InvoiceAmount)}).AsDouble();
     ShowsOrders = 0;

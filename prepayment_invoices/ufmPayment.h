@@ -8,6 +8,7 @@
 #include "DBGrids.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "VexaControls.h"
 #include "uDlgBaseForm.h"
 
 class TfmPayment : public TDlgBaseForm {
@@ -21,7 +22,8 @@ class TfmPayment : public TDlgBaseForm {
   TDataSource* dsPayment;
   TDBGrid* grdPayment;
   TButton *btnAttach, *btnDetach;
-  TCheckBox *chkState0, *chkState1, *chkState2, *chkState3;
+  TVexaGroupBox* gbState;  // "Состояние платежного поручения"
+  TVexaCheckBox *chkState0, *chkState1, *chkState2, *chkState3;
   TOraPackage* opPayable;
 
   int PayableID = 0;

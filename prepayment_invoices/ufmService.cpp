@@ -134,7 +134,8 @@ TfmService::TfmService(TComponent* AOwner, TOraSession* ASession, const std::str
       "ORDER BY s.service_id");
   dsService = Designed<TDataSource>(this, "dsService");
   dsService->SetDataSet(qryService);
-  grdService = Designed<TDBGrid>(this, "grdService", this);
+  gbService = Designed<TVexaGroupBox>(this, "gbService", this);
+  grdService = Designed<TDBGrid>(this, "grdService", gbService);
   grdService->SetDataSource(dsService);
   grdService->ReadOnly = true;
   opPayable = Designed<TOraPackage>(this, "opPayable");

@@ -13,6 +13,7 @@
 #include "DBGrids.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "VexaControls.h"
 #include "uDlgBaseForm.h"
 
 class TfmServiceWizard : public TDlgBaseForm {
@@ -42,6 +43,7 @@ class TfmService : public TDlgBaseForm {
 
   TOraQuery* qryService;
   TDataSource* dsService;
+  TVexaGroupBox* gbService;
   TDBGrid* grdService;
   TAction *actInsert, *actUpdate, *actDelete, *actDefault;
   TPanel* pnlSettings;
