@@ -224,6 +224,11 @@ void TfmPayableAccount::CreatePages() {
   tab(tsGroups, "tsGroups", "Группы клиентов");
   tab(tsPay, "tsPay", "Счета");
   pcObjects->OnChange = [this](TObject* Sender) { pcObjectsChange(Sender); };
+  MainPageControl->OnChange = [this, former = MainPageControl->OnChange](TObject* Sender) {
+    if (former) former(Sender);
+    FClientMode = FPayMode != mPay;
+    UpdateReportAvailability();
+  };
   auto grid = [this](TDBGrid*& Grid, const char* Name, TWinControl* Parent, TDataSource*& Source,
                      const char* SourceName, TDataSet* Data) {
     Source = Designed<TDataSource>(this, SourceName);
@@ -299,6 +304,8 @@ void TfmPayableAccount::CreatePages() {
 }
 
 void TfmPayableAccount::CreateParamPages() {
+  lblNoParams = Designed<TLabel>(this, "lblNoParams", TabSheet3);
+  lblNoParams->SetCaption("Параметры для данного отчета не предусмотрены");
   tsInvoice = Designed<TTabSheet>(this, "Invoice");
   tsInvoice->SetPageControl(ParamPageControl);
   chkCreateInvoice = Designed<TCheckBox>(this, "chkCreateInvoice", tsInvoice);
@@ -519,12 +526,12 @@ void TfmPayableAccount::UpdateReportAvailability() {
   }
 }
 
+// Report 2 has the page "Invoice", report 4 "PayableRegister"; the others
+// the first page, reports 1 and 3 with the note that they have no options.
 void TfmPayableAccount::SetParamPage(int Index) {
-  TZK_DecorBaseForm::SetParamPage(Index);
-  if (Index == 2)
-    ParamPageControl->SetActivePage(tsInvoice);
-  else if (Index == 4)
-    ParamPageControl->SetActivePage(tsPayableRegister);
+  if (Index < 0) return;
+  TZK_DecorBaseForm::SetParamPage(Index == 2 ? 1 : Index == 4 ? 2 : 0);
+  lblNoParams->SetVisible(Index == 1 || Index == 3);
 }
 
 void TfmPayableAccount::pcObjectsChange(TObject*) {

@@ -62,6 +62,7 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   TGroupBox* gbInvoice;  // "Счет-фактура"
   TCheckBox *chkInvoiceCreated, *chkInvoiceNotCreated;
   // Parameter pages.
+  TLabel* lblNoParams;  // on the first page
   TTabSheet *tsInvoice, *tsPayableRegister;
   TCheckBox *chkCreateInvoice, *chkHideGoodsSeller, *chkShowAccountType;
   TVexaMaskEdit* edtNextInvoiceNumber;

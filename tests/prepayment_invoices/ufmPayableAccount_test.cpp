@@ -310,6 +310,50 @@ TEST_F(PayableWindowTest, RowsOfClientsLockedElsewhereAreSilver) {
   EXPECT_EQ(Window->RowColor(Window->OraQuery1), 0xC0C0C0);
 }
 
+TEST_F(PayableWindowTest, TheInvoiceReportsAreForTheInvoicesTabOnly) {
+  auto line = [&](int Report) {
+    for (int i = 0; i < Window->RepItemBox->Items().Count(); ++i)
+      if (Window->GetReportObject(i)->ReportIndex() == Report) return i;
+    return -1;
+  };
+  ASSERT_EQ(Window->RepItemBox->Items().Count(), PayableReportCount);
+  EXPECT_FALSE(Window->ClientMode());
+  EXPECT_FALSE(Window->RepItemBox->ItemEnabled(line(0)));
+  for (int r : {1, 2, 3, 4}) {
+    EXPECT_TRUE(Window->RepItemBox->ItemEnabled(line(r))) << r;
+    Window->RepItemBox->SetChecked(line(r), true);
+  }
+  Window->pcObjects->SelectPage(Window->tsClients);
+  EXPECT_TRUE(Window->ClientMode());
+  EXPECT_TRUE(Window->RepItemBox->ItemEnabled(line(0)));
+  for (int r : {1, 2, 3}) {
+    EXPECT_FALSE(Window->RepItemBox->ItemEnabled(line(r))) << r;
+    EXPECT_FALSE(Window->RepItemBox->Checked(line(r))) << r;
+  }
+  EXPECT_TRUE(Window->RepItemBox->Checked(line(4)));
+  // The parameter pages: report 2 "Invoice", 4 "PayableRegister", the
+  // others the first page (1 and 3 with the note).
+  struct TCase {
+    int Report;
+    TTabSheet* Page;
+    bool Note;
+  };
+  for (const TCase& c : {TCase{0, Window->TabSheet3, false}, TCase{1, Window->TabSheet3, true},
+                         TCase{2, Window->tsInvoice, false}, TCase{3, Window->TabSheet3, true},
+                         TCase{4, Window->tsPayableRegister, false}}) {
+    Window->SetParamPage(c.Report);
+    EXPECT_EQ(Window->ParamPageControl->ActivePage(), c.Page) << c.Report;
+    EXPECT_EQ(Window->lblNoParams->Visible(), c.Note) << c.Report;
+  }
+  // Without the right to issue tax invoices the box stays off.
+  Window->Free();
+  Window = CreateComponent<TfmPayableAccount>("111101111", nullptr, PayableServiceList[0], "ICON1");
+  Window->Show();
+  EXPECT_FALSE(Window->chkCreateInvoice->Enabled());
+  Window->chkCreateInvoice->OnClick(Window->chkCreateInvoice);
+  EXPECT_FALSE(Window->chkCreateInvoice->Checked());
+}
+
 // A payment larger than what is left of the invoice attaches the rest only;
 // with the invoice covered nothing more is attached, never 0 or less.
 TEST_F(PayableWindowTest, AttachingStopsAtTheInvoiceAmount) {
