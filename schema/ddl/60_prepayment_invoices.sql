@@ -44,15 +44,17 @@ CREATE TABLE PBL_PAYABLE (
 );
 
 -- Sale lines; a line of no invoice yet belongs to the session that made it.
+-- (Generated lines take identifiers below 0, so the key is no identity column.)
 CREATE TABLE PBL_SELLING (
-  SELLING_ID           INTEGER PRIMARY KEY,
+  SELLING_ID           NUMBER(18) NOT NULL,
   PAYABLE_ID           INTEGER,
   SERVICE_ID           INTEGER NOT NULL,
   QUANTITY_SOLD        NUMBER(18,4) NOT NULL,
   PRICE                NUMBER(18,4) NOT NULL,
   AMOUNT_OF_SALE       NUMBER(18,2) NOT NULL,
   DISCOUNT             NUMBER(8,4) DEFAULT 0 NOT NULL,
-  AMOUNT_WITH_DISCOUNT NUMBER(18,2) NOT NULL
+  AMOUNT_WITH_DISCOUNT NUMBER(18,2) NOT NULL,
+  PRIMARY KEY (SELLING_ID)
 );
 CREATE INDEX IX_PBL_SELLING_PAYABLE ON PBL_SELLING (PAYABLE_ID);
 
