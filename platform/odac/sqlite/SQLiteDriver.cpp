@@ -3,9 +3,16 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <set>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 #include "DBRoutines.h"
 #include "OracleFunctions.h"
@@ -400,6 +407,8 @@ class TSQLiteConnection : public IDBConnection {
       RegisterOracleFunctions(FDb);
       sqlite3_create_function(FDb, "SYS_CONTEXT", 2, SQLITE_UTF8, this, &SysContext, nullptr, nullptr);
       sqlite3_create_function(FDb, "REQUEST", 4, SQLITE_UTF8, this, &Request, nullptr, nullptr);
+      sqlite3_create_function(FDb, "ZK_SESSION_ID", 0, SQLITE_UTF8, this, &SessionId, nullptr, nullptr);
+      sqlite3_create_function(FDb, "ZK_SESSION_ALIVE", 1, SQLITE_UTF8, nullptr, &SessionAlive, nullptr, nullptr);
       Exec("CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY");
       Attach(schema, a.Path);
     } catch (...) {
@@ -408,7 +417,10 @@ class TSQLiteConnection : public IDBConnection {
     }
   }
 
-  ~TSQLiteConnection() override { sqlite3_close_v2(FDb); }
+  ~TSQLiteConnection() override {
+    SessionEnded(FSessionId);
+    sqlite3_close_v2(FDb);
+  }
 
   std::string DriverName() const override { return "sqlite"; }
   std::string SchemaName() const override { return FSchema; }
@@ -453,6 +465,50 @@ class TSQLiteConnection : public IDBConnection {
   }
 
  private:
+  // Sessions: the process id times 1000 and a number within the process.
+  // A session lives while its connection is open: within this process by
+  // the list of open connections, for another process while it runs (the
+  // process's connections close when it ends).
+  static std::mutex& SessionsMutex() {
+    static std::mutex m;
+    return m;
+  }
+  static std::set<int64_t>& OpenSessions() {
+    static std::set<int64_t> s;
+    return s;
+  }
+  static int64_t SessionStarted() {
+    static std::atomic<int64_t> next{0};
+    const int64_t id = static_cast<int64_t>(getpid()) * 1000 + (++next % 1000);
+    std::lock_guard<std::mutex> lock(SessionsMutex());
+    OpenSessions().insert(id);
+    return id;
+  }
+  static void SessionEnded(int64_t id) {
+    std::lock_guard<std::mutex> lock(SessionsMutex());
+    OpenSessions().erase(id);
+  }
+  static void SessionId(sqlite3_context* c, int, sqlite3_value**) {
+    sqlite3_result_int64(c, static_cast<TSQLiteConnection*>(sqlite3_user_data(c))->FSessionId);
+  }
+  static void SessionAlive(sqlite3_context* c, int, sqlite3_value** a) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+      sqlite3_result_int(c, 0);
+      return;
+    }
+    const int64_t id = sqlite3_value_int64(a[0]);
+    const pid_t pid = static_cast<pid_t>(id / 1000);
+    bool alive;
+    if (pid == getpid()) {
+      std::lock_guard<std::mutex> lock(SessionsMutex());
+      alive = OpenSessions().count(id) > 0;
+    } else {
+      alive = pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+    }
+    sqlite3_result_int(c, alive ? 1 : 0);
+  }
+  const int64_t FSessionId = SessionStarted();
+
   // SYS_CONTEXT('USERENV', 'SESSION_USER' | 'CURRENT_SCHEMA').
   static void SysContext(sqlite3_context* c, int, sqlite3_value** a) {
     auto* self = static_cast<TSQLiteConnection*>(sqlite3_user_data(c));

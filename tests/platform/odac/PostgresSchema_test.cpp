@@ -155,6 +155,7 @@ TEST_F(PostgresSchema, EveryReadingRoutineGivesTheSameResult) {
     for (const TDBRoutineDef& routine : package.Routines) {
       const TDBRoutineSignature& s = routine.Signature;
       if (Writes(SqlUpper(s.Name)) || s.Overload > 1) continue;
+      if (SqlUpper(s.Name) == "GET_SESSION") continue;  // the connection's own identity
       TDBParams params;
       for (const TDBRoutineParam& p : s.Params)
         if (p.IsInput()) params.push_back({p.Name, InputFor(p)});

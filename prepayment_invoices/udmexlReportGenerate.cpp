@@ -1,0 +1,663 @@
+#include "udmexlReportGenerate.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "ConvertUnit.h"
+#include "Dialogs.h"
+#include "Excel.h"
+#include "SysUtils.h"
+#include "Windows.h"
+#include "uComFormGFG.h"
+#include "uINIConfig.h"
+#include "uOraFunctions.h"
+
+namespace {
+
+TField* AddField(TDataSet* DataSet, const char* Name, TFieldType Type, int Size = 0, bool Calculated = false) {
+  TField* field = CreateFieldOfType(DataSet, Type, Size);
+  field->SetFieldName(Name);
+  if (Calculated) field->SetFieldKind(fkCalculated);
+  field->SetDataSet(DataSet);
+  return field;
+}
+
+// A cursor function or procedure of the schema, opened with its inputs.
+std::unique_ptr<TOraStoredProc> OpenCursor(TOraSession* Session, const std::string& Schema, const std::string& Name,
+                                           const std::vector<std::pair<std::string, Variant>>& Params) {
+  auto proc = std::make_unique<TOraStoredProc>(nullptr);
+  proc->SetSession(Session);
+  proc->SetStoredProcName("OWNER." + Name);
+  fSetShemaComponent(proc.get(), Schema);
+  proc->PrepareSQL();
+  for (const auto& [name, value] : Params) proc->ParamByName(name)->SetValue(value);
+  proc->Open();
+  return proc;
+}
+
+std::string Str(TDataSet* DataSet, const std::string& Field) {
+  TField* f = DataSet->FindField(Field);
+  return f && !DataSet->IsEmpty() ? f->AsString() : std::string();
+}
+
+const char* const CommonFields[] = {
+    "emitent_id", "firm_name", "firm_address", "bank_desc", "firm_inn", "firm_kpp", "firm_okonh", "firm_okpo",
+    "client_name", "client_address", "client_inn", "client_kpp", "client_okpo", "payable_date", "payable_date_next",
+    "amount_in_words", "sender_name", "sender_address", "receiver_name", "receiver_address", "receiver_inn",
+    "receiver_okpo", "firm_contact_person", "accountant_general", "client_contract", "director_job_title", "currency",
+    "accountant_general_job_title", "main_storekeeper", "main_storekeeper_job_title", "storekeeper",
+    "storekeeper_job_title", "payment_order", "invoice_date", "invoice_number", "payable_number", "settlement_account",
+    "bank_name", "correspondent_account", "bik", "ManagerByProxy", "ProxyMName", "AccountantByProxy", "ProxyAName",
+    "contract"};
+
+const char* const SellingFields[] = {"Firm_Phone",   "Firm_Fax",      "Client_Phone", "Client_Fax",
+                                     "consignee_inn", "consignee_kpp", "buyer_name",   "buyer_address",
+                                     "buyer_inn",    "buyer_kpp",     "consignee_phone", "consignee_fax"};
+const char* const OtherFields[] = {"Posit_head",   "Posit_main_buh", "consignee_name",  "consignee_adress",
+                                   "per_head_job", "per_head_sign",  "per_head_name",   "per_main_buh_job",
+                                   "per_main_buh_sign", "per_main_buh_name"};
+const char* const AccountFields[] = {"Posit_head",    "Posit_main_buh", "consignee_name",  "consignee_adress", "ITOGO",
+                                     "NDS",           "per_head_job",   "per_head_sign",   "per_head_name",
+                                     "per_main_buh_job", "per_main_buh_sign", "per_main_buh_name", "consignee_inn",
+                                     "consignee_kpp", "buyer_name",     "buyer_address",   "buyer_inn",
+                                     "buyer_kpp",     "consignee_phone", "consignee_fax"};
+
+std::string Escape(const std::string& Text) {
+  std::string out;
+  for (char c : Text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& Text) {
+  std::string out;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] != '\\' || i + 1 == Text.size()) {
+      out += Text[i];
+      continue;
+    }
+    const char c = Text[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitTabs(const std::string& Line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = Line.find('\t', start);
+    parts.push_back(Line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  return parts;
+}
+
+const std::map<std::string, std::string>& PropertyFields() {
+  static const std::map<std::string, std::string> map = {
+      {"FirmName", "firm_name"}, {"FirmAddress", "firm_address"}, {"FirmInn", "firm_inn"}, {"FirmKPP", "firm_kpp"},
+      {"FirmOKONH", "firm_okonh"}, {"FirmOKPO", "firm_okpo"}, {"SenderName", "sender_name"},
+      {"SenderAddress", "sender_address"}, {"FirmContactPerson", "firm_contact_person"},
+      {"AccountantGeneral", "accountant_general"}, {"ClientContract", "client_contract"},
+      {"DirectorJobTitle", "director_job_title"}, {"AccountantGeneralJobTitle", "accountant_general_job_title"},
+      {"MainStoreKeeper", "main_storekeeper"}, {"MainStoreKeeperJobTitle", "main_storekeeper_job_title"},
+      {"StoreKeeper", "storekeeper"}, {"StoreKeeperJobTitle", "storekeeper_job_title"}, {"ClientName", "client_name"},
+      {"ClientAddress", "client_address"}, {"ClientINN", "client_inn"}, {"ClientKPP", "client_kpp"},
+      {"ClientOKPO", "client_okpo"}, {"ReceiverName", "receiver_name"}, {"ReceiverAddress", "receiver_address"},
+      {"ReceiverINN", "receiver_inn"}, {"ReceiverOKPO", "receiver_okpo"}, {"AmountInWords", "amount_in_words"},
+      {"BancDesc", "bank_desc"}, {"PayableNumber", "payable_number"}, {"PayableDate", "payable_date"},
+      {"PayableDateNext", "payable_date_next"}, {"Currency", "currency"}, {"PaymentOrder", "payment_order"},
+      {"InvoceDate", "invoice_date"}, {"InvoceNumber", "invoice_number"}, {"ManagerByProxy", "ManagerByProxy"},
+      {"ProxyMName", "ProxyMName"}, {"AccountantByProxy", "AccountantByProxy"}, {"ProxyAName", "ProxyAName"},
+      {"Contract", "contract"}};
+  return map;
+}
+
+}  // namespace
+
+TdmexlReportGenerate::TdmexlReportGenerate(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                                           int APayableID, uint8_t ADocKind, uint8_t AAccountType)
+    : TEXLBaseMGComReport_ZKDM(AOwner, ASession, ASchema, nullptr),
+      PayableID(APayableID),
+      DocKind(ADocKind),
+      AccountType(AAccountType),
+      FSchemaName(ASchema) {
+  SetName("dmexlReportGenerate");
+  ds = new TClientDataSet(this);
+  ds->SetName("ds");
+  AddField(ds, "SERVICE_ID", ftString, 50);
+  AddField(ds, "QUANTITY_SOLD", ftFloat);
+  AddField(ds, "PRICE", ftFloat);
+  AddField(ds, "AMOUNT_OF_SALE", ftFloat);
+  AddField(ds, "SERVICE_NAME", ftString, 512);
+  AddField(ds, "SERVICE_UNIT", ftString, 24);
+  AddField(ds, "VAT", ftFloat);
+  AddField(ds, "AMOUNT_WITH_DISCOUNT", ftFloat);
+  AddField(ds, "AMOUNT_VAT", ftFloat);
+  AddField(ds, "rec_num", ftInteger);
+  AddField(ds, "amount_without_vat", ftFloat);
+  AddField(ds, "VAT_Off", ftInteger);
+  AddField(ds, "NDS", ftString, 20, true);
+  AddField(ds, "PRICE_VAT", ftFloat, 0, true);
+  AddField(ds, "OKEI_CODE", ftString, 20);
+  ds->OnCalcFields = [this](TDataSet* D) { dsCalcFields(D); };
+  cldsParametersOfDoc = new TClientDataSet(this);
+  cldsParametersOfDoc->SetName("cldsParametersOfDoc");
+  AddField(cldsParametersOfDoc, "field_name", ftString, 512);
+  AddField(cldsParametersOfDoc, "info", ftString, 512);
+
+  qryPayable = new TOraQuery(this);
+  qryPayable->SetName("qryPayable");
+  qryPayable->SetSQLText(
+      "SELECT p.*, s.FACT_NUM AS invoice_fact_num, s.DATEOF AS invoice_dateof, s.CREATE_DATE AS invoice_create_date\n"
+      "FROM &SHEMA.V_DRZK_PBL_PAYABLE p\n"
+      "LEFT JOIN &SHEMA.SALEBOOKITEM s ON s.ID = p.INVOICE_ID\n"
+      "WHERE p.PAYABLE_ID = :p_payable_id");
+  stprocPayableAccount = new TOraStoredProc(this);
+  stprocPayableAccount->SetName("stprocPayableAccount");
+  stprocPayableAccount->SetStoredProcName("OWNER.PCK_DRZK_PBL_MAIN.REP_PAYABLE_ACCOUNT");
+  opPayable = new TOraPackage(this);
+  opPayable->SetName("opPayable");
+  opPayable->SetPackageName("OWNER.PCK_DRZK_PBL_MAIN");
+  opBglPack = new TOraPackage(this);
+  opBglPack->SetName("opBglPack");
+  opBglPack->SetPackageName("OWNER.BGLPACK");
+
+  auto report = [this](const char* Name, const char* Sheet) {
+    auto* r = new TEXLReport(this);
+    r->SetName(Name);
+    r->Title = Sheet;
+    return r;
+  };
+  exlrptAccount = report("exlrptAccount", "account");
+  exlrptAccount->Bands().Add(xlrbtTitle, "A1:J30");
+  exlrptAccount->Bands().Add(xlrbtMasterData, "A31:J31");
+  exlrptAccount->Bands().Add(xlrbtSummary, "A32:J49");
+  exlrptSellingAccount = report("exlrptSellingAccount", "selling_account");
+  exlrptSellingAccount->Bands().Add(xlrbtTitle, "A1:K19");
+  exlrptSellingAccount->Bands().Add(xlrbtMasterData, "A20:K20");
+  exlrptSellingAccount->Bands().Add(xlrbtSummary, "A21:K39");
+  exlrptSellingAccountOther = report("exlrptSellingAccountOther", "selling_account_other");
+  exlrptSellingAccountOther->Bands().Add(xlrbtTitle, "A1:K28");
+  exlrptSellingAccountOther->Bands().Add(xlrbtMasterData, "A29:K29");
+  exlrptSellingAccountOther->Bands().Add(xlrbtSummary, "A30:K47");
+  exlrepAccountByContract = report("exlrepAccountByContract", "selling_by_contract");
+  exlrepAccountByContract->Bands().Add(xlrbtTitle, "A1:J28");
+  exlrepAccountByContract->Bands().Add(xlrbtMasterData, "A29:J29");
+  exlrepAccountByContract->Bands().Add(xlrbtSummary, "A30:J48");
+  exlrptInvoce = report("exlrptInvoce", "invoce");
+  exlrptInvoce->Bands().Add(xlrbtTitle, "A1:K18");
+  exlrptInvoce->Bands().Add(xlrbtMasterData, "A19:K19");
+  exlrptInvoce->Bands().Add(xlrbtSummary, "A20:K28");
+}
+
+TdmexlReportGenerate* TdmexlReportGenerate::Create(TComponent* AOwner, TOraSession* ASession,
+                                                   const std::string& ASchema, int APayableID, uint8_t ADocKind,
+                                                   uint8_t AAccountType) {
+  return CreateComponent<TdmexlReportGenerate>(AOwner, ASession, ASchema, APayableID, ADocKind, AAccountType);
+}
+
+Variant TdmexlReportGenerate::Fn(TOraPackage* Package, const std::string& Routine, const std::vector<Variant>& Args) {
+  return Package->ExecProc(Routine, Args);
+}
+
+void TdmexlReportGenerate::DataModuleCreate() {
+  TEXLBaseMGComReport_ZKDM::DataModuleCreate();
+  fSetSession(this, Session);
+  fSetShema(this, FSchemaName);
+  ExpiredDateCount = Fn(opPayable, "GET_EXPIRED_DATE_COUNT").AsInteger();
+  ShowExpiredDate = Fn(opPayable, "GET_SHOW_EXPIRED_DATE").AsInteger() == 1;
+  auto local = [this](const char* Key) {
+    Variant value;
+    GetSetting(FSchemaName, "fmService", Key, value, {}, skBoolean, Variant(false));
+    return value.AsBoolean();
+  };
+  PriceWithVAT = local("PriceWithVAT");
+  CostWithDiscount = local("CostWithDiscount");
+  OtherTypeBill = local("OtherTypeBill");
+  try {
+    UseAdditionalSignatories = false;  // the centre keeps no additional signatories
+  } catch (const Exception&) {
+  }
+}
+
+std::string TdmexlReportGenerate::CurrentSheet() const { return FCurrent ? FCurrent->Title : std::string(); }
+
+void TdmexlReportGenerate::AfterCreate() {
+  NumberFormat = "# ##0." + std::string(static_cast<size_t>(std::max(0, GetPrecision())), '0');
+  std::string cell;
+  if (DocKind == 1) {
+    FCurrent = exlrptInvoce, cell = "D19";
+  } else if (AccountType == 0 || AccountType == 1) {
+    FCurrent = exlrptAccount, cell = "H26";
+  } else if (AccountType == 2) {
+    FCurrent = OtherTypeBill ? exlrptSellingAccountOther : exlrptSellingAccount, cell = "F20";
+  } else {
+    FCurrent = exlrepAccountByContract;
+  }
+  EXLReport = FCurrent;
+  TEXLBaseMGComReport_ZKDM::AfterCreate();
+  SetTemplateFile("payable_account.xlsx");
+  FCurrent->SetTemplSheet(FCurrent->Title);
+  FCurrent->SetDataSet(ds);
+  FCurrent->OnBeforeBuild = [this](TEXLReport*) { BeforeSheetBuild(); };
+  FCurrent->OnAfterBuild = [this](TEXLReport*, TWorksheet& Sheet, int, int) { AfterSheetBuild(Sheet); };
+  // The format goes on the loaded copy of the template, never into the
+  // shared template file.
+  if (!cell.empty()) {
+    try {
+      FCurrent->TemplateSheet().Range(cell).SetNumberFormat(NumberFormat);
+    } catch (const Exception&) {
+      // A template without the sheet reports it when the sheet is built.
+    }
+  }
+}
+
+void TdmexlReportGenerate::dsCalcFields(TDataSet* DataSet) {
+  DataSet->FieldByName("NDS")->SetAsString(DataSet->FieldByName("VAT_Off")->AsInteger() == 1
+                                               ? "Без НДС"
+                                               : FloatToStr(DataSet->FieldByName("VAT")->AsFloat()) + "%");
+  const double quantity = DataSet->FieldByName("QUANTITY_SOLD")->AsFloat();
+  if (quantity != 0)
+    DataSet->FieldByName("PRICE_VAT")
+        ->SetAsFloat(std::round(DataSet->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat() / quantity * 100) / 100);
+}
+
+void TdmexlReportGenerate::ReadClientRequisites() {
+  const double id = qryPayable->FieldByName("CLIENT_ID")->AsFloat();
+  const int who = qryPayable->FieldByName("CLIENT_STATUS")->AsInteger();
+  Client = TClient{};
+  Client.ID = Variant(id);
+  Client.WHO = who;
+  auto inf = OpenCursor(Session, FSchemaName, "PARAM_PACK.INF_OF_CLIENT",
+                        {{"P_CLIENT_ID", Variant(id)}, {"P_WHO", Variant(who)}, {"P_ANOTHER_IS_BUYER", Variant(0)},
+                         {"P_IS_BELAR", Variant(0)}});
+  Client.Name = Str(inf.get(), "client_name");
+  Client.Address = Str(inf.get(), "address");
+  Client.INN = Str(inf.get(), "inn");
+  Client.KPP = Str(inf.get(), "kpp");
+  // The contract of the invoice's accounting period (or of its date).
+  const Variant begin = PeriodBegin.IsEmptyOrNull() ? qryPayable->FieldByName("DATE_PAYABLE")->Value() : PeriodBegin;
+  const Variant end = PeriodEnd.IsEmptyOrNull() ? qryPayable->FieldByName("DATE_PAYABLE")->Value() : PeriodEnd;
+  auto contract = OpenCursor(Session, FSchemaName, "BGLPACK.GET_CLIENT_CONTRACT_FOR_DATE",
+                             {{"P_CLNT_ID", Variant(id)}, {"P_CLNT_TYPE", Variant(who)}, {"P_DATE_BEGIN", begin},
+                              {"P_DATE_END", end}, {"P_PRINT_TYPE", Variant(GetPrintContractType() ? "1" : "0")}});
+  Client.Contract = Str(contract.get(), "contract_full_str");
+  Client.ContractNumber = Str(contract.get(), "contract_number");
+  Client.ContractType = Str(contract.get(), "contract_type");
+  if (!contract->IsEmpty()) Client.ContractDate = contract->FieldByName("contract_date")->Value();
+  Consignee = TClient{};
+  Buyer = Client;
+}
+
+int TdmexlReportGenerate::BuildLines(int IsCreate) {
+  stprocPayableAccount->Close();
+  stprocPayableAccount->PrepareSQL();
+  stprocPayableAccount->ParamByName("P_PAYABLE_ID")->SetAsInteger(PayableID);
+  stprocPayableAccount->ParamByName("P_ROUND_PRICE")->SetAsInteger(GetPrecision());
+  stprocPayableAccount->ParamByName("P_DOC_TYPE")->SetAsInteger(0);
+  stprocPayableAccount->ParamByName("P_IS_CREATE")->SetAsInteger(IsCreate);
+  stprocPayableAccount->Open();
+  qryPayable->Close();
+  qryPayable->ParamByName("p_payable_id")->SetAsInteger(PayableID);
+  qryPayable->Open();
+  if (qryPayable->IsEmpty()) throw Exception("TdmexlReportGenerate.BuildLines: the invoice " + IntToStr(PayableID) +
+                                             " does not exist");
+  ReadClientRequisites();
+  const std::string contract = GetUseOtherClientForBuyer() ? Buyer.Contract : Client.Contract;
+  if (!ds->Active()) ds->CreateDataSet();
+  ds->EmptyDataSet();
+  double sumWithDiscount = 0, sumVat = 0;
+  int count = 0;
+  for (stprocPayableAccount->First(); !stprocPayableAccount->Eof(); stprocPayableAccount->Next()) {
+    ++count;
+    TDataSet* c = stprocPayableAccount;
+    ds->Append();
+    ds->FieldByName("SERVICE_ID")->SetAsString(c->FieldByName("SERVICE_ID")->AsString());
+    ds->FieldByName("QUANTITY_SOLD")->SetAsFloat(c->FieldByName("QUANTITY_SOLD")->AsFloat());
+    ds->FieldByName("PRICE")->SetAsFloat(c->FieldByName("PRICE")->AsFloat());
+    ds->FieldByName("AMOUNT_OF_SALE")->SetAsFloat(c->FieldByName("AMOUNT_OF_SALE")->AsFloat());
+    ds->FieldByName("SERVICE_NAME")
+        ->SetAsString(AccountType == 3 ? "Оплата по договору " + contract
+                                       : StringReplace(c->FieldByName("SERVICE_NAME")->AsString(), "%contract%",
+                                                       contract, true, true));
+    ds->FieldByName("SERVICE_UNIT")->SetAsString(c->FieldByName("SERVICE_UNIT")->AsString());
+    ds->FieldByName("VAT")->SetAsFloat(c->FieldByName("VAT")->AsFloat());
+    const double withDiscount = c->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat();
+    const double vat = c->FieldByName("AMOUNT_VAT")->AsFloat();
+    ds->FieldByName("AMOUNT_WITH_DISCOUNT")->SetAsFloat(withDiscount);
+    ds->FieldByName("AMOUNT_VAT")->SetAsFloat(vat);
+    ds->FieldByName("rec_num")->SetAsInteger(count);
+    ds->FieldByName("amount_without_vat")->SetAsFloat(withDiscount - vat);
+    ds->FieldByName("VAT_Off")->SetAsInteger(c->FieldByName("VAT_OFF")->AsInteger());
+    ds->FieldByName("OKEI_CODE")->SetAsString(c->FieldByName("OKEI_CODE")->AsString());
+    ds->Post();
+    sumWithDiscount += withDiscount;
+    sumVat += vat;
+  }
+  if ((AccountType == 1 || AccountType == 3) && count > 0)
+    Fn(opPayable, "SELLING_FOR_PERIOD_AMOUNT", {Variant(PayableID), Variant(sumWithDiscount), Variant(sumVat)});
+  return count;
+}
+
+bool TdmexlReportGenerate::HasField(const std::string& Name) {
+  for (const char* f : CommonFields)
+    if (Name == f) return true;
+  const std::string sheet = CurrentSheet();
+  auto in = [&](const auto& List) {
+    for (const char* f : List)
+      if (Name == f) return true;
+    return false;
+  };
+  if (sheet == "selling_account") return in(SellingFields);
+  if (sheet == "selling_account_other") return in(SellingFields) || in(OtherFields);
+  if (sheet == "account" || sheet == "selling_by_contract") return in(AccountFields);
+  return false;
+}
+
+void TdmexlReportGenerate::SetField(const std::string& Name, const std::string& Value) {
+  if (HasField(Name)) SetDictField(Name, Value);
+}
+
+void TdmexlReportGenerate::FillDictionary() {
+  if (!qryPayable->Active()) {
+    qryPayable->ParamByName("p_payable_id")->SetAsInteger(PayableID);
+    qryPayable->Open();
+  }
+  for (const char* f : CommonFields) SetField(f, "");
+  for (const char* f : SellingFields) SetField(f, "");
+  for (const char* f : AccountFields) SetField(f, "");
+  for (const char* f : OtherFields) SetField(f, "");
+  auto date = [](const Variant& v) { return v.IsEmptyOrNull() ? std::string() : FormatDateTime("dd.mm.yyyy", v.AsDateTime()); };
+  auto desc = OpenCursor(Session, FSchemaName, "PCK_DRZK_PBL_MAIN.DESC_OF_EMITENT", {});
+  for (const char* f : {"firm_name", "bank_desc", "firm_inn", "firm_kpp", "firm_okonh", "firm_okpo",
+                        "firm_contact_person", "accountant_general", "director_job_title",
+                        "accountant_general_job_title", "main_storekeeper", "main_storekeeper_job_title", "storekeeper",
+                        "storekeeper_job_title", "settlement_account", "bank_name", "correspondent_account", "bik"})
+    SetField(f, Str(desc.get(), f));
+  SetField("emitent_id", Str(desc.get(), "emitent_id"));
+  const std::string firmAddress = Str(desc.get(), "firm_address");
+  SetField("firm_address", firmAddress);
+  const bool split = GetSplitGoods();
+  auto client = OpenCursor(Session, FSchemaName, "PCK_DRZK_PBL_MAIN.DESC_OF_CLIENT",
+                           {{"P_CLIENT_ID", qryPayable->FieldByName("CLIENT_ID")->Value()},
+                            {"P_CLIENT_STATUS", qryPayable->FieldByName("CLIENT_STATUS")->Value()}});
+  SetField("sender_name", Str(desc.get(), "firm_name"));
+  SetField("sender_address", firmAddress);
+  SetField("client_name", Str(client.get(), "client_name"));
+  SetField("client_address", Str(client.get(), "address"));
+  SetField("client_inn", Str(client.get(), "inn"));
+  SetField("client_kpp", Str(client.get(), "kpp"));
+  SetField("client_okpo", Str(client.get(), "okpo"));
+  const bool other = split && !Str(client.get(), "another_client_name").empty();
+  SetField("receiver_name", Str(client.get(), other ? "another_client_name" : "client_name"));
+  SetField("receiver_address", Str(client.get(), other ? "another_client_address" : "address"));
+  SetField("receiver_inn", Str(client.get(), other ? "another_client_inn" : "inn"));
+  SetField("receiver_okpo", Str(client.get(), other ? "another_client_okpo" : "okpo"));
+  const std::string dogovor = qryPayable->FieldByName("DOGOVOR")->AsString();
+  const std::string payableNumber = qryPayable->FieldByName("PAYABLE_NUMBER")->AsString();
+  const std::string payableDate = date(qryPayable->FieldByName("DATE_PAYABLE")->Value());
+  SetField("client_contract", qryPayable->FieldByName("USE_CONTRACT")->AsInteger() == 0 && !OtherTypeBill
+                                  ? "счет № " + payableNumber + " от " + payableDate
+                                  : dogovor);
+  SetField("contract", dogovor);
+  if (AccountType == 2) {
+    SetField("Client_Fax", Str(client.get(), "client_fax"));
+    SetField("Client_Phone", Str(client.get(), "client_phone"));
+  }
+  if (AccountType != 2) {
+    SetField("ITOGO", OtherTypeBill ? "Итого без НДС:" : "Итого:");
+    SetField("NDS", OtherTypeBill ? "в т.ч. НДС:" : "Итого НДС:");
+    SetField("Posit_head", OtherTypeBill ? Str(desc.get(), "director_job_title") : "Руководитель предприятия");
+    SetField("Posit_main_buh", OtherTypeBill ? Str(desc.get(), "accountant_general_job_title") : "Главный бухгалтер");
+  }
+  SetField("payable_number", payableNumber);
+  SetField("payable_date", payableDate);
+  if (Fn(opPayable, "GET_SHOW_EXPIRED_DATE").AsInteger() == 1 && !qryPayable->FieldByName("DATE_PAYABLE")->IsNull())
+    SetField("payable_date_next",
+             FormatDateTime("dd.mm.yyyy", TDateTime(qryPayable->FieldByName("DATE_PAYABLE")->AsDateTime().Value +
+                                                    Fn(opPayable, "GET_EXPIRED_DATE_COUNT").AsInteger())));
+  SetField("amount_in_words", MoneyToWords(qryPayable->FieldByName("AMOUNT")->AsFloat()));
+  SetField("invoice_date", date(qryPayable->FieldByName("INVOICE_DATE")->Value()));
+  std::string invoice;
+  if (!qryPayable->FieldByName("INVOICE_NUMBER")->IsNull()) {
+    const std::string prefix = qryPayable->FieldByName("INVOICE_PREFIX")->AsString();
+    const std::string suffix = qryPayable->FieldByName("INVOICE_SUFFIX")->AsString();
+    invoice = (prefix.empty() ? "" : prefix + qryPayable->FieldByName("PREF_DIVIDER")->AsString()) +
+              qryPayable->FieldByName("INVOICE_NUMBER")->AsString() +
+              (suffix.empty() ? "" : qryPayable->FieldByName("SUFF_DIVIDER")->AsString() + suffix);
+  }
+  SetField("invoice_number", invoice);
+  SetField("currency", qryPayable->FieldByName("CURRENCY_NAME")->AsString());
+  // The payments: each in front of the ones before it.
+  std::string payments;
+  {
+    TOraQuery q(nullptr);
+    q.SetSession(Session);
+    q.SetSQLText("SELECT commentary, payment_date FROM &SHEMA.V_DRZK_PBL_PAYABLE_PAYMENT WHERE payable_id = :p "
+                 "ORDER BY payment_date, payment_id");
+    fSetShemaComponent(&q, FSchemaName);
+    q.ParamByName("p")->SetAsInteger(PayableID);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+      const std::string comment = q.FieldByName("commentary")->AsString();
+      const std::string text = comment == " " ? "п/п от " + date(q.FieldByName("payment_date")->Value()) : comment;
+      payments = text + (payments.empty() ? "" : ", " + payments);
+    }
+  }
+  SetField("payment_order", payments);
+}
+
+void TdmexlReportGenerate::StoreParameters() {
+  if (!cldsParametersOfDoc->Active()) cldsParametersOfDoc->CreateDataSet();
+  TEXLReportDictionary& dictionary = FCurrent->Dictionary();
+  for (int i = 0; i < dictionary.Count(); ++i) {
+    cldsParametersOfDoc->Append();
+    cldsParametersOfDoc->FieldByName("field_name")->SetAsString(dictionary.Fields(i)->FieldName);
+    cldsParametersOfDoc->FieldByName("info")->SetAsString(dictionary.Fields(i)->Value);
+    cldsParametersOfDoc->Post();
+  }
+}
+
+std::string TdmexlReportGenerate::DataSetToText(TDataSet* DataSet) {
+  std::string out = "FIELDS";
+  std::vector<TField*> fields;
+  for (int i = 0; i < DataSet->FieldCount(); ++i) {
+    TField* f = DataSet->Fields().Fields(i);
+    if (f->FieldKind() != fkData) continue;
+    fields.push_back(f);
+    const bool number = f->DataType() == ftFloat || f->DataType() == ftInteger || f->DataType() == ftCurrency;
+    out += "\t" + f->FieldName() + ":" + (number ? (f->DataType() == ftInteger ? "I" : "F") : "S") + ":" +
+           IntToStr(f->Size());
+  }
+  out += "\n";
+  if (!DataSet->Active()) return out;
+  TFormatSettings fs = FormatSettings();
+  fs.DecimalSeparator = '.';
+  for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i) line += "\t";
+      TField* f = fields[i];
+      if (f->IsNull())
+        line += "\\N";
+      else if (f->DataType() == ftFloat || f->DataType() == ftCurrency)
+        line += FloatToStr(f->AsFloat(), fs);
+      else
+        line += Escape(f->AsString());
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+void TdmexlReportGenerate::TextToDataSet(const std::string& Text, TClientDataSet* Target) {
+  if (!Target->Active()) Target->CreateDataSet();
+  std::istringstream in(Text);
+  std::string line;
+  // The older form: the published properties of TParametersOfDoc.
+  if (Text.rfind("object TParametersOfDoc", 0) == 0) {
+    while (std::getline(in, line)) {
+      const std::string t = Trim(line);
+      const size_t eq = t.find(" = ");
+      if (eq == std::string::npos) continue;
+      const std::string name = t.substr(0, eq);
+      std::string value = t.substr(eq + 3);
+      if (name == "Name" || name == "Tag") continue;
+      if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+        value = StringReplace(value.substr(1, value.size() - 2), "''", "'");
+      Target->Append();
+      Target->FieldByName("field_name")->SetAsString(PropertyToDictionaryField(name));
+      Target->FieldByName("info")->SetAsString(value);
+      Target->Post();
+    }
+    return;
+  }
+  if (!std::getline(in, line) || line.rfind("FIELDS", 0) != 0)
+    throw Exception("TdmexlReportGenerate.LoadDocument: Был загружен объект несовместимого типа.");
+  std::vector<std::string> names;
+  for (const std::string& part : SplitTabs(line)) {
+    if (part == "FIELDS") continue;
+    names.push_back(part.substr(0, part.find(':')));
+  }
+  TFormatSettings fs = FormatSettings();
+  fs.DecimalSeparator = '.';
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const std::vector<std::string> values = SplitTabs(line);
+    Target->Append();
+    for (size_t i = 0; i < names.size() && i < values.size(); ++i) {
+      TField* f = Target->FindField(names[i]);
+      if (!f || values[i] == "\\N") continue;
+      if (f->DataType() == ftFloat || f->DataType() == ftCurrency)
+        f->SetAsFloat(StrToFloat(values[i], fs));
+      else
+        f->SetAsString(Unescape(values[i]));
+    }
+    Target->Post();
+  }
+}
+
+std::string TdmexlReportGenerate::PropertyToDictionaryField(const std::string& Property) {
+  auto it = PropertyFields().find(Property);
+  return it == PropertyFields().end() ? std::string() : it->second;
+}
+
+void TdmexlReportGenerate::SaveDocument(TDataSet* Parameters, TDataSet* Lines) {
+  Fn(opPayable, "PAYABLE_DOC_CREATE",
+     {Variant(PayableID), Variant(DataSetToText(Parameters)), Variant(DataSetToText(Lines))});
+}
+
+void TdmexlReportGenerate::LoadDocument(TClientDataSet* Parameters, TClientDataSet* Lines) {
+  auto proc = std::make_unique<TOraStoredProc>(nullptr);
+  proc->SetSession(Session);
+  proc->SetStoredProcName("OWNER.PCK_DRZK_PBL_MAIN.PAYABLE_DOC_GET");
+  fSetShemaComponent(proc.get(), FSchemaName);
+  proc->PrepareSQL();
+  proc->ParamByName("P_PAYABLE_ID")->SetAsInteger(PayableID);
+  proc->ExecProc();
+  if (!Parameters->Active()) Parameters->CreateDataSet();
+  if (!Lines->Active()) Lines->CreateDataSet();
+  Parameters->EmptyDataSet();
+  Lines->EmptyDataSet();
+  TextToDataSet(proc->ParamByName("P_PARAMETERS_OF_DOC")->AsString(), Parameters);
+  TextToDataSet(proc->ParamByName("P_DATASET")->AsString(), Lines);
+}
+
+void TdmexlReportGenerate::OpenDocument() {
+  LoadDocument(cldsParametersOfDoc, ds);
+  FillDictionary();
+}
+
+void TdmexlReportGenerate::Synchronise() {
+  if (!ds->Active() || ds->IsEmpty()) BuildLines(1);
+  FillDictionary();
+  StoreParameters();
+  SaveDocument(cldsParametersOfDoc, ds);
+}
+
+void TdmexlReportGenerate::HideRow(TWorksheet& Sheet, int Row) { HideRows(Sheet, Row, Row); }
+
+void TdmexlReportGenerate::HideRows(TWorksheet& Sheet, int First, int Last) {
+  for (int r = First; r <= Last; ++r) {
+    TXLRange range = Sheet.Range("A" + IntToStr(r) + ":J" + IntToStr(r));
+    range.ClearContents();
+    range.SetRowHeight(0);
+  }
+}
+
+void TdmexlReportGenerate::BeforeSheetBuild() {
+  const std::string sheet = CurrentSheet();
+  if (sheet != "selling_account" && sheet != "selling_account_other") return;
+  TWorksheet& t = FCurrent->TemplateSheet();
+  const bool other = sheet == "selling_account_other";
+  const int head = other ? 28 : 19;
+  const TEXLReportField* next = FCurrent->Dictionary().FindField("payable_date_next");
+  if (!other && (!next || next->Value.empty()))
+    t.Range("C26:C27").SetFormula("");
+  if (PriceWithVAT) {
+    t.Range("F" + IntToStr(head)).SetValue(TXLValue(std::string("Цена с НДС")));
+    t.Range("F" + IntToStr(head + 1)).SetValue(TXLValue(std::string("#ds.price_vat")));
+  }
+  if (!CostWithDiscount) {
+    const std::string i = "I" + IntToStr(head) + ":I" + IntToStr(head + 2);
+    const std::string j = "J" + IntToStr(head) + ":J" + IntToStr(head + 2);
+    t.Range(i).SetFormulaR1C1(t.Range(j).FormulaR1C1());
+    for (int r = head; r <= head + 2; ++r)
+      t.Range("I" + IntToStr(r)).SetFormula(t.Range("J" + IntToStr(r)).Formula());
+    t.Range(j).ClearContents();
+    t.Range(j).Interior().SetColorIndex(2);
+  }
+}
+
+void TdmexlReportGenerate::AfterSheetBuild(TWorksheet& Sheet) {
+  const std::string sheet = CurrentSheet();
+  const int n = ds->Active() ? ds->RecordCount() : 0;
+  auto empty = [this](const char* Name) {
+    const TEXLReportField* f = FCurrent->Dictionary().FindField(Name);
+    return !f || f->Value.empty();
+  };
+  if (sheet == "account" || sheet == "selling_by_contract") {
+    const int d = sheet == "account" ? 0 : -2;  // the contract sheet stands two rows higher
+    if (empty("ProxyMName")) HideRow(Sheet, n + 40 + d);
+    if (empty("ProxyAName")) HideRow(Sheet, n + 46 + d);
+    if (OtherTypeBill) {
+      HideRows(Sheet, 27 + d, 28 + d);
+      Sheet.Range("A" + IntToStr(n + 39 + d)).ClearContents();
+      Sheet.Range("A" + IntToStr(n + 45 + d)).ClearContents();
+      if (!UseAdditionalSignatories) {
+        HideRows(Sheet, n + 41 + d, n + 42 + d);
+        HideRows(Sheet, n + 47 + d, n + 48 + d);
+      }
+    } else {
+      if (sheet == "account") {
+        HideRow(Sheet, 16);
+        HideRows(Sheet, 18, 26);
+      } else {
+        HideRows(Sheet, 16, 24);
+      }
+      HideRows(Sheet, n + 41 + d, n + 42 + d);
+      HideRows(Sheet, n + 47 + d, n + 48 + d);
+    }
+  } else if (sheet == "selling_account_other") {
+    if (empty("ProxyMName")) HideRow(Sheet, n + 36);
+    if (empty("ProxyAName")) HideRow(Sheet, n + 42);
+    if (!UseAdditionalSignatories) {
+      HideRows(Sheet, n + 37, n + 38);
+      HideRows(Sheet, n + 43, n + 44);
+    }
+  }
+}
+
+bool TdmexlReportGenerate::SaveToFile(const std::string& Path) {
+  if (!ds->Active()) ds->CreateDataSet();
+  FCurrent->Show(Path);
+  return FileExists(Path);
+}

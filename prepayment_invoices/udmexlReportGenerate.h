@@ -1,0 +1,121 @@
+// TdmexlReportGenerate: the document of one invoice for advance payment.
+//
+// The invoicing window makes one module per invoice and document and calls
+// its steps in order: BuildLines (the invoice's lines from the server),
+// FillDictionary (the printed invoice's fields), StoreParameters and
+// SaveDocument (the invoice's stored document: its field values and lines);
+// a later print reads the stored lines back (OpenDocument) and fills the
+// fields anew. The printed invoice is one sheet of "payable_account.xlsx",
+// chosen by the invoice kind and the local setting OtherTypeBill.
+//
+// The stored document holds two data sets in a text form of their own: a
+// line "FIELDS" with the fields (name:type:size) and one line per row, the
+// values tab-separated ("\N" for none, texts escaped). The older form, the
+// published properties of TParametersOfDoc ("object TParametersOfDoc" with
+// one "Name = 'value'" line each), is read too.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "DBClient.h"
+#include "EXLBaseMGComReport_ZK.h"
+#include "Ora.h"
+
+// The requisites of a client, its consignee or its buyer on a document.
+struct TClient {
+  Variant ID;
+  int WHO = 0;
+  std::string Name, Address, INN, KPP, Contract, OKPO, Phone, Fax, ContactFace, BankName, SettAcc, CorrAcc, BIK,
+      BankDesc, ContractNumber;
+  Variant ContractDate;
+  std::string ContractType, WarrantNumber;
+  Variant WarrantDate;
+  std::string WarrantToWhom;
+  bool WarrantUse = false;
+  std::string CtrlPosition, CtrlFio, HeadPosition, HeadFio, HeadFioRP, HeadDoc;
+};
+
+class TdmexlReportGenerate : public TEXLBaseMGComReport_ZKDM {
+  ZK_CLASS(TdmexlReportGenerate, TEXLBaseMGComReport_ZKDM)
+
+ public:
+  TdmexlReportGenerate(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, int APayableID,
+                       uint8_t ADocKind, uint8_t AAccountType);
+  // The module made and set up (its creation steps run).
+  static TdmexlReportGenerate* Create(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                                      int APayableID, uint8_t ADocKind, uint8_t AAccountType);
+
+  void AfterCreate() override;
+
+  // Fills ds with the invoice's lines; the number of lines the server gave.
+  int BuildLines(int IsCreate);
+  void FillDictionary();
+  // One row of cldsParametersOfDoc per dictionary field, in dictionary order.
+  void StoreParameters();
+  // Stores both data sets as the invoice's document (no commit: the caller
+  // commits with its work).
+  void SaveDocument(TDataSet* Parameters, TDataSet* Lines);
+  // Reads the stored document back; raises when there is none.
+  void LoadDocument(TClientDataSet* Parameters, TClientDataSet* Lines);
+  void OpenDocument();
+  // FillDictionary, StoreParameters and SaveDocument.
+  void Synchronise();
+  // Builds the current sheet into the file; False when it could not be
+  // written.
+  bool SaveToFile(const std::string& Path);
+
+  // The current report and its sheet name.
+  TEXLReport* CurrentReport() const { return FCurrent; }
+  std::string CurrentSheet() const;
+
+  // Text forms of the stored document (exposed for the tests).
+  static std::string DataSetToText(TDataSet* DataSet);
+  static void TextToDataSet(const std::string& Text, TClientDataSet* Target);
+  // The dictionary field of a published property of TParametersOfDoc;
+  // empty for a name the class does not have.
+  static std::string PropertyToDictionaryField(const std::string& Property);
+
+  // Components.
+  TClientDataSet* ds;
+  TClientDataSet* cldsParametersOfDoc;
+  TOraQuery* qryPayable;
+  TOraStoredProc* stprocPayableAccount;
+  TOraPackage* opPayable;
+  TOraPackage* opBglPack;
+  TEXLReport *exlrptAccount, *exlrptSellingAccount, *exlrptSellingAccountOther, *exlrepAccountByContract,
+      *exlrptInvoce;
+
+  // State.
+  int PayableID;
+  uint8_t DocKind;
+  uint8_t AccountType;
+  bool PriceWithVAT = false, CostWithDiscount = false, OtherTypeBill = false;
+  bool UseAdditionalSignatories = false;
+  bool ShowExpiredDate = false;
+  int ExpiredDateCount = 0;
+  Variant PeriodBegin, PeriodEnd;
+  std::string RealAddress;
+  bool SyncMode = false;
+  bool HideGoodsSellerResolver = false;
+  std::string NumberFormat;  // the format given to the current sheet's amount cell
+
+  TClient Client, Consignee, Buyer;
+
+ protected:
+  void DataModuleCreate() override;
+
+ private:
+  void ReadClientRequisites();
+  void dsCalcFields(TDataSet* DataSet);
+  void HideRow(TWorksheet& Sheet, int Row);
+  void HideRows(TWorksheet& Sheet, int First, int Last);
+  void AfterSheetBuild(TWorksheet& Sheet);
+  void BeforeSheetBuild();
+  bool HasField(const std::string& Name);
+  void SetField(const std::string& Name, const std::string& Value);
+  Variant Fn(TOraPackage* Package, const std::string& Routine, const std::vector<Variant>& Args = {});
+
+  TEXLReport* FCurrent = nullptr;
+  std::string FSchemaName;
+};

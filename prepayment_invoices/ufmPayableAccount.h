@@ -1,0 +1,155 @@
+// TfmPayableAccount: AdvanceDesk's service window. Three object lists
+// (clients, client groups with their members, invoices), the filters,
+// colours and legends over them, the rights, the invoice actions and the
+// per-client locks that guard every change of a client's invoices.
+//
+// Every action that changes a client's invoices takes the client's lock in
+// one step (taken or refused) and releases what it took on every way out;
+// the invoice work of one action is one transaction of the window's
+// session, committed or rolled back once (TClientLocks commits the locks
+// apart). The report factory creates no report yet (each answers "not
+// created").
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ActnList.h"
+#include "ComCtrls.h"
+#include "DBGrids.h"
+#include "ExtCtrls.h"
+#include "Graphics.h"
+#include "StdCtrls.h"
+#include "VexaControls.h"
+#include "uDlgBaseForm.h"
+#include "uPayableTables.h"
+#include "uZK_DecorBaseForm.h"
+
+class TClientLocks;
+class TfmPayableWizard;
+
+enum TPayMode { mCln, mGrpCln, mPay };
+
+// The payment-date dialog of a tax invoice.
+class TfmToPay : public TDlgBaseForm {
+  ZK_CLASS(TfmToPay, TDlgBaseForm)
+
+ public:
+  TfmToPay(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema);
+  TLabel* lblDate;  // "Дата оплаты"
+  TDateTimePicker* dtpDate;
+};
+
+class TfmPayableAccount : public TZK_DecorBaseForm {
+  ZK_CLASS(TfmPayableAccount, TZK_DecorBaseForm)
+
+ public:
+  TfmPayableAccount(const char* AMode, IServiceHost* AHost, const char* AServiceGUID, const char* AIconName);
+  ~TfmPayableAccount() override;
+
+  // --- Object pages -----------------------------------------------------------------------------
+  TPageControl* pcObjects;
+  TTabSheet *tsClients, *tsGroups, *tsPay;
+  TDBGrid *grdClient, *grdClientGroup, *grdClientOfGroup, *grdPayable;
+  TDataSource *dsClient, *dsClientGroup, *dsClientOfGroup, *dsPayable;
+  TMemo *memGroupInfo, *memPayableInfo;
+  // Filters.
+  TRadioGroup* rgClients;  // "Фирмы", "Частные лица", "Все"
+  TGroupBox* gbFirmType;
+  TCheckBox *chkTypeClient, *chkTypeConsignee, *chkTypeBuyer;  // tags 0, 1, 2
+  TGroupBox* gbAccountType;                                   // "Тип счета"
+  TCheckBox *chkAmount, *chkPeriod, *chkSubject, *chkContract;
+  TGroupBox* gbInvoice;  // "Счет-фактура"
+  TCheckBox *chkInvoiceCreated, *chkInvoiceNotCreated;
+  // Parameter pages.
+  TLabel* lblNoParams;  // on the first page
+  TTabSheet *tsInvoice, *tsPayableRegister;
+  TCheckBox *chkCreateInvoice, *chkHideGoodsSeller, *chkShowAccountType;
+  TVexaMaskEdit* edtNextInvoiceNumber;
+  TVexaDateTimePicker* dtpInvoiceDate;
+
+  // --- Actions (by name also from the console) -----------------------------------------------
+  TAction *actPayableAdd, *actPayableEdit, *actPayableDel, *actPBLInvoiceDel, *actInvoiceDel, *actPayableView,
+      *actToPay, *actPayment, *actSynchronize, *acPBLServices, *actSelByGroup;
+
+  // --- Data sets ------------------------------------------------------------------------------------
+  TOraQuery *qryClient, *qryClientGroup, *qryClientOfGroup;  // OraQuery1: the invoices
+  TOraQuery* qryPayablePayment;
+  TOraQuery *qryAmountSelling, *qrySellingForPeriod, *qrySelling;
+  TOraPackage* opPayable;
+  TOraPackage* opBglPack;
+
+  // --- State ------------------------------------------------------------------------------------
+  TPayMode PayMode() const { return FPayMode; }
+  void SetPayMode(TPayMode Value);
+  bool Access(int Right) const { return FAccess[Right - 1]; }
+  bool ClientMode() const { return FClientMode; }
+  double OwnUserID() const { return FOwnUserID; }
+  double OwnSessionID() const { return FOwnSessionID; }
+  TClientLocks* Locks() const { return FLocks.get(); }
+  bool ViewOnDblClick = false;
+
+  // The row colour of the current record of a list (clients, members,
+  // invoices): silver for a client another user or session locked, else
+  // by the invoice kind; clNone for no colour of its own.
+  TColor RowColor(TDataSet* DataSet) const;
+  // The invoice term of the filter (invoices tab only).
+  std::string InvoiceTerm() const;
+
+  // --- Overrides --------------------------------------------------------------------------------
+  void RegisterAccessFuncs() override;
+  bool HasCheckedRecords() override;
+  std::string GetTypeFilter() override;
+  void ApplyFilter() override;
+  IEXLReportDMPtr FormReport(TRepCaptionItem* Item) override;
+  void SetParamPage(int Index) override;
+
+  // --- Handlers ---------------------------------------------------------------------------------
+  void FormCreate(TObject* Sender) override;
+  void FormShow(TObject* Sender) override;
+  void FormDestroy(TObject* Sender) override;
+  void pcObjectsChange(TObject* Sender);
+  void actPayableAddExecute(TObject* Sender);
+  void actPayableEditExecute(TObject* Sender);
+  void DeleteInvoices(int InvoiceDel);
+  void actPayableViewExecute(TObject* Sender);
+  void actToPayExecute(TObject* Sender);
+  void actPaymentExecute(TObject* Sender);
+  void actSynchronizeExecute(TObject* Sender);
+  void acPBLServicesExecute(TObject* Sender);
+  void grdPayableDblClick(TObject* Sender);
+  // Enabling of the invoice actions from the rights and the current invoice.
+  void UpdatePayableActions();
+
+ protected:
+  void LoadCaptions() override;
+
+ private:
+  void CreateDataSets();
+  void CreatePages();
+  void CreateActions();
+  void CreateParamPages();
+  void ClientCalcFields(TDataSet* DataSet);
+  void PayableCalcFields(TDataSet* DataSet);
+  void UpdateReportAvailability();
+  void ApplyFirmTypeFragment();
+  void RefreshPayable(const char* LocateField, const Variant& Value);
+  // The invoice dialog filled from the current invoice (edit and view).
+  void FillWizard(TfmPayableWizard* Wizard, bool ForView);
+  // Builds and stores the invoice's document: False when the invoice has
+  // no lines.
+  bool StoreDocument(int PayableID, uint8_t AccountType);
+  void Notify(const std::string& Text) { ShowMessageKind(Text, mkNotification); }
+  void Warn(const std::string& Text) { ShowMessageKind(Text, mkConfirmation); }
+  void StartWork();
+
+  TPayMode FPayMode = mCln;
+  bool FAccess[PayableAccessCount] = {true, true, true, true, true, true, true, true};
+  bool FClientMode = true;
+  double FOwnUserID = 0, FOwnSessionID = 0;
+  bool FFreeClients = false;
+  bool FDivideClient = false;
+  std::string FFirmTypeFragment;
+  int FTaxInvoiceCounter = 0;
+  std::unique_ptr<TClientLocks> FLocks;
+};

@@ -1,0 +1,522 @@
+// AdvanceDesk's window over a demo database of its own: the service tables,
+// the invoice actions with their client locks and transactions (add, edit,
+// delete, payments, settings), the invoice filter and row colours, the
+// sale-line arithmetic and the stored invoice document.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "../Source/FormReposit/ReportWindowFixture.h"
+#include "Dialogs.h"
+#include "Pickers.h"
+#include "uClientLocks.h"
+#include "uComFormGFG.h"
+#include "XlsxIO.h"
+#include "udmexlReportGenerate.h"
+#include "ufmPayableAccount.h"
+#include "ufmPayableWizard.h"
+#include "ufmPayment.h"
+#include "ufmService.h"
+
+namespace {
+
+Variant Value(TOraSession& Session, const std::string& Sql) {
+  TOraQuery query(nullptr);
+  query.SetSession(&Session);
+  query.SetSQLText(Sql);
+  query.Open();
+  return query.IsEmpty() ? Variant::Null() : query.Fields().Fields(0)->Value();
+}
+
+double Number(TOraSession& Session, const std::string& Sql) {
+  const Variant v = Value(Session, Sql);
+  return v.IsEmptyOrNull() ? 0 : v.AsDouble();
+}
+
+TModalAnswer Click(const std::string& Button, std::vector<std::pair<std::string, std::string>> Values = {}) {
+  return TModalAnswer{std::move(Values), Button, mrNone};
+}
+
+class PayableWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearTestHostFolder();
+    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
+    Session = NewTestSession();
+    Host = std::make_unique<TFakeHost>(Session.get());
+    PickerLib::SetPickerDriver(&Picker);
+    Window = CreateComponent<TfmPayableAccount>("111111111", nullptr, PayableServiceList[0], "ICON1");
+    Window->Show();
+    Window->pcObjects->SelectPage(Window->tsPay);
+    // Every firm type (the demo's firms are clients, consignees and buyers).
+    Window->chkTypeConsignee->SetChecked(true);
+    Window->chkTypeBuyer->SetChecked(true);
+    Window->ApplyFilter();
+  }
+  void TearDown() override {
+    if (Window) Window->Free();
+    Other.reset();
+    OtherSession.reset();
+    PickerLib::SetPickerDriver(nullptr);
+    Host.reset();
+    Session.reset();
+  }
+  // Another operator's connection with its locks.
+  TClientLocks& OtherOperator() {
+    if (!Other) {
+      OtherSession = NewTestSession("Other");
+      Other = std::make_unique<TClientLocks>(OtherSession.get(), "ZK");
+    }
+    return *Other;
+  }
+  double Count(const std::string& Sql) { return Number(*Session, Sql); }
+  int Locks() { return static_cast<int>(Count("SELECT COUNT(*) FROM PBL_CLIENT_LOCK")); }
+  int Invoices() { return static_cast<int>(Count("SELECT COUNT(*) FROM PBL_PAYABLE")); }
+  bool BoxShown(const std::string& Start) {
+    for (const auto& box : Boxes.Shown)
+      if (box.Text.rfind(Start, 0) == 0) return true;
+    return false;
+  }
+  // Adds an amount invoice for the client through the dialog.
+  void AddAmountInvoice(const std::string& Client, const std::string& Amount, const std::string& Number = {}) {
+    std::vector<std::pair<std::string, std::string>> values = {{"rgAccountType", "На сумму"}, {"edtAmount", Amount}};
+    if (!Number.empty()) values.push_back({"edtNumber", Number});
+    Dialogs.Answer(Click("btnClient", values));
+    Picker.Answers.push_back(std::vector<std::string>{Client});
+    Dialogs.Answer(Click("OkBtn"));
+    Window->actPayableAdd->Execute();
+  }
+  void OnlyKinds(bool Amount, bool Period, bool Subject, bool Contract) {
+    Window->chkAmount->SetChecked(Amount);
+    Window->chkPeriod->SetChecked(Period);
+    Window->chkSubject->SetChecked(Subject);
+    Window->chkContract->SetChecked(Contract);
+    Window->ApplyFilter();
+  }
+
+  TScriptedMessageBoxes Boxes;
+  TScriptedModalDriver Dialogs;
+  PickerLib::TScriptedPickerDriver Picker;
+  std::unique_ptr<TOraSession> Session, OtherSession;
+  std::unique_ptr<TClientLocks> Other;
+  std::unique_ptr<TFakeHost> Host;
+  TfmPayableAccount* Window = nullptr;
+};
+
+TEST(PayableTables, OneServiceFiveReportsEightRights) {
+  EXPECT_STREQ(PayableServiceList[0], "E0E29D7E-E065-4511-9182-8D68775AF483");
+  EXPECT_EQ(PayableServiceList[1], nullptr);
+  EXPECT_EQ(PayableReportList[PayableReportCount].GUID, nullptr);
+  EXPECT_STREQ(PayableReportList[2].Name, "Счет-фактура");
+  for (int i = 0; i < PayableAccessCount; ++i) EXPECT_EQ(PayableAccessList[i].Id, i + 1);
+  EXPECT_EQ(PayableAccessList[PayableAccessCount].Id, -1);
+}
+
+TEST_F(PayableWindowTest, AnAmountInvoiceIsWrittenWithItsDocumentAndTheNextNumber) {
+  const int before = Invoices();
+  const double next = Count("SELECT COALESCE(MAX(CAPTION_NUMBER), 0) + 1 FROM PBL_PAYABLE WHERE NUMBER_YEAR = "
+                            "CAST(TO_CHAR(SYSDATE, 'YYYY') AS INTEGER)");
+  AddAmountInvoice("3", "1234.50");
+  ASSERT_EQ(Invoices(), before + 1) << (Boxes.Shown.empty() ? "" : Boxes.Shown.back().Text);
+  const std::string last = "(SELECT MAX(PAYABLE_ID) FROM PBL_PAYABLE)";
+  EXPECT_EQ(Count("SELECT CAPTION_NUMBER FROM PBL_PAYABLE WHERE PAYABLE_ID = " + last), next);
+  EXPECT_EQ(Count("SELECT AMOUNT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + last), 1234.5);
+  EXPECT_EQ(Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + last), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE_DOC WHERE PAYABLE_ID = " + last), 1);
+  EXPECT_EQ(Locks(), 0);
+  EXPECT_EQ(Window->OraQuery1->FieldByName("PAYABLE_ID")->AsFloat(), Count(last.substr(1, last.size() - 2)));
+}
+
+TEST_F(PayableWindowTest, CancelLeavesNoInvoiceNoLinesAndNoLock) {
+  const int before = Invoices();
+  const double lines = Count("SELECT COUNT(*) FROM PBL_SELLING");
+  Dialogs.Answer(Click("btnClient"));
+  Picker.Answers.push_back(std::vector<std::string>{"3"});
+  Dialogs.Answer(TModalAnswer{{}, "", mrCancel});
+  Window->actPayableAdd->Execute();
+  EXPECT_EQ(Invoices(), before);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_SELLING"), lines);
+  EXPECT_EQ(Locks(), 0);
+}
+
+// A number typed that another invoice of the year has is refused and the
+// dialog stays open; the proposed one is taken when the invoice is written.
+TEST_F(PayableWindowTest, ATypedNumberInUseIsRefusedAndTheDialogStaysOpen) {
+  AddAmountInvoice("3", "100");
+  const double taken = Count("SELECT MAX(CAPTION_NUMBER) FROM PBL_PAYABLE WHERE NUMBER_YEAR = "
+                             "CAST(TO_CHAR(SYSDATE, 'YYYY') AS INTEGER)");
+  const int before = Invoices();
+  Dialogs.Answer(Click("btnClient", {{"rgAccountType", "На сумму"}, {"edtAmount", "50"},
+                                     {"edtNumber", std::to_string(static_cast<int>(taken))}}));
+  Picker.Answers.push_back(std::vector<std::string>{"5"});
+  Dialogs.Answer(Click("OkBtn"));
+  Dialogs.Answer(TModalAnswer{{}, "", mrCancel});
+  Window->actPayableAdd->Execute();
+  EXPECT_TRUE(BoxShown("Счет с номером")) << Boxes.Shown.size();
+  EXPECT_EQ(Invoices(), before);
+  EXPECT_FALSE(Dialogs.HasSteps());
+}
+
+TEST_F(PayableWindowTest, EditingAClientAnotherOperatorLockedIsRefused) {
+  ASSERT_TRUE(Window->OraQuery1->Locate("PAYABLE_ID", Variant(1)));
+  ASSERT_TRUE(OtherOperator().Take(Window->OraQuery1->FieldByName("CLIENT_ID")->AsFloat(), 1));
+  Window->actPayableEdit->Execute();
+  EXPECT_TRUE(BoxShown("С данным клиентом работает другой пользователь"));
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  // The other operator keeps the lock; this window took none.
+  EXPECT_EQ(Locks(), 1);
+}
+
+TEST_F(PayableWindowTest, EditingAnAmountInvoiceRewritesItsLineAndDocument) {
+  ASSERT_TRUE(Window->OraQuery1->Locate("PAYABLE_ID", Variant(1)));
+  const double number = Window->OraQuery1->FieldByName("CAPTION_NUMBER")->AsFloat();
+  Dialogs.Answer(Click("OkBtn", {{"edtAmount", "2000"}}));
+  Window->actPayableEdit->Execute();
+  EXPECT_EQ(Count("SELECT AMOUNT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = 1"), 2000);
+  EXPECT_EQ(Count("SELECT CAPTION_NUMBER FROM PBL_PAYABLE WHERE PAYABLE_ID = 1"), number);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE_DOC WHERE PAYABLE_ID = 1"), 1);
+  EXPECT_EQ(Locks(), 0);
+}
+
+// Picking a client again: the client picked before is freed, the one the
+// invoice was opened with is kept, the same client twice changes nothing.
+TEST_F(PayableWindowTest, PickingClientsFreesOnlyThePreviousPick) {
+  // A client with payments attached cannot be changed: invoice 1 has none here.
+  Session->Connection().ExecSQL("DELETE FROM PBL_PAYABLE_PAYMENT WHERE PAYABLE_ID = 1");
+  ASSERT_TRUE(Window->OraQuery1->Locate("PAYABLE_ID", Variant(1)));
+  const double opening = Window->OraQuery1->FieldByName("CLIENT_ID")->AsFloat();
+  std::vector<std::string> held;
+  auto locked = [&] {
+    std::string ids;
+    TOraQuery q(nullptr);
+    q.SetSession(Session.get());
+    q.SetSQLText("SELECT CLIENT_ID FROM PBL_CLIENT_LOCK ORDER BY CLIENT_ID");
+    q.Open();
+    for (; !q.Eof(); q.Next()) ids += q.Fields().Fields(0)->AsString() + " ";
+    held.push_back(ids);
+  };
+  Dialogs.Then([&](TCustomForm& Form) {
+    auto& wizard = static_cast<TfmPayableWizard&>(Form);
+    locked();
+    Picker.Answers.push_back(std::vector<std::string>{"5"});
+    wizard.btnClientClick();
+    locked();
+    Picker.Answers.push_back(std::vector<std::string>{"5"});
+    wizard.btnClientClick();
+    locked();
+    Picker.Answers.push_back(std::vector<std::string>{"8"});
+    wizard.btnClientClick();
+    locked();
+    Form.ModalResult = mrCancel;
+  });
+  Window->actPayableEdit->Execute();
+  const std::string o = std::to_string(static_cast<int>(opening)) + " ";
+  ASSERT_EQ(held.size(), 4u);
+  EXPECT_EQ(held[0], o);
+  EXPECT_EQ(held[1], o + "5 ");
+  EXPECT_EQ(held[2], o + "5 ");
+  EXPECT_EQ(held[3], o + "8 ");
+  EXPECT_EQ(Locks(), 0);
+  EXPECT_EQ(Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = 1"), opening);
+}
+
+TEST_F(PayableWindowTest, DeletingSkipsTheInvoicesOfALockedClientAndListsThem) {
+  OnlyKinds(true, false, true, false);  // the amount invoices and the one "На предмет"
+  const int shown = Window->OraQuery1->RecordCount();
+  ASSERT_GE(shown, 3);
+  const double subject = Count("SELECT MIN(PAYABLE_ID) FROM PBL_PAYABLE WHERE ACCOUNT_TYPE = 2");
+  const double client = Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + std::to_string(int(subject)));
+  const double number = Count("SELECT CAPTION_NUMBER FROM PBL_PAYABLE WHERE PAYABLE_ID = " + std::to_string(int(subject)));
+  const int invoices = Invoices();
+  const int mine = static_cast<int>(Count("SELECT COUNT(*) FROM PBL_PAYABLE WHERE ACCOUNT_TYPE IN (0, 2) AND CLIENT_ID = " +
+                                          std::to_string(int(client))));
+  Window->CheckAll(Window->grdPayable);
+  ASSERT_TRUE(OtherOperator().Take(client, 1));
+  Boxes.Answer(IDYES);
+  Window->actPayableDel->Execute();
+  EXPECT_EQ(Invoices(), invoices - (shown - mine));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE WHERE PAYABLE_ID = " + std::to_string(int(subject))), 1);
+  EXPECT_TRUE(BoxShown("Нельзя удалить счета:\r\n " + std::to_string(int(number)) +
+                       "\r\nт.к. клиенты заблокированы другими пользователями:\r\n [" + std::to_string(int(client)) + "]"));
+  EXPECT_EQ(Locks(), 1);  // the other operator's
+}
+
+TEST_F(PayableWindowTest, DeletingTaxInvoicesKeepsTheInvoices) {
+  Window->chkInvoiceNotCreated->SetChecked(false);
+  Window->ApplyFilter();
+  const double taxed = Window->OraQuery1->RecordCount();
+  ASSERT_GT(taxed, 0);
+  const double sales = Count("SELECT COUNT(*) FROM SALEBOOKITEM");
+  const int invoices = Invoices();
+  Window->CheckAll(Window->grdPayable);
+  Boxes.Answer(IDYES);
+  Window->actInvoiceDel->Execute();
+  EXPECT_EQ(Invoices(), invoices);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SALEBOOKITEM"), sales - taxed);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE WHERE INVOICE_ID IS NOT NULL"), 0);
+}
+
+TEST_F(PayableWindowTest, NoAnswerToTheQuestionDeletesNothing) {
+  Window->CheckAll(Window->grdPayable);
+  const int invoices = Invoices();
+  Boxes.Answer(IDNO);
+  Window->actPBLInvoiceDel->Execute();
+  EXPECT_EQ(Invoices(), invoices);
+}
+
+TEST_F(PayableWindowTest, TheInvoiceTermKeepsBothParts) {
+  struct TCase {
+    bool Amount, Period, Subject, Contract, Created, NotCreated;
+    const char* Term;
+  };
+  const TCase cases[] = {
+      {true, true, true, true, true, true, "((1 = 1) AND (1 = 1))"},
+      {false, false, false, false, true, true, "((1 = 2) AND (1 = 1))"},
+      {true, false, true, false, true, true, "((account_type = 0 OR account_type = 2) AND (1 = 1))"},
+      // One tax-invoice box off and no other filter: the type part stays.
+      {true, false, false, false, true, false, "((account_type = 0) AND (invoice_number <> null))"},
+      {true, true, true, true, false, true, "((1 = 1) AND (invoice_number = null))"},
+      {true, true, true, true, false, false, "(1<>1)"},
+  };
+  for (const TCase& c : cases) {
+    Window->chkAmount->SetChecked(c.Amount);
+    Window->chkPeriod->SetChecked(c.Period);
+    Window->chkSubject->SetChecked(c.Subject);
+    Window->chkContract->SetChecked(c.Contract);
+    Window->chkInvoiceCreated->SetChecked(c.Created);
+    Window->chkInvoiceNotCreated->SetChecked(c.NotCreated);
+    EXPECT_EQ(Window->InvoiceTerm(), c.Term);
+  }
+  Window->ApplyFilter();
+  EXPECT_EQ(Window->OraQuery1->RecordCount(), 0);
+}
+
+TEST_F(PayableWindowTest, RowsOfClientsLockedElsewhereAreSilver) {
+  ASSERT_TRUE(Window->OraQuery1->Locate("PAYABLE_ID", Variant(2)));
+  EXPECT_EQ(Window->RowColor(Window->OraQuery1), 0xC8C8FF);  // "За период": RGB(255, 200, 200)
+  ASSERT_TRUE(Window->Locks()->Take(Window->OraQuery1->FieldByName("CLIENT_ID")->AsFloat(), 1));
+  Window->OraQuery1->Close();
+  Window->OraQuery1->Open();
+  ASSERT_TRUE(Window->OraQuery1->Locate("PAYABLE_ID", Variant(2)));
+  EXPECT_EQ(Window->RowColor(Window->OraQuery1), 0xC8C8FF);  // this window's own lock
+  Window->Locks()->ReleaseAll();
+  ASSERT_TRUE(OtherOperator().Take(Window->OraQuery1->FieldByName("CLIENT_ID")->AsFloat(), 1));
+  Window->OraQuery1->Close();
+  Window->OraQuery1->Open();
+  ASSERT_TRUE(Window->OraQuery1->Locate("PAYABLE_ID", Variant(2)));
+  EXPECT_EQ(Window->RowColor(Window->OraQuery1), 0xC0C0C0);
+}
+
+TEST_F(PayableWindowTest, TheInvoiceReportsAreForTheInvoicesTabOnly) {
+  auto line = [&](int Report) {
+    for (int i = 0; i < Window->RepItemBox->Items().Count(); ++i)
+      if (Window->GetReportObject(i)->ReportIndex() == Report) return i;
+    return -1;
+  };
+  ASSERT_EQ(Window->RepItemBox->Items().Count(), PayableReportCount);
+  EXPECT_FALSE(Window->ClientMode());
+  EXPECT_FALSE(Window->RepItemBox->ItemEnabled(line(0)));
+  for (int r : {1, 2, 3, 4}) {
+    EXPECT_TRUE(Window->RepItemBox->ItemEnabled(line(r))) << r;
+    Window->RepItemBox->SetChecked(line(r), true);
+  }
+  Window->pcObjects->SelectPage(Window->tsClients);
+  EXPECT_TRUE(Window->ClientMode());
+  EXPECT_TRUE(Window->RepItemBox->ItemEnabled(line(0)));
+  for (int r : {1, 2, 3}) {
+    EXPECT_FALSE(Window->RepItemBox->ItemEnabled(line(r))) << r;
+    EXPECT_FALSE(Window->RepItemBox->Checked(line(r))) << r;
+  }
+  EXPECT_TRUE(Window->RepItemBox->Checked(line(4)));
+  // The parameter pages: report 2 "Invoice", 4 "PayableRegister", the
+  // others the first page (1 and 3 with the note).
+  struct TCase {
+    int Report;
+    TTabSheet* Page;
+    bool Note;
+  };
+  for (const TCase& c : {TCase{0, Window->TabSheet3, false}, TCase{1, Window->TabSheet3, true},
+                         TCase{2, Window->tsInvoice, false}, TCase{3, Window->TabSheet3, true},
+                         TCase{4, Window->tsPayableRegister, false}}) {
+    Window->SetParamPage(c.Report);
+    EXPECT_EQ(Window->ParamPageControl->ActivePage(), c.Page) << c.Report;
+    EXPECT_EQ(Window->lblNoParams->Visible(), c.Note) << c.Report;
+  }
+  // Without the right to issue tax invoices the box stays off.
+  Window->Free();
+  Window = CreateComponent<TfmPayableAccount>("111101111", nullptr, PayableServiceList[0], "ICON1");
+  Window->Show();
+  EXPECT_FALSE(Window->chkCreateInvoice->Enabled());
+  Window->chkCreateInvoice->OnClick(Window->chkCreateInvoice);
+  EXPECT_FALSE(Window->chkCreateInvoice->Checked());
+}
+
+// A payment larger than what is left of the invoice attaches the rest only;
+// with the invoice covered nothing more is attached, never 0 or less.
+TEST_F(PayableWindowTest, AttachingStopsAtTheInvoiceAmount) {
+  const double payable = Count("SELECT MAX(PAYABLE_ID) FROM PBL_PAYABLE WHERE COMMENTARY = 'Второй счет'");
+  const std::string id = std::to_string(int(payable));
+  const double client = Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + id);
+  const double amount = Count("SELECT AMOUNT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + id);
+  const double attached = Count("SELECT AMOUNT_OF_PAYAMENT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + id);
+  const std::string free = Value(*Session, "SELECT MIN(p.PAYMENT_ID) FROM PBL_PAYMENT p WHERE p.PAYAMENT_TYPE = 1 AND "
+                                           "p.CLIENT_ID = " + std::to_string(int(client)) +
+                                           " AND NOT EXISTS (SELECT 1 FROM PBL_PAYABLE_PAYMENT l WHERE l.PAYMENT_ID = "
+                                           "p.PAYMENT_ID)").AsString();
+  ASSERT_GT(Count("SELECT AMOUNT_OF_PAYMENT FROM PBL_PAYMENT WHERE PAYMENT_ID = '" + free + "'"), amount - attached);
+  auto* dialog = CreateComponent<TfmPayment>(Application, Session.get(), "ZK");
+  dialog->PayableID = int(payable);
+  dialog->InvoiceAmount = amount;
+  dialog->Attached = attached;
+  dialog->OpenList(1, client, 1);
+  ASSERT_TRUE(dialog->qryPayment->Locate("payment_id", Variant(free)));
+  ASSERT_TRUE(dialog->CanAttach());
+  dialog->Attach();
+  EXPECT_DOUBLE_EQ(dialog->Attached, amount);
+  EXPECT_NEAR(Count("SELECT AMOUNT FROM PBL_PAYABLE_PAYMENT WHERE PAYABLE_ID = " + id + " AND PAYMENT_ID = '" + free + "'"),
+              amount - attached, 1e-9);
+  for (dialog->qryPayment->First(); !dialog->qryPayment->Eof(); dialog->qryPayment->Next())
+    EXPECT_FALSE(dialog->CanAttach());
+  dialog->InvoiceAmount = attached / 2;  // more attached than the invoice's amount
+  dialog->qryPayment->First();
+  dialog->Attach();
+  EXPECT_DOUBLE_EQ(dialog->Attached, amount);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE_PAYMENT WHERE AMOUNT <= 0"), 0);
+  dialog->Free();
+}
+
+TEST_F(PayableWindowTest, TheLinkStatesFilterTheList) {
+  auto* dialog = CreateComponent<TfmPayment>(Application, Session.get(), "ZK");
+  dialog->PayableID = 1;
+  dialog->OpenList(1, Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = 1"), 1);
+  struct TCase {
+    bool S0, S1, S2, S3;
+    const char* Filter;
+  };
+  for (const TCase& c : {TCase{true, true, true, true, "link_payment = 0 OR link_payment = 1 OR link_payment = 2 OR "
+                                                       "link_payment = 3"},
+                         TCase{false, true, false, true, "link_payment = 1 OR link_payment = 3"},
+                         TCase{false, false, false, false, "1 = 2"}}) {
+    dialog->chkState0->SetChecked(c.S0);
+    dialog->chkState1->SetChecked(c.S1);
+    dialog->chkState2->SetChecked(c.S2);
+    dialog->chkState3->SetChecked(c.S3);
+    EXPECT_EQ(dialog->StateFilter(), c.Filter);
+  }
+  dialog->Free();
+}
+
+TEST(SaleLine, ValuesAreDerivedFromTheOneTyped) {
+  struct TCase {
+    int Choice;
+    double Quantity, Price, Amount, Discount, WithDiscount;
+    double ExpPrice, ExpAmount, ExpWithDiscount;
+  };
+  const TCase cases[] = {
+      {0, 10, 12.5, 0, 10, 0, 12.5, 125, 112.5},
+      {1, 4, 0, 100, 0, 0, 25, 100, 100},
+      {1, 0, 7, 100, 50, 0, 7, 100, 50},   // no quantity: the price stays
+      {3, 2, 0, 0, 20, 80, 50, 100, 80},
+      {3, 2, 9, 9, 100, 80, 9, 9, 80},     // a discount of 100: nothing derived
+      {1, 2, 0, 0.25, 0, 0, 0.12, 0.25, 0.25},  // rounded to cents, ties to the even cent
+  };
+  for (const TCase& c : cases) {
+    auto* dialog = CreateComponent<TfmSelling>(Application, nullptr, "ZK");
+    dialog->rgInput->SetItemIndex(c.Choice);
+    dialog->SetValues(c.Quantity, c.Price, c.Amount, c.Discount, c.WithDiscount);
+    EXPECT_DOUBLE_EQ(TfmSelling::Value(dialog->edtPrice), c.ExpPrice) << c.Choice;
+    EXPECT_DOUBLE_EQ(TfmSelling::Value(dialog->edtAmount), c.ExpAmount) << c.Choice;
+    EXPECT_DOUBLE_EQ(TfmSelling::Value(dialog->edtAmountWithDiscount), c.ExpWithDiscount) << c.Choice;
+    dialog->Free();
+  }
+}
+
+// The settings are stored on OK of "Настройки" only.
+TEST_F(PayableWindowTest, SettingsAreStoredOnOkOnly) {
+  auto stored = [&] {
+    Variant v;
+    GetSetting("ZK", "fmService", "RepPrefix", v, {}, skString, Variant(std::string()));
+    return v.AsString();
+  };
+  Dialogs.Answer(TModalAnswer{{{"chkUsePrefix", "yes"}, {"edtPrefix", "АБ"}}, "", mrCancel});
+  Window->acPBLServices->Execute();
+  EXPECT_EQ(stored(), "") << [] {
+    std::ifstream in(TestHostFolder() + "/ComFormGFG.INI");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  Dialogs.Answer(TModalAnswer{{{"chkUsePrefix", "yes"}, {"edtPrefix", "АБ"}, {"edtExpiredDateCount", "9"}}, "OkBtn",
+                              mrNone});
+  Window->acPBLServices->Execute();
+  EXPECT_EQ(stored(), "АБ");
+  EXPECT_EQ(Count("SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'PBL_EXPIRED_DATE_COUNT'"), 9);
+  // The next invoice carries the prefix.
+  AddAmountInvoice("3", "10");
+  EXPECT_EQ(Value(*Session, "SELECT PREFIX FROM PBL_PAYABLE WHERE PAYABLE_ID = (SELECT MAX(PAYABLE_ID) FROM PBL_PAYABLE)")
+                .AsString(),
+            "АБ");
+}
+
+// --- The stored document ------------------------------------------------------------------------
+
+TEST_F(PayableWindowTest, TheStoredDocumentReadsBackAndTheTemplateStaysAsItWas) {
+  const std::string templ = ZK_BINARY_DIR "/bin/ReportTemplates/payable_account.xlsx";
+  const auto stamp = std::filesystem::last_write_time(templ);
+  const auto size = std::filesystem::file_size(templ);
+  Session->StartTransaction();
+  TdmexlReportGenerate* g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  ASSERT_GT(g->BuildLines(1), 0);
+  g->FillDictionary();
+  g->StoreParameters();
+  g->SaveDocument(g->cldsParametersOfDoc, g->ds);
+  const double lines = g->ds->RecordCount();
+  g->Free();
+  Session->Commit();
+  TdmexlReportGenerate* r = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  r->OpenDocument();
+  EXPECT_EQ(r->ds->RecordCount(), lines);
+  EXPECT_EQ(r->CurrentSheet(), "account");
+  const std::string out = TestHostFolder() + "/invoice.xlsx";
+  ASSERT_TRUE(r->SaveToFile(out));
+  r->Free();
+  EXPECT_EQ(std::filesystem::file_size(templ), size);
+  EXPECT_EQ(std::filesystem::last_write_time(templ), stamp);
+  TWorkbook book;
+  ReadXlsx(book, out);
+  EXPECT_GT(book.Sheet(0).LastRow(), 30);
+}
+
+TEST(StoredDocument, TextFormsRoundTripAndTheOlderFormIsRead) {
+  TClientDataSet params(nullptr);
+  params.FieldDefs().Add("field_name", ftString, 512);
+  params.FieldDefs().Add("info", ftString, 512);
+  params.CreateDataSet();
+  params.AppendRecord({Variant("client_name"), Variant("ООО \"Тест\"\tдва\nстроки\\")});
+  params.AppendRecord({Variant("amount_in_words"), Variant::Null()});
+  TClientDataSet back(nullptr);
+  back.FieldDefs().Add("field_name", ftString, 512);
+  back.FieldDefs().Add("info", ftString, 512);
+  TdmexlReportGenerate::TextToDataSet(TdmexlReportGenerate::DataSetToText(&params), &back);
+  ASSERT_EQ(back.RecordCount(), 2);
+  back.First();
+  EXPECT_EQ(back.FieldByName("info")->AsString(), "ООО \"Тест\"\tдва\nстроки\\");
+  back.Next();
+  EXPECT_TRUE(back.FieldByName("info")->IsNull());
+
+  TClientDataSet older(nullptr);
+  older.FieldDefs().Add("field_name", ftString, 512);
+  older.FieldDefs().Add("info", ftString, 512);
+  TdmexlReportGenerate::TextToDataSet(
+      "object TParametersOfDoc\n  Name = 'X'\n  FirmName = 'Центр ''Карт'''\n  InvoceNumber = '17'\nend\n", &older);
+  ASSERT_EQ(older.RecordCount(), 2);
+  older.First();
+  EXPECT_EQ(older.FieldByName("field_name")->AsString(), "firm_name");
+  EXPECT_EQ(older.FieldByName("info")->AsString(), "Центр 'Карт'");
+  older.Next();
+  EXPECT_EQ(older.FieldByName("field_name")->AsString(), "invoice_number");
+  EXPECT_EQ(TdmexlReportGenerate::PropertyToDictionaryField("Nonsense"), "");
+}
+
+}  // namespace
