@@ -85,6 +85,10 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEditPanel* edpanClientSelect;
   // page 2: turnover by clients
   TCheckBox* chkShowDetailPOS;
+  TRadioGroup* boxSort;
+  TCheckBox *chkShowTrn, *CB_FE240, *chbPriceGroup, *chkAllowIntClients1, *chkAllowExtClients1, *chkShowVAT,
+      *chkShowCardHolder, *chkShowSRVTotal, *chkTurnoverByClientTermPrice;
+  TEditPanel* panSelClient;
   // page 3 / 19 / 20: shifts
   TRadioGroup *RG1_Param_Workline, *RG2_Param_Workline, *RG3_Param_Workline, *rgrpWichSales;
   TCheckBox *CB_PriceTerminal, *CB_PriceTerminalForPrices, *chkDivideTerm;
@@ -125,6 +129,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstShiftClients() const { return FLists[ilShiftClients].get(); }
   TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
   TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
+  TDBItemList* lstTurnoverClients() const { return FLists[ilTurnoverClients].get(); }
 
   // --- Window state ----------------------------------------------------------------------------------
   uint8_t MasterKind = 0;
@@ -187,7 +192,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
  private:
   enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
                         ilShiftCards, ilShiftClients, ilPriceShiftCards, ilPriceShiftClients,
-                        ilCount };
+                        ilTurnoverClients, ilCount };
 
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
@@ -216,6 +221,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewLockedEmitentsReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewClientTurnoverReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftPriceReport(IEXLReportDMPtr& Interface);
   // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.

@@ -193,7 +193,51 @@ void TRepPosFrm_2::CreateParamPages() {
     edpanClientSelect->Edit->SetText(TranslateAplText(rstrAll));
   };
 
-  chkShowDetailPOS = pages[2].Check("chkShowDetailPOS", "Отображать детализацию по терминалам");
+  p = pages[2];
+  boxSort = p.Radio("boxSort", "Сортировать по", {"Услуге", "Клиенту"});
+  chkShowTrn = p.Check("chkShowTrn", "Показывать транзакции", true);
+  CB_FE240 = p.Check("CB_FE240", "Выделить по \"FE240\"");
+  chbPriceGroup = p.Check("chbPriceGroup", "Разбивать по ценам");
+  TPageBuilder turnoverClients = p.In(p.Box(" Выбор клиентов "));
+  panSelClient = turnoverClients.Panel("panSelClient");
+  chkAllowExtClients1 = turnoverClients.Check("chkAllowExtClients1", "Учитывать клиентов других эмитентов", true);
+  chkAllowIntClients1 = turnoverClients.Check("chkAllowIntClients1", "Учитывать своих клиентов", true);
+  chkShowVAT = p.Check("chkShowVAT", "Отображать НДС");
+  chkShowCardHolder = p.Check("chkShowCardHolder", "Показывать держателей карт");
+  chkShowSRVTotal = p.Check("chkShowSRVTotal", "Отображать общий итог по услугам");
+  chkTurnoverByClientTermPrice = p.Check("chkTurnoverByClientTermPrice", "По ценам терминала");
+  chkShowDetailPOS = p.Check("chkShowDetailPOS", "Отображать детализацию по терминалам");
+  // The price split only without transactions and FE240; card holders only with transactions.
+  auto turnoverRules = [this] {
+    const bool prices = !chkShowTrn->Checked() && !CB_FE240->Checked();
+    chbPriceGroup->SetEnabled(prices);
+    if (!prices) chbPriceGroup->SetChecked(false);
+    chkShowCardHolder->SetEnabled(chkShowTrn->Checked());
+    if (!chkShowTrn->Checked()) chkShowCardHolder->SetChecked(false);
+    panSelClient->SetEnabled(chkAllowIntClients1->Checked());
+  };
+  chkShowTrn->OnClick = [turnoverRules](TObject*) { turnoverRules(); };
+  CB_FE240->OnClick = [turnoverRules](TObject*) { turnoverRules(); };
+  // One of the two client kinds stays checked.
+  chkAllowIntClients1->OnClick = [this, turnoverRules](TObject*) {
+    if (!chkAllowIntClients1->Checked() && !chkAllowExtClients1->Checked()) chkAllowExtClients1->SetChecked(true);
+    turnoverRules();
+  };
+  chkAllowExtClients1->OnClick = [this, turnoverRules](TObject*) {
+    if (!chkAllowExtClients1->Checked() && !chkAllowIntClients1->Checked()) chkAllowIntClients1->SetChecked(true);
+    turnoverRules();
+  };
+  turnoverRules();
+  panSelClient->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstTurnoverClients()))
+      panSelClient->Edit->SetText(ListText(*lstTurnoverClients()));
+  };
+  panSelClient->OnDeleteClick = [this](TObject*, bool& Handled) {
+    Handled = true;
+    lstTurnoverClients()->Clear();
+    lstTurnoverClients()->All = true;
+    panSelClient->Edit->SetText(TranslateAplText(rstrAll));
+  };
 
   RG1_Param_Workline = pages[3].Radio("RG1_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
   CB_PriceTerminal = pages[3].Check("CB_PriceTerminal", "По ценам терминала");
@@ -307,7 +351,7 @@ void TRepPosFrm_2::CreateParamPages() {
 
 void TRepPosFrm_2::InitParamPageValues() {
   for (TEditPanel* panel :
-       {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
+       {edpnlPosTurnoverClients, edpanClientSelect, panSelClient, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
         edpnlEmitents, EditPanel_CRD, EditPanel_CLNT, EditPanel_CRDPrice, EditPanel_CLNTprice})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());

@@ -458,3 +458,61 @@ BEGIN
     GROUP BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.ID, w.NAME, w.DATE_OPEN, v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE
     ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.ID_SERVICE, v.AFTER_PRICE;
 END;
+
+-- Turnover by clients at an outlet or outlet group: one row per servicing
+-- or return of the period, own clients (GET_POS_CLIENT_BALANCE: clients of
+-- an own issuer, narrowed to the list REP_CLN_TURN_LIST of
+-- X$TEMP_CLIENT_NAME when it has rows) or the clients of partner issuers
+-- (GET_POS_EXTCLIENT_BALANCE). PSORT "SERVICE" orders by service and then
+-- client, "CLIENT" by client and then service; P_ORDER_BY is accepted and
+-- not needed here. AFTER_SUMNDS is the VAT contained in what the client
+-- paid at the service's rate of SERVICE_VAT; FE240 the service's weight.
+FUNCTION GET_POS_CLIENT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2,
+                                P_ORDER_BY IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE, v.BEFORE_SUMPRICE,
+                v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE,
+                ROUND(v.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
+                v.POS_PRICE AS TERMINAL_PRICE, v.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
+                v.OWNER AS CARD_HOLDER, v.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
+                v.DATEOF, v.OPERATION, v.GRAF_NUM
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND ce.IS_OWN = 1
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST')
+                OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST' AND x.ID = v.ID_CLIENT))
+         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
+                  CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
+END;
+
+FUNCTION GET_POS_EXTCLIENT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                   PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2,
+                                   P_ORDER_BY IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE, v.BEFORE_SUMPRICE,
+                v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE,
+                ROUND(v.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
+                v.POS_PRICE AS TERMINAL_PRICE, v.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
+                v.OWNER AS CARD_HOLDER, v.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
+                v.DATEOF, v.OPERATION, v.GRAF_NUM
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND ce.IS_OWN = 0
+         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
+                  CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
+END;

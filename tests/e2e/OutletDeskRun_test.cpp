@@ -36,7 +36,8 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {11, "Тарифы_терминала"},
                                                                  {35, "Отчет_по_скидкам_на_ТО"},
                                                                  {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"},
-                                                                 {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"}};
+                                                                 {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"},
+                                                                 {2, "Оборот_по_клиентам"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -131,6 +132,10 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // Report 0: per outlet its services; the outlet totals against SQL.
   const TCells services = Read(Saved(Home / "out", "Оборот_по_услугам"));
   ASSERT_FALSE(services.empty());
+  // Report 2 (by service with transactions, the page's defaults): per
+  // outlet its clients' payments in the column K of the outlet's total.
+  const TCells clients = Read(Saved(Home / "out", "Оборот_по_клиентам"));
+  ASSERT_FALSE(clients.empty());
   auto db = DBConnect("sqlite:" + Database);
   auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
   int checked = 0;
@@ -146,6 +151,7 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
                {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}});
     const double reported = SumWhere(services, 1, "Итого по " + std::string(caption), 14);
     EXPECT_NEAR(reported, expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(clients, 2, "Итого по " + std::string(caption), 11), expected, 0.005) << caption;
     if (expected != 0) ++checked;
     if (expected < busiestTotal) {
       busiestTotal = expected;
