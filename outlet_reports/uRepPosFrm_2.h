@@ -112,6 +112,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TRadioGroup* rgrEmitents;
   TEditPanel* edpnlEmitents;
   TCheckBox *chkTerminalState, *chkOneTerminal, *chkTermDetalized;
+  // page 18: turnover by clients with VAT
+  TCheckBox *chkAllowExtClients2, *chkAllowIntClients2, *chkSeparateFixPrice18;
+  TEditPanel* panSelClient2;
   // page 23: card turnover
   TCheckBox* chkDetailByPOS;
   // page 26: issuer turnover
@@ -130,6 +133,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
   TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
   TDBItemList* lstTurnoverClients() const { return FLists[ilTurnoverClients].get(); }
+  TDBItemList* lstVATClients() const { return FLists[ilVATClients].get(); }
 
   // --- Window state ----------------------------------------------------------------------------------
   uint8_t MasterKind = 0;
@@ -192,7 +196,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
  private:
   enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
                         ilShiftCards, ilShiftClients, ilPriceShiftCards, ilPriceShiftClients,
-                        ilTurnoverClients, ilCount };
+                        ilTurnoverClients, ilVATClients, ilCount };
 
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
@@ -222,6 +226,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewClientTurnoverReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewClientVATReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftPriceReport(IEXLReportDMPtr& Interface);
   // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "EXLClntRep.h"
+#include "EXLClntRep2.h"
 #include "EXLPriceRep.h"
 #include "EXLServTermRep.h"
 #include "EXLService.h"
@@ -157,6 +158,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
     case 20: module = NewLockedEmitentsReport(result); break;
+    case 21: module = NewClientVATReport(result); break;
     case 35: module = NewDiscountReport(result); break;
     default: break;
   }
@@ -333,5 +335,16 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewClientTurnoverReport(IEXLReportDMPtr& Inter
   m->ShowSRVTotal = chkShowSRVTotal->Checked();
   m->TermPrice = chkTurnoverByClientTermPrice->Checked();
   m->ShowDetailPOS = MasterKind != 1 && chkShowDetailPOS->Checked();
+  return m;
+}
+
+// Report 21: the own clients picked go under the key the module is given.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewClientVATReport(IEXLReportDMPtr& Interface) {
+  LoadClientList("C$_REP_CLIENTS_WITH_NDS", lstVATClients(), chkAllowIntClients2->Checked(), 2);
+  auto* m = NewModule<TEXLCln2Rep>(this, Interface);
+  m->OtherClients = chkAllowExtClients2->Checked();
+  m->OwnClients = chkAllowIntClients2->Checked();
+  m->SelectionKey = opTempTable->VariableByName("C$_REP_CLIENTS_WITH_NDS").AsString();
+  m->SeparateFixPrice = chkSeparateFixPrice18->Checked();
   return m;
 }

@@ -344,6 +344,24 @@ void TRepPosFrm_2::CreateParamPages() {
   chkOneTerminal = pages[17].Check("chkOneTerminal", "Блокировка хотя бы на одном терминале");
   chkTermDetalized = pages[17].Check("chkTermDetalized", "Детализация по терминалам");
 
+  p = pages[18];
+  TPageBuilder vatClients = p.In(p.Box(" Выбор клиентов "));
+  panSelClient2 = vatClients.Panel("panSelClient2");
+  chkAllowExtClients2 = vatClients.Check("chkAllowExtClients2", "Учитывать клиентов других эмитентов", true);
+  chkAllowIntClients2 = vatClients.Check("chkAllowIntClients2", "Учитывать своих клиентов", true);
+  chkSeparateFixPrice18 = p.Check("chkSeparateFixPrice18", "Разделять транзакции по ФЦ");
+  chkAllowIntClients2->OnClick = [this](TObject*) { panSelClient2->SetEnabled(chkAllowIntClients2->Checked()); };
+  panSelClient2->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstVATClients()))
+      panSelClient2->Edit->SetText(ListText(*lstVATClients()));
+  };
+  panSelClient2->OnDeleteClick = [this](TObject*, bool& Handled) {
+    Handled = true;
+    lstVATClients()->Clear();
+    lstVATClients()->All = true;
+    panSelClient2->Edit->SetText(TranslateAplText(rstrAll));
+  };
+
   chkDetailByPOS = pages[23].Check("chkDetailByPOS", "Детализация по ТО");
   chkEmitShowPosAddress = pages[26].Check("chkEmitShowPosAddress", "Отображать адрес ТО");
   dtpAgentDate = pages[29].Make<TDateTimePicker>("dtpAgentDate");
@@ -351,7 +369,7 @@ void TRepPosFrm_2::CreateParamPages() {
 
 void TRepPosFrm_2::InitParamPageValues() {
   for (TEditPanel* panel :
-       {edpnlPosTurnoverClients, edpanClientSelect, panSelClient, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
+       {edpnlPosTurnoverClients, edpanClientSelect, panSelClient, panSelClient2, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
         edpnlEmitents, EditPanel_CRD, EditPanel_CLNT, EditPanel_CRDPrice, EditPanel_CLNTprice})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());

@@ -516,3 +516,61 @@ BEGIN
          ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
                   CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
 END;
+
+-- Turnover by clients with VAT at an outlet or outlet group: per client and
+-- service (and, with P_SEPARATE_FIX_PRICE = 1, apart for fixed-price
+-- transactions) the quantity, the costs and the VAT contained in what the
+-- client paid at the service's rate; AFTER_PRICE is the price after the
+-- discount when it was one, else 0. Own clients are narrowed to the list
+-- REP_CLIENTS_WITH_NDS of X$TEMP_CLIENT_NAME when it has rows.
+FUNCTION GET_POS_CLIENT_BALANCE_VAT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                    IS_GROUP IN NUMBER, P_SEPARATE_FIX_PRICE IN NUMBER, PDATEOFSTART IN DATE,
+                                    PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.SERVICE, r.ID_SERVICE AS SERVICE_ID, ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(r.AFTER_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, r.CLIENT_NAME,
+                ROUND(SUM(r.AFTER_SUMPRICE) * MIN(r.RATE) / (MIN(r.RATE) + 100), 2) AS AFTER_SUMVAT,
+                CASE WHEN MIN(r.AFTER_PRICE) = MAX(r.AFTER_PRICE) THEN MIN(r.AFTER_PRICE) ELSE 0 END AS AFTER_PRICE
+         FROM (SELECT v.SERVICE, v.ID_SERVICE, v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE,
+                      v.AFTER_PRICE, c.NAME AS CLIENT_NAME, COALESCE(sv.RATE, 0) AS RATE,
+                      CASE WHEN :P_SEPARATE_FIX_PRICE = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ce.IS_OWN = 1
+                 AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLIENTS_WITH_NDS')
+                      OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                 WHERE x.TYPE = 'REP_CLIENTS_WITH_NDS' AND x.ID = v.ID_CLIENT))) r
+         GROUP BY r.CLIENT_NAME, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
+         ORDER BY r.CLIENT_NAME, r.ID_SERVICE, r.FIX_PRICE;
+END;
+
+FUNCTION GET_POS_EXTCLIENT_BALANCE_VAT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                       IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.SERVICE, v.ID_SERVICE AS SERVICE_ID, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, c.NAME AS CLIENT_NAME,
+                ROUND(SUM(v.AFTER_SUMPRICE) * MIN(COALESCE(sv.RATE, 0)) / (MIN(COALESCE(sv.RATE, 0)) + 100), 2)
+                  AS AFTER_SUMVAT,
+                CASE WHEN MIN(v.AFTER_PRICE) = MAX(v.AFTER_PRICE) THEN MIN(v.AFTER_PRICE) ELSE 0 END AS AFTER_PRICE
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND ce.IS_OWN = 0
+         GROUP BY c.NAME, v.ID_SERVICE, v.SERVICE
+         ORDER BY c.NAME, v.ID_SERVICE;
+END;

@@ -37,7 +37,8 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {35, "Отчет_по_скидкам_на_ТО"},
                                                                  {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"},
                                                                  {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"},
-                                                                 {2, "Оборот_по_клиентам"}};
+                                                                 {2, "Оборот_по_клиентам"},
+                                                                 {21, "Оборот_по_клиентам_с_отображением_НДС"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -136,6 +137,9 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // outlet its clients' payments in the column K of the outlet's total.
   const TCells clients = Read(Saved(Home / "out", "Оборот_по_клиентам"));
   ASSERT_FALSE(clients.empty());
+  // Report 21: the same per outlet in its column I.
+  const TCells vatClients = Read(Saved(Home / "out", "Оборот_по_клиентам_с_отображением_НДС"));
+  ASSERT_FALSE(vatClients.empty());
   auto db = DBConnect("sqlite:" + Database);
   auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
   int checked = 0;
@@ -152,6 +156,7 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
     const double reported = SumWhere(services, 1, "Итого по " + std::string(caption), 14);
     EXPECT_NEAR(reported, expected, 0.005) << caption;
     EXPECT_NEAR(SumWhere(clients, 2, "Итого по " + std::string(caption), 11), expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(vatClients, 2, "Итого по " + std::string(caption), 9), expected, 0.005) << caption;
     if (expected != 0) ++checked;
     if (expected < busiestTotal) {
       busiestTotal = expected;
