@@ -11,6 +11,7 @@
 
 #include "EXLClntRep.h"
 #include "EXLClntRep2.h"
+#include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
 #include "EXLServTermRep.h"
 #include "EXLService.h"
@@ -158,6 +159,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
     case 20: module = NewLockedEmitentsReport(result); break;
+    case 13: module = NewModule<TEXLPOSPostponedAdd>(this, result); break;
     case 21: module = NewClientVATReport(result); break;
     case 35: module = NewDiscountReport(result); break;
     default: break;

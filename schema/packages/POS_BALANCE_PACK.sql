@@ -574,3 +574,23 @@ BEGIN
          GROUP BY c.NAME, v.ID_SERVICE, v.SERVICE
          ORDER BY c.NAME, v.ID_SERVICE;
 END;
+
+-- Postponed top-ups registered at an outlet or outlet group in the period:
+-- client (WHO 1 firm, 0 private person), card, terminal and service.
+FUNCTION GET_POS_POSTPONED_ADD(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                               PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT c.ID AS ID_CLIENT, c.WHO, c.NAME AS NAME_CLIENT, a.DATEOF, a.NUM_TERMINAL AS TERMINAL,
+                k.GRAFNUM AS CARDGRAFNUM, a.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
+                a.AMOUNT, a.PRICE, a.SUMPRICE
+         FROM POSTPONED_ADD a
+         JOIN CARD k ON k.ID = a.ID_CARD
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         WHERE a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :PID_EMITENT AND a.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = a.ID_EMITENT
+                                                AND gi.ID_POS = a.ID_POS)))
+         ORDER BY a.NUM_TERMINAL, a.ID_SERVICE, a.DATEOF, a.ID;
+END;

@@ -38,7 +38,8 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"},
                                                                  {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"},
                                                                  {2, "Оборот_по_клиентам"},
-                                                                 {21, "Оборот_по_клиентам_с_отображением_НДС"}};
+                                                                 {21, "Оборот_по_клиентам_с_отображением_НДС"},
+                                                                 {13, "Отложенные_пополнения_на_ТО"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -140,6 +141,9 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // Report 21: the same per outlet in its column I.
   const TCells vatClients = Read(Saved(Home / "out", "Оборот_по_клиентам_с_отображением_НДС"));
   ASSERT_FALSE(vatClients.empty());
+  // Report 13: per outlet its postponed top-ups in column K.
+  const TCells postponed = Read(Saved(Home / "out", "Отложенные_пополнения_на_ТО"));
+  ASSERT_FALSE(postponed.empty());
   auto db = DBConnect("sqlite:" + Database);
   auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
   int checked = 0;
@@ -157,6 +161,12 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
     EXPECT_NEAR(reported, expected, 0.005) << caption;
     EXPECT_NEAR(SumWhere(clients, 2, "Итого по " + std::string(caption), 11), expected, 0.005) << caption;
     EXPECT_NEAR(SumWhere(vatClients, 2, "Итого по " + std::string(caption), 9), expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(postponed, 2, "Итого по " + std::string(caption), 11),
+                Scalar("SELECT COALESCE(SUM(SUMPRICE), 0) FROM POSTPONED_ADD WHERE ID_EMITENT = :PE AND ID_POS = :PP "
+                       "AND DATEOF >= :B AND DATEOF <= :E",
+                       {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}}),
+                0.005)
+        << caption;
     if (expected != 0) ++checked;
     if (expected < busiestTotal) {
       busiestTotal = expected;
