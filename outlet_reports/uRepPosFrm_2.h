@@ -96,6 +96,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEditPanel *EditPanel_CRDDaily, *EditPanel_CLNTDaily;
   // page 4: servicing turnover
   TCheckBox *chbSERVShowPOSAddress, *chkSepareteReport5, *chkDetailOnPOS;
+  // page 5: turnover by clients-2
+  TRadioGroup* RadioGroupCalc;
+  TCheckBox *chkUseOwnClients, *chkUseOtherClients;
   // page 8: turnover by clients-3
   TCheckBox* chkSepareteReports;
   // page 11: tariffs of a terminal

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "EXLClntRep.h"
+#include "EXLClnt3Rep.h"
 #include "EXLClntRep2.h"
 #include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
@@ -159,6 +160,14 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
     case 20: module = NewLockedEmitentsReport(result); break;
+    case 6: {
+      auto* m = NewModule<TEXLClnt3>(this, result);
+      m->UseOwnClients = chkUseOwnClients->Checked();
+      m->UseOtherClients = chkUseOtherClients->Checked();
+      m->SetCalcKind(RadioGroupCalc->ItemIndex());
+      module = m;
+      break;
+    }
     case 13: module = NewModule<TEXLPOSPostponedAdd>(this, result); break;
     case 21: module = NewClientVATReport(result); break;
     case 35: module = NewDiscountReport(result); break;

@@ -305,6 +305,10 @@ void TRepPosFrm_2::CreateParamPages() {
   chkSepareteReport5 = pages[4].Check("chkSepareteReport5", "Разделять (группы) ТО по отчетам");
   chkDetailOnPOS = pages[4].Check("chkDetailOnPOS", "Детализация по ТО");
 
+  RadioGroupCalc = pages[5].Radio("RadioGroupCalc", "  Расчет  ", {"Все", "Прямой", "Пересчет"});
+  chkUseOwnClients = pages[5].Check("chkUseOwnClients", "Учитывать своих клиентов", true);
+  chkUseOtherClients = pages[5].Check("chkUseOtherClients", "Учитывать клиентов других эмитентов", true);
+
   pages[6].Label("Параметры для данного отчета не предусмотрены");
   chkSepareteReports = pages[8].Check("chkSepareteReports", "Разделять (группы) ТО по отчетам");
 

@@ -85,7 +85,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 4, OutletOptions},     {"OutletDesk", 11, OutletOptions},    {"OutletDesk", 16, OutletOptions},
     {"OutletDesk", 17, OutletOptions},    {"OutletDesk", 19, OutletOptions},    {"OutletDesk", 20, OutletOptions},
     {"OutletDesk", 35, OutletOptions},    {"OutletDesk", 2, OutletOptions},     {"OutletDesk", 21, OutletOptions},
-    {"OutletDesk", 13, OutletOptions},
+    {"OutletDesk", 13, OutletOptions},    {"OutletDesk", 6, OutletOptions},
     {"OutletDesk", 2, OutletClientsSummedOptions}, {"OutletDesk", 2, OutletClientsFEOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
