@@ -17,7 +17,10 @@
 #include "LangPack.h"
 #include "OutletPickers.h"
 #include "Pickers.h"
+#include "EXLClnt3Rep.h"
 #include "EXLClntRep.h"
+#include "EXLClntRep2.h"
+#include "EXLPOSPostponedAddRep.h"
 #include "uRepPosFrm_2.h"
 
 namespace {
@@ -429,6 +432,37 @@ TEST_F(RepPosWindowTest, TheClientTurnoverTakesItsClassAndOptionsFromThePage) {
   Window->chkAllowIntClients1->SetOperatorValue("0");
   report = Form(2, Window->V_POSGROUP);
   EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_TURN_LIST'"), 0);
+}
+
+// Reports 6, 13 and 21: their pages' options reach the modules; report 21's
+// own clients go under the key the module is given.
+TEST_F(RepPosWindowTest, TheClientReportsGetTheirPagesOptions) {
+  Window->RadioGroupCalc->SetItemIndex(2);
+  Window->chkUseOtherClients->SetChecked(false);
+  IEXLReportDMPtr report = Form(6, Window->OraQuery1);
+  auto* clients2 = dynamic_cast<TEXLClnt3*>(report.get());
+  ASSERT_NE(clients2, nullptr);
+  EXPECT_EQ(clients2->CalcKind, 2);
+  EXPECT_EQ(clients2->EXLRptMain->TemplSheet(), "Clnt3Money");
+  EXPECT_TRUE(clients2->UseOwnClients);
+  EXPECT_FALSE(clients2->UseOtherClients);
+  report = Form(13, Window->OraQuery1);
+  EXPECT_NE(dynamic_cast<TEXLPOSPostponedAdd*>(report.get()), nullptr);
+  Window->chkSeparateFixPrice18->SetChecked(true);
+  Window->chkAllowExtClients2->SetChecked(false);
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::vector<std::string>{"1", "2"});
+  Window->panSelClient2->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  report = Form(21, Window->OraQuery1);
+  auto* vat = dynamic_cast<TEXLCln2Rep*>(report.get());
+  ASSERT_NE(vat, nullptr);
+  EXPECT_TRUE(vat->SeparateFixPrice);
+  EXPECT_FALSE(vat->OtherClients);
+  EXPECT_TRUE(vat->OwnClients);
+  EXPECT_EQ(vat->SelectionKey, "REP_CLIENTS_WITH_NDS");
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLIENTS_WITH_NDS'"), 2);
 }
 
 TEST_F(RepPosWindowTest, TheOtherBuiltReportsGetTheirPagesOptions) {
