@@ -85,6 +85,10 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEditPanel* edpanClientSelect;
   // page 2: turnover by clients
   TCheckBox* chkShowDetailPOS;
+  TRadioGroup* boxSort;
+  TCheckBox *chkShowTrn, *CB_FE240, *chbPriceGroup, *chkAllowIntClients1, *chkAllowExtClients1, *chkShowVAT,
+      *chkShowCardHolder, *chkShowSRVTotal, *chkTurnoverByClientTermPrice;
+  TEditPanel* panSelClient;
   // page 3 / 19 / 20: shifts
   TRadioGroup *RG1_Param_Workline, *RG2_Param_Workline, *RG3_Param_Workline, *rgrpWichSales;
   TCheckBox *CB_PriceTerminal, *CB_PriceTerminalForPrices, *chkDivideTerm;
@@ -92,6 +96,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEditPanel *EditPanel_CRDDaily, *EditPanel_CLNTDaily;
   // page 4: servicing turnover
   TCheckBox *chbSERVShowPOSAddress, *chkSepareteReport5, *chkDetailOnPOS;
+  // page 5: turnover by clients-2
+  TRadioGroup* RadioGroupCalc;
+  TCheckBox *chkUseOwnClients, *chkUseOtherClients;
   // page 8: turnover by clients-3
   TCheckBox* chkSepareteReports;
   // page 11: tariffs of a terminal
@@ -108,6 +115,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TRadioGroup* rgrEmitents;
   TEditPanel* edpnlEmitents;
   TCheckBox *chkTerminalState, *chkOneTerminal, *chkTermDetalized;
+  // page 18: turnover by clients with VAT
+  TCheckBox *chkAllowExtClients2, *chkAllowIntClients2, *chkSeparateFixPrice18;
+  TEditPanel* panSelClient2;
   // page 23: card turnover
   TCheckBox* chkDetailByPOS;
   // page 26: issuer turnover
@@ -125,6 +135,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstShiftClients() const { return FLists[ilShiftClients].get(); }
   TDBItemList* lstDailyCards() const { return FLists[ilDailyCards].get(); }
   TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
+  TDBItemList* lstTurnoverClients() const { return FLists[ilTurnoverClients].get(); }
+  TDBItemList* lstVATClients() const { return FLists[ilVATClients].get(); }
 
   // --- Window state ----------------------------------------------------------------------------------
   uint8_t MasterKind = 0;
@@ -187,7 +199,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
  private:
   enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
                         ilShiftCards, ilShiftClients, ilPriceShiftCards, ilPriceShiftClients,
-                        ilCount };
+                        ilTurnoverClients, ilVATClients, ilCount };
 
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
@@ -216,6 +228,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewLockedEmitentsReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewClientTurnoverReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewClientVATReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftPriceReport(IEXLReportDMPtr& Interface);
   // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.

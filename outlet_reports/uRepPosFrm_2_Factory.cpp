@@ -9,6 +9,10 @@
 #include <array>
 #include <cmath>
 
+#include "EXLClntRep.h"
+#include "EXLClnt3Rep.h"
+#include "EXLClntRep2.h"
+#include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
 #include "EXLServTermRep.h"
 #include "EXLService.h"
@@ -58,6 +62,14 @@ std::string TRepPosFrm_2::ModuleClassName(int Index) const {
   if (Index < 0 || Index >= OutletReportCount) return {};
   switch (Index) {
     case 0: return CheckBox1->Enabled() ? "TEXLServiceDM" : "TEXLServiceGood";
+    case 2: {
+      static const char* const classes[2][4] = {
+          {"TEXLClnt", "TEXLCLNTFE", "TEXLClntTRN", "TEXLCLNTTrnFE"},
+          {"TEXLClnt2", "TEXLClnt2FE", "TEXLClnt2TRN", "TEXLClnt2TRNFE"}};
+      const int sort = boxSort->ItemIndex();
+      if (sort != 0 && sort != 1) return {};
+      return classes[sort][(chkShowTrn->Checked() ? 2 : 0) + (CB_FE240->Checked() ? 1 : 0)];
+    }
     case 3: return CB_PriceTerminal->Checked() ? "TEXLServTermPrice" : "TEXLServTerm";
     case 4: return CB_PriceTerminalForPrices->Checked() ? "TEXLPriceTermPrice" : "TEXLPriceTerm";
     case 20: return chkTermDetalized->Checked() ? "TdmEXLPOSLockedEmitentsOnTerm" : "TdmEXLPOSLockedEmitents";
@@ -128,6 +140,13 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
       break;
     case 1: module = NewPriceReport(result); break;
+    case 2:
+      module = NewClientTurnoverReport(result);
+      if (!module) {
+        ShowMessageKind(Format(TranslateAplText(rstr_rep_not_reliaz), {Item->Caption}), mkConfirmation);
+        return nullptr;
+      }
+      break;
     case 3:
       if (!GetShiftSelection(3)) return nullptr;
       module = NewShiftServiceReport(result);
@@ -141,6 +160,16 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
     case 20: module = NewLockedEmitentsReport(result); break;
+    case 6: {
+      auto* m = NewModule<TEXLClnt3>(this, result);
+      m->UseOwnClients = chkUseOwnClients->Checked();
+      m->UseOtherClients = chkUseOtherClients->Checked();
+      m->SetCalcKind(RadioGroupCalc->ItemIndex());
+      module = m;
+      break;
+    }
+    case 13: module = NewModule<TEXLPOSPostponedAdd>(this, result); break;
+    case 21: module = NewClientVATReport(result); break;
     case 35: module = NewDiscountReport(result); break;
     default: break;
   }
@@ -288,5 +317,45 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewShiftPriceReport(IEXLReportDMPtr& Interface
   TEXLPriceTerm* m = CB_PriceTerminalForPrices->Checked() ? NewModule<TEXLPriceTermPrice>(this, Interface)
                                                           : NewModule<TEXLPriceTerm>(this, Interface);
   m->SelectType = RG2_Param_Workline->ItemIndex();
+  return m;
+}
+
+// Report 2: the class from the sort order, transactions and the FE240
+// split; nullptr for a sort order without a module.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewClientTurnoverReport(IEXLReportDMPtr& Interface) {
+  const int sort = boxSort->ItemIndex();
+  if (sort != 0 && sort != 1) return nullptr;
+  LoadClientList("C$_REP_CLN_TURN_LIST", lstTurnoverClients(), chkAllowIntClients1->Checked(), 4);
+  const bool trn = chkShowTrn->Checked(), fe = CB_FE240->Checked();
+  TEXLClntFamily* m = nullptr;
+  if (sort == 0)
+    m = trn ? (fe ? static_cast<TEXLClntFamily*>(NewModule<TEXLCLNTTrnFE>(this, Interface))
+                  : NewModule<TEXLClntTRN>(this, Interface))
+            : (fe ? static_cast<TEXLClntFamily*>(NewModule<TEXLCLNTFE>(this, Interface))
+                  : NewModule<TEXLClnt>(this, Interface));
+  else
+    m = trn ? (fe ? static_cast<TEXLClntFamily*>(NewModule<TEXLClnt2TRNFE>(this, Interface))
+                  : NewModule<TEXLClnt2TRN>(this, Interface))
+            : (fe ? static_cast<TEXLClntFamily*>(NewModule<TEXLClnt2FE>(this, Interface))
+                  : NewModule<TEXLClnt2>(this, Interface));
+  if (!trn && !fe) m->PriceGroup = chbPriceGroup->Checked();
+  m->AllowExtClients = chkAllowExtClients1->Checked();
+  m->AllowIntClients = chkAllowIntClients1->Checked();
+  m->ShowVAT = chkShowVAT->Checked();
+  if (trn) m->ShowCardHolder = chkShowCardHolder->Checked();
+  m->ShowSRVTotal = chkShowSRVTotal->Checked();
+  m->TermPrice = chkTurnoverByClientTermPrice->Checked();
+  m->ShowDetailPOS = MasterKind != 1 && chkShowDetailPOS->Checked();
+  return m;
+}
+
+// Report 21: the own clients picked go under the key the module is given.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewClientVATReport(IEXLReportDMPtr& Interface) {
+  LoadClientList("C$_REP_CLIENTS_WITH_NDS", lstVATClients(), chkAllowIntClients2->Checked(), 2);
+  auto* m = NewModule<TEXLCln2Rep>(this, Interface);
+  m->OtherClients = chkAllowExtClients2->Checked();
+  m->OwnClients = chkAllowIntClients2->Checked();
+  m->SelectionKey = opTempTable->VariableByName("C$_REP_CLIENTS_WITH_NDS").AsString();
+  m->SeparateFixPrice = chkSeparateFixPrice18->Checked();
   return m;
 }

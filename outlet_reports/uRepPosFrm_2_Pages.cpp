@@ -193,7 +193,51 @@ void TRepPosFrm_2::CreateParamPages() {
     edpanClientSelect->Edit->SetText(TranslateAplText(rstrAll));
   };
 
-  chkShowDetailPOS = pages[2].Check("chkShowDetailPOS", "Отображать детализацию по терминалам");
+  p = pages[2];
+  boxSort = p.Radio("boxSort", "Сортировать по", {"Услуге", "Клиенту"});
+  chkShowTrn = p.Check("chkShowTrn", "Показывать транзакции", true);
+  CB_FE240 = p.Check("CB_FE240", "Выделить по \"FE240\"");
+  chbPriceGroup = p.Check("chbPriceGroup", "Разбивать по ценам");
+  TPageBuilder turnoverClients = p.In(p.Box(" Выбор клиентов "));
+  panSelClient = turnoverClients.Panel("panSelClient");
+  chkAllowExtClients1 = turnoverClients.Check("chkAllowExtClients1", "Учитывать клиентов других эмитентов", true);
+  chkAllowIntClients1 = turnoverClients.Check("chkAllowIntClients1", "Учитывать своих клиентов", true);
+  chkShowVAT = p.Check("chkShowVAT", "Отображать НДС");
+  chkShowCardHolder = p.Check("chkShowCardHolder", "Показывать держателей карт");
+  chkShowSRVTotal = p.Check("chkShowSRVTotal", "Отображать общий итог по услугам");
+  chkTurnoverByClientTermPrice = p.Check("chkTurnoverByClientTermPrice", "По ценам терминала");
+  chkShowDetailPOS = p.Check("chkShowDetailPOS", "Отображать детализацию по терминалам");
+  // The price split only without transactions and FE240; card holders only with transactions.
+  auto turnoverRules = [this] {
+    const bool prices = !chkShowTrn->Checked() && !CB_FE240->Checked();
+    chbPriceGroup->SetEnabled(prices);
+    if (!prices) chbPriceGroup->SetChecked(false);
+    chkShowCardHolder->SetEnabled(chkShowTrn->Checked());
+    if (!chkShowTrn->Checked()) chkShowCardHolder->SetChecked(false);
+    panSelClient->SetEnabled(chkAllowIntClients1->Checked());
+  };
+  chkShowTrn->OnClick = [turnoverRules](TObject*) { turnoverRules(); };
+  CB_FE240->OnClick = [turnoverRules](TObject*) { turnoverRules(); };
+  // One of the two client kinds stays checked.
+  chkAllowIntClients1->OnClick = [this, turnoverRules](TObject*) {
+    if (!chkAllowIntClients1->Checked() && !chkAllowExtClients1->Checked()) chkAllowExtClients1->SetChecked(true);
+    turnoverRules();
+  };
+  chkAllowExtClients1->OnClick = [this, turnoverRules](TObject*) {
+    if (!chkAllowExtClients1->Checked() && !chkAllowIntClients1->Checked()) chkAllowIntClients1->SetChecked(true);
+    turnoverRules();
+  };
+  turnoverRules();
+  panSelClient->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstTurnoverClients()))
+      panSelClient->Edit->SetText(ListText(*lstTurnoverClients()));
+  };
+  panSelClient->OnDeleteClick = [this](TObject*, bool& Handled) {
+    Handled = true;
+    lstTurnoverClients()->Clear();
+    lstTurnoverClients()->All = true;
+    panSelClient->Edit->SetText(TranslateAplText(rstrAll));
+  };
 
   RG1_Param_Workline = pages[3].Radio("RG1_Param_Workline", "Выбрать", {"Все", "Карты", "Клиенты"});
   CB_PriceTerminal = pages[3].Check("CB_PriceTerminal", "По ценам терминала");
@@ -261,6 +305,10 @@ void TRepPosFrm_2::CreateParamPages() {
   chkSepareteReport5 = pages[4].Check("chkSepareteReport5", "Разделять (группы) ТО по отчетам");
   chkDetailOnPOS = pages[4].Check("chkDetailOnPOS", "Детализация по ТО");
 
+  RadioGroupCalc = pages[5].Radio("RadioGroupCalc", "  Расчет  ", {"Все", "Прямой", "Пересчет"});
+  chkUseOwnClients = pages[5].Check("chkUseOwnClients", "Учитывать своих клиентов", true);
+  chkUseOtherClients = pages[5].Check("chkUseOtherClients", "Учитывать клиентов других эмитентов", true);
+
   pages[6].Label("Параметры для данного отчета не предусмотрены");
   chkSepareteReports = pages[8].Check("chkSepareteReports", "Разделять (группы) ТО по отчетам");
 
@@ -300,6 +348,24 @@ void TRepPosFrm_2::CreateParamPages() {
   chkOneTerminal = pages[17].Check("chkOneTerminal", "Блокировка хотя бы на одном терминале");
   chkTermDetalized = pages[17].Check("chkTermDetalized", "Детализация по терминалам");
 
+  p = pages[18];
+  TPageBuilder vatClients = p.In(p.Box(" Выбор клиентов "));
+  panSelClient2 = vatClients.Panel("panSelClient2");
+  chkAllowExtClients2 = vatClients.Check("chkAllowExtClients2", "Учитывать клиентов других эмитентов", true);
+  chkAllowIntClients2 = vatClients.Check("chkAllowIntClients2", "Учитывать своих клиентов", true);
+  chkSeparateFixPrice18 = p.Check("chkSeparateFixPrice18", "Разделять транзакции по ФЦ");
+  chkAllowIntClients2->OnClick = [this](TObject*) { panSelClient2->SetEnabled(chkAllowIntClients2->Checked()); };
+  panSelClient2->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstVATClients()))
+      panSelClient2->Edit->SetText(ListText(*lstVATClients()));
+  };
+  panSelClient2->OnDeleteClick = [this](TObject*, bool& Handled) {
+    Handled = true;
+    lstVATClients()->Clear();
+    lstVATClients()->All = true;
+    panSelClient2->Edit->SetText(TranslateAplText(rstrAll));
+  };
+
   chkDetailByPOS = pages[23].Check("chkDetailByPOS", "Детализация по ТО");
   chkEmitShowPosAddress = pages[26].Check("chkEmitShowPosAddress", "Отображать адрес ТО");
   dtpAgentDate = pages[29].Make<TDateTimePicker>("dtpAgentDate");
@@ -307,7 +373,7 @@ void TRepPosFrm_2::CreateParamPages() {
 
 void TRepPosFrm_2::InitParamPageValues() {
   for (TEditPanel* panel :
-       {edpnlPosTurnoverClients, edpanClientSelect, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
+       {edpnlPosTurnoverClients, edpanClientSelect, panSelClient, panSelClient2, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
         edpnlEmitents, EditPanel_CRD, EditPanel_CLNT, EditPanel_CRDPrice, EditPanel_CLNTprice})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());

@@ -458,3 +458,206 @@ BEGIN
     GROUP BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.ID, w.NAME, w.DATE_OPEN, v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE
     ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.ID_SERVICE, v.AFTER_PRICE;
 END;
+
+-- Turnover by clients at an outlet or outlet group: one row per servicing
+-- or return of the period, own clients (GET_POS_CLIENT_BALANCE: clients of
+-- an own issuer, narrowed to the list REP_CLN_TURN_LIST of
+-- X$TEMP_CLIENT_NAME when it has rows) or the clients of partner issuers
+-- (GET_POS_EXTCLIENT_BALANCE). PSORT "SERVICE" orders by service and then
+-- client, "CLIENT" by client and then service; P_ORDER_BY is accepted and
+-- not needed here. AFTER_SUMNDS is the VAT contained in what the client
+-- paid at the service's rate of SERVICE_VAT; FE240 the service's weight.
+FUNCTION GET_POS_CLIENT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2,
+                                P_ORDER_BY IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE, v.BEFORE_SUMPRICE,
+                v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE,
+                ROUND(v.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
+                v.POS_PRICE AS TERMINAL_PRICE, v.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
+                v.OWNER AS CARD_HOLDER, v.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
+                v.DATEOF, v.OPERATION, v.GRAF_NUM
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND ce.IS_OWN = 1
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST')
+                OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST' AND x.ID = v.ID_CLIENT))
+         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
+                  CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
+END;
+
+FUNCTION GET_POS_EXTCLIENT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                   PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2,
+                                   P_ORDER_BY IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE, v.BEFORE_SUMPRICE,
+                v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE,
+                ROUND(v.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
+                v.POS_PRICE AS TERMINAL_PRICE, v.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
+                v.OWNER AS CARD_HOLDER, v.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
+                v.DATEOF, v.OPERATION, v.GRAF_NUM
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND ce.IS_OWN = 0
+         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
+                  CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
+END;
+
+-- Turnover by clients with VAT at an outlet or outlet group: per client and
+-- service (and, with P_SEPARATE_FIX_PRICE = 1, apart for fixed-price
+-- transactions) the quantity, the costs and the VAT contained in what the
+-- client paid at the service's rate; AFTER_PRICE is the price after the
+-- discount when it was one, else 0. Own clients are narrowed to the list
+-- REP_CLIENTS_WITH_NDS of X$TEMP_CLIENT_NAME when it has rows.
+FUNCTION GET_POS_CLIENT_BALANCE_VAT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                    IS_GROUP IN NUMBER, P_SEPARATE_FIX_PRICE IN NUMBER, PDATEOFSTART IN DATE,
+                                    PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.SERVICE, r.ID_SERVICE AS SERVICE_ID, ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(r.AFTER_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, r.CLIENT_NAME,
+                ROUND(SUM(r.AFTER_SUMPRICE) * MIN(r.RATE) / (MIN(r.RATE) + 100), 2) AS AFTER_SUMVAT,
+                CASE WHEN MIN(r.AFTER_PRICE) = MAX(r.AFTER_PRICE) THEN MIN(r.AFTER_PRICE) ELSE 0 END AS AFTER_PRICE
+         FROM (SELECT v.SERVICE, v.ID_SERVICE, v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE,
+                      v.AFTER_PRICE, c.NAME AS CLIENT_NAME, COALESCE(sv.RATE, 0) AS RATE,
+                      CASE WHEN :P_SEPARATE_FIX_PRICE = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ce.IS_OWN = 1
+                 AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLIENTS_WITH_NDS')
+                      OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                 WHERE x.TYPE = 'REP_CLIENTS_WITH_NDS' AND x.ID = v.ID_CLIENT))) r
+         GROUP BY r.CLIENT_NAME, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
+         ORDER BY r.CLIENT_NAME, r.ID_SERVICE, r.FIX_PRICE;
+END;
+
+FUNCTION GET_POS_EXTCLIENT_BALANCE_VAT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                       IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.SERVICE, v.ID_SERVICE AS SERVICE_ID, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCONT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, c.NAME AS CLIENT_NAME,
+                ROUND(SUM(v.AFTER_SUMPRICE) * MIN(COALESCE(sv.RATE, 0)) / (MIN(COALESCE(sv.RATE, 0)) + 100), 2)
+                  AS AFTER_SUMVAT,
+                CASE WHEN MIN(v.AFTER_PRICE) = MAX(v.AFTER_PRICE) THEN MIN(v.AFTER_PRICE) ELSE 0 END AS AFTER_PRICE
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND ce.IS_OWN = 0
+         GROUP BY c.NAME, v.ID_SERVICE, v.SERVICE
+         ORDER BY c.NAME, v.ID_SERVICE;
+END;
+
+-- Postponed top-ups registered at an outlet or outlet group in the period:
+-- client (WHO 1 firm, 0 private person), card, terminal and service.
+FUNCTION GET_POS_POSTPONED_ADD(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                               PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT c.ID AS ID_CLIENT, c.WHO, c.NAME AS NAME_CLIENT, a.DATEOF, a.NUM_TERMINAL AS TERMINAL,
+                k.GRAFNUM AS CARDGRAFNUM, a.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
+                a.AMOUNT, a.PRICE, a.SUMPRICE
+         FROM POSTPONED_ADD a
+         JOIN CARD k ON k.ID = a.ID_CARD
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         WHERE a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :PID_EMITENT AND a.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = a.ID_EMITENT
+                                                AND gi.ID_POS = a.ID_POS)))
+         ORDER BY a.NUM_TERMINAL, a.ID_SERVICE, a.DATEOF, a.ID;
+END;
+
+-- Turnover by clients-2: per client its turnover in the first ten active
+-- services (the n-th active service by its number), paid directly from the
+-- service's own purse (_L: cashless) and recounted into money (cash and
+-- credit), for own clients and the clients of other issuers as asked.
+FUNCTION GET_POS_CLIENT_BALANCE_2(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                  PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_USE_OWN_CLIENTS IN NUMBER,
+                                  P_USE_OTHER_CLIENTS IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.CLIENT_FULL_NAME,
+                SUM(CASE WHEN r.N = 1 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L1,
+                SUM(CASE WHEN r.N = 2 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L2,
+                SUM(CASE WHEN r.N = 3 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L3,
+                SUM(CASE WHEN r.N = 4 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L4,
+                SUM(CASE WHEN r.N = 5 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L5,
+                SUM(CASE WHEN r.N = 6 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L6,
+                SUM(CASE WHEN r.N = 7 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L7,
+                SUM(CASE WHEN r.N = 8 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L8,
+                SUM(CASE WHEN r.N = 9 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L9,
+                SUM(CASE WHEN r.N = 10 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L10,
+                SUM(CASE WHEN r.N = 1 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L1,
+                SUM(CASE WHEN r.N = 2 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L2,
+                SUM(CASE WHEN r.N = 3 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L3,
+                SUM(CASE WHEN r.N = 4 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L4,
+                SUM(CASE WHEN r.N = 5 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L5,
+                SUM(CASE WHEN r.N = 6 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L6,
+                SUM(CASE WHEN r.N = 7 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L7,
+                SUM(CASE WHEN r.N = 8 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L8,
+                SUM(CASE WHEN r.N = 9 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L9,
+                SUM(CASE WHEN r.N = 10 AND r.DIRECT = 1 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_L10,
+                SUM(CASE WHEN r.N = 1 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_1,
+                SUM(CASE WHEN r.N = 2 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_2,
+                SUM(CASE WHEN r.N = 3 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_3,
+                SUM(CASE WHEN r.N = 4 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_4,
+                SUM(CASE WHEN r.N = 5 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_5,
+                SUM(CASE WHEN r.N = 6 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_6,
+                SUM(CASE WHEN r.N = 7 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_7,
+                SUM(CASE WHEN r.N = 8 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_8,
+                SUM(CASE WHEN r.N = 9 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_9,
+                SUM(CASE WHEN r.N = 10 AND r.DIRECT = 0 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_10,
+                SUM(CASE WHEN r.N = 1 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_1,
+                SUM(CASE WHEN r.N = 2 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_2,
+                SUM(CASE WHEN r.N = 3 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_3,
+                SUM(CASE WHEN r.N = 4 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_4,
+                SUM(CASE WHEN r.N = 5 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_5,
+                SUM(CASE WHEN r.N = 6 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_6,
+                SUM(CASE WHEN r.N = 7 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_7,
+                SUM(CASE WHEN r.N = 8 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_8,
+                SUM(CASE WHEN r.N = 9 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_9,
+                SUM(CASE WHEN r.N = 10 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_10
+         FROM (SELECT c.NAME AS CLIENT_FULL_NAME, v.AMOUNT, v.AFTER_SUMPRICE,
+                      CASE WHEN v.ID_PAY = 1 THEN 1 ELSE 0 END AS DIRECT,
+                      (SELECT COUNT(*) FROM SERVICE s2 WHERE s2.RACTIVE = 1 AND s2.ID <= v.ID_SERVICE) AS N
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               JOIN SERVICE s ON s.ID = v.ID_SERVICE
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND AND s.RACTIVE = 1
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_USE_OWN_CLIENTS = 1) OR (ce.IS_OWN = 0 AND :P_USE_OTHER_CLIENTS = 1))) r
+         WHERE r.N <= 10
+         GROUP BY r.CLIENT_FULL_NAME
+         ORDER BY r.CLIENT_FULL_NAME;
+END;

@@ -36,7 +36,11 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {11, "Тарифы_терминала"},
                                                                  {35, "Отчет_по_скидкам_на_ТО"},
                                                                  {3, "Оборот_по_услугам_с_учетом_смен_на_терминале"},
-                                                                 {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"}};
+                                                                 {4, "Оборот_по_ценам_с_учетом_смен_на_терминале"},
+                                                                 {2, "Оборот_по_клиентам"},
+                                                                 {21, "Оборот_по_клиентам_с_отображением_НДС"},
+                                                                 {13, "Отложенные_пополнения_на_ТО"},
+                                                                 {6, "Оборот_по_клиентам-2"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -131,6 +135,28 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // Report 0: per outlet its services; the outlet totals against SQL.
   const TCells services = Read(Saved(Home / "out", "Оборот_по_услугам"));
   ASSERT_FALSE(services.empty());
+  // Report 2 (by service with transactions, the page's defaults): per
+  // outlet its clients' payments in the column K of the outlet's total.
+  const TCells clients = Read(Saved(Home / "out", "Оборот_по_клиентам"));
+  ASSERT_FALSE(clients.empty());
+  // Report 21: the same per outlet in its column I.
+  const TCells vatClients = Read(Saved(Home / "out", "Оборот_по_клиентам_с_отображением_НДС"));
+  ASSERT_FALSE(vatClients.empty());
+  // Report 13: per outlet its postponed top-ups in column K.
+  const TCells postponed = Read(Saved(Home / "out", "Отложенные_пополнения_на_ТО"));
+  ASSERT_FALSE(postponed.empty());
+  // Report 6 (both calculation kinds): per outlet the sums of all its
+  // service columns, in the second row of the outlet's total.
+  const TCells clients2 = Read(Saved(Home / "out", "Оборот_по_клиентам-2"));
+  ASSERT_FALSE(clients2.empty());
+  auto secondRowSum = [&clients2](const std::string& label) {
+    double total = 0;
+    for (const auto& [at, text] : clients2)
+      if (at.second == 2 && text == label)
+        for (int col = 6; col <= 25; ++col)
+          if (auto value = clients2.find({at.first + 1, col}); value != clients2.end()) total += std::stod(value->second);
+    return total;
+  };
   auto db = DBConnect("sqlite:" + Database);
   auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
   int checked = 0;
@@ -146,6 +172,15 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
                {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}});
     const double reported = SumWhere(services, 1, "Итого по " + std::string(caption), 14);
     EXPECT_NEAR(reported, expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(clients, 2, "Итого по " + std::string(caption), 11), expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(vatClients, 2, "Итого по " + std::string(caption), 9), expected, 0.005) << caption;
+    EXPECT_NEAR(secondRowSum("Итого по " + std::string(caption)), expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(postponed, 2, "Итого по " + std::string(caption), 11),
+                Scalar("SELECT COALESCE(SUM(SUMPRICE), 0) FROM POSTPONED_ADD WHERE ID_EMITENT = :PE AND ID_POS = :PP "
+                       "AND DATEOF >= :B AND DATEOF <= :E",
+                       {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}}),
+                0.005)
+        << caption;
     if (expected != 0) ++checked;
     if (expected < busiestTotal) {
       busiestTotal = expected;

@@ -40,6 +40,12 @@ const char* const GeneralMomentOptions = " --check all --set 'dtsPurseCardsRemai
 const char* const ClientOptions =
     " --check all --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1 --set chkEXLClientCardCountShowAllClients=1";
 const char* const OutletOptions = " --check all --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1";
+// Report 2's other variants: by client summed with the price split, and by
+// service summed with the FE240 split, VAT and terminal prices.
+const char* const OutletClientsSummedOptions =
+    " --check all --set boxSort=1 --set chkShowTrn=0 --set chbPriceGroup=1 --set chkShowSRVTotal=1";
+const char* const OutletClientsFEOptions = " --check all --set chkShowTrn=0 --set CB_FE240=1 --set chkShowVAT=1"
+                                           " --set chkTurnoverByClientTermPrice=1 --set chkShowSRVTotal=1";
 // The outlet groups of reports 3 and 4 come from the picker (the answers file).
 const char* const IssuerOptions =
     " --check all --set EditPanelGrPos=click --set EditPanelGrpPOS=click --set chbServiceSummary=1 --set chbTotalByService=1"
@@ -105,7 +111,9 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 0, OutletOptions},     {"OutletDesk", 1, OutletOptions},     {"OutletDesk", 3, OutletOptions},
     {"OutletDesk", 4, OutletOptions},     {"OutletDesk", 11, OutletOptions},    {"OutletDesk", 16, OutletOptions},
     {"OutletDesk", 17, OutletOptions},    {"OutletDesk", 19, OutletOptions},    {"OutletDesk", 20, OutletOptions},
-    {"OutletDesk", 35, OutletOptions},
+    {"OutletDesk", 35, OutletOptions},    {"OutletDesk", 2, OutletOptions},     {"OutletDesk", 21, OutletOptions},
+    {"OutletDesk", 13, OutletOptions},    {"OutletDesk", 6, OutletOptions},
+    {"OutletDesk", 2, OutletClientsSummedOptions}, {"OutletDesk", 2, OutletClientsFEOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

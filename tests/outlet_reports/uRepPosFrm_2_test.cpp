@@ -17,6 +17,10 @@
 #include "LangPack.h"
 #include "OutletPickers.h"
 #include "Pickers.h"
+#include "EXLClnt3Rep.h"
+#include "EXLClntRep.h"
+#include "EXLClntRep2.h"
+#include "EXLPOSPostponedAddRep.h"
 #include "uRepPosFrm_2.h"
 
 namespace {
@@ -306,7 +310,7 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     int Report;
     std::string ClassName;
   };
-  for (const TCase& c : {TCase{5, "TEXLPosServiceTrn"}, TCase{2, "TEXLClntTRN"}, TCase{29, "TAgentEXL_Rep_2"},
+  for (const TCase& c : {TCase{5, "TEXLPosServiceTrn"}, TCase{26, "TEXLPOSEmtBalance"}, TCase{29, "TAgentEXL_Rep_2"},
                          TCase{34, "TEXLPOSEmtBalanceRep2"}}) {
     const TStringList& lines = Window->Results().List(rrkNotCreated);
     const int before = lines.Count();
@@ -358,6 +362,107 @@ TEST_F(RepPosWindowTest, TheServicesReportGetsThePageOptionsAndTheClientList) {
   EXPECT_TRUE(module->ByGroup);
   EXPECT_FALSE(module->ShowPOSAddress);
   EXPECT_EQ(module->GetTitle(), "Оборот по услугам (" + TranslateAplText(rstrPOSGroups) + ")");
+}
+
+// Report 2: the class from sort order, transactions and FE240; the page's
+// options reach the module and the own clients chosen go to the server.
+TEST_F(RepPosWindowTest, TheClientTurnoverTakesItsClassAndOptionsFromThePage) {
+  const struct {
+    int Sort;
+    bool Trn, FE;
+    const char* ClassName;
+  } cases[] = {{0, false, false, "TEXLClnt"},     {0, false, true, "TEXLCLNTFE"},   {0, true, false, "TEXLClntTRN"},
+               {0, true, true, "TEXLCLNTTrnFE"},  {1, false, false, "TEXLClnt2"},   {1, false, true, "TEXLClnt2FE"},
+               {1, true, false, "TEXLClnt2TRN"},  {1, true, true, "TEXLClnt2TRNFE"}};
+  for (const auto& c : cases) {
+    Window->boxSort->SetItemIndex(c.Sort);
+    Window->chkShowTrn->SetOperatorValue(c.Trn ? "1" : "0");
+    Window->CB_FE240->SetOperatorValue(c.FE ? "1" : "0");
+    EXPECT_EQ(Window->ModuleClassName(2), c.ClassName);
+    IEXLReportDMPtr report = Form(2, Window->OraQuery1);
+    ASSERT_NE(report, nullptr) << c.ClassName;
+    EXPECT_EQ(dynamic_cast<TEXLClntFamily*>(report.get())->ClassName(), c.ClassName);
+  }
+  // The page's rules: prices only without transactions and FE240, card
+  // holders only with transactions, one client kind always on.
+  Window->chkShowTrn->SetOperatorValue("0");
+  Window->CB_FE240->SetOperatorValue("0");
+  EXPECT_TRUE(Window->chbPriceGroup->Enabled());
+  EXPECT_FALSE(Window->chkShowCardHolder->Enabled());
+  Window->chbPriceGroup->SetOperatorValue("1");
+  Window->CB_FE240->SetOperatorValue("1");
+  EXPECT_FALSE(Window->chbPriceGroup->Enabled());
+  EXPECT_FALSE(Window->chbPriceGroup->Checked());
+  Window->CB_FE240->SetOperatorValue("0");
+  Window->chkShowTrn->SetOperatorValue("1");
+  Window->chkShowCardHolder->SetOperatorValue("1");
+  Window->chkAllowExtClients1->SetOperatorValue("0");
+  Window->chkAllowIntClients1->SetOperatorValue("0");
+  EXPECT_TRUE(Window->chkAllowExtClients1->Checked());
+  EXPECT_FALSE(Window->panSelClient->Enabled());
+  Window->chkAllowIntClients1->SetOperatorValue("1");
+  EXPECT_TRUE(Window->panSelClient->Enabled());
+  // The options; the terminal detail only on single outlets.
+  Window->boxSort->SetItemIndex(0);
+  Window->chkShowVAT->SetChecked(true);
+  Window->chkShowSRVTotal->SetChecked(true);
+  Window->chkTurnoverByClientTermPrice->SetChecked(true);
+  Window->chkShowDetailPOS->SetChecked(true);
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::vector<std::string>{"1", "2", "3"});
+  Window->panSelClient->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  IEXLReportDMPtr report = Form(2, Window->OraQuery1);
+  auto* module = dynamic_cast<TEXLClntTRN*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->ShowVAT && module->ShowSRVTotal && module->TermPrice && module->ShowDetailPOS);
+  EXPECT_TRUE(module->ShowCardHolder && module->AllowIntClients && module->AllowExtClients);
+  EXPECT_FALSE(module->PriceGroup);
+  EXPECT_EQ(module->GetTitle(), "Оборот по клиентам (" + TranslateAplText(rstr_abr_POS) + ")");
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_TURN_LIST'"), 3);
+  ToGroups();
+  Window->SelectionBox->SetItemIndex(2);
+  report = Form(2, Window->V_POSGROUP);
+  module = dynamic_cast<TEXLClntTRN*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_FALSE(module->ShowDetailPOS);
+  EXPECT_TRUE(module->ByGroup);
+  // Without own clients the list is emptied and not written.
+  Window->chkAllowIntClients1->SetOperatorValue("0");
+  report = Form(2, Window->V_POSGROUP);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_TURN_LIST'"), 0);
+}
+
+// Reports 6, 13 and 21: their pages' options reach the modules; report 21's
+// own clients go under the key the module is given.
+TEST_F(RepPosWindowTest, TheClientReportsGetTheirPagesOptions) {
+  Window->RadioGroupCalc->SetItemIndex(2);
+  Window->chkUseOtherClients->SetChecked(false);
+  IEXLReportDMPtr report = Form(6, Window->OraQuery1);
+  auto* clients2 = dynamic_cast<TEXLClnt3*>(report.get());
+  ASSERT_NE(clients2, nullptr);
+  EXPECT_EQ(clients2->CalcKind, 2);
+  EXPECT_EQ(clients2->EXLRptMain->TemplSheet(), "Clnt3Money");
+  EXPECT_TRUE(clients2->UseOwnClients);
+  EXPECT_FALSE(clients2->UseOtherClients);
+  report = Form(13, Window->OraQuery1);
+  EXPECT_NE(dynamic_cast<TEXLPOSPostponedAdd*>(report.get()), nullptr);
+  Window->chkSeparateFixPrice18->SetChecked(true);
+  Window->chkAllowExtClients2->SetChecked(false);
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::vector<std::string>{"1", "2"});
+  Window->panSelClient2->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  report = Form(21, Window->OraQuery1);
+  auto* vat = dynamic_cast<TEXLCln2Rep*>(report.get());
+  ASSERT_NE(vat, nullptr);
+  EXPECT_TRUE(vat->SeparateFixPrice);
+  EXPECT_FALSE(vat->OtherClients);
+  EXPECT_TRUE(vat->OwnClients);
+  EXPECT_EQ(vat->SelectionKey, "REP_CLIENTS_WITH_NDS");
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLIENTS_WITH_NDS'"), 2);
 }
 
 TEST_F(RepPosWindowTest, TheOtherBuiltReportsGetTheirPagesOptions) {
