@@ -439,9 +439,18 @@ std::string PrintNode(const pugi::xml_node& n) {
 
 // Produces a sheet's XML piece by piece, so a large sheet is never held as
 // one text.
+TXlsxWriteProgress GWriteProgress;
+
+// The rows of a package's sheets, for the progress of its writing.
+struct TRowCount {
+  int64_t Done = 0;
+  int64_t Total = 0;
+};
+
 class TSheetXmlWriter {
  public:
-  explicit TSheetXmlWriter(const TWorksheet& sheet) : FSheet(sheet), FBook(sheet.Workbook()) {}
+  TSheetXmlWriter(const TWorksheet& sheet, TRowCount* count)
+      : FSheet(sheet), FBook(sheet.Workbook()), FCount(count) {}
 
   void Restart() { FStage = Head, FRow = 0; }
 
@@ -451,6 +460,11 @@ class TSheetXmlWriter {
       case Head: WriteHead(out), FStage = Rows; return true;
       case Rows:
         for (int n = 0; n < 512 && FRow < FSheet.Rows().size(); ++n, ++FRow) WriteRow(out, FRow);
+        if (FCount && GWriteProgress && FRow > FTold) {
+          FCount->Done += int64_t(FRow - FTold);
+          FTold = FRow;
+          GWriteProgress(FCount->Done, FCount->Total);
+        }
         if (FRow >= FSheet.Rows().size()) FStage = Tail;
         return true;
       case Tail: WriteTail(out), FStage = Done; return true;
@@ -625,13 +639,15 @@ class TSheetXmlWriter {
   const TWorkbook& FBook;
   TStage FStage = Head;
   size_t FRow = 0;
+  TRowCount* FCount;
+  size_t FTold = 0;  // rows already counted in FCount
   std::vector<std::string> FColumnNames;
 };
 
 // A libzip source that pulls a sheet's XML from the writer as it compresses.
 class TSheetSource {
  public:
-  explicit TSheetSource(const TWorksheet& sheet) : FWriter(sheet) { zip_error_init(&FError); }
+  TSheetSource(const TWorksheet& sheet, TRowCount* count) : FWriter(sheet, count) { zip_error_init(&FError); }
   ~TSheetSource() { zip_error_fini(&FError); }
 
   static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -763,7 +779,8 @@ class TPackageWriter {
   }
 
   void AddSheet(const std::string& name, const TWorksheet& sheet) {
-    FSources.push_back(std::make_unique<TSheetSource>(sheet));
+    FRows.Total += int64_t(sheet.Rows().size());
+    FSources.push_back(std::make_unique<TSheetSource>(sheet, &FRows));
     zip_source_t* src = zip_source_function(FZip, &TSheetSource::Callback, FSources.back().get());
     zip_int64_t index = src ? zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
@@ -878,9 +895,12 @@ class TPackageWriter {
   zip_t* FZip = nullptr;
   std::vector<std::unique_ptr<std::string>> FTexts;
   std::vector<std::unique_ptr<TSheetSource>> FSources;
+  TRowCount FRows;
 };
 
 }  // namespace
+
+void SetXlsxWriteProgress(TXlsxWriteProgress progress) { GWriteProgress = std::move(progress); }
 
 void WriteXlsx(const TWorkbook& book, const std::string& fileName) {
   TPackageWriter(book, fileName).Write();
