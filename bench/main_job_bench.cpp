@@ -149,7 +149,8 @@ int Baseline(const std::string& db, const std::string& out, int64_t strings, int
   int64_t cell = 0;
   size_t t = 0, v = 0;
   for (int64_t i = 0; i < strings + numbers; ++i, ++cell) {
-    const auto row = lxw_row_t(cell / Columns), col = lxw_col_t(cell % Columns);
+    const lxw_row_t row = lxw_row_t(cell / Columns);
+    const lxw_col_t col = lxw_col_t(cell % Columns);
     // Strings and numbers mixed in the proportion of the job's cells.
     if (strings > 0 && (numbers == 0 || (i * strings) / (strings + numbers) != ((i + 1) * strings) / (strings + numbers)))
       worksheet_write_string(sheet, row, col, texts[t++ % texts.size()].c_str(), nullptr);
