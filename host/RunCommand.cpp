@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 #include "CheckLst.h"
 #include "ConsoleAnswers.h"
@@ -140,6 +141,8 @@ void WriteMark(TDataSet& DataSet, TField& Mark, bool Marked) {
   DataSet.Post();
 }
 
+}  // namespace
+
 // Checks the rows --check names and unchecks the others; the IDs it was
 // given (none for all, none or a filter).
 std::vector<std::string> CheckRecords(TDataSet& DataSet, const std::string& What, std::ostream& Out) {
@@ -150,28 +153,34 @@ std::vector<std::string> CheckRecords(TDataSet& DataSet, const std::string& What
   DataSet.SetFiltered(false);
   TStringList ids;
   ids.SetCommaText(What);
-  std::vector<TBookmark> chosen;
+  // The chosen rows by their place in the data set (marking a row keeps
+  // its place), so that marking is one pass whatever the number chosen.
+  std::unordered_set<int64_t> chosen;
   std::vector<std::string> given;
   if (What.starts_with("filter:")) {
     DataSet.SetFilter(What.substr(7));
     DataSet.SetFiltered(true);
-    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) chosen.push_back(DataSet.GetBookmark());
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) chosen.insert(DataSet.GetBookmark().Row);
     DataSet.SetFiltered(false);
   } else if (What != "all" && What != "none") {
+    TStringList lookup;  // sorted: found in log time, compared as the list compares
+    lookup.Assign(ids);
+    lookup.SetSorted(true);
     TField* key = DataSet.FieldByName("ID");
+    size_t found = 0;
     for (DataSet.First(); !DataSet.Eof(); DataSet.Next())
-      if (ids.IndexOf(key->AsString()) >= 0) chosen.push_back(DataSet.GetBookmark());
-    if (chosen.size() != static_cast<size_t>(ids.Count()))
+      if (lookup.IndexOf(key->AsString()) >= 0) {
+        chosen.insert(DataSet.GetBookmark().Row);
+        ++found;
+      }
+    if (found != static_cast<size_t>(ids.Count()))
       throw ENotFound("Not every record of \"" + What + "\" is in " + DataSet.Name());
     for (int i = 0; i < ids.Count(); ++i) given.push_back(ids[i]);
   }
   int count = 0;
   for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
     bool marked = What == "all";
-    if (!chosen.empty() || What.starts_with("filter:")) {
-      const TBookmark row = DataSet.GetBookmark();
-      marked = std::any_of(chosen.begin(), chosen.end(), [&](const TBookmark& b) { return DataSet.CompareBookmarks(b, row) == 0; });
-    }
+    if (!chosen.empty() || What.starts_with("filter:")) marked = chosen.count(DataSet.GetBookmark().Row) > 0;
     WriteMark(DataSet, mark, marked);
     count += marked;
   }
@@ -180,6 +189,8 @@ std::vector<std::string> CheckRecords(TDataSet& DataSet, const std::string& What
   Out << "Checked " << count << " of the records of " << DataSet.Name() << std::endl;
   return given;
 }
+
+namespace {
 
 bool Inside(const TControl* Control, const TComponent* Container) {
   for (const TControl* c = Control; c; c = c->Parent())

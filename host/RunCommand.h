@@ -46,6 +46,14 @@
 #include "Forms.h"
 #include "PluginLibrary.h"
 
+class TDataSet;
+
+// Marks the records --check names (all, none, IDs "12,15" or
+// filter:CONDITION) in the mark field RCHECK and unmarks the others, in one
+// pass over the rows; prints how many it checked and returns the IDs it was
+// given. Raises when an ID is not among the records.
+std::vector<std::string> CheckRecords(TDataSet& DataSet, const std::string& What, std::ostream& Out);
+
 struct TRunOptions {
   std::vector<std::string> Reports;
   std::string Check;

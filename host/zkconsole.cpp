@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConsoleCommands.h"
+#include "DialogKit.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ namespace {
 int main(int argc, char** argv) {
   std::set_terminate(LastHandler);
   try {
+    SetProgressPlainLines(true);  // a run with its output in a log still tells how far it is
     std::vector<std::string> args(argv + 1, argv + argc);
     TConsoleIO io{std::cout, std::cerr, std::cin, isatty(STDIN_FILENO) != 0};
     const int code = RunConsole(args, io);

@@ -1,8 +1,11 @@
 #include "EXLBaseMGComReport.h"
 
+#include <algorithm>
+
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "Windows.h"
+#include "XlsxIO.h"
 #include "uOraFunctions.h"
 #include "uTickInfo.h"
 
@@ -134,10 +137,28 @@ std::string TEXLBaseMGComReportDM::GetFirmInfo(const std::string& Name) const {
 // --- saving ----------------------------------------------------------------------------------
 
 bool TEXLBaseMGComReportDM::SaveToFile(const std::string& AFileName) {
+  // A large workbook takes a while to write: the share of its rows written
+  // shows as it goes.
+  CreateProgress(TranslateAplText(rstr_act_SavingInFile), 100);
+  int shown = 0;
+  SetXlsxWriteProgress([&](int64_t done, int64_t total) {
+    const int percent = total > 0 ? static_cast<int>(std::min<int64_t>(100, done * 100 / total)) : 100;
+    for (; shown < percent; ++shown) AdvanceProgress(ExtractFileName(AFileName));
+  });
+  auto finish = [&] {
+    SetXlsxWriteProgress(nullptr);
+    FreeProgress();
+  };
   try {
-    return Save(AFileName);
+    const bool saved = Save(AFileName);
+    finish();
+    return saved;
   } catch (const Exception& e) {
+    finish();
     if (OnSaveError) OnSaveError(e.Message(), this);
+    throw;
+  } catch (...) {
+    finish();
     throw;
   }
 }

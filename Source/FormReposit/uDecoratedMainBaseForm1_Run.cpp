@@ -171,6 +171,7 @@ void TDecoratedMainBaseForm_1::RunCheckedReports(TRepCaptionItemList& Items) {
 void TDecoratedMainBaseForm_1::RunItems(TRepCaptionItemList& Items) {
   const bool debugEnabled = DbgIsEnable(), debugBeforeReport = DbgIsBeforeReport();
   auto finish = [&] {
+    SetProgressContext("");
     FLastRunEnd = Clock();
     SetDbgIsEnable(debugEnabled);
     SetDbgIsBeforeReport(debugBeforeReport);
@@ -180,6 +181,7 @@ void TDecoratedMainBaseForm_1::RunItems(TRepCaptionItemList& Items) {
     const int count = Items.Count();
     for (int i = 0; i < count; ++i) {
       TRepCaptionItem* item = Items.GetItem(i);
+      SetProgressContext("report " + std::to_string(i + 1) + " of " + std::to_string(count));
       RepItemBox->SetItemIndex(item->ItemIndex);
       RepItemBoxSelect(RepItemBox);
       if (RunByMasters)

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes.h"
@@ -89,7 +91,7 @@ class TProgressWindow : public TObject, public IProgress_001 {
 
  private:
   bool Update();  // takes up a cancel request, redraws; False when cancelled
-  void Draw() const;
+  void Draw(bool force = false);
 
   std::string FCaption;
   std::string FText;
@@ -97,7 +99,28 @@ class TProgressWindow : public TObject, public IProgress_001 {
   int FPosition = 0;
   bool FCancelled = false;
   bool FOnTerminal;
+  double FLastDraw = -1;  // when the line was last written (sink clock)
+  bool FDrawn = false;    // the terminal line shows something to wipe
 };
+
+// Where progress goes. On a terminal the line is redrawn in place, at most
+// about ten times a second; elsewhere (a pipe, a log, a scheduler) a plain
+// line is written when a window opens and then every ProgressLineSeconds
+// while it moves, so that a long run never sits silent — when the program
+// asks for plain lines (the console does) or a sink of its own is set. The
+// default writes to stderr and asks it whether it is a terminal.
+struct TProgressSink {
+  std::function<void(const std::string& text)> Write;  // the text to write as it is
+  std::function<double()> Seconds;                     // a steady clock
+  bool Terminal = false;
+};
+constexpr double ProgressLineSeconds = 5.0;
+constexpr double ProgressRedrawSeconds = 0.1;
+void SetProgressSink(std::optional<TProgressSink> sink);  // nullopt: stderr again
+void SetProgressPlainLines(bool on);  // off: nothing is written off a terminal
+// What the plain line says before the window's own count ("report 2 of 3");
+// the run of several reports sets it.
+void SetProgressContext(const std::string& context);
 
 // The operator's cancel: the next call on an open progress window returns
 // False, and so does every later one on that window. A request made while no

@@ -1,17 +1,22 @@
 #include "XlsxIO.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include "Workbook.h"
 
@@ -439,9 +444,18 @@ std::string PrintNode(const pugi::xml_node& n) {
 
 // Produces a sheet's XML piece by piece, so a large sheet is never held as
 // one text.
+TXlsxWriteProgress GWriteProgress;
+
+// The rows of a package's sheets, for the progress of its writing.
+struct TRowCount {
+  int64_t Done = 0;
+  int64_t Total = 0;
+};
+
 class TSheetXmlWriter {
  public:
-  explicit TSheetXmlWriter(const TWorksheet& sheet) : FSheet(sheet), FBook(sheet.Workbook()) {}
+  TSheetXmlWriter(const TWorksheet& sheet, TRowCount* count)
+      : FSheet(sheet), FBook(sheet.Workbook()), FCount(count) {}
 
   void Restart() { FStage = Head, FRow = 0; }
 
@@ -451,6 +465,11 @@ class TSheetXmlWriter {
       case Head: WriteHead(out), FStage = Rows; return true;
       case Rows:
         for (int n = 0; n < 512 && FRow < FSheet.Rows().size(); ++n, ++FRow) WriteRow(out, FRow);
+        if (FCount && GWriteProgress && FRow > FTold) {
+          FCount->Done += int64_t(FRow - FTold);
+          FTold = FRow;
+          GWriteProgress(FCount->Done, FCount->Total);
+        }
         if (FRow >= FSheet.Rows().size()) FStage = Tail;
         return true;
       case Tail: WriteTail(out), FStage = Done; return true;
@@ -626,70 +645,132 @@ class TSheetXmlWriter {
   const TWorkbook& FBook;
   TStage FStage = Head;
   size_t FRow = 0;
+  TRowCount* FCount;
+  size_t FTold = 0;  // rows already counted in FCount
   std::vector<std::string> FColumnNames;
 };
 
-// A libzip source that pulls a sheet's XML from the writer as it compresses.
-class TSheetSource {
+// A part deflated by this program, on several threads: the text is cut into
+// pieces of a megabyte, each compressed on its own (primed with the 32 KiB
+// before it, so the result is as small as one pass gives) and ended on a
+// byte boundary, so that the pieces in order are one deflate stream. libzip
+// takes it as it is, with its sizes and checksum.
+class TDeflatedPart {
  public:
-  explicit TSheetSource(const TWorksheet& sheet) : FWriter(sheet) { zip_error_init(&FError); }
-  ~TSheetSource() { zip_error_fini(&FError); }
+  static constexpr size_t PieceSize = 1 << 20;
+  static constexpr size_t Window = 32 * 1024;
+  static constexpr int Level = 6;  // zlib's default, as other writers use
 
-  static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* self = static_cast<TSheetSource*>(state);
-    try {
-      return self->Handle(data, len, cmd);
-    } catch (const std::exception& e) {
-      self->FFailure = e.what();
-      zip_error_set(&self->FError, ZIP_ER_INTERNAL, 0);
-      return -1;
+  // Text from next(out) (false when there is no more) until it ends.
+  explicit TDeflatedPart(const std::function<bool(std::string&)>& next) {
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::deque<std::future<TPiece>> running;
+    std::string window;  // the end of the text before the piece
+    std::string text;
+    bool more = true;
+    while (more || !text.empty()) {
+      while (more && text.size() < PieceSize) more = next(text);
+      std::string piece;
+      if (text.size() > PieceSize) {  // the rest starts the next piece
+        piece.assign(text, 0, PieceSize);
+        text.erase(0, PieceSize);
+      } else {
+        piece = std::move(text);
+        text.clear();
+      }
+      const bool last = !more && text.empty();
+      std::string before = std::move(window);
+      if (piece.size() >= Window) {
+        window.assign(piece, piece.size() - Window, Window);
+      } else {
+        window = before + piece;
+        if (window.size() > Window) window.erase(0, window.size() - Window);
+      }
+      running.push_back(std::async(std::launch::async, &TDeflatedPart::Deflate, std::move(piece),
+                                   std::move(before), last));
+      while (running.size() > workers) Take(running);
     }
+    while (!running.empty()) Take(running);
   }
 
-  const std::string& Failure() const { return FFailure; }
-
- private:
-  zip_int64_t Handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* self = static_cast<TDeflatedPart*>(state);
     switch (cmd) {
-      case ZIP_SOURCE_OPEN:
-        FWriter.Restart();
-        FBuffer.clear();
-        FOffset = 0;
-        return 0;
+      case ZIP_SOURCE_OPEN: self->FOffset = 0; return 0;
       case ZIP_SOURCE_READ: {
-        while (FBuffer.size() - FOffset < len) {
-          if (FOffset > 0) FBuffer.erase(0, FOffset), FOffset = 0;
-          if (!FWriter.Next(FBuffer)) break;
-        }
-        zip_uint64_t n = std::min<zip_uint64_t>(len, FBuffer.size() - FOffset);
-        std::memcpy(data, FBuffer.data() + FOffset, n);
-        FOffset += n;
+        const zip_uint64_t n = std::min<zip_uint64_t>(len, self->FData.size() - self->FOffset);
+        std::memcpy(data, self->FData.data() + self->FOffset, n);
+        self->FOffset += n;
         return zip_int64_t(n);
       }
       case ZIP_SOURCE_CLOSE: return 0;
       case ZIP_SOURCE_STAT: {
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
+        st->size = self->FSize;
+        st->comp_size = self->FData.size();
+        st->crc = self->FCrc;
+        st->comp_method = ZIP_CM_DEFLATE;
         st->mtime = std::time(nullptr);
-        st->valid |= ZIP_STAT_MTIME;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
         return sizeof(*st);
       }
-      case ZIP_SOURCE_ERROR: return zip_error_to_data(&FError, data, len);
+      case ZIP_SOURCE_ERROR: {
+        zip_error_t error;
+        zip_error_init_with_code(&error, ZIP_ER_INTERNAL);
+        const zip_int64_t n = zip_error_to_data(&error, data, len);
+        zip_error_fini(&error);
+        return n;
+      }
       case ZIP_SOURCE_FREE: return 0;
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default:
-        zip_error_set(&FError, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default: return -1;
     }
   }
 
-  TSheetXmlWriter FWriter;
-  std::string FBuffer;
+ private:
+  struct TPiece {
+    std::string Data;
+    uLong Crc = 0;
+    size_t Size = 0;
+  };
+
+  static TPiece Deflate(std::string text, std::string before, bool last) {
+    TPiece piece;
+    piece.Size = text.size();
+    piece.Crc = crc32(0L, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size()));
+    z_stream z{};
+    if (deflateInit2(&z, Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw EEXLError("the workbook cannot be compressed: out of memory");
+    if (!before.empty())
+      deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(before.data()), uInt(before.size()));
+    piece.Data.resize(deflateBound(&z, uLong(text.size())) + 16);
+    z.next_in = reinterpret_cast<Bytef*>(text.data());
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(piece.Data.data());
+    z.avail_out = uInt(piece.Data.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+    piece.Data.resize(piece.Data.size() - z.avail_out);
+    deflateEnd(&z);
+    if (!done) throw EEXLError("the workbook cannot be compressed");
+    return piece;
+  }
+
+  void Take(std::deque<std::future<TPiece>>& running) {
+    TPiece piece = running.front().get();
+    running.pop_front();
+    FData += piece.Data;
+    FCrc = FSize == 0 && piece.Size == 0 ? piece.Crc : crc32_combine(FCrc, piece.Crc, z_off_t(piece.Size));
+    FSize += piece.Size;
+  }
+
+  std::string FData;
+  uLong FCrc = 0;
+  uint64_t FSize = 0;
   size_t FOffset = 0;
-  zip_error_t FError;
-  std::string FFailure;
 };
 
 class TPackageWriter {
@@ -741,10 +822,7 @@ class TPackageWriter {
     try {
       AddParts();
       if (zip_close(FZip) != 0) {
-        std::string reason = zip_strerror(FZip);
-        for (const auto& s : FSources)
-          if (!s->Failure().empty()) reason = s->Failure();
-        Fail("cannot be written: " + reason);
+        Fail(std::string("cannot be written: ") + zip_strerror(FZip));
       }
       FZip = nullptr;
     } catch (...) {
@@ -755,6 +833,15 @@ class TPackageWriter {
   }
 
   void AddText(const std::string& name, std::string text) {
+    if (text.size() >= 64 * 1024) {  // a large part, such as the shared strings
+      bool given = false;
+      AddDeflated(name, [&](std::string& out) {
+        if (given) return false;
+        out += text;
+        return given = true;
+      });
+      return;
+    }
     FTexts.push_back(std::make_unique<std::string>(std::move(text)));
     zip_source_t* src = zip_source_buffer(FZip, FTexts.back()->data(), FTexts.back()->size(), 0);
     if (!src || zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
@@ -764,14 +851,18 @@ class TPackageWriter {
   }
 
   void AddSheet(const std::string& name, const TWorksheet& sheet) {
-    FSources.push_back(std::make_unique<TSheetSource>(sheet));
-    zip_source_t* src = zip_source_function(FZip, &TSheetSource::Callback, FSources.back().get());
-    zip_int64_t index = src ? zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8) : -1;
-    if (index < 0) {
+    TSheetXmlWriter writer(sheet, &FRows);
+    AddDeflated(name, [&](std::string& out) { return writer.Next(out); });
+  }
+
+  // A part compressed here, while the next one is made.
+  void AddDeflated(const std::string& name, const std::function<bool(std::string&)>& next) {
+    FParts.push_back(std::make_unique<TDeflatedPart>(next));
+    zip_source_t* src = zip_source_function(FZip, &TDeflatedPart::Callback, FParts.back().get());
+    if (!src || zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
       if (src) zip_source_free(src);
       Fail("cannot take part " + name);
     }
-    zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
   }
 
   void AddParts() {
@@ -814,6 +905,7 @@ class TPackageWriter {
     AddText("xl/styles.xml", FBook.Styles().Save());
     AddText("xl/sharedStrings.xml", SharedStringsXml());
     if (theme) AddText("xl/theme/theme1.xml", FBook.ThemeXml);
+    for (int i = 0; i < sheets; ++i) FRows.Total += int64_t(FBook.Sheet(i).Rows().size());
     for (int i = 0; i < sheets; ++i)
       AddSheet("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", FBook.Sheet(i));
     AddCharts();
@@ -937,10 +1029,13 @@ class TPackageWriter {
   std::string FTemp;
   zip_t* FZip = nullptr;
   std::vector<std::unique_ptr<std::string>> FTexts;
-  std::vector<std::unique_ptr<TSheetSource>> FSources;
+  std::vector<std::unique_ptr<TDeflatedPart>> FParts;
+  TRowCount FRows;
 };
 
 }  // namespace
+
+void SetXlsxWriteProgress(TXlsxWriteProgress progress) { GWriteProgress = std::move(progress); }
 
 void WriteXlsx(const TWorkbook& book, const std::string& fileName) {
   TPackageWriter(book, fileName).Write();

@@ -61,6 +61,7 @@ TDataSet::~TDataSet() {
   for (TFields* list : {&FFields, &FAggFields}) {
     for (TField* f : list->FList) f->FDataSet = nullptr;
     list->FList.clear();
+    list->Changed();
   }
 }
 
@@ -364,19 +365,20 @@ void TDataSet::LoadFromCursor() {
   NewStore();
   FStoreFromCursor = true;
   FFetchedCount = 0;
+  FFetchWriter = TRowWriter();
+  for (int d = 0; d < FFieldDefs.Count(); ++d) {
+    TField* f = FFields.FindField(FFieldDefs.Items(d).Name);
+    bool data = f && f->FFieldKind == fkData;
+    FFetchWriter.FColumns.push_back(data ? f->FSlot : -1);
+    FFetchWriter.FFields.push_back(data ? f : nullptr);
+  }
   if (FUnidirectional) return;  // OpenStore fetches the first row
   FetchAll();
 }
 
 void TDataSet::FetchAll() {
-  TRowWriter w;
+  TRowWriter& w = FFetchWriter;
   w.FStore = FStore.get();
-  for (int d = 0; d < FFieldDefs.Count(); ++d) {
-    TField* f = FFields.FindField(FFieldDefs.Items(d).Name);
-    bool data = f && f->FFieldKind == fkData;
-    w.FColumns.push_back(data ? f->FSlot : -1);
-    w.FFields.push_back(data ? f : nullptr);
-  }
   while (FFetching) {
     w.FRow = FStore->AddRow(FStore->MaxRank() + 1);
     if (!DoFetchRow(w)) {

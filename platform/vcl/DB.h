@@ -351,8 +351,13 @@ class TFields {
  private:
   friend class TField;
   friend class TDataSet;
+  void Changed() { FIndexValid = false; }  // the list or a field name changed
   TDataSet* FDataSet;
   std::vector<TField*> FList;
+  // Fields by their lower-cased names (the first of equal names), built on
+  // the first lookup after a change.
+  mutable std::unordered_map<std::string, TField*> FIndex;
+  mutable bool FIndexValid = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -798,6 +803,7 @@ class TDataSet : public TComponent {
   bool FModified = false;
   bool FCalculating = false;
   bool FFetching = false;  // a cursor is open and has rows left
+  TRowWriter FFetchWriter;  // the cursor's columns mapped onto the fields, made once per open
   bool FStoreFromCursor = false;  // the rows came through the provider hook
   bool FAppending = false;  // the pending insert goes to the end
   bool FUnidirectional = false;

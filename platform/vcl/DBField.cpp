@@ -61,12 +61,20 @@ void TField::SetFieldName(const std::string& name) {
   if (FDataSet && FDataSet->Active())
     FDataSet->Error("SetFieldName", "Cannot perform this operation on an open data set");
   FFieldName = name;
+  if (FDataSet) {
+    FDataSet->FFields.Changed();
+    FDataSet->FAggFields.Changed();
+  }
 }
 
 void TField::SetFieldKind(TFieldKind kind) {
   if (FDataSet && FDataSet->Active())
     FDataSet->Error("SetFieldKind", "Cannot perform this operation on an open data set");
   FFieldKind = kind;
+  if (FDataSet) {
+    FDataSet->FFields.Changed();
+    FDataSet->FAggFields.Changed();
+  }
 }
 
 void TField::SetSize(int size) {
@@ -91,10 +99,16 @@ void TField::SetDataSet(TDataSet* dataSet) {
   if (FDataSet) {
     auto& list = FFieldKind == fkAggregate ? FDataSet->FAggFields.FList : FDataSet->FFields.FList;
     std::erase(list, this);
+    FDataSet->FFields.Changed();
+    FDataSet->FAggFields.Changed();
   }
   FDataSet = dataSet;
   FSlot = -1;
-  if (dataSet) (FFieldKind == fkAggregate ? dataSet->FAggFields : dataSet->FFields).FList.push_back(this);
+  if (dataSet) {
+    (FFieldKind == fkAggregate ? dataSet->FAggFields : dataSet->FFields).FList.push_back(this);
+    dataSet->FFields.Changed();
+    dataSet->FAggFields.Changed();
+  }
   if (auto* agg = dynamic_cast<TAggregateField*>(this)) agg->FAggregate->FDataSet = dataSet;
 }
 
@@ -297,9 +311,18 @@ TField* TFields::Fields(int index) const {
 }
 
 TField* TFields::FindField(const std::string& name) const {
-  for (TField* f : FList)
-    if (SameText(f->FieldName(), name)) return f;
-  return nullptr;
+  if (FList.size() < 8) {  // a short list is scanned faster than hashed
+    for (TField* f : FList)
+      if (SameText(f->FieldName(), name)) return f;
+    return nullptr;
+  }
+  if (!FIndexValid) {
+    FIndex.clear();
+    for (TField* f : FList) FIndex.emplace(AnsiLowerCase(f->FieldName()), f);  // the first name wins
+    FIndexValid = true;
+  }
+  auto it = FIndex.find(AnsiLowerCase(name));
+  return it == FIndex.end() ? nullptr : it->second;
 }
 
 TField* TFields::FieldByName(const std::string& name) const {

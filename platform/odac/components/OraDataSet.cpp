@@ -119,7 +119,7 @@ std::unique_ptr<IDBStatement> TOraDataSet::PrepareStatement(const std::string& s
 IDBStatement& TOraDataSet::Statement() {
   const std::string sql = FinalSQL();
   IDBConnection& connection = Connection();
-  if (!FStatement || FStatement->SQL() != sql) FStatement = connection.Prepare(sql);
+  if (!FStatement || FStatement->SQL() != sql) FStatement = connection.PrepareCached(sql);
   return *FStatement;
 }
 

@@ -139,13 +139,13 @@ void TDBCallResult::SetCursor(const std::string& name, std::unique_ptr<IDBCursor
 // ---------------------------------------------------------------------------
 
 int64_t IDBConnection::ExecSQL(std::string_view sql, const TDBParams& params) {
-  auto statement = Prepare(sql);
+  auto statement = PrepareCached(sql);
   statement->Bind(params);
   return statement->Execute();
 }
 
 std::unique_ptr<IDBCursor> IDBConnection::OpenQuery(std::string_view sql, const TDBParams& params) {
-  auto statement = Prepare(sql);
+  auto statement = PrepareCached(sql);
   statement->Bind(params);
   return DBOpenCursor(std::move(statement));
 }
@@ -155,7 +155,7 @@ std::unique_ptr<IDBCursor> DBOpenCursor(std::unique_ptr<IDBStatement> statement)
 }
 
 Variant IDBConnection::Scalar(std::string_view sql, const TDBParams& params) {
-  auto statement = Prepare(sql);
+  auto statement = PrepareCached(sql);
   statement->Bind(params);
   auto cursor = statement->Open();
   return cursor->Next() && cursor->ColumnCount() > 0 ? cursor->Value(0) : Variant::Null();

@@ -207,6 +207,12 @@ class IDBConnection {
   // The SQL is written in the Oracle dialect; the driver supplies what its
   // engine lacks. One statement per text.
   virtual std::unique_ptr<IDBStatement> Prepare(std::string_view sql) = 0;
+  // A statement for the text from the connection's cache of prepared
+  // statements (see StatementCache.h), or a fresh one where the driver keeps
+  // none. ExecSQL, OpenQuery, Scalar and routine calls go through it.
+  virtual std::unique_ptr<IDBStatement> PrepareCached(std::string_view sql) { return Prepare(sql); }
+  // The driver's statement cache; nullptr where it keeps none.
+  virtual class TDBStatementCache* StatementCache() { return nullptr; }
   int64_t ExecSQL(std::string_view sql, const TDBParams& params = {});
   // The statement is kept alive with the cursor.
   std::unique_ptr<IDBCursor> OpenQuery(std::string_view sql, const TDBParams& params = {});

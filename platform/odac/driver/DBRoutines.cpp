@@ -373,7 +373,7 @@ class TDBRoutineEngine::TCallFrame {
   const std::string& Context() const { return FContext; }
 
   std::unique_ptr<IDBStatement> PrepareBound(const TDBScriptStatement& s, const std::string& sql) {
-    auto statement = E.FConnection.Prepare(s.HasMacros ? ExpandMacros(sql) : sql);
+    auto statement = E.FConnection.PrepareCached(s.HasMacros ? ExpandMacros(sql) : sql);
     for (const std::string& name : statement->ParamNames()) {
       auto [value, type] = Lookup(name);
       statement->Bind(name, value, type);

@@ -15,6 +15,7 @@
 #include "OracleTranslator.h"
 #include "PgSupport.h"
 #include "SqlLexer.h"
+#include "StatementCache.h"
 #include "SysUtils.h"
 
 namespace {
@@ -691,6 +692,9 @@ class TPgConnection : public IDBConnection {
     return std::make_unique<TPgStatement>(*this, FSession, sql, FContext);
   }
 
+  std::unique_ptr<IDBStatement> PrepareCached(std::string_view sql) override { return FCache.Acquire(sql); }
+  TDBStatementCache* StatementCache() override { return &FCache; }
+
   void StartTransaction() override {
     if (InTransaction()) throw EDBDriverError("StartTransaction", "a transaction is already active", 0);
     FSession->Exec("BEGIN", "StartTransaction");
@@ -804,6 +808,7 @@ class TPgConnection : public IDBConnection {
   }
 
   void LoadSchemas() {
+    FCache.Clear();  // names translate by the schemas there are
     FSchemas.clear();
     TResultPtr r = Run("SELECT upper(nspname) FROM pg_catalog.pg_namespace", {});
     for (int i = 0; i < PQntuples(r.get()); ++i) FSchemas.insert(PQgetvalue(r.get(), i, 0));
@@ -817,6 +822,7 @@ class TPgConnection : public IDBConnection {
     TResultPtr r = Run("SELECT name, ddl FROM " + Lower(FSchema) + ".zk$temp_table", {});
     for (int i = 0; i < PQntuples(r.get()); ++i) {
       FTempTables.insert(SqlUpper(PQgetvalue(r.get(), i, 0)));
+      FCache.Clear();
       Exec(PgTranslateDDL(PQgetvalue(r.get(), i, 1)));
     }
   }
@@ -826,8 +832,10 @@ class TPgConnection : public IDBConnection {
   // the schema's own creation).
   void NoteTempTable(const std::string& ddl) {
     TSqlLexer L(ddl);
-    if (L.IsWord(0, "CREATE") && L.IsWord(1, "GLOBAL") && L.IsWord(2, "TEMPORARY") && L.IsWord(3, "TABLE"))
+    if (L.IsWord(0, "CREATE") && L.IsWord(1, "GLOBAL") && L.IsWord(2, "TEMPORARY") && L.IsWord(3, "TABLE")) {
       FTempTables.insert(SqlUpper(L.TextOf(4)));
+      FCache.Clear();
+    }
   }
   void NoteSchemaChange() { LoadSchemas(); }
 
@@ -841,6 +849,7 @@ class TPgConnection : public IDBConnection {
                              [this](std::string_view t) { return FTempTables.count(std::string(t)) > 0; },
                              TSqlDialect::sdPostgreSQL};
   TDBRoutineEngine FRoutines;
+  TDBStatementCache FCache{[this](std::string_view sql) { return Prepare(sql); }};
 };
 
 // ---------------------------------------------------------------------------

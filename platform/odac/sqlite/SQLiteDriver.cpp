@@ -17,6 +17,7 @@
 #include "DBRoutines.h"
 #include "OracleFunctions.h"
 #include "OracleTranslator.h"
+#include "StatementCache.h"
 #include "SqlLexer.h"
 #include "SysUtils.h"
 
@@ -419,6 +420,7 @@ class TSQLiteConnection : public IDBConnection {
 
   ~TSQLiteConnection() override {
     SessionEnded(FSessionId);
+    FCache.Clear();
     sqlite3_close_v2(FDb);
   }
 
@@ -439,6 +441,9 @@ class TSQLiteConnection : public IDBConnection {
   std::unique_ptr<IDBStatement> Prepare(std::string_view sql) override {
     return std::make_unique<TSQLiteStatement>(FDb, sql, FContext);
   }
+
+  std::unique_ptr<IDBStatement> PrepareCached(std::string_view sql) override { return FCache.Acquire(sql); }
+  TDBStatementCache* StatementCache() override { return &FCache; }
 
   void StartTransaction() override {
     if (InTransaction())
@@ -565,11 +570,13 @@ class TSQLiteConnection : public IDBConnection {
       throw EDBDriverError(context, e.DriverMessage(), ora::CannotConnect);
     }
     FSchemas.insert(schema);
+    FCache.Clear();  // names translate differently with another schema
     try {
       Scalar("SELECT COUNT(*) FROM " + schema + ".sqlite_master");  // fails on a file that is not a database
       CreateTempTables(schema);
     } catch (const EDBDriverError& e) {
       FSchemas.erase(schema);
+      FCache.Clear();
       sqlite3_exec(FDb, ("DETACH DATABASE " + schema).c_str(), nullptr, nullptr, nullptr);
       throw EDBDriverError(context, e.DriverMessage(), e.ErrorCode() ? e.ErrorCode() : ora::CannotConnect);
     }
@@ -581,6 +588,7 @@ class TSQLiteConnection : public IDBConnection {
     auto cursor = OpenQuery("SELECT NAME, DDL FROM " + schema + ".ZK$TEMP_TABLE");
     while (cursor->Next()) {
       FTempTables.insert(SqlUpper(VarToStr(cursor->Value(0))));
+      FCache.Clear();
       Exec(TempTableDDL(VarToStr(cursor->Value(1))));
     }
   }
@@ -593,6 +601,7 @@ class TSQLiteConnection : public IDBConnection {
   TOracleSqlContext FContext{[this](std::string_view s) { return HasSchema(s); },
                              [this](std::string_view t) { return FTempTables.count(std::string(t)) > 0; }};
   TDBRoutineEngine FRoutines;
+  TDBStatementCache FCache{[this](std::string_view sql) { return Prepare(sql); }};
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Excel.h"
 #include "ExlTestFolder.h"
 #include "TemplateSource.h"
+#include "XlsxIO.h"
 
 namespace fs = std::filesystem;
 
@@ -460,6 +461,47 @@ TEST(ExlTemplate, SampleTemplateIsBuiltWithTheProject) {
   EXPECT_EQ(s.PageSetup().PrintArea(), "$A$1:$E$8");
   EXPECT_TRUE(s.Range("F:F").Hidden());
 #endif
+}
+
+// A sheet far larger than one compressed piece: every cell reads back, the
+// package is a sound zip to another reader, and the progress of the write
+// reaches all rows.
+TEST_F(ExlFile, ALargeSheetIsWrittenInPiecesAndReadsBackWhole) {
+  constexpr int Rows = 30000;
+  TWorkbook book(App);
+  TWorksheet& s = book.AddSheet("Big");
+  for (int r = 1; r <= Rows; ++r) {
+    s.SetValue(r, 1, TXLValue(double(r)));
+    s.SetValue(r, 2, TXLValue("Клиент " + std::to_string(r)));
+    s.SetValue(r, 3, TXLValue(r * 0.25));
+    s.SetValue(r, 4, TXLValue(std::string(r % 3 ? "Обслуживание" : "Возврат")));
+    s.SetValue(r, 5, TXLValue(double(r % 97)));
+  }
+  int64_t told = 0, total = 0;
+  SetXlsxWriteProgress([&](int64_t done, int64_t all) {
+    EXPECT_GE(done, told);
+    told = done;
+    total = all;
+  });
+  const std::string file = PathOf("big.xlsx");
+  book.SaveToFile(file);
+  SetXlsxWriteProgress(nullptr);
+  EXPECT_EQ(total, Rows);
+  EXPECT_EQ(told, Rows);
+
+  TWorkbook back(App);
+  back.LoadFromFile(file);
+  const TWorksheet& b = back.SheetByName("Big");
+  int wrong = 0;
+  for (int r = 1; r <= Rows; ++r)
+    wrong += !(b.Value(r, 1) == TXLValue(double(r)) && b.Value(r, 2) == TXLValue("Клиент " + std::to_string(r)) &&
+               b.Value(r, 3) == TXLValue(r * 0.25) && b.Value(r, 5) == TXLValue(double(r % 97)));
+  EXPECT_EQ(wrong, 0);
+  if (Python().empty()) return;
+  EXPECT_EQ(RunPython("import zipfile\n"
+                      "z = zipfile.ZipFile(r'" + file + "')\n"
+                      "print(z.testzip(), len(z.read('xl/worksheets/sheet1.xml')) > 3 * 1024 * 1024)\n"),
+            "None True\n");
 }
 
 }  // namespace
