@@ -81,7 +81,7 @@ TEST_F(SetupScriptsTest, WithoutRootTheCommandsNameTheMissingPackagesAndConfigur
 
 TEST_F(SetupScriptsTest, AsRootTheMissingPackagesAreInstalledBeforeConfiguring) {
   User(0);
-  Installed("build-essential cmake ninja-build pkg-config libzip-dev libpugixml-dev libsqlite3-dev "
+  Installed("build-essential cmake ninja-build pkg-config libzip-dev zlib1g-dev libpugixml-dev libsqlite3-dev "
             "libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev python3");
   const TScriptRun run = Script("test");
   const std::string log = Log();
