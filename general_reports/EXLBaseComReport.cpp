@@ -108,6 +108,12 @@ void TEXLBaseComReportDM::FormatOutputCell(TWorksheet& Sheet, int Row, int Col, 
   Sheet.Cells(Row, Col).SetNumberFormat(Kind == 1 ? GetAmountFormat() : Kind == 2 ? GetCurrencyFormat() : GetCostFormat());
 }
 
+void TEXLBaseComReportDM::DrawEdge(const TXLRange& Range, int Index, int Weight) {
+  TXLRangeBorder border = Range.Borders(Index);
+  border.SetLineStyle(xlContinuous);
+  if (Weight) border.SetWeight(Weight);
+}
+
 void TEXLBaseComReportDM::HideRows(TWorksheet& Sheet, int Row1, int Row2) {
   if (Row1 < 1 || Row2 < Row1) return;
   TXLRange(Sheet, TXLArea{Row1, 1, Row2, 1}).EntireRow().SetRowHeight(0);

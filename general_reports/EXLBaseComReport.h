@@ -58,6 +58,8 @@ class TEXLBaseComReportDM : public TEXLBaseMGComReport_ZKDM {
   void FormatOutputCell(TWorksheet& Sheet, int Row, int Col, int Kind);
   // The output rows Row1..Row2 hidden.
   static void HideRows(TWorksheet& Sheet, int Row1, int Row2);
+  // A continuous edge of the range's cells; a weight of 0 keeps the sheet's default.
+  static void DrawEdge(const TXLRange& Range, int Index, int Weight = 0);
 
  private:
   void DoSetCellValue(TEXLReportBand* Band, int TemplateRow, int OutputRow, int Col, Variant& Value);

@@ -8,12 +8,6 @@ namespace {
 
 constexpr int FirstServiceColumn = 6;  // F
 
-void Edge(const TXLRange& Range, int Index, int Weight) {
-  TXLRangeBorder border = Range.Borders(Index);
-  border.SetLineStyle(xlContinuous);
-  if (Weight) border.SetWeight(Weight);
-}
-
 }  // namespace
 
 TEXLComCardPurseRemainsDM::TEXLComCardPurseRemainsDM(TComponent* AOwner, TOraSession* ASession,
@@ -194,10 +188,10 @@ void TEXLComCardPurseRemainsDM::SetUpServiceColumn(TWorksheet& Sheet, const std:
   for (const TEdges& e : {TEdges{8, xlMedium, xlMedium, xlMedium}, TEdges{11, 0, 0, 0}, TEdges{12, 0, 0, 0},
                           TEdges{15, xlMedium, 0, xlMedium}, TEdges{16, 0, 0, xlMedium},
                           TEdges{17, 0, xlMedium, xlMedium}}) {
-    Edge(cell(e.Row), xlEdgeLeft, xlThin);
-    Edge(cell(e.Row), xlEdgeTop, e.Top);
-    Edge(cell(e.Row), xlEdgeBottom, e.Bottom);
-    Edge(cell(e.Row), xlEdgeRight, e.Right);
+    DrawEdge(cell(e.Row), xlEdgeLeft, xlThin);
+    DrawEdge(cell(e.Row), xlEdgeTop, e.Top);
+    DrawEdge(cell(e.Row), xlEdgeBottom, e.Bottom);
+    DrawEdge(cell(e.Row), xlEdgeRight, e.Right);
   }
   const int kind = ServiceID == "1" ? 3 : 1;
   const std::string format = kind == 3 ? GetCostFormat() : GetAmountFormat();

@@ -8,12 +8,6 @@ namespace {
 
 constexpr int FirstServiceCol = 6;  // F
 
-void Edge(const TXLRange& Range, int Index, int Weight) {
-  TXLRangeBorder border = Range.Borders(Index);
-  border.SetLineStyle(xlContinuous);
-  border.SetWeight(Weight);
-}
-
 }  // namespace
 
 TEXLComPosReport2DM::TEXLComPosReport2DM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
@@ -173,22 +167,22 @@ void TEXLComPosReport2DM::WriteServiceColumn(TWorksheet& Sheet, const std::strin
   for (int row : {15, 21, 24}) cell(row).SetNumberFormat(amountFormat);
   for (int row : {16, 22, 25}) cell(row).SetNumberFormat(GetCostFormat());
 
-  Edge(cell(7), xlEdgeTop, xlMedium);
-  Edge(cell(7), xlEdgeRight, xlMedium);
+  DrawEdge(cell(7), xlEdgeTop, xlMedium);
+  DrawEdge(cell(7), xlEdgeRight, xlMedium);
   Sheet.Range("F7:" + Col + "7").Merge();
   for (int row : {8, 15, 16, 21, 22, 24, 25}) {
-    Edge(cell(row), xlEdgeLeft, xlThin);
-    Edge(cell(row), xlEdgeTop, xlThin);
-    Edge(cell(row), xlEdgeBottom, xlThin);
-    Edge(cell(row), xlEdgeRight, xlMedium);
+    DrawEdge(cell(row), xlEdgeLeft, xlThin);
+    DrawEdge(cell(row), xlEdgeTop, xlThin);
+    DrawEdge(cell(row), xlEdgeBottom, xlThin);
+    DrawEdge(cell(row), xlEdgeRight, xlMedium);
   }
-  for (int row : {22, 25}) Edge(cell(row), xlEdgeBottom, xlMedium);
-  Edge(cell(8), xlEdgeTop, xlMedium);
-  Edge(cell(8), xlEdgeBottom, xlMedium);
+  for (int row : {22, 25}) DrawEdge(cell(row), xlEdgeBottom, xlMedium);
+  DrawEdge(cell(8), xlEdgeTop, xlMedium);
+  DrawEdge(cell(8), xlEdgeBottom, xlMedium);
   cell(10).Borders(xlEdgeLeft).SetLineStyle(xlLineStyleNone);
-  Edge(cell(10), xlEdgeTop, xlThin);
-  Edge(cell(10), xlEdgeBottom, xlThin);
-  Edge(cell(10), xlEdgeRight, xlMedium);
+  DrawEdge(cell(10), xlEdgeTop, xlThin);
+  DrawEdge(cell(10), xlEdgeBottom, xlThin);
+  DrawEdge(cell(10), xlEdgeRight, xlMedium);
 }
 
 void TEXLComPosReport2DM::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {

@@ -9,12 +9,6 @@ namespace {
 // Operations of the money purse whose services the totals block sums.
 bool IsServiceOperation(int Operation) { return Operation == 11 || Operation == 24 || Operation == 25; }
 
-void Edge(const TXLRange& Range, int Index, int Weight) {
-  TXLRangeBorder border = Range.Borders(Index);
-  border.SetLineStyle(xlContinuous);
-  if (Weight) border.SetWeight(Weight);
-}
-
 }  // namespace
 
 TfrmEXLClientTurnOver::TfrmEXLClientTurnOver(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
@@ -265,11 +259,11 @@ void TfrmEXLClientTurnOver::WriteAccountBlock(TWorksheet& Sheet, int& Row, bool 
     put("H", rrstrCard);
     put("I", rrstr_abrDepReplRealized);
     for (const char* c : {"C", "D", "G", "H", "I", "E"}) {
-      for (int edge : {xlEdgeBottom, xlEdgeLeft, xlEdgeTop}) Edge(Sheet.Range(at(c)), edge, xlThin);
+      for (int edge : {xlEdgeBottom, xlEdgeLeft, xlEdgeTop}) DrawEdge(Sheet.Range(at(c)), edge, xlThin);
       FormatAccountCell(Sheet, c, Row, xlCenter, false);
     }
-    for (int edge : {xlEdgeBottom, xlEdgeTop}) Edge(Sheet.Range(at("F")), edge, 0);
-    Edge(Sheet.Range(at("F")), xlEdgeRight, xlThin);
+    for (int edge : {xlEdgeBottom, xlEdgeTop}) DrawEdge(Sheet.Range(at("F")), edge, 0);
+    DrawEdge(Sheet.Range(at("F")), xlEdgeRight, xlThin);
     ++Row;
     for (const char* c : {"E", "F"}) Sheet.Range(at(c)).Borders(xlEdgeBottom).SetLineStyle(xlLineStyleNone);
   }
@@ -277,7 +271,7 @@ void TfrmEXLClientTurnOver::WriteAccountBlock(TWorksheet& Sheet, int& Row, bool 
   NewAccountLine(Sheet, Row);
   put("C", DS_2->FieldByName("account_name")->AsString());
   FormatAccountCell(Sheet, "C", Row, xlLeft, true);
-  for (const char* c : {"C", "D", "G", "H", "I", "E", "F"}) Edge(Sheet.Range(at(c)), xlEdgeBottom, xlMedium);
+  for (const char* c : {"C", "D", "G", "H", "I", "E", "F"}) DrawEdge(Sheet.Range(at(c)), xlEdgeBottom, xlMedium);
 
   NewAccountLine(Sheet, Row);
   put("D", rrstrIncBlnc + ": ");
@@ -330,7 +324,7 @@ void TfrmEXLClientTurnOver::WriteAccountBlock(TWorksheet& Sheet, int& Row, bool 
   number("G", DS_2->FieldByName("balance_written")->AsFloat());
   FormatAccountCell(Sheet, "G", Row, xlRight, true);
   SetAccountNumberFormat(Sheet, at("G"));
-  for (const char* c : {"D", "G", "H", "I", "E", "F"}) Edge(Sheet.Range(at(c)), xlEdgeTop, xlMedium);
+  for (const char* c : {"D", "G", "H", "I", "E", "F"}) DrawEdge(Sheet.Range(at(c)), xlEdgeTop, xlMedium);
 
   NewAccountLine(Sheet, Row);
   put("D", rrstrOutBlnc + ":");
