@@ -1,5 +1,6 @@
 #include "uAccountServiceColumns.h"
 
+#include "LangPack.h"
 #include "SysUtils.h"
 #include "uItemID.h"
 
@@ -11,6 +12,36 @@ std::vector<TServiceInfo> ReadServices(TOraQuery* Query, size_t Limit) {
     services.push_back({Query->FieldByName("ID")->AsInteger(), Query->FieldByName("NAME")->AsString(),
                         Query->FieldByName("MEASUREMENT")->AsString()});
   return services;
+}
+
+std::vector<TServiceInfo> ReadServiceDictionary(TEXLBaseAmountRep& Module, TOraStoredProc* MainMes,
+                                                TOraQuery* Query, size_t Limit) {
+  MainMes->ExecProc();
+  Module.SetDictField("MM", MainMes->ParamByName("RESULT")->AsString());
+  Query->Close();
+  Query->Open();
+  std::vector<TServiceInfo> services = ReadServices(Query, Limit);
+  for (size_t n = 1; n <= services.size(); ++n) {
+    Module.SetDictField("NAME_SERVICE_" + std::to_string(n), services[n - 1].Name);
+    Module.SetDictField("SM_" + std::to_string(n), services[n - 1].Measurement);
+  }
+  Query->Close();
+  return services;
+}
+
+void SetAccountLegend(TEXLBaseAmountRep& Module) {
+  Module.SetSummaryDataInfo(TranslateAplText(rrstrNote), 1);
+  Module.SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_SignsOfValues3), 2);
+  Module.SetSummaryDataInfo(TranslateAplText(rrstrSymbols), 3);
+  Module.SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_NumberRecordInReport), 4);
+  Module.SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 5);
+  Module.SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_Personal), 6);
+}
+
+void SetDateOrClientOrder(TClientDataSet* DataSet, int SortBy) {
+  if (SortBy == 0) DataSet->IndexDefs().Add("dsIndexDateTime", "DATE_OF;ID_CLIENT;NAME_CLIENT");
+  else DataSet->IndexDefs().Add("dsIndexClient", "ID_CLIENT;NAME_CLIENT;DATE_OF");
+  DataSet->SetIndexName(SortBy == 0 ? "dsIndexDateTime" : "dsIndexClient");
 }
 
 int FindServiceIndex(const std::vector<TServiceInfo>& Services, int ID) {

@@ -21,6 +21,16 @@ struct TServiceInfo {
 
 // The rows of the open query (ID, NAME, MEASUREMENT), at most Limit.
 std::vector<TServiceInfo> ReadServices(TOraQuery* Query, size_t Limit);
+// Before the build: the main unit of measure into "MM", then the active
+// services of the query (at most Limit) with their names into
+// "NAME_SERVICE_n" and units into "SM_n"; the services read.
+std::vector<TServiceInfo> ReadServiceDictionary(TEXLBaseAmountRep& Module, TOraStoredProc* MainMes,
+                                                TOraQuery* Query, size_t Limit);
+// The legend of the account turnover lines (note, signs, symbols, line
+// number, client, staff member).
+void SetAccountLegend(TEXLBaseAmountRep& Module);
+// The lines by date (SortBy 0) or by client, each then by the other.
+void SetDateOrClientOrder(TClientDataSet* DataSet, int SortBy);
 // Position of the service in the list, -1 when absent.
 int FindServiceIndex(const std::vector<TServiceInfo>& Services, int ID);
 // A field definition added to the data set's definitions.

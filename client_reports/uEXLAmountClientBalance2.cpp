@@ -75,29 +75,13 @@ void TdmEXLAmountClientBalance2::Prepare() {
   for (size_t n = 1; n <= services.size(); ++n)
     for (const char* prefix : {"REFILL_", "DISCRD_", "PRICE_"}) AddFieldDef(DS, prefix + std::to_string(n), ftFloat);
   TEXLBaseAmountRep::Prepare();
-  SetSummaryDataInfo(TranslateAplText(rrstrNote), 1);
-  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_SignsOfValues3), 2);
-  SetSummaryDataInfo(TranslateAplText(rrstrSymbols), 3);
-  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_NumberRecordInReport), 4);
-  SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 5);
-  SetSummaryDataInfo(TranslateAplText(rrstr_cd_smb_Personal), 6);
+  SetAccountLegend(*this);
 }
 
 void TdmEXLAmountClientBalance2::BeforeFillFields() {
   TEXLBaseAmountRep::BeforeFillFields();
-  ospGET_MAIN_MES->ExecProc();
-  SetDictField("MM", ospGET_MAIN_MES->ParamByName("RESULT")->AsString());
-  oqActiveServices->Close();
-  oqActiveServices->Open();
-  FServices = ReadServices(oqActiveServices, MaxServices);
-  for (size_t n = 1; n <= FServices.size(); ++n) {
-    SetDictField("NAME_SERVICE_" + std::to_string(n), FServices[n - 1].Name);
-    SetDictField("SM_" + std::to_string(n), FServices[n - 1].Measurement);
-  }
-  oqActiveServices->Close();
-  if (SortBy == 0) DS->IndexDefs().Add("dsIndexDateTime", "DATE_OF;ID_CLIENT;NAME_CLIENT");
-  else DS->IndexDefs().Add("dsIndexClient", "ID_CLIENT;NAME_CLIENT;DATE_OF");
-  DS->SetIndexName(SortBy == 0 ? "dsIndexDateTime" : "dsIndexClient");
+  FServices = ReadServiceDictionary(*this, ospGET_MAIN_MES, oqActiveServices, MaxServices);
+  SetDateOrClientOrder(DS, SortBy);
 }
 
 void TdmEXLAmountClientBalance2::SetItemParams(TDBItem* Item) {

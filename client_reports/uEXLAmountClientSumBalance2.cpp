@@ -81,17 +81,8 @@ void TdmEXLAmountClientSumBalance2::Prepare() {
 
 void TdmEXLAmountClientSumBalance2::BeforeFillFields() {
   TEXLBaseAmountRep::BeforeFillFields();
-  ospGET_MAIN_MES->ExecProc();
-  SetDictField("MM", ospGET_MAIN_MES->ParamByName("RESULT")->AsString());
-  oqActiveServices->Close();
-  oqActiveServices->Open();
-  FServices = ReadServices(oqActiveServices, MaxServices);
+  FServices = ReadServiceDictionary(*this, ospGET_MAIN_MES, oqActiveServices, MaxServices);
   FTotals.assign(FServices.size(), TTotals());
-  for (size_t n = 1; n <= FServices.size(); ++n) {
-    SetDictField("NAME_SERVICE_" + std::to_string(n), FServices[n - 1].Name);
-    SetDictField("SM_" + std::to_string(n), FServices[n - 1].Measurement);
-  }
-  oqActiveServices->Close();
 }
 
 void TdmEXLAmountClientSumBalance2::SetItemParams(TDBItem* Item) {
