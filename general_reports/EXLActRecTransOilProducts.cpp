@@ -527,25 +527,12 @@ void TEXLActRecTransOilProductsDM::FillBlocks(const TClientRows& Rows, const TCe
                                               std::set<std::pair<int, int>>& MainCells, int TemplateRow,
                                               int OutputRow, int Col, Variant& Value, bool KeepWithoutRows) {
   const auto found = Rows.find(DS->FieldByName("ID")->AsFloat());
-  const size_t count = found == Rows.end() ? 0 : found->second.size();
-  if (count == 0 && KeepWithoutRows) return;
-  const int last = TActCellParams::Blocks - 1;
-  for (size_t k = 0; k < count; ++k) {
-    const TBlockRow& row = found->second[k];
-    // The 16th row and every later one add into the last block.
-    const bool adding = int(k) >= last;
-    const TCellParam* cells = Blocks[std::min(int(k), last)];
-    if (cells[0].Matches(Col, TemplateRow)) {
-      Value = adding ? (Value.IsEmptyOrNull() ? std::string() : Value.AsString()) + row.Name + " | " : row.Name;
-      if (Value.AsString() == MainName) MainCells.insert({OutputRow, Col});
-    }
-    for (int j = 1; j <= Values; ++j)
-      if (cells[j].Matches(Col, TemplateRow)) {
-        const double present = Value.IsEmptyOrNull() || Value.IsStr() ? 0.0 : Value.AsDouble();
-        Value = adding ? present + row.P[size_t(j)] : row.P[size_t(j)];
-      }
-  }
-  if (TemplateRow >= FirstRow + Step * int(count) && TemplateRow <= LastRow) BlankAndHide(OutputRow, Col, Value);
+  if (found == Rows.end() && KeepWithoutRows) return;
+  static const std::vector<TBlockRow> none;
+  const TFooterBlockCell cell = FillFooterBlockCell(found == Rows.end() ? none : found->second,
+                                                    {Blocks, Values, FirstRow, Step, LastRow}, TemplateRow, Col, Value);
+  if (cell.Name && Value.AsString() == MainName) MainCells.insert({OutputRow, Col});
+  if (cell.Blank) BlankAndHide(OutputRow, Col, Value);
 }
 
 void TEXLActRecTransOilProductsDM::FillCurrencyBlockCell(int TemplateRow, int OutputRow, int Col, Variant& Value) {

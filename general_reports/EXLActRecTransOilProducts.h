@@ -21,21 +21,7 @@
 #include <vector>
 
 #include "EXLBaseComReport.h"
-
-// One purse currency (a service of V_SERVICE) and whether the client's
-// cards use it.
-struct TClientCashRec {
-  double ID = 0;
-  std::string Name;
-  int Used = 0;
-};
-using TIS_ClientCash = std::vector<TClientCashRec>;
-
-// A template cell (column, row), column A = 1.
-struct TCellParam {
-  int Col = 0, Row = 0;
-  bool Matches(int ACol, int ARow) const { return Col == ACol && Row == ARow; }
-};
+#include "uFooterCellBlocks.h"
 
 // The positions of the act's footer cells, built once for the plug-in.
 struct TActCellParams {
@@ -111,10 +97,7 @@ class TEXLActRecTransOilProductsDM : public TEXLBaseComReportDM {
   // The client's rows of Totals into the blocks; rows from the 16th on add
   // into the last block. Rows of blocks the client does not use are blanked
   // and hidden.
-  struct TBlockRow {
-    std::string Name;
-    std::array<double, 11> P{};  // P1.. from index 1
-  };
+  using TBlockRow = TFooterBlockRow;
   using TClientRows = std::map<double, std::vector<TBlockRow>>;
   void FillBlocks(const TClientRows& Rows, const TCellParam (*Blocks)[11], int Values, int FirstRow, int Step,
                   int LastRow, const std::string& MainName, std::set<std::pair<int, int>>& MainCells,

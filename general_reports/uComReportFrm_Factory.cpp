@@ -11,6 +11,7 @@
 
 #include "EXLActRecTransOilProducts.h"
 #include "EXLComCardBalanceReport.h"
+#include "EXLComCardBalanceReport2.h"
 #include "EXLComCardPurseRemains.h"
 #include "EXLComCheckActReport.h"
 #include "EXLComClientItogReport.h"
@@ -235,6 +236,35 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       m->MainMeasure = opParamPack->ExecProc("GET_MAIN_MES").AsString();
       m->ActDate = GetServerDate(Session);
       m->OnlineTrnType = ShownIndex(rgOnlineTrnType1);
+      module = m;
+      break;
+    }
+    case 28: {
+      auto* m = NewModule<TEXLComCardBalanceReport2DM>(this, result);
+      m->ClientNewPage = CB_ClientNewPage->Checked();
+      m->CardsWithoutTrn = CB_CardsNotTrn->Enabled() && CB_CardsNotTrn->Checked();
+      m->ClientTotals = CB_ClientItog->Checked();
+      m->ShowPOSAddress = chbPOSADDRESS->Checked();
+      m->SeparateFixPrice = chkSeparateFixPriceCardTrnOver2->Checked();
+      m->PurseServiceTotals = chkCashSRVItog->Checked();
+      m->FirstServiceIndicators = chkSumFirstSrvice->Checked();
+      m->ShowZeroDiscounts = CheckBoxZeroDiscount->Checked();
+      m->ShowCardPurses = chkShowTotalCad->Enabled() && chkShowTotalCad->Checked();
+      m->ShowServiceTotals = chkShowTotalSRV->Checked();
+      m->ClientServiceTotals = chkShowSrvCln->Checked();
+      m->ShowPOSPrice = chbShowPOSPrice->Checked();
+      m->CardTotals = chbShowCardTotal->Checked();
+      if (lstEmployees()->GetCount() > 0) {
+        m->ManagerJobTitle = lstEmployees()->GetItem(0)->Keys[2].AsString();
+        m->ManagerName = lstEmployees()->GetItem(0)->Keys[1].AsString();
+      }
+      m->HeaderText = Utf8Copy(edCardBln2Header->Text(), 0, 253);
+      m->FooterText = Utf8Copy(edCardBln2Footer->Text(), 0, 245);
+      m->HeaderSection = rgCardBln2HeaderSection->ItemIndex();
+      m->FooterSection = rgCardBln2FooterSection->ItemIndex();
+      m->UseFCRest = chkUseFCRest_CrdBlnc2->Enabled() && chkUseFCRest_CrdBlnc2->Checked();
+      m->SetGroupByContract(chkGroupByContractCardBalRep2->Checked());
+      m->OnlineTrnType = ShownIndex(rgOnlineTrnType2);
       module = m;
       break;
     }

@@ -1595,3 +1595,11 @@ BEGIN
          LEFT JOIN PAYMENT o ON o.ID_CLIENT = x.ID_CLIENT AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
          ORDER BY x.ID_ACCOUNT, o.DATEOF, o.ID;
 END;
+
+-- Whether the fixed-price purses count as money of the first account in
+-- the balances that follow: the centre keeps no fixed-price purses, so the
+-- switch changes nothing.
+PROCEDURE SET_USE_FC_REST(P_USE_FC_REST IN FLOAT)
+BEGIN
+  NULL;
+END;

@@ -424,7 +424,11 @@ END;
 -- the purse's balance.
 -- P_ONLINE_TRN_TYPE 2 (online ones not confirmed) finds none: the centre
 -- confirms every one. The options of fixed prices, holders' history, goods
--- transactions, outlet kinds, contracts and discounts change nothing here.
+-- transactions, outlet kinds and discounts change nothing here. Operations
+-- carry the centre's purse codes (11 a servicing, 24 a return); PRICETO is
+-- the terminal's price; ZK_CONTRACT the client's contract in force on the
+-- day with P_GROUP_BY_CONTRACT 1 ("Без договора" when none, and always
+-- without the grouping).
 PROCEDURE GET_CARD_TRN(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE,
                        PDATEEND IN DATE, P_SEPARATE_FIX_PRICE IN FLOAT, P_USE_HOLDER_HISTORY IN FLOAT,
                        P_SEPARATE_IBS_TRN IN FLOAT, P_TYPE_POS IN FLOAT, P_GROUP_BY_CONTRACT IN FLOAT,
@@ -432,14 +436,19 @@ PROCEDURE GET_CARD_TRN(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOA
 BEGIN
   OPEN DATASET FOR
     SELECT t.ID_CARD, 1 AS ID_CURRENCY, 1 AS ID_SCHEME, t.DATEOF, k.GRAFNUM AS GRAF_NUM, k.OWNER,
-           p.NAME AS POS_FULL_NAME, p.ADRES AS POS_ADDRESS, t.OPERATION AS ID_OPERATION,
+           p.NAME AS POS_FULL_NAME, p.ADRES AS POS_ADDRESS,
+           CASE t.OPERATION WHEN 1 THEN 11 ELSE 24 END AS ID_OPERATION,
            CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION,
            'Денежная' AS SCHEME, cs.NAME AS CURRENCY, t.ID_SERVICE, s.NAME AS SERVICE,
-           t.AMOUNT, t.AFTER_PRICE AS PRICE,
+           t.AMOUNT, t.AFTER_PRICE AS PRICE, t.BEFORE_PRICE AS PRICETO,
            t.BEFORE_SUMPRICE,
            t.AFTER_DISCOUNT AS DISCONT,
            t.AFTER_SUMPRICE,
-           CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS SEL
+           CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS SEL,
+           CASE WHEN COALESCE(:P_GROUP_BY_CONTRACT, 0) = 1 THEN
+             COALESCE((SELECT MAX(d.NUM) FROM CONTRACT d WHERE d.ID_CLIENT = k.ID_CLIENT AND d.DATE_BEGIN <= t.DATEOF
+                         AND (d.DATE_END IS NULL OR d.DATE_END >= t.DATEOF)), 'Без договора')
+             ELSE 'Без договора' END AS ZK_CONTRACT
     FROM TRN t
     JOIN CARD k ON k.ID = t.ID_CARD
     JOIN CLIENT c ON c.ID = k.ID_CLIENT

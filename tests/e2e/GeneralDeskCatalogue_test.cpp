@@ -66,6 +66,7 @@ const std::vector<TBuiltReport> Built{
     {26, "Обслуживания_в_разрезе_счетов-фактур", -2},
     {27, "Акт_приема-передачи_нефтепродуктов", -2},
     {29, "Остатки_на_счетах_и_картах", -2},
+    {28, "Оборот_по_картам-2", -2},
     {31, "Месячные_обороты_по_услугам", -5},
     {33, "Оборот_по_счетам_и_картам", -2},
     {34, "Оборот_по_услугам-2", -4},
@@ -403,6 +404,78 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
   EXPECT_EQ(numbers[1].rfind("№ 2 ", 0), 0u) << numbers[1];
 }
 
+// Card turnover 2 with every footer block its page offers: the report's
+// totals by service and the client's service lines both sum what the
+// clients' cards paid by the tables, the purses' services of the cards add
+// up to the same, and the client's money block adds up (start + payments
+// - servicings - write-offs = end).
+TEST_F(GeneralDeskCatalogue, CardTurnover2AddsUpAndAgreesWithTheTables) {
+  ASSERT_EQ(RunReports({28}, "turnover2",
+                       " --set chkCashSRVItog=1 --set chkSumFirstSrvice=1 --set chkShowTotalSRV=1 --set chkShowSrvCln=1"
+                       " --set chbShowCardTotal=1"),
+            0)
+      << Text("console.log");
+  std::ofstream(Home / "turnover2.py") << R"PY(
+import sys, glob, os, openpyxl
+path = glob.glob(os.path.join(sys.argv[1], "*.xlsx"))[0]
+sheet = openpyxl.load_workbook(path).worksheets[0]
+rows = list(sheet.iter_rows(values_only=True))
+num = lambda v: v if isinstance(v, (int, float)) else 0.0
+def table(caption, first):
+    total = 0.0
+    for i, row in enumerate(rows):
+        if row[10] == caption:
+            for below in rows[i + first:]:
+                if not isinstance(below[10], str) or below[10] in ("", "Итого:"):
+                    break
+                total += num(below[16])
+    return total
+print("SERVICES\t%r" % table("Итого по услугам:", 2))
+print("LINES\t%r" % table("Итог по услугам клиента:", 2))
+purses = 0.0
+for i, row in enumerate(rows):
+    if row[4] == "Итого по услугам кошелька:":
+        for below in rows[i + 1:]:
+            if not isinstance(below[10], str) or not below[10]:
+                break
+            purses += num(below[16])
+print("PURSES\t%r" % purses)
+for i, row in enumerate(rows):
+    if row[8] == "Обслужено" and i + 2 < len(rows) and rows[i + 1][5] == "Остаток на начало":
+        print("CLIENT\t%r\t%r\t%r\t%r\t%r" % (num(rows[i + 1][6]), num(rows[i + 2][6]), num(row[9]),
+                                              num(rows[i + 2][9]), num(rows[i + 2][11])))
+)PY";
+  ASSERT_EQ(Run(Python + " '" + (Home / "turnover2.py").string() + "' '" + (Home / "turnover2").string() + "'",
+                "turnover2.log"),
+            0)
+      << Text("turnover2.log");
+  std::map<std::string, double> figures;
+  int clients = 0;
+  std::istringstream lines(Text("turnover2.log"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> parts = Fields(line);
+    if (parts[0] == "CLIENT") {
+      ++clients;
+      const double start = std::stod(parts[1]), payments = std::stod(parts[2]), served = std::stod(parts[3]),
+                   writeOffs = std::stod(parts[4]), end = std::stod(parts[5]);
+      EXPECT_NEAR(start + payments - served - writeOffs, end, 0.005) << line;
+    } else if (parts.size() == 2) {
+      figures[parts[0]] = std::stod(parts[1]);
+    }
+  }
+  EXPECT_GT(clients, 0) << Text("turnover2.log");
+  auto db = DBConnect("sqlite:" + Database);
+  auto rows = db->OpenQuery(
+      "SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT "
+      "WHERE t.OPERATION IN (1, 4) AND c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E",
+      {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}});
+  ASSERT_TRUE(rows->Next());
+  const double paid = rows->Value(0).AsDouble();
+  EXPECT_GT(paid, 0);
+  EXPECT_NEAR(figures["SERVICES"], paid, 0.01);
+  EXPECT_NEAR(figures["LINES"], paid, 0.01);
+  EXPECT_NEAR(figures["PURSES"], paid, 0.01);
+}
 // Turnover by accounts and cards: the account block of the last client adds
 // up (opening + top-ups - sales = closing), and the totals by service sum
 // what the clients' cards paid for servicings by the tables.

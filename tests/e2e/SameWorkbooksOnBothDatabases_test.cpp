@@ -97,6 +97,12 @@ const char* const ClientAccountOptions =
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
 
+// Card turnover 2 with every footer block, grouped by contract, with a
+// page per client and the terminal's price.
+const char* const GeneralCardTurnoverOptions =
+    " --check all --set chkCashSRVItog=1 --set chkSumFirstSrvice=1 --set chkShowTotalSRV=1 --set chkShowSrvCln=1"
+    " --set chkGroupByContractCardBalRep2=1 --set chbShowPOSPrice=1 --set chbShowCardTotal=1";
+
 const TReportRow EveryReport[] = {
     {"GeneralDesk", 2, GeneralOptions},   {"GeneralDesk", 3, GeneralOptions},   {"GeneralDesk", 4, GeneralOptions},
     {"GeneralDesk", 6, GeneralOptions},   {"GeneralDesk", 7, GeneralOptions},   {"GeneralDesk", 8, GeneralOptions},
@@ -166,6 +172,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 28, ClientAccountOptions}, {"ClientDesk", 18, ClientAccountOptions},
     {"ClientDesk", 26, ClientAccountOptions}, {"ClientDesk", 60, ClientAccountOptions},
     {"ClientDesk", 64, ClientAccountOptions}, {"ClientDesk", 47, ClientAccountOptions},
+    {"GeneralDesk", 28, GeneralOptions}, {"GeneralDesk", 28, GeneralCardTurnoverOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "EXLComCardBalanceReport2.h"
 #include "EXLComCheckActReport.h"
 #include "EXLComClientItogReport.h"
 #include "EXLComGrpTotalPrice.h"
@@ -455,12 +456,12 @@ TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
 }
 
 TEST_F(ComReportWindowTest, ReportsWithoutTheirModuleAreListedAsNotCreated) {
-  EXPECT_EQ(Form(28), nullptr);
+  EXPECT_EQ(Form(30), nullptr);
   EXPECT_EQ(Form(12), nullptr);
   const TStringList& lines = Window->Results().List(rrkNotCreated);
   std::string all;
   for (int i = 0; i < lines.Count(); ++i) all += lines[i] + "\n";
-  EXPECT_NE(all.find("TEXLComCardBalanceReport2DM"), std::string::npos) << all;
+  EXPECT_NE(all.find("TdmEXLClientDTarif"), std::string::npos) << all;
   EXPECT_NE(all.find("TEXLSaldoForPeriod"), std::string::npos) << all;
   EXPECT_TRUE(Boxes.Shown.empty());
 }
@@ -571,6 +572,31 @@ TEST_F(ComReportGroupsTest, RightsAndAnEmptyGroupDecideTheButtons) {
   EXPECT_TRUE(Window->ToolButton5->Enabled());
   EXPECT_FALSE(Window->ToolButton4->Enabled());
   EXPECT_TRUE(Window->ToolButton6->Enabled());
+}
+
+// Card turnover 2 takes its page: the defaults, and the contract grouping
+// that leaves out the idle cards and the cards' purses.
+TEST_F(ComReportWindowTest, CardTurnover2TakesItsPageOptions) {
+  IEXLReportDMPtr report = Form(28);
+  auto* m = dynamic_cast<TEXLComCardBalanceReport2DM*>(report.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->ClientNewPage && m->CardsWithoutTrn && m->ClientTotals && m->ShowCardPurses);
+  EXPECT_TRUE(m->ShowPOSAddress && m->SeparateFixPrice && m->ShowZeroDiscounts);
+  EXPECT_FALSE(m->GroupByContract);
+  EXPECT_FALSE(m->ShowPOSPrice);
+  EXPECT_FALSE(m->CardTotals);
+  EXPECT_EQ(m->UseFCRest, Window->chkUseFCRest_CrdBlnc2->Enabled());
+  EXPECT_EQ(m->HeaderSection, 1);
+  EXPECT_EQ(m->FooterSection, 1);
+  EXPECT_EQ(m->FindBand("GroupHeader2"), nullptr);
+  Window->chkGroupByContractCardBalRep2->Toggle();
+  Window->chkSumFirstSrvice->Toggle();
+  report = Form(28);
+  m = dynamic_cast<TEXLComCardBalanceReport2DM*>(report.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->GroupByContract && m->FirstServiceIndicators && m->UseFCRest);
+  EXPECT_FALSE(m->CardsWithoutTrn || m->ShowCardPurses);
+  EXPECT_NE(m->FindBand("GroupFooter2 - GH2"), nullptr);
 }
 
 }  // namespace
