@@ -231,10 +231,12 @@ void TEXLComCardBalanceReport2DM::RegisterBandHandlers() {
   if (TEXLReportBand* footer = FindBand(CurrencyFooter)) {
     auto& values = FValueHandlers[footer];
     auto& formats = FFormatHandlers[footer];
+    // The row of the 16th and later services grows by their line feeds,
+    // counted in the service column (the template keeps no text in J).
     if (PurseServiceTotals) {
       values.push_back(value(&TEXLComCardBalanceReport2DM::FillPurseServiceCell));
       formats.push_back([this](int t, int r, int c, TWorksheet& s, const Variant& v) {
-        if (t == TCardBalance2CellParams::PurseServiceLastRow && c == ColJ) GrowRow(r, s, v);
+        if (t == TCardBalance2CellParams::PurseServiceLastRow && c == ColK) GrowRow(r, s, v);
       });
     }
     values.push_back(value(&TEXLComCardBalanceReport2DM::FillCardFooterCell));
@@ -257,7 +259,7 @@ void TEXLComCardBalanceReport2DM::RegisterBandHandlers() {
     if (PurseServiceTotals) {
       values.push_back(value(&TEXLComCardBalanceReport2DM::FillClientPurseServiceCell));
       formats.push_back([this](int t, int r, int c, TWorksheet& s, const Variant& v) {
-        if (t == TCardBalance2CellParams::ClientPurseServiceLastRow && c == ColJ) GrowRow(r, s, v);
+        if (t == TCardBalance2CellParams::ClientPurseServiceLastRow && c == ColK) GrowRow(r, s, v);
       });
     }
     if (ClientNewPage)

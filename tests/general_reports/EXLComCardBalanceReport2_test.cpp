@@ -4,6 +4,7 @@
 // cards' money grids add up, the client's service lines and the report's
 // totals by service agree with the servicings, and the options shape the
 // sheet (columns, names, page breaks, page footer).
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -177,6 +178,26 @@ TEST_F(CardTurnover2Test, TheWorkbookAgreesWithTheServicings) {
         << "row " << r;
   }
   EXPECT_GT(grids, 0);
+
+  // A card with sixteen services: fifteen rows, and the sixteenth shares
+  // the last row, a line each, the row grown to show them.
+  int overflows = 0;
+  for (int r = 1; r <= sheet.LastRow(); ++r) {
+    if (CellText(sheet, r, 5) != "Итого по услугам кошелька:") continue;
+    int rows = 0;
+    while (!CellText(sheet, r + 1 + rows, 11).empty() && CellText(sheet, r + 1 + rows, 11).find('\n') == std::string::npos)
+      ++rows;
+    const int last = r + 1 + rows;
+    const std::string names = CellText(sheet, last, 11);
+    if (names.empty()) continue;
+    ++overflows;
+    EXPECT_EQ(rows, 15);
+    const auto feeds = std::count(names.begin(), names.end(), '\n');
+    const std::string sums = CellText(sheet, last, 17);
+    EXPECT_EQ(std::count(sums.begin(), sums.end(), '\n'), feeds) << sums;
+    EXPECT_GE(sheet.Range(std::to_string(last) + ":" + std::to_string(last)).RowHeight(), 15.0 * double(feeds));
+  }
+  EXPECT_EQ(overflows, 1);
   for (int r = 1; r <= sheet.LastRow(); ++r) EXPECT_EQ(CellText(sheet, r, 19), "") << "the marker column, row " << r;
   EXPECT_EQ(FindRow(sheet, 8, "Петров П. П."), FindRow(sheet, 2, "Менеджер"));
   (void)m;
