@@ -109,8 +109,9 @@ TEXLTotalBalanceForPeriodDM::TEXLTotalBalanceForPeriodDM(TComponent* AOwner, TOr
   exlrptMain->Bands().Add(xlrbtSummary, "A18:R27");
   exlrptMain->OnSetCellValue = [this](TEXLReportBand*, int, int, int, Variant& Value) {
     if (VarToStr(Value) != "Period1") return;
+    // The sum as a number, so that the sheet can count with it.
     const Variant sum = DS->FieldByName("agrSaldo1")->Value();
-    Value = sum.IsNull() ? Variant("0") : Variant(VarToStr(sum));
+    Value = sum.IsNull() ? Variant(0.0) : Variant(sum.AsDouble());
   };
 
   exlrptTotalOnly = report("exlrptTotalOnly");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "NumberFormat.h"
 #include "Ora.h"
 #include "SysUtils.h"
 
@@ -115,6 +116,7 @@ void TEXLComDailyCardPurseBalance::WriteDayColumn(TWorksheet& Sheet, int Day) {
   const std::string c = GetColumnName(FirstDayCol + Day);
   auto cell = [&](int row) { return Sheet.Range(c + IntToStr(row)); };
   cell(7).SetFormula("#DS.Date_" + IntToStr(Day));
+  cell(7).SetNumberFormat(FormatCodeToLocal("dd.mm.yyyy", Sheet.Workbook().Application().Locale));
   cell(9).SetFormula("#DS.Card_" + IntToStr(Day));
   cell(10).SetFormula("#DS.Purse_" + IntToStr(Day));
   cell(11).SetFormula("=" + c + "9+" + c + "10");

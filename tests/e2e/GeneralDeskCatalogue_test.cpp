@@ -90,12 +90,11 @@ const std::vector<TBuiltReport> Built{
     {13, "Сверка_расчетов", -2},
     {14, "Итоги_клиентов_по_периодам", -2},
     {41, "Ежедневные_остатки_на_счетах_и_картах", -2},
-    {15, "Накопленные_бонусы", -2},
 };
 
 // Reports with no data under the page's defaults: as of today no client
-// owes the issuer.
-const std::vector<int> NoDataByDefault{17, 36};
+// owes the issuer; the clients offered by default hold no bonus cards.
+const std::vector<int> NoDataByDefault{15, 17, 36};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
@@ -830,15 +829,16 @@ TEST_F(GeneralDeskBalances, DebtsByAgeAgreeWithTheTables) {
   EXPECT_NEAR(parts, owed, 0.01);
 }
 
-// Reports 12, 13 and 14 over every firm for the first quarter (report 14's
-// second period the second quarter): the turnover-balance sheet's closing
-// balances are the firms' money by the tables; the settlement check lists
-// the firms' payments under the issuer's name; the two-period report's
-// money rows open with the tables' money before each period, the second
-// period with the first one's closing balance, and keep the balance
-// identity.
+// Reports 12, 13, 14, 41 and 15 over every firm for the first quarter
+// (report 14's second period the second quarter): the turnover-balance
+// sheet's closing balances are the firms' money by the tables; the
+// settlement check lists the firms' payments under the issuer's name; the
+// two-period report's money rows open with the tables' money before each
+// period, the second period with the first one's closing balance, and keep
+// the balance identity; the daily balances end with the firms' money; the
+// bonuses are those of the services' rates.
 TEST_F(GeneralDeskBalances, BalanceSheetsOfOneAndTwoPeriodsAgreeWithTheTables) {
-  ASSERT_EQ(RunReports({12, 13, 14, 41}, "sheets",
+  ASSERT_EQ(RunReports({12, 13, 14, 41, 15}, "sheets",
                        std::string(AllFirms) + " --set chkRepSaldoForPeriodTotalSumm=1 --set "
                                                "'sdtSecondPeriod=01.04.2024 00:00:00;30.06.2024 23:59:59'"),
             0)
@@ -904,7 +904,9 @@ TEST_F(GeneralDeskBalances, BalanceSheetsOfOneAndTwoPeriodsAgreeWithTheTables) {
     SCOPED_TRACE(key.first);
     EXPECT_NEAR(figures.first, Money(key.first, PeriodBegin, true), 0.005);
     EXPECT_NEAR(figures.second, Money(key.first, PeriodEnd), 0.005);
-    if (money.count({key.first, 2})) EXPECT_NEAR(money.at({key.first, 2}).first, figures.second, 0.005);
+    if (money.count({key.first, 2})) {
+      EXPECT_NEAR(money.at({key.first, 2}).first, figures.second, 0.005);
+    }
   }
   EXPECT_GT(clients, 3);
 
@@ -922,6 +924,20 @@ TEST_F(GeneralDeskBalances, BalanceSheetsOfOneAndTwoPeriodsAgreeWithTheTables) {
     EXPECT_EQ(Str(row, LastDay + 1), "");
   }
   EXPECT_GT(blocks, 3);
+
+  // Report 15 over every service: the bonuses of the firms' bonus cards at
+  // the services' rates, signed as the issuer counts the servicings.
+  double bonus = -1;
+  for (const auto& [r, row] : Cells("sheets", "Накопленные_бонусы"))
+    if (Str(row, 1) == "Итого бонусов по отчету") bonus = Num(row, 6);
+  EXPECT_NEAR(bonus,
+              db->Scalar("SELECT COALESCE(SUM(v.AMOUNT * r.RATE), 0) FROM V_SERVICING_TRN v JOIN CARD_BONUS_RATE r "
+                         "ON r.ID_SERVICE = v.ID_SERVICE WHERE v.WHO = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E "
+                         "AND v.ID_CARD IN (SELECT ID_CARD FROM CARD_BONUS_PURSE)",
+                         period)
+                  .AsDouble(),
+              0.01);
+  EXPECT_NE(bonus, 0.0);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(BalanceSheetsTest, EmptyFirstPeriodFiltersAndTheBuiltSheet) {
   TWorksheet& sheet = Saved();
   const int row = FindRow(sheet, 1, "Сумма входящих остатков по отчету:");
   ASSERT_GT(row, 0);
-  EXPECT_NEAR(std::stod(CellText(sheet, row, 5)), opening, 0.005);
+  EXPECT_NEAR(XLValueToVariant(sheet.Value(row, 5)).AsDouble(), opening, 0.005);
   // Column M (the marker) was deleted: nothing is left right of L.
   for (int r = 1; r <= sheet.LastRow(); ++r) EXPECT_EQ(CellText(sheet, r, 13), "") << r;
   EXPECT_NE(CellText(sheet, 3, 1).find("Второй период: с 01.01.2024"), std::string::npos) << CellText(sheet, 3, 1);
@@ -349,6 +349,10 @@ TEST_F(BalanceSheetsTest, DailyBalancesOfAccountAndCards) {
     EXPECT_EQ(sheet.Formula(block + 2, col), c + IntToStr(block) + "+" + c + IntToStr(block + 1)) << col;
   }
   EXPECT_EQ(CellText(sheet, block, 10), "");
+  // The first day's end under a date format.
+  EXPECT_NEAR(XLValueToVariant(sheet.Value(7, 5)).AsDouble(),
+              TEXLComDailyCardPurseBalance::DayEnd(EncodeDate(2024, 3, 1), 0).Value, 1e-6);
+  EXPECT_EQ(sheet.Range("E7").NumberFormat().find("hh"), std::string::npos) << sheet.Range("E7").NumberFormat();
 }
 
 // --- accumulated bonuses -----------------------------------------------------------------------------
