@@ -43,6 +43,7 @@
 #include "uEXLClientTurnOver.h"
 #include "uServerDate.h"
 #include "uEXLComAgentReportDM.h"
+#include "uEXLComAgentServiceDet.h"
 #include "uEXLComCardTrnPOS.h"
 #include "uEXLComCardTrnPOS2.h"
 #include "uEXLComDailyCardPurseBalance.h"
@@ -346,8 +347,15 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
     case 44: module = NewModule<TEXLComClientLSKTariff>(this, result); break;
     case 43:
-      // The form with service detail is not part of this build.
-      if (!chkAgServiceDet->Checked()) {
+      if (chkAgServiceDet->Checked()) {
+        auto* m = NewModule<TEXLComAgentServiceDet>(this, result);
+        m->POSGroupList = edpanAgPOSGroups->Edit->Text();
+        m->POSDetail = chkAgPOSDet->Checked();
+        m->ClientTotals = chkAgClientTotal->Checked();
+        m->ServiceSummary = chkAgServiceTotals->Checked();
+        m->SetByPrice(chkAgPriceDet->Checked());
+        module = m;
+      } else {
         auto* m = NewModule<TEXLComAgentReportDM>(this, result);
         m->POSGroupList = edpanAgPOSGroups->Edit->Text();
         m->POSDetail = chkAgPOSDet->Checked();

@@ -36,6 +36,9 @@ constexpr int ReportCount = 45;
 // Its outlet groups are chosen with a picker the console cannot answer: with
 // the page's empty list the report refuses to run, and the run ends.
 constexpr int OutletGroupsReport = 5;
+// The agent report with service detail (the page's default) refuses an
+// empty outlet-group list the same way; its groups come from an answers file.
+constexpr int AgentReport = 43;
 
 // A report this build carries: its index, the caption its file name ends
 // with, and where what a client paid is: a number of its total row
@@ -258,7 +261,7 @@ class GeneralDeskCatalogue : public ::testing::Test {
 TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheTables) {
   std::vector<int> all;
   for (int i = 0; i < ReportCount; ++i)
-    if (i != OutletGroupsReport) all.push_back(i);
+    if (i != OutletGroupsReport && i != AgentReport) all.push_back(i);
   // Reports this build does not carry make the run end with 1.
   const int rc = RunReports(all, "all");
   const std::string log = Text("console.log");
@@ -287,7 +290,7 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     EXPECT_NE(line.find("не входит в эту сборку"), std::string::npos) << line;
     ++listed;
   }
-  EXPECT_EQ(listed, ReportCount - 1 - int(Built.size()) - int(NoDataByDefault.size())) << log;
+  EXPECT_EQ(listed, ReportCount - 2 - int(Built.size()) - int(NoDataByDefault.size())) << log;
 }
 
 // Card balances (report 1) and balances at a moment (report 29) at the
@@ -938,6 +941,43 @@ TEST_F(GeneralDeskBalances, BalanceSheetsOfOneAndTwoPeriodsAgreeWithTheTables) {
                   .AsDouble(),
               0.01);
   EXPECT_NE(bonus, 0.0);
+}
+
+// Report 43 with service detail over every firm and both outlet groups
+// (chosen in the picker from an answers file), by outlet, with client
+// blocks: each firm's total is what it paid at the outlets of each group,
+// and its block by service adds up to it.
+TEST_F(GeneralDeskBalances, AgentReportByServiceAgreesWithTheTables) {
+  std::ofstream(Home / "groups.txt") << "picker *\n";
+  fs::create_directories(Home / "agent");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "groups.txt").string() +
+                "' run GeneralDesk --report 43 --check all --period '" + Period + "' --mode save --folder '" +
+                (Home / "agent").string() + "'" + AllFirms +
+                " --set edpanAgPOSGroups=click --set chkAgPOSDet=1 --set chkAgClientTotal=1"),
+            0)
+      << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  const std::string prefix = "Итого по клиенту ";
+  int clients = 0;
+  const TCells cells = Cells("agent", "Отчет_агента");
+  for (auto it = cells.begin(); it != cells.end(); ++it) {
+    const std::string a = Str(it->second, 1);
+    if (a.rfind(prefix, 0) != 0) continue;
+    ++clients;
+    const std::string name = a.substr(prefix.size());
+    const double paid =
+        db->Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi "
+                   "ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS JOIN CLIENT c ON c.ID = v.ID_CLIENT "
+                   "WHERE c.NAME = :N AND v.DATEOF >= :B AND v.DATEOF <= :E",
+                   {{"N", name}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+            .AsDouble();
+    EXPECT_NEAR(Num(it->second, 11), paid, 0.01) << name;
+    double block = 0;
+    for (auto next = std::next(it); next != cells.end() && Str(next->second, 1).empty(); ++next)
+      if (!Str(next->second, 7).empty() && Str(next->second, 7) != "Итого по услугам:") block += Num(next->second, 11);
+    EXPECT_NEAR(block, paid, 0.01) << name;
+  }
+  EXPECT_GT(clients, 3);
 }
 
 }  // namespace

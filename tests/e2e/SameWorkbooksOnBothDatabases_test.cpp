@@ -95,6 +95,11 @@ const char* const GeneralTwoPeriodsOptions =
     " --check all --set chkSecondPeriodPlusSelectRemainder=1 --set chkSecondPeriodTotalOnly=1"
     " --set 'sdtSecondPeriod=01.04.2024 00:00:00;30.06.2024 23:59:59' --set chkRepSaldoForPeriodTotalSumm=1"
     " --set chkShowNumClient=1 --set chShowOverdraf=1";
+// The agent report by service and price over both outlet groups (the
+// picker's answer), by outlet, with every total.
+const char* const GeneralAgentOptions =
+    " --check all --set edpanAgPOSGroups=click --set chkAgPOSDet=1 --set chkAgClientTotal=1"
+    " --set chkAgServiceTotals=1 --set chkAgPriceDet=1";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -168,7 +173,8 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 21, GeneralBalanceOptions},
     {"GeneralDesk", 12, GeneralOptions}, {"GeneralDesk", 13, GeneralOptions}, {"GeneralDesk", 14, GeneralOptions},
     {"GeneralDesk", 14, GeneralTwoPeriodsOptions}, {"GeneralDesk", 12, GeneralTwoPeriodsOptions},
-    {"GeneralDesk", 41, GeneralOptions}, {"GeneralDesk", 15, GeneralOptions},
+    {"GeneralDesk", 41, GeneralOptions}, {"GeneralDesk", 15, GeneralFirmsOptions},
+    {"GeneralDesk", 43, GeneralAgentOptions},
     {"ClientDesk", 2, ClientAccountOptions},  {"ClientDesk", 10, ClientAccountOptions},
     {"ClientDesk", 12, ClientAccountOptions}, {"ClientDesk", 13, ClientAccountOptions},
     {"ClientDesk", 19, ClientAccountOptions}, {"ClientDesk", 27, ClientAccountOptions},
