@@ -370,6 +370,7 @@ class TComReportFrm : public TZK_DecorBaseForm {
   TEXLBaseComReportDM* NewTerminalShiftsReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewCardTrnPOSReport(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewClientItogReport(IEXLReportDMPtr& Interface);
+  TEXLBaseComReportDM* NewTotalBalanceForPeriod(IEXLReportDMPtr& Interface);
   TEXLBaseComReportDM* NewCheckActReport(IEXLReportDMPtr& Interface);
   // Report 4's totals by service and price, kept from the factory to the
   // delivery: the module (not owned: the run holds it) and its workbook

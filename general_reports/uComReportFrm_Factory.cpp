@@ -14,6 +14,7 @@
 #include "EXLComCardBalanceReport2.h"
 #include "EXLComCardPurseRemains.h"
 #include "EXLComCheckActReport.h"
+#include "EXLCheckSettlementRep.h"
 #include "EXLComClientItogReport.h"
 #include "EXLComGrpTotalPrice.h"
 #include "EXLComRemainderReport.h"
@@ -33,6 +34,7 @@
 #include "EXLComTotalPrice.h"
 #include "EXLReplenishmentCard.h"
 #include "EXLComTrnReport.h"
+#include "EXLTotalBalanceForPeriod.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uAccountsReceivable.h"
@@ -42,13 +44,17 @@
 #include "uEXLClientTurnOver.h"
 #include "uServerDate.h"
 #include "uEXLComAgentReportDM.h"
+#include "uEXLComAgentServiceDet.h"
 #include "uEXLComCardTrnPOS.h"
 #include "uEXLComCardTrnPOS2.h"
+#include "uEXLComDailyCardPurseBalance.h"
 #include "uEXLComMerge.h"
+#include "uEXLComRepBonusOfCard.h"
 #include "uEXLComRepClntTurnPOS.h"
 #include "uEXLComRepSRVTurnOverByMonth.h"
 #include "uEXLOnlineTypesTurnoverTrn.h"
 #include "uEXLPaymentTypes.h"
+#include "uEXLSaldoForPeriod.h"
 #include "uEXLTurnoverByTariffs.h"
 
 namespace {
@@ -154,6 +160,33 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       m->FirstEnd = GetEndDate();
       m->CurrentBegin = sdtAnilysis->BeginDate();
       m->CurrentEnd = sdtAnilysis->EndDate();
+      module = m;
+      break;
+    }
+    case 12: {
+      auto* m = NewModule<TEXLSaldoForPeriod>(this, result);
+      m->TotalSum = chkRepSaldoForPeriodTotalSumm->Checked();
+      m->UseBadOP = chkUsedOPSaldo->Checked();
+      m->UseFCRest = chkUseFCRestSaldo->Checked();
+      m->ShowClientNumber = chkShowNumClient->Checked();
+      m->ShowOnlineData = chkShowOnlineData->Visible() && chkShowOnlineData->Checked();
+      m->ShowOverdraft = chShowOverdraf->Checked();
+      module = m;
+      break;
+    }
+    case 13: {
+      auto* m = NewModule<TEXLCheckSettlement>(this, result);
+      m->WithAccountCorrect = chkWithAccountCorrect->Checked();
+      module = m;
+      break;
+    }
+    case 14: module = NewTotalBalanceForPeriod(result); break;
+    case 15: {
+      FillTempIdList("C$_REP_BONUS_SRV_LIST", lstBonusServices(), oquSrvList);
+      // The outlet list is refreshed only when the rows go by outlet.
+      if (chPOS_BonusOfCard->Checked()) FillTempSecondaryList("C$_REP_BONUS_POS_LIST", lstBonusPOS(), oquPOSList);
+      auto* m = NewModule<TdmEXLComRepBonusOfCard>(this, result);
+      m->SetGroupByPOS(chPOS_BonusOfCard->Checked());
       module = m;
       break;
     }
@@ -340,11 +373,19 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 41: module = NewModule<TEXLComDailyCardPurseBalance>(this, result); break;
     case 42: module = NewModule<TEXLOnlineTypesTurnoverTrn>(this, result); break;
     case 44: module = NewModule<TEXLComClientLSKTariff>(this, result); break;
     case 43:
-      // The form with service detail is not part of this build.
-      if (!chkAgServiceDet->Checked()) {
+      if (chkAgServiceDet->Checked()) {
+        auto* m = NewModule<TEXLComAgentServiceDet>(this, result);
+        m->POSGroupList = edpanAgPOSGroups->Edit->Text();
+        m->POSDetail = chkAgPOSDet->Checked();
+        m->ClientTotals = chkAgClientTotal->Checked();
+        m->ServiceSummary = chkAgServiceTotals->Checked();
+        m->SetByPrice(chkAgPriceDet->Checked());
+        module = m;
+      } else {
         auto* m = NewModule<TEXLComAgentReportDM>(this, result);
         m->POSGroupList = edpanAgPOSGroups->Edit->Text();
         m->POSDetail = chkAgPOSDet->Checked();
@@ -569,5 +610,24 @@ TEXLBaseComReportDM* TComReportFrm::NewCheckActReport(IEXLReportDMPtr& Interface
   m->UseBadOP = chkUseBadOP_ACT->Checked();
   m->UseFCRest = chkUseFCRest_ACT->Checked();
   m->ShowCredit = CheckBoxNotONLYACCOUNT->Checked() && chkShowCreditCard->Checked();
+  return m;
+}
+
+// Report 14: the two options that choose the sheet go to the constructor;
+// the client groups count only when the clients were chosen by group.
+TEXLBaseComReportDM* TComReportFrm::NewTotalBalanceForPeriod(IEXLReportDMPtr& Interface) {
+  const bool totalOnly = chkSecondPeriodTotalOnly->Checked();
+  const bool plusSelect = chkSecondPeriodPlusSelectRemainder->Checked();
+  auto* m = CreateComponent<TEXLTotalBalanceForPeriodDM>(this, Session, Shema, DS_TempReport, 0, 0, 0, totalOnly,
+                                                         plusSelect);
+  Interface = m->GetInterface();
+  m->WithGroups = GroupPage() && chkSecondPeriodWithGroupClient->Checked();
+  m->SetTotalOnly(totalOnly);
+  m->SetUseIncomes(chkSecondPeriodUseIncomes->Checked());
+  m->SetUseRealization(chkSecondPeriodUseRealization->Checked());
+  m->SetUseInRemainder(chkSecondPeriodUseInRemainder->Checked());
+  m->PlusSelectRemainder = plusSelect;
+  m->SecondPeriodBegin = sdtSecondPeriod->BeginDate();
+  m->SecondPeriodEnd = sdtSecondPeriod->EndDate();
   return m;
 }

@@ -1596,6 +1596,113 @@ BEGIN
          ORDER BY x.ID_ACCOUNT, o.DATEOF, o.ID;
 END;
 
+-- The turnover-balance sheet of a client: its money (account and card
+-- purses; only the account with PONLYACCOUNT = 1) before the period as
+-- debit (the client owes, below 0) or credit (above 0), the period's debit
+-- turnover (sales and write-offs; with only the account, what went onto
+-- the cards) and credit turnover (payments), and the closing balance the
+-- same way: opening + credit - debit = closing. P_ONLINE_TRN_TYPE 2 (the
+-- unconfirmed online turnover) finds nothing: every transaction kept here
+-- is confirmed. The centre keeps no postponed top-ups in the money, no
+-- fixed-price balances and no overdraft limits, so P_USE_BUZZ_OP and
+-- P_USE_FC_REST change nothing and P_LIMIT_OVERDRAFT stays empty.
+PROCEDURE SALDO_FOR_PERIOD(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PONLYACCOUNT IN FLOAT, PDATEOFSTART IN DATE,
+                           PDATEOFEND IN DATE, P_USE_BUZZ_OP IN FLOAT, P_USE_FC_REST IN FLOAT,
+                           P_SALDO_DEBET_BEGIN OUT FLOAT, P_SALDO_CREDIT_BEGIN OUT FLOAT, P_TURN_DEBET OUT FLOAT,
+                           P_TURN_CREDIT OUT FLOAT, P_SALDO_DEBET_END OUT FLOAT, P_SALDO_CREDIT_END OUT FLOAT,
+                           P_LIMIT_OVERDRAFT OUT FLOAT, P_ONLINE_TRN_TYPE IN FLOAT)
+BEGIN
+  SELECT CASE WHEN q.B < 0 THEN -q.B ELSE 0 END, CASE WHEN q.B > 0 THEN q.B ELSE 0 END, q.TD, q.TC,
+         CASE WHEN q.B + q.TC - q.TD < 0 THEN ROUND(q.TD - q.TC - q.B, 2) ELSE 0 END,
+         CASE WHEN q.B + q.TC - q.TD > 0 THEN ROUND(q.B + q.TC - q.TD, 2) ELSE 0 END
+  INTO P_SALDO_DEBET_BEGIN, P_SALDO_CREDIT_BEGIN, P_TURN_DEBET, P_TURN_CREDIT, P_SALDO_DEBET_END, P_SALDO_CREDIT_END
+  FROM (SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
+                              m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 2) AS B,
+               ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND
+                                        AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN
+                              CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.SALES + m.WRITE_OFF END
+                              END), 0), 2) AS TD,
+               ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND
+                                        AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.INCOME END), 0), 2) AS TC
+        FROM CLIENT c LEFT JOIN V_CLIENT_MONEY_MOVE m ON m.ID_CLIENT = c.ID
+        WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO) q;
+END;
+
+-- The settlement check of a client: its operations of the period one by
+-- one, by kind (ID_TYPE 1 payments, 2 sales and returns, 3 write-offs from
+-- the cards) and date, with the quantity (AMOUNT_n) and the sum
+-- (SUMPRICE_n) in the pair of columns of the service's place n among the
+-- active services in id order (PARAM_PACK.GET_ACTIVE_SERVICES); services
+-- past the tenth have no columns. A payment's quantity is its sum. The
+-- centre books no account corrections, so P_WITH_ACCOUNT_CORRECT changes
+-- nothing.
+FUNCTION GET_CHECK_SETTLEMENT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                              P_WITH_ACCOUNT_CORRECT IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.ID_TYPE, x.NAME_TYPE, x.DATEOF,
+         CASE WHEN x.POS = 1 THEN x.AMOUNT * 1.0 END AS AMOUNT_1,
+         CASE WHEN x.POS = 2 THEN x.AMOUNT * 1.0 END AS AMOUNT_2,
+         CASE WHEN x.POS = 3 THEN x.AMOUNT * 1.0 END AS AMOUNT_3,
+         CASE WHEN x.POS = 4 THEN x.AMOUNT * 1.0 END AS AMOUNT_4,
+         CASE WHEN x.POS = 5 THEN x.AMOUNT * 1.0 END AS AMOUNT_5,
+         CASE WHEN x.POS = 6 THEN x.AMOUNT * 1.0 END AS AMOUNT_6,
+         CASE WHEN x.POS = 7 THEN x.AMOUNT * 1.0 END AS AMOUNT_7,
+         CASE WHEN x.POS = 8 THEN x.AMOUNT * 1.0 END AS AMOUNT_8,
+         CASE WHEN x.POS = 9 THEN x.AMOUNT * 1.0 END AS AMOUNT_9,
+         CASE WHEN x.POS = 10 THEN x.AMOUNT * 1.0 END AS AMOUNT_10,
+         CASE WHEN x.POS = 1 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_1,
+         CASE WHEN x.POS = 2 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_2,
+         CASE WHEN x.POS = 3 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_3,
+         CASE WHEN x.POS = 4 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_4,
+         CASE WHEN x.POS = 5 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_5,
+         CASE WHEN x.POS = 6 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_6,
+         CASE WHEN x.POS = 7 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_7,
+         CASE WHEN x.POS = 8 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_8,
+         CASE WHEN x.POS = 9 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_9,
+         CASE WHEN x.POS = 10 THEN x.SUMPRICE * 1.0 END AS SUMPRICE_10
+  FROM (SELECT 1 AS ID_TYPE, 'Оплата' AS NAME_TYPE, p.DATEOF, p.ID AS ID_DOC, p.AMOUNT, p.AMOUNT AS SUMPRICE,
+               (SELECT COUNT(*) FROM SERVICE s WHERE s.RACTIVE = 1 AND s.ID <= sv.ID) AS POS
+        FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT JOIN SERVICE sv ON sv.ID = p.ID_SERVICE
+        WHERE p.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND sv.RACTIVE = 1
+          AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND
+        UNION ALL
+        SELECT CASE WHEN t.OPERATION = 3 THEN 3 ELSE 2 END, CASE WHEN t.OPERATION = 3 THEN 'Списание'
+               WHEN t.OPERATION = 4 THEN 'Возврат' ELSE 'Реализация' END, t.DATEOF, t.ID, t.AMOUNT,
+               CASE WHEN t.OPERATION = 3 THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END, (SELECT COUNT(*) FROM SERVICE s WHERE s.RACTIVE = 1 AND s.ID <= sv.ID)
+        FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN SERVICE sv ON sv.ID = t.ID_SERVICE
+        WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND sv.RACTIVE = 1 AND t.OPERATION IN (1, 3, 4)
+          AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) x
+  WHERE x.POS <= 10
+  ORDER BY x.ID_TYPE, x.DATEOF, x.ID_DOC;
+END;
+
+-- The bonuses a client's cards (those with a bonus purse) earned within the
+-- period: per service, and per outlet when P_POSDETAIL is 1, the quantity
+-- served and the bonus at the service's rate (CARD_BONUS_RATE), as the
+-- card's own bonus report counts them. Only the services of the id list
+-- TEMPORARY_TABLES_PACK.C$_REP_BONUS_SRV_LIST and, by outlet, only the
+-- outlets (issuer, outlet) of C$_REP_BONUS_POS_LIST.
+PROCEDURE GET_BONUS_OF_CLIENT_ON_POS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                     P_POSDETAIL IN INTEGER, P_RESULT OUT CURSOR)
+BEGIN
+  OPEN P_RESULT FOR
+    SELECT x.POS_ID, x.POS_NAME, x.SERVICE_ID, MIN(x.SERVICE_NAME) AS SERVICE_NAME,
+           ROUND(SUM(x.AMOUNT), 3) AS QUANTITY_SERVICE, ROUND(SUM(x.AMOUNT * x.RATE), 3) AS QUANTITY_BONUS
+    FROM (SELECT CASE WHEN :P_POSDETAIL = 1 THEN v.POS_RID ELSE 0 END AS POS_ID,
+                 CASE WHEN :P_POSDETAIL = 1 THEN v.POS_NAME ELSE '' END AS POS_NAME,
+                 v.ID_SERVICE AS SERVICE_ID, v.SERVICE AS SERVICE_NAME, v.AMOUNT, r.RATE
+          FROM V_SERVICING_TRN v
+          JOIN CARD_BONUS_RATE r ON r.ID_SERVICE = v.ID_SERVICE
+          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+            AND v.ID_CARD IN (SELECT ID_CARD FROM CARD_BONUS_PURSE)
+            AND EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_BONUS_SRV_LIST' AND i.ID = v.ID_SERVICE)
+            AND (:P_POSDETAIL <> 1 OR EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID a WHERE a.TYPE = 'REP_BONUS_POS_LIST'
+                                              AND a.ID = v.ID_EMITENT AND a.SID = v.ID_POS))) x
+    GROUP BY x.POS_ID, x.POS_NAME, x.SERVICE_ID
+    ORDER BY x.POS_NAME, x.POS_ID, x.SERVICE_ID;
+END;
+
 -- Whether the fixed-price purses count as money of the first account in
 -- the balances that follow: the centre keeps no fixed-price purses, so the
 -- switch changes nothing.

@@ -36,6 +36,9 @@ constexpr int ReportCount = 45;
 // Its outlet groups are chosen with a picker the console cannot answer: with
 // the page's empty list the report refuses to run, and the run ends.
 constexpr int OutletGroupsReport = 5;
+// The agent report with service detail (the page's default) refuses an
+// empty outlet-group list the same way; its groups come from an answers file.
+constexpr int AgentReport = 43;
 
 // A report this build carries: its index, the caption its file name ends
 // with, and where what a client paid is: a number of its total row
@@ -87,11 +90,15 @@ const std::vector<TBuiltReport> Built{
     {37, "Кредиторская_задолженность-2", -2},
     {32, "Акт_приема-передачи_и_сверки_расчетов", -2},
     {25, "Пополнения_и_списания_кошельков_карт_в_ZK", -2},
+    {12, "Оборотно-сальдовая_ведомость", -2},
+    {13, "Сверка_расчетов", -2},
+    {14, "Итоги_клиентов_по_периодам", -2},
+    {41, "Ежедневные_остатки_на_счетах_и_картах", -2},
 };
 
 // Reports with no data under the page's defaults: as of today no client
-// owes the issuer.
-const std::vector<int> NoDataByDefault{17, 36};
+// owes the issuer; the clients offered by default hold no bonus cards.
+const std::vector<int> NoDataByDefault{15, 17, 36};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
@@ -255,7 +262,7 @@ class GeneralDeskCatalogue : public ::testing::Test {
 TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheTables) {
   std::vector<int> all;
   for (int i = 0; i < ReportCount; ++i)
-    if (i != OutletGroupsReport) all.push_back(i);
+    if (i != OutletGroupsReport && i != AgentReport) all.push_back(i);
   // Reports this build does not carry make the run end with 1.
   const int rc = RunReports(all, "all");
   const std::string log = Text("console.log");
@@ -284,7 +291,7 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     EXPECT_NE(line.find("не входит в эту сборку"), std::string::npos) << line;
     ++listed;
   }
-  EXPECT_EQ(listed, ReportCount - 1 - int(Built.size()) - int(NoDataByDefault.size())) << log;
+  EXPECT_EQ(listed, ReportCount - 2 - int(Built.size()) - int(NoDataByDefault.size())) << log;
 }
 
 // Card balances (report 1) and balances at a moment (report 29) at the
@@ -896,6 +903,154 @@ TEST_F(GeneralDeskBalances, DebtsByAgeAgreeWithTheTables) {
   for (const auto& [r, row] : Cells("current", "Дебиторская_задолженность"))
     if (r >= 9 && Str(row, 1).rfind("[", 0) == 0) parts += Num(row, 10) + Num(row, ColK);
   EXPECT_NEAR(parts, owed, 0.01);
+}
+
+// Reports 12, 13, 14, 41 and 15 over every firm for the first quarter
+// (report 14's second period the second quarter): the turnover-balance
+// sheet's closing balances are the firms' money by the tables; the
+// settlement check lists the firms' payments under the issuer's name; the
+// two-period report's money rows open with the tables' money before each
+// period, the second period with the first one's closing balance, and keep
+// the balance identity; the daily balances end with the firms' money; the
+// bonuses are those of the services' rates.
+TEST_F(GeneralDeskBalances, BalanceSheetsOfOneAndTwoPeriodsAgreeWithTheTables) {
+  ASSERT_EQ(RunReports({12, 13, 14, 41, 15}, "sheets",
+                       std::string(AllFirms) + " --set chkRepSaldoForPeriodTotalSumm=1 --set "
+                                               "'sdtSecondPeriod=01.04.2024 00:00:00;30.06.2024 23:59:59'"),
+            0)
+      << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams period{{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}};
+  // Report 12 without the client's number, online data and overdraft: the
+  // closing debit and credit are columns I and J.
+  double debit = -1, credit = -1;
+  for (const auto& [r, row] : Cells("sheets", "Оборотно-сальдовая_ведомость"))
+    if (Str(row, 1) == "Итого по отчету") {
+      debit = Num(row, 9);
+      credit = Num(row, 10);
+    }
+  ASSERT_GE(debit, 0);
+  EXPECT_NEAR(credit - debit,
+              db->Scalar("SELECT COALESCE(SUM(m.ACC + m.CARD), 0) FROM V_CLIENT_MONEY_MOVE m JOIN CLIENT c "
+                         "ON c.ID = m.ID_CLIENT WHERE c.WHO = 1 AND m.DATEOF <= :E",
+                         {{"E", Variant(PeriodEnd)}})
+                  .AsDouble(),
+              0.01);
+
+  // Report 13: the issuer in the title; the payments' sums in service 1's
+  // sum column (E).
+  const TCells settlement = Cells("sheets", "Сверка_расчетов");
+  ASSERT_FALSE(settlement.empty());
+  const std::string title = Str(settlement.begin()->second, 1);
+  EXPECT_EQ(title.rfind("Сверка расчетов ", 0), 0u) << title;
+  EXPECT_NE(title.find(" с клиентами ("), std::string::npos) << title;
+  std::string kind;
+  double payments = 0;
+  for (const auto& [r, row] : settlement) {
+    const std::string a = Str(row, 1);
+    if (a == "Оплата" || a == "Реализация" || a == "Возврат" || a == "Списание") kind = a;
+    else if (a.rfind("Клиент: ", 0) == 0 || a.rfind("Итого", 0) == 0) kind.clear();
+    else if (kind == "Оплата" && r > 8) payments += Num(row, 5);
+  }
+  EXPECT_NEAR(payments,
+              db->Scalar("SELECT COALESCE(SUM(p.AMOUNT), 0) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                         "WHERE c.WHO = 1 AND p.ID_SERVICE = 1 AND p.DATEOF >= :B AND p.DATEOF <= :E",
+                         period)
+                  .AsDouble(),
+              0.01);
+
+  // Report 14: A the client's number, B the period, E opening, F top-ups,
+  // G write-offs, H sales, K corrections, L closing.
+  std::map<std::pair<int, int>, std::pair<double, double>> money;  // (client, period) -> (opening, closing)
+  bool inMoney = false;
+  int detail = 0;
+  for (const auto& [r, row] : Cells("sheets", "Итоги_клиентов_по_периодам")) {
+    const std::string a = Str(row, 1), b = Str(row, 2);
+    if (a.rfind("Услуга: ", 0) == 0) inMoney = a == "Услуга: Рубли (руб)";
+    if (b.rfind("Период ", 0) != 0 || a.empty()) continue;
+    ++detail;
+    EXPECT_NEAR(Num(row, 12), Num(row, 5) + Num(row, 6) - Num(row, 8) - Num(row, 7) + Num(row, 11), 0.005) << r;
+    if (inMoney) money[{int(std::stod(a)), std::stoi(b.substr(strlen("Период ")))}] = {Num(row, 5), Num(row, 12)};
+  }
+  EXPECT_GT(detail, 3);
+  int clients = 0;
+  for (const auto& [key, figures] : money) {
+    if (key.second != 1) continue;
+    ++clients;
+    SCOPED_TRACE(key.first);
+    EXPECT_NEAR(figures.first, Money(key.first, PeriodBegin, true), 0.005);
+    EXPECT_NEAR(figures.second, Money(key.first, PeriodEnd), 0.005);
+    if (money.count({key.first, 2})) {
+      EXPECT_NEAR(money.at({key.first, 2}).first, figures.second, 0.005);
+    }
+  }
+  EXPECT_GT(clients, 3);
+
+  // Report 41: a column per day of the quarter (E to CQ); on the last day
+  // each firm's account and cards make its money at the quarter's end.
+  constexpr int LastDay = 5 + 90;
+  int blocks = 0;
+  const TCells daily = Cells("sheets", "Ежедневные_остатки_на_счетах_и_картах");
+  for (const auto& [r, row] : daily) {
+    if (Str(row, 3) != "на счете") continue;
+    ++blocks;
+    const int client = int(std::stod(Str(row, 1)));
+    ASSERT_TRUE(daily.count(r + 1));
+    EXPECT_NEAR(Num(row, LastDay) + Num(daily.at(r + 1), LastDay), Money(client, PeriodEnd), 0.005) << client;
+    EXPECT_EQ(Str(row, LastDay + 1), "");
+  }
+  EXPECT_GT(blocks, 3);
+
+  // Report 15 over every service: the bonuses of the firms' bonus cards at
+  // the services' rates, signed as the issuer counts the servicings.
+  double bonus = -1;
+  for (const auto& [r, row] : Cells("sheets", "Накопленные_бонусы"))
+    if (Str(row, 1) == "Итого бонусов по отчету") bonus = Num(row, 6);
+  EXPECT_NEAR(bonus,
+              db->Scalar("SELECT COALESCE(SUM(v.AMOUNT * r.RATE), 0) FROM V_SERVICING_TRN v JOIN CARD_BONUS_RATE r "
+                         "ON r.ID_SERVICE = v.ID_SERVICE WHERE v.WHO = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E "
+                         "AND v.ID_CARD IN (SELECT ID_CARD FROM CARD_BONUS_PURSE)",
+                         period)
+                  .AsDouble(),
+              0.01);
+  EXPECT_NE(bonus, 0.0);
+}
+
+// Report 43 with service detail over every firm and both outlet groups
+// (chosen in the picker from an answers file), by outlet, with client
+// blocks: each firm's total is what it paid at the outlets of each group,
+// and its block by service adds up to it.
+TEST_F(GeneralDeskBalances, AgentReportByServiceAgreesWithTheTables) {
+  std::ofstream(Home / "groups.txt") << "picker *\n";
+  fs::create_directories(Home / "agent");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "groups.txt").string() +
+                "' run GeneralDesk --report 43 --check all --period '" + Period + "' --mode save --folder '" +
+                (Home / "agent").string() + "'" + AllFirms +
+                " --set edpanAgPOSGroups=click --set chkAgPOSDet=1 --set chkAgClientTotal=1"),
+            0)
+      << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  const std::string prefix = "Итого по клиенту ";
+  int clients = 0;
+  const TCells cells = Cells("agent", "Отчет_агента");
+  for (auto it = cells.begin(); it != cells.end(); ++it) {
+    const std::string a = Str(it->second, 1);
+    if (a.rfind(prefix, 0) != 0) continue;
+    ++clients;
+    const std::string name = a.substr(prefix.size());
+    const double paid =
+        db->Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi "
+                   "ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS JOIN CLIENT c ON c.ID = v.ID_CLIENT "
+                   "WHERE c.NAME = :N AND v.DATEOF >= :B AND v.DATEOF <= :E",
+                   {{"N", name}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+            .AsDouble();
+    EXPECT_NEAR(Num(it->second, 11), paid, 0.01) << name;
+    double block = 0;
+    for (auto next = std::next(it); next != cells.end() && Str(next->second, 1).empty(); ++next)
+      if (!Str(next->second, 7).empty() && Str(next->second, 7) != "Итого по услугам:") block += Num(next->second, 11);
+    EXPECT_NEAR(block, paid, 0.01) << name;
+  }
+  EXPECT_GT(clients, 3);
 }
 
 }  // namespace

@@ -89,6 +89,17 @@ const char* const GeneralDebtOptions =
     " --set 'dtsAccountsReceivable=10.01.2024 12:00:00' --set 'dtsAccountsReceivable2=10.01.2024 12:00:00'"
     " --set chbUseCurrentDebit=1 --set 'dtsAccountsReceivablePeriod=01.01.2024;07.01.2024'"
     " --set 'dtsAccountsReceivable3=10.01.2024 12:00:00' --set 'dtsDateAccRec=11.01.2024' --set edtNumber1=41";
+// The two-period client totals with card balances apart and totals only, the
+// turnover-balance sheet with every column, both for a fixed second period.
+const char* const GeneralTwoPeriodsOptions =
+    " --check all --set chkSecondPeriodPlusSelectRemainder=1 --set chkSecondPeriodTotalOnly=1"
+    " --set 'sdtSecondPeriod=01.04.2024 00:00:00;30.06.2024 23:59:59' --set chkRepSaldoForPeriodTotalSumm=1"
+    " --set chkShowNumClient=1 --set chShowOverdraf=1";
+// The agent report by service and price over both outlet groups (the
+// picker's answer), by outlet, with every total.
+const char* const GeneralAgentOptions =
+    " --check all --set edpanAgPOSGroups=click --set chkAgPOSDet=1 --set chkAgClientTotal=1"
+    " --set chkAgServiceTotals=1 --set chkAgPriceDet=1";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -166,6 +177,10 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 25, GeneralOptions},
     {"GeneralDesk", 0, GeneralBalanceOptions}, {"GeneralDesk", 9, GeneralBalanceOptions},
     {"GeneralDesk", 21, GeneralBalanceOptions},
+    {"GeneralDesk", 12, GeneralOptions}, {"GeneralDesk", 13, GeneralOptions}, {"GeneralDesk", 14, GeneralOptions},
+    {"GeneralDesk", 14, GeneralTwoPeriodsOptions}, {"GeneralDesk", 12, GeneralTwoPeriodsOptions},
+    {"GeneralDesk", 41, GeneralOptions}, {"GeneralDesk", 15, GeneralFirmsOptions},
+    {"GeneralDesk", 43, GeneralAgentOptions},
     {"ClientDesk", 2, ClientAccountOptions},  {"ClientDesk", 10, ClientAccountOptions},
     {"ClientDesk", 12, ClientAccountOptions}, {"ClientDesk", 13, ClientAccountOptions},
     {"ClientDesk", 19, ClientAccountOptions}, {"ClientDesk", 27, ClientAccountOptions},
