@@ -9,6 +9,8 @@
 #include <array>
 
 #include "EXLChargeCardsRep.h"
+#include "EXLClientPriceRep.h"
+#include "EXLClientPriceTotalRep.h"
 #include "EXLPurseCardRep.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -26,11 +28,14 @@
 #include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
 #include "uEXLClientCardCount.h"
+#include "uEXLClientServices.h"
+#include "uEXLFixedPriceRecharge.h"
 #include "uEXLCardBalanceClnt.h"
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
 #include "uEXLSmallFormatCashsCardClnt.h"
 #include "uPurseTurnoverOfClient.h"
+#include "uTransactionOfServices.h"
 
 namespace {
 
@@ -280,6 +285,17 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 19: module = NewModule<TdmEXLAmountClientBalance3>(this, result); break;
+    case 9: {
+      auto* m = NewModule<TEXLTransactionOfServices>(this, result);
+      m->NoService = Check("CheckBoxNoService")->Checked();
+      m->ServiceSummary = Check("chbServiceSummary9")->Checked();
+      m->ShowImportID = Check("chbShowImportID")->Checked();
+      m->SortField = Radio("RadioGroupClient")->ItemIndex() == 1 ? "SERVICE" : "DATEOF";
+      TRadioGroup* online = Radio("rgOnlineTrnType2");
+      m->OnlineTrnType = online->Visible() ? online->ItemIndex() : -1;
+      module = m;
+      break;
+    }
     case 18: {
       auto* m = NewModule<TEXLClientEmitentPosBalanceDM>(this, result);
       TDBItemList* list = PanelList("edpEmitentSelect");
@@ -313,6 +329,20 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
+    case 62: {
+      auto* m = NewModule<TEXLFixedPriceRecharge>(this, result);
+      TDBItemList* list = PanelList("edpSrvList3");
+      m->AllServices = !list || list->All;
+      module = m;
+      break;
+    }
+    case 23: {
+      auto* m = NewModule<TdmEXLClientServices>(this, result);
+      m->ServiceTotals = Check("chbTotalSRV")->Checked();
+      m->FilterByCardGroups = Check("chkSetFilterByCrdGrp")->Checked();
+      module = m;
+      break;
+    }
     case 27: {
       auto* m = NewModule<TdmEXLAmountClientBalance4>(this, result);
       m->WithCorr = Check("chbWithCorr")->Checked();
@@ -350,7 +380,8 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 17:
-      if (Check("CheckBoxClientPriceTotal")->Checked()) className = "TEXLClientPriceTotal";
+      if (Check("CheckBoxClientPriceTotal")->Checked()) module = NewModule<TEXLClientPriceTotal>(this, result);
+      else module = NewModule<TEXLClientPrice>(this, result);
       break;
     case 38: module = NewModule<TEXLCardBalanceClnt>(this, result); break;
     case 48: {

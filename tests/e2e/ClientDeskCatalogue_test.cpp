@@ -75,6 +75,21 @@ class ClientDeskCatalogue : public ::testing::Test {
                          (Home / "accounts").string() + "'");
     AccountsLog = Log();
     AccountsReaderStatus = ReadSheets(Home / "accounts");
+    // The turnovers by price and service, then the prices by total.
+    fs::create_directories(Home / "prices");
+    PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23"
+                       " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
+                       " --set chbTotalSRV=1 --set chbServiceSummary9=1 --mode save --folder '" +
+                       (Home / "prices").string() + "'");
+    PricesLog = Log();
+    PricesReaderStatus = ReadSheets(Home / "prices");
+    fs::create_directories(Home / "pricetotals");
+    PriceTotalsStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17"
+                            " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
+                            " --set CheckBoxClientPriceTotal=1 --mode save --folder '" +
+                            (Home / "pricetotals").string() + "'");
+    PricesLog += Log();
+    PricesReaderStatus |= ReadSheets(Home / "pricetotals");
   }
 
   // Every saved workbook of the folder through openpyxl, its sheets into Sheets.
@@ -154,8 +169,9 @@ class ClientDeskCatalogue : public ::testing::Test {
   }
 
   static inline fs::path Home;
-  static inline std::string Database, RunLog, AccountsLog;
+  static inline std::string Database, RunLog, AccountsLog, PricesLog;
   static inline int RunStatus = -1, ReaderStatus = -1, AccountsStatus = -1, AccountsReaderStatus = -1;
+  static inline int PricesStatus = -1, PriceTotalsStatus = -1, PricesReaderStatus = -1;
   static inline const std::string AccountReports =
       " --report 2 --report 10 --report 12 --report 13 --report 19 --report 27 --report 28"
       " --report 18 --report 25 --report 26 --report 60 --report 64 --report 47";
@@ -651,6 +667,136 @@ TEST_F(ClientDeskCatalogue, AcquirerTurnoverAddsUpTheClientsServicings) {
   EXPECT_NEAR(footers, want, 0.01);
   EXPECT_NEAR(perService, want, 0.01);
   EXPECT_NEAR(total, want, 0.01);
+}
+
+// --- Turnovers by price and service ------------------------------------------------------------------------
+
+// What each client paid for its servicings of active services within the
+// period, GeneralDesk's servicing turnover.
+const char* const PaidForActiveSql =
+    "SELECT v.ID_CLIENT, SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN SERVICE s ON s.ID = v.ID_SERVICE "
+    "WHERE s.RACTIVE = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E GROUP BY v.ID_CLIENT";
+
+TEST_F(ClientDeskCatalogue, PriceAndServiceTurnoversAreSavedAndOpenInOpenpyxl) {
+  ASSERT_EQ(PricesStatus, 0) << PricesLog;
+  ASSERT_EQ(PriceTotalsStatus, 0) << PricesLog;
+  EXPECT_EQ(PricesReaderStatus, 0);
+  for (auto [sheet, aux] : {std::pair{"ClientPrice", 39}, {"ClientPriceTotal", 40}, {"TransactionOfServices", 16},
+                            {"ClientServices", 9}}) {
+    SCOPED_TRACE(sheet);
+    EXPECT_GT(Sheet(sheet).LastRow, 12);
+    // The auxiliary columns are cleared; the groups without a service are gone.
+    for (const auto& [cell, text] : Sheet(sheet).Cells) EXPECT_LT(cell.second, aux) << cell.first << ": " << text;
+  }
+}
+
+// Report 17: a client's line totals and its footer add up to what it paid
+// for its servicings; the groups follow the active services, and with
+// totals only each client's footer gives the same sums.
+TEST_F(ClientDeskCatalogue, TurnoverByPricesAddsUpTheClientsServicings) {
+  const auto paid = ByClient(PaidForActiveSql);
+  const TSheetCells& s = Sheet("ClientPrice");
+  EXPECT_EQ(s.At(7, 6), "Рубли");
+  EXPECT_EQ(s.At(8, 7), "Цена");
+  std::map<int, double> lines, footers;
+  int client = -1;
+  for (int row = 10; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id, lines[client] += 0;
+    if (s.At(row, 1) == "Итого по клиенту") footers[client] = s.Num(row, 37);
+    else if (client >= 0 && !s.At(row, 2).empty()) {
+      lines[client] += s.Num(row, 37);
+      // The line total is the sum of its groups.
+      double groups = 0;
+      for (int n = 0; n < 10; ++n) groups += s.Num(row, 8 + 3 * n);
+      EXPECT_NEAR(s.Num(row, 37), groups, 0.005) << row;
+    }
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  for (const auto& [id, sum] : footers) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(paid, id), 0.01);
+    EXPECT_NEAR(lines.at(id), sum, 0.01);
+  }
+  // Totals only: the sums of the service groups in the client's footer.
+  const TSheetCells& t = Sheet("ClientPriceTotal");
+  const int services = [this] {
+    auto db = DBConnect("sqlite:" + Database);
+    return db->Scalar("SELECT COUNT(*) FROM SERVICE WHERE RACTIVE = 1").AsInteger();
+  }();
+  ASSERT_LT(services, 10);
+  EXPECT_EQ(t.At(8, 5 + 4 * services), "Прим.");  // the groups past the last service are deleted
+  std::map<int, double> totals;
+  client = -1;
+  for (int row = 10; row <= t.LastRow; ++row) {
+    if (int id = ClientOf(t.At(row, 1)); id >= 0) client = id;
+    if (t.At(row, 1) != "Итого по клиенту") continue;
+    for (int n = 0; n < services; ++n) totals[client] += t.Num(row, 8 + 4 * n);
+  }
+  EXPECT_EQ(Keys(totals), Keys(footers));
+  for (const auto& [id, sum] : totals) EXPECT_NEAR(sum, footers.at(id), 0.01) << id;
+}
+
+// Report 9: every money account's footer bridges its opening and closing
+// balances by its top-ups, sales and write-offs; its lines add up to that
+// movement, and the closing balance is the client's money by the balance
+// routine GeneralDesk's client totals read.
+TEST_F(ClientDeskCatalogue, TurnoverByClientBridgesTheBalancesOfTheAccount) {
+  const TSheetCells& s = Sheet("TransactionOfServices");
+  const auto held = ByClient(
+      "SELECT c.ID, COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p WHERE p.ID_CLIENT = c.ID AND p.DATEOF <= :E), 0) "
+      "- COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 3 THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END) FROM TRN t "
+      "WHERE t.ID_CLIENT = c.ID AND t.OPERATION IN (1, 3, 4) AND t.DATEOF <= :E AND :B < :E), 0) FROM CLIENT c");
+  const auto paid = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM TRN WHERE OPERATION IN (1, 4) "
+                             "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  int client = -1, accounts = 0;
+  for (int row = 7; row + 4 <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Итого по счету", 0) != 0) continue;
+    SCOPED_TRACE(client);
+    ++accounts;
+    const double lines = s.Num(row, 10);
+    const double added = s.Num(row + 2, 5), sales = s.Num(row + 2, 8), opening = s.Num(row + 2, 11);
+    const double discarded = s.Num(row + 3, 5), closing = s.Num(row + 3, 11);
+    EXPECT_EQ(s.At(row + 3, 10), "Остаток на конец:");
+    EXPECT_NEAR(opening + added - sales - discarded, closing, 0.01);
+    EXPECT_NEAR(lines, added - sales - discarded, 0.01);
+    EXPECT_NEAR(sales, Or0(paid, client), 0.01);
+    EXPECT_NEAR(closing, held.at(client), 0.01);
+  }
+  EXPECT_GT(accounts, 0) << PricesLog;
+}
+
+// Report 23: each client's total and its inserted service totals are what
+// it paid for its servicings; the closing block's service totals add up to
+// the report's total.
+TEST_F(ClientDeskCatalogue, TurnoverByServicesAndPricesTotalsEveryClient) {
+  const auto paid = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN "
+                             "WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const TSheetCells& s = Sheet("ClientServices");
+  std::map<int, double> footers, serviceLines;
+  double report = 0, block = 0;
+  bool inBlock = false;
+  int client = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    const std::string caption = s.At(row, 4), first = s.At(row, 1);
+    if (first == "Итого по клиенту") footers[client] = s.Num(row, 7);
+    if (first == "Итого по отчету") report = s.Num(row, 7);
+    if (first == "Итого по услугам и ценам:") inBlock = true;
+    if (caption.rfind("Итого ", 0) != 0) continue;
+    if (inBlock) block += s.Num(row, 7);
+    else serviceLines[client] += s.Num(row, 7);
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  double want = 0;
+  for (const auto& [id, sum] : footers) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(paid, id), 0.01);
+    EXPECT_NEAR(serviceLines[id], sum, 0.01);
+    want += sum;
+  }
+  EXPECT_NEAR(report, want, 0.01);
+  EXPECT_NEAR(block, want, 0.01);
 }
 
 }  // namespace

@@ -94,6 +94,11 @@ const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
 const char* const ClientAccountOptions =
     " --check all --set chbGetPaymentName=1 --set chkTurnoverByAcquirerSrvTotal=1";
+// The client turnovers by price and service: totals per service and price,
+// then the variants of prices by total and of the turnover by service.
+const char* const ClientPriceOptions = " --check all --set chbTotalSRV=1 --set chbServiceSummary9=1";
+const char* const ClientPriceTotalOptions =
+    " --check all --set CheckBoxClientPriceTotal=1 --set RadioGroupClient=1 --set chbShowImportID=1";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
 
@@ -166,6 +171,9 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 28, ClientAccountOptions}, {"ClientDesk", 18, ClientAccountOptions},
     {"ClientDesk", 26, ClientAccountOptions}, {"ClientDesk", 60, ClientAccountOptions},
     {"ClientDesk", 64, ClientAccountOptions}, {"ClientDesk", 47, ClientAccountOptions},
+    {"ClientDesk", 17, ClientPriceOptions},   {"ClientDesk", 9, ClientPriceOptions},
+    {"ClientDesk", 23, ClientPriceOptions},   {"ClientDesk", 17, ClientPriceTotalOptions},
+    {"ClientDesk", 9, ClientPriceTotalOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
