@@ -77,7 +77,7 @@ class ClientDeskCatalogue : public ::testing::Test {
     AccountsReaderStatus = ReadSheets(Home / "accounts");
     // The turnovers by price and service, then the prices by total.
     fs::create_directories(Home / "prices");
-    PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23"
+    PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23 --report 62"
                        " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
                        " --set chbTotalSRV=1 --set chbServiceSummary9=1 --mode save --folder '" +
                        (Home / "prices").string() + "'");
@@ -682,7 +682,7 @@ TEST_F(ClientDeskCatalogue, PriceAndServiceTurnoversAreSavedAndOpenInOpenpyxl) {
   ASSERT_EQ(PriceTotalsStatus, 0) << PricesLog;
   EXPECT_EQ(PricesReaderStatus, 0);
   for (auto [sheet, aux] : {std::pair{"ClientPrice", 39}, {"ClientPriceTotal", 40}, {"TransactionOfServices", 16},
-                            {"ClientServices", 9}}) {
+                            {"ClientServices", 9}, {"FixedPriceRecharge", 10}}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 12);
     // The auxiliary columns are cleared; the groups without a service are gone.
@@ -724,7 +724,7 @@ TEST_F(ClientDeskCatalogue, TurnoverByPricesAddsUpTheClientsServicings) {
     return db->Scalar("SELECT COUNT(*) FROM SERVICE WHERE RACTIVE = 1").AsInteger();
   }();
   ASSERT_LT(services, 10);
-  EXPECT_EQ(t.At(8, 5 + 4 * services), "Прим.");  // the groups past the last service are deleted
+  EXPECT_EQ(t.At(7, 5 + 4 * services), "Прим.");  // the groups past the last service are deleted
   std::map<int, double> totals;
   client = -1;
   for (int row = 10; row <= t.LastRow; ++row) {
@@ -797,6 +797,36 @@ TEST_F(ClientDeskCatalogue, TurnoverByServicesAndPricesTotalsEveryClient) {
   }
   EXPECT_NEAR(report, want, 0.01);
   EXPECT_NEAR(block, want, 0.01);
+}
+
+// Report 62: each client's footer is what it bought at fixed prices onto
+// its goods accounts and cards within the period.
+TEST_F(ClientDeskCatalogue, TopUpsAtFixedPricesAreTheGoodsBoughtWithinThePeriod) {
+  const auto onAccounts = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * PRICE) FROM ACCOUNT_MOVE WHERE MARK = 1 "
+                                   "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const auto onCards = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * AFTER_PRICE) FROM TRN WHERE OPERATION = 2 "
+                                "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const TSheetCells& s = Sheet("FixedPriceRecharge");
+  std::map<int, double> accounts, cards;
+  int client = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по клиенту") accounts[client] = s.Num(row, 7), cards[client] = s.Num(row, 8);
+  }
+  ASSERT_FALSE(accounts.empty()) << PricesLog;
+  // Every client that bought goods within the period is shown.
+  const auto firms = ByClient("SELECT ID, WHO FROM CLIENT WHERE WHO = 1 AND IN_WORK = 1 AND :B < :E");
+  std::set<int> buyers;
+  for (const auto& [id, sum] : onAccounts)
+    if (firms.count(id) && sum > 0) buyers.insert(id);
+  for (const auto& [id, sum] : onCards)
+    if (firms.count(id) && sum > 0) buyers.insert(id);
+  EXPECT_EQ(Keys(accounts), buyers);
+  for (const auto& [id, sum] : accounts) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(onAccounts, id), 0.01);
+    EXPECT_NEAR(cards.at(id), Or0(onCards, id), 0.01);
+  }
 }
 
 }  // namespace

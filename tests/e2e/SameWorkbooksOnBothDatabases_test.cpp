@@ -173,7 +173,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 64, ClientAccountOptions}, {"ClientDesk", 47, ClientAccountOptions},
     {"ClientDesk", 17, ClientPriceOptions},   {"ClientDesk", 9, ClientPriceOptions},
     {"ClientDesk", 23, ClientPriceOptions},   {"ClientDesk", 17, ClientPriceTotalOptions},
-    {"ClientDesk", 9, ClientPriceTotalOptions},
+    {"ClientDesk", 9, ClientPriceTotalOptions}, {"ClientDesk", 62, ClientPriceOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
