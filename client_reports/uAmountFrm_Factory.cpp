@@ -11,6 +11,7 @@
 #include "EXLChargeCardsRep.h"
 #include "EXLClientPriceRep.h"
 #include "EXLClientPriceTotalRep.h"
+#include "EXLCorrTrnRep.h"
 #include "EXLPurseCardRep.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -28,6 +29,7 @@
 #include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
 #include "uEXLClientCardCount.h"
+#include "uEXLBalanceFP.h"
 #include "uEXLClientServices.h"
 #include "uEXLFixedPriceRecharge.h"
 #include "uEXLCardBalanceClnt.h"
@@ -329,6 +331,20 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
+    case 43: {
+      auto* m = NewModule<TEXLBalanceFP>(this, result);
+      m->BalanceDate = PageControl<TDateTimePicker>("dtsBalanceFPDateOF")->DateTime();
+      module = m;
+      break;
+    }
+    case 16: {
+      auto* m = NewModule<TEXLCorrTrn>(this, result);
+      m->UseCorrections = Check("CheckBoxCorrection")->Checked();
+      m->UseCompensations = Check("CheckBoxDiscount")->Checked();
+      m->ByProcessingDate = Radio("RadioGroupIS_PROCESSING")->ItemIndex() == 0;
+      module = m;
+      break;
+    }
     case 62: {
       auto* m = NewModule<TEXLFixedPriceRecharge>(this, result);
       TDBItemList* list = PanelList("edpSrvList3");

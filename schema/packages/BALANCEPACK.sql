@@ -1650,3 +1650,24 @@ BEGIN
     GROUP BY v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE
     ORDER BY v.ID_SERVICE, v.AFTER_PRICE;
 END;
+
+-- The client's fixed-price balances on P_DATE_OF: every record of its
+-- balances made by then, in the order they were made (a move out of a
+-- balance comes right before the new balance it makes), each with what was
+-- sold from its balance by then (REALIZ, REALIZ_SUMM).
+PROCEDURE GET_BALANCE_FP(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_DATE_OF IN DATE, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT r.LINK_GUID, r.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME, r.DATE_RECORD, r.PRICE, r.AMOUNT,
+           r.SUMMA,
+           COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x
+                     WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF <= :P_DATE_OF), 0) AS REALIZ,
+           COALESCE((SELECT SUM(x.SUMMA) FROM FP_BALANCE_SALE x
+                     WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF <= :P_DATE_OF), 0) AS REALIZ_SUMM,
+           r.DATE_TRN, r.TYPE_RECORD
+    FROM FP_BALANCE_RECORD r
+    JOIN CLIENT c ON c.ID = r.ID_CLIENT
+    JOIN SERVICE s ON s.ID = r.ID_SERVICE
+    WHERE r.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND r.DATE_TRN <= :P_DATE_OF
+    ORDER BY r.DATE_TRN, r.ID;
+END;

@@ -682,3 +682,33 @@ BEGIN
                  AND (t.OPERATION = 3 OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)) x
          ORDER BY x.ID_CURRENCY, CASE WHEN :P_SORT = 'SERVICE' THEN x.SERVICE_KEY ELSE 0 END, x.DATEOF, x.LINE_ID;
 END;
+
+-- The corrections (P_CORR 1) and compensations (P_DISC 1) of the client's
+-- servicings taken within the period: by the date the database processed
+-- them (IS_PROCESSING 1) or by the date they were made. Each comes with its
+-- servicing: the transaction's key, service, quantity, price and sum (in
+-- the money account's currency), the card and the outlet.
+FUNCTION GET_CORR_AND_DISC(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                           P_CORR IN FLOAT, P_DISC IN FLOAT, IS_PROCESSING IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.TRN_GUID, x.ID_SERVICE, x.NAME_SERVICE, x.OPERATION, x.PRICE, x.AMOUNT, x.ID_CURRENCY,
+                x.NAME_CURRENCY, x.SUMPRICE, x.DATE_OF, x.TYPE_CORR, x.DAMOUNT, x.DPRICETRM, x.DPRICECLN, x.DSUMPRICE,
+                TO_CHAR(x.DATE_D, 'DD.MM.YYYY') AS DATE_D, x.TYPE_D, x.VALUE_D, x.CARD, x.NAME_POS
+         FROM (SELECT TO_CHAR(t.ID) AS TRN_GUID, t.ID AS TRN_ID, t.ID_SERVICE, s.NAME AS NAME_SERVICE,
+                      'Обслуживание' AS OPERATION, t.AFTER_PRICE AS PRICE, t.AMOUNT, 1 AS ID_CURRENCY,
+                      m.NAME AS NAME_CURRENCY, t.AFTER_SUMPRICE AS SUMPRICE, TO_CHAR(t.DATEOF, 'DD.MM.YYYY') AS DATE_OF,
+                      r.TYPE_CORR, r.DAMOUNT, r.DPRICETRM, r.DPRICECLN, r.DSUMPRICE,
+                      CASE WHEN COALESCE(:IS_PROCESSING, 1) = 1 THEN r.DATE_PROCESSED ELSE r.DATE_MADE END AS DATE_D,
+                      r.TYPE_D, r.VALUE_D, k.GRAFNUM AS CARD, p.NAME AS NAME_POS, r.ID AS CORR_ID
+               FROM SERVICING_CHANGE r
+               JOIN TRN t ON t.ID = r.ID_TRN
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN CARD k ON k.ID = t.ID_CARD
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               JOIN SERVICE m ON m.ID = 1
+               JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+               WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                 AND ((r.TYPE_CORR = 2 AND COALESCE(:P_CORR, 0) = 1) OR (r.TYPE_CORR = 1 AND COALESCE(:P_DISC, 0) = 1))) x
+         WHERE x.DATE_D >= :PDATEOFSTART AND x.DATE_D <= :PDATEOFEND
+         ORDER BY x.TRN_ID, x.DATE_D, x.CORR_ID;
+END;

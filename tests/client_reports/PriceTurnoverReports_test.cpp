@@ -13,10 +13,12 @@
 #include "DemoDatabase.h"
 #include "EXLClientPriceRep.h"
 #include "EXLClientPriceTotalRep.h"
+#include "EXLCorrTrnRep.h"
 #include "MessageBoxService.h"
 #include "Ora.h"
 #include "Workbook.h"
 #include "uComFunctions.h"
+#include "uEXLBalanceFP.h"
 #include "uEXLClientServices.h"
 #include "uEXLFixedPriceRecharge.h"
 #include "uTransactionOfServices.h"
@@ -25,10 +27,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int Holder = 960;  // a firm of known fixed-price balances
+
+// Balances of the holder: A bought 1000 at 50 and partly sold; B bought
+// 500 at 40, partly sold, its rest moved into C on 12 January, C partly
+// sold; D bought 300 at 30, partly sold, its rest moved into E on 15
+// January, E sold out on 25 January.
 const TTestDatabase& PriceDatabase() {
   static const TTestDatabase db("pricereports", 6, 13);
   static const bool prepared = [] {
-    db.Connect()->ExecSQL("UPDATE SERVICE SET RACTIVE = 0 WHERE ID > 3");
+    auto c = db.Connect();
+    c->ExecSQL("UPDATE SERVICE SET RACTIVE = 0 WHERE ID > 3");
+    c->ExecSQL("INSERT INTO CLIENT (ID, WHO, ID_EMITENT, ID_FILIAL, NAME, IN_WORK, CLIENTTYPE) "
+               "SELECT 960, 1, ID_EMITENT, ID_FILIAL, 'Фирма с ФЦ', 1, 0 FROM CLIENT WHERE ID = 1");
+    c->ExecSQL("INSERT INTO PAYMENT (ID, ID_CLIENT, DATEOF, ID_SERVICE, ID_PAY, AMOUNT, DOC_NUM) "
+               "VALUES (96001, 960, :D, 1, 1, 777, 'П')",
+               {{"D", Variant(TDateTime(EncodeDate(2024, 1, 3)))}});
+    int id = 96000;
+    for (auto [guid, day, moved, type, price, amount] :
+         {std::tuple{"A", 5, 5, 1, 50, 1000}, {"B", 6, 6, 1, 40, 500}, {"D", 7, 7, 1, 30, 300},
+          {"B", 6, 12, 2, 40, -400}, {"C", 12, 12, 1, 40, 400}, {"D", 7, 15, 2, 30, -200}, {"E", 15, 15, 1, 30, 200}})
+      c->ExecSQL("INSERT INTO FP_BALANCE_RECORD (ID, ID_CLIENT, LINK_GUID, ID_SERVICE, DATE_RECORD, DATE_TRN, "
+                 "TYPE_RECORD, PRICE, AMOUNT, SUMMA) VALUES (:ID, 960, :G, 2, :D, :T, :K, :P, :A, :S)",
+                 {{"ID", Variant(++id)}, {"G", Variant(std::string(32, *guid))},
+                  {"D", Variant(TDateTime(EncodeDate(2024, 1, day)))}, {"T", Variant(TDateTime(EncodeDate(2024, 1, moved)))},
+                  {"K", Variant(type)}, {"P", Variant(price)}, {"A", Variant(amount)}, {"S", Variant(amount * price)}});
+    for (auto [guid, day, price, amount] :
+         {std::tuple{"A", 10, 50, 200}, {"B", 8, 40, 100}, {"C", 20, 40, 100}, {"D", 9, 30, 100}, {"E", 25, 30, 200}})
+      c->ExecSQL("INSERT INTO FP_BALANCE_SALE (ID, LINK_GUID, DATEOF, AMOUNT, SUMMA) VALUES (:ID, :G, :D, :A, :S)",
+                 {{"ID", Variant(++id)}, {"G", Variant(std::string(32, *guid))},
+                  {"D", Variant(TDateTime(EncodeDate(2024, 1, day)))}, {"A", Variant(amount)},
+                  {"S", Variant(amount * price)}});
     return true;
   }();
   (void)prepared;
@@ -244,6 +273,81 @@ TEST_F(PriceTurnoverReportsTest, ServiceAndPriceLinesGatherAllClientsPerService)
   for (const auto& [service, order] : levels) {
     EXPECT_EQ(order.front(), 0) << service;
     EXPECT_EQ(order.back(), 2) << service;
+  }
+}
+
+// Report 16: the options choose the kinds of change and the date they are
+// taken by; each change stands under its servicing with the kind in words.
+TEST_F(PriceTurnoverReportsTest, CorrectionsFollowTheirOptions) {
+  struct TCase {
+    bool Corrections, Compensations, ByProcessing;
+    const char* Where;
+  };
+  const TCase cases[] = {
+      {true, true, true, "r.DATE_PROCESSED >= :B AND r.DATE_PROCESSED < :E"},
+      {true, false, true, "r.TYPE_CORR = 2 AND r.DATE_PROCESSED >= :B AND r.DATE_PROCESSED < :E"},
+      {false, true, false, "r.TYPE_CORR = 1 AND r.DATE_MADE >= :B AND r.DATE_MADE < :E"},
+      {false, false, true, "1 = 0 AND :B < :E"},
+  };
+  auto c = PriceDatabase().Connect();
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Where);
+    auto* m = Make<TEXLCorrTrn>([&t](TEXLCorrTrn& r) {
+      r.UseCorrections = t.Corrections;
+      r.UseCompensations = t.Compensations;
+      r.ByProcessingDate = t.ByProcessing;
+    });
+    double sum = 0;
+    int rows = 0;
+    for (m->DS->First(); !m->DS->Eof(); m->DS->Next(), ++rows) {
+      sum += m->DS->FieldByName("DSUMPRICE")->AsFloat();
+      const int kind = m->DS->FieldByName("TYPE_CORR")->AsInteger();
+      EXPECT_EQ(m->DS->FieldByName("NAME_TYPE_CORR")->AsString(), kind == 1 ? "Компенсация" : "Корректировки");
+      EXPECT_EQ(m->DS->FieldByName("VALUE_D")->IsNull(), kind == 2);
+    }
+    std::string firms;
+    for (int id : Firms) firms += (firms.empty() ? "" : ",") + std::to_string(id);
+    const TDBParams period{{"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+                           {"E", Variant(TDateTime(EncodeDate(2024, 4, 1)))}};
+    auto want = c->OpenQuery(std::string("SELECT COUNT(*), COALESCE(SUM(r.DSUMPRICE), 0) FROM SERVICING_CHANGE r "
+                                         "JOIN TRN t ON t.ID = r.ID_TRN WHERE t.ID_CLIENT IN (") +
+                                 firms + ") AND " + t.Where,
+                             period);
+    ASSERT_TRUE(want->Next());
+    EXPECT_EQ(rows, want->Value(0).AsInteger());
+    EXPECT_NEAR(sum, want->Value(1).AsDouble(), 0.005);
+    if (t.Corrections && t.Compensations) EXPECT_GT(rows, 0);
+  }
+}
+
+// Report 43 for the holder: on 1 February A and B stand with their rests,
+// B's move links to C, and D goes with E, which is sold out; on 11
+// January, before the moves, A, B and D stand.
+TEST_F(PriceTurnoverReportsTest, FixedPriceBalancesLinkMovesAndDropUsedUpChains) {
+  Grid->EmptyDataSet();
+  Grid->AppendRecord({Variant(Holder), Variant("Фирма с ФЦ"), Variant(""), Variant(""), Variant(""), Variant(""),
+                      Variant(1), Variant("+")});
+  const std::string a(32, 'A'), b(32, 'B'), c(32, 'C'), d(32, 'D');
+  struct TCase {
+    TDateTime Date;
+    std::vector<std::vector<std::string>> Rows;  // LINK_GUID, AMOUNT_END, SUM, LINK
+  };
+  const TCase cases[] = {
+      {TDateTime(EncodeDate(2024, 2, 1)),
+       {{a, "800", "40000", ""}, {b, "400", "16000", ""}, {b, "0", "-16000", c}, {c, "300", "12000", ""}}},
+      {TDateTime(EncodeDate(2024, 1, 11)), {{a, "800", "40000", ""}, {b, "400", "16000", ""}, {d, "200", "6000", ""}}},
+  };
+  for (const TCase& t : cases) {
+    auto* m = Make<TEXLBalanceFP>([&t](TEXLBalanceFP& r) { r.BalanceDate = t.Date; });
+    std::vector<std::vector<std::string>> rows;
+    for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+      rows.push_back({m->DS->FieldByName("LINK_GUID")->AsString(), FloatToStr(m->DS->FieldByName("AMOUNT_END")->AsFloat()),
+                      FloatToStr(m->DS->FieldByName("SUM")->AsFloat()), m->DS->FieldByName("LINK")->AsString()});
+      // The client's money sits beside its balances, not beside a move.
+      if (m->DS->FieldByName("LINK")->AsString().empty())
+        EXPECT_EQ(m->DS->FieldByName("balance")->AsFloat(), 777.0);
+    }
+    EXPECT_EQ(rows, t.Rows);
   }
 }
 

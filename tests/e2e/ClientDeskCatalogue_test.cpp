@@ -77,9 +77,10 @@ class ClientDeskCatalogue : public ::testing::Test {
     AccountsReaderStatus = ReadSheets(Home / "accounts");
     // The turnovers by price and service, then the prices by total.
     fs::create_directories(Home / "prices");
-    PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23 --report 62"
+    PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23 --report 62 --report 16 --report 43"
                        " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
-                       " --set chbTotalSRV=1 --set chbServiceSummary9=1 --mode save --folder '" +
+                       " --set chbTotalSRV=1 --set chbServiceSummary9=1 --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59'"
+                       " --mode save --folder '" +
                        (Home / "prices").string() + "'");
     PricesLog = Log();
     PricesReaderStatus = ReadSheets(Home / "prices");
@@ -682,7 +683,8 @@ TEST_F(ClientDeskCatalogue, PriceAndServiceTurnoversAreSavedAndOpenInOpenpyxl) {
   ASSERT_EQ(PriceTotalsStatus, 0) << PricesLog;
   EXPECT_EQ(PricesReaderStatus, 0);
   for (auto [sheet, aux] : {std::pair{"ClientPrice", 39}, {"ClientPriceTotal", 40}, {"TransactionOfServices", 16},
-                            {"ClientServices", 9}, {"FixedPriceRecharge", 10}}) {
+                            {"ClientServices", 9}, {"FixedPriceRecharge", 10},
+                            {"CORR_AND_DISC", 23}, {"BalanceFP", 12}}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 12);
     // The auxiliary columns are cleared; the groups without a service are gone.
@@ -827,6 +829,41 @@ TEST_F(ClientDeskCatalogue, TopUpsAtFixedPricesAreTheGoodsBoughtWithinThePeriod)
     EXPECT_NEAR(sum, Or0(onAccounts, id), 0.01);
     EXPECT_NEAR(cards.at(id), Or0(onCards, id), 0.01);
   }
+}
+
+// Report 16: each client's footer adds up the changes of its servicings
+// the database processed within the period.
+TEST_F(ClientDeskCatalogue, CorrectionsOfServicingsAreThoseProcessedWithinThePeriod) {
+  const auto changed = ByClient("SELECT t.ID_CLIENT, SUM(r.DSUMPRICE) FROM SERVICING_CHANGE r JOIN TRN t ON t.ID = r.ID_TRN "
+                                "WHERE r.DATE_PROCESSED >= :B AND r.DATE_PROCESSED <= :E GROUP BY t.ID_CLIENT");
+  const TSheetCells& s = Sheet("CORR_AND_DISC");
+  std::map<int, double> footers;
+  int client = -1;
+  for (int row = 9; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по клиенту") footers[client] = s.Num(row, 19);
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  for (const auto& [id, sum] : footers) EXPECT_NEAR(sum, Or0(changed, id), 0.01) << id;
+}
+
+// Report 43: each client's footer is what is left of its fixed-price
+// balances at the end of the chosen day, by what was bought, moved and sold.
+TEST_F(ClientDeskCatalogue, FixedPriceBalancesAreWhatIsLeftOnTheDay) {
+  const auto left = ByClient(
+      "SELECT r.ID_CLIENT, SUM(r.SUMMA) - COALESCE((SELECT SUM(x.SUMMA) FROM FP_BALANCE_SALE x "
+      "WHERE x.DATEOF <= :E AND x.LINK_GUID IN (SELECT y.LINK_GUID FROM FP_BALANCE_RECORD y "
+      "WHERE y.ID_CLIENT = r.ID_CLIENT AND y.TYPE_RECORD = 1 AND y.DATE_TRN <= :E)), 0) "
+      "FROM FP_BALANCE_RECORD r WHERE r.DATE_TRN <= :E AND :B < :E GROUP BY r.ID_CLIENT");
+  const TSheetCells& s = Sheet("BalanceFP");
+  std::map<int, double> footers;
+  int client = -1;
+  for (int row = 9; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по клиенту") footers[client] = s.Num(row, 10);
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  for (const auto& [id, sum] : footers) EXPECT_NEAR(sum, Or0(left, id), 0.01) << id;
 }
 
 }  // namespace
