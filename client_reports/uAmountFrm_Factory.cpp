@@ -31,6 +31,7 @@
 #include "uEXLClientCardCount.h"
 #include "uEXLBalanceFP.h"
 #include "uEXLClientServices.h"
+#include "uEXLFixedPriceActivities.h"
 #include "uEXLFixedPriceRecharge.h"
 #include "uEXLCardBalanceClnt.h"
 #include "uEXLCardExpenseRep.h"
@@ -331,6 +332,20 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
+    case 24: {
+      auto* m = NewModule<TEXLFixedPriceActivities>(this, result);
+      TDBItemList* list = PanelList("edpSrvList2");
+      m->NeedServiceList = list && !list->All;
+      m->HideWithoutTopUps = Check("chkNotViewAccountIn")->Checked();
+      m->HideWithoutWriteOffs = Check("chkNotViewAccountOut")->Checked();
+      m->HideWithoutUses = Check("chkNotViewServicing")->Checked();
+      m->RestKinds = std::string(Check("chkRaiseRest")->Checked() ? "1" : "0") +
+                     (Check("chkUseRest")->Checked() ? "1" : "0") + (Check("chkReturnRest")->Checked() ? "1" : "0");
+      m->ServiceTotals = Check("chkServiceItog")->Checked();
+      m->ChangeBeginRest = Check("chkChangeBeginAccount")->Checked();
+      module = m;
+      break;
+    }
     case 43: {
       auto* m = NewModule<TEXLBalanceFP>(this, result);
       m->BalanceDate = PageControl<TDateTimePicker>("dtsBalanceFPDateOF")->DateTime();

@@ -1671,3 +1671,75 @@ BEGIN
     WHERE r.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND r.DATE_TRN <= :P_DATE_OF
     ORDER BY r.DATE_TRN, r.ID;
 END;
+
+-- The client's fixed-price balances over the period, one line per balance:
+-- its service, price and date, the quantity it holds now (after every move
+-- out of it), its state ('Сформирован' while it holds a rest, 'Возвращен'
+-- when its rest was moved out, 'Использован' when sold out), its rest now
+-- and its value, and its movements of the period: the rest at the start,
+-- what came onto it (ACCOUNT_IN), what was moved out (ACCOUNT_OUT,
+-- negative), what was sold (SERVICING), the rest at the end, and the moves
+-- out after the period (ACCOUNT_OUT_SYSDATE). P_REMAINDER: "1" or "0" for
+-- the balances formed, used and returned; P_ACTIVITIES_SHOW: "1" for each
+-- of top-ups, moves out and sales a line must have had in the period to be
+-- shown (one of them is enough; "000" shows all). With P_NEED_SRV_LIST 1
+-- only the services listed under REP_FP_ACTIVITIES.
+FUNCTION GET_FP_ACTIVITIES(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_NEED_SRV_LIST IN FLOAT, P_ACTIVITIES_SHOW IN VARCHAR2,
+                           P_REMAINDER IN VARCHAR2, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT y.ID_SERVICE, y.SERVICE_NAME, y.SERVICE_MEASUREMENT, y.PRICE, y.AMOUNT, y.DATEOF, y.CURRENT_BALANCE,
+                y.REST_STATE, y.CREDITING_ON_POS, y.CURRENT_REST, y.IN_REST, y.ACCOUNT_IN, y.ACCOUNT_OUT, y.SERVICING,
+                y.OUT_REST, y.ACCOUNT_OUT_SYSDATE
+         FROM (SELECT b.ID_SERVICE, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_MEASUREMENT, b.PRICE,
+                      b.TOTAL AS AMOUNT, b.DATE_RECORD AS DATEOF,
+                      ROUND((b.TOTAL - b.SOLD) * b.PRICE, 2) AS CURRENT_BALANCE,
+                      CASE WHEN b.TOTAL - b.SOLD > 0 THEN 'Сформирован' WHEN b.MOVED = 1 THEN 'Возвращен'
+                           ELSE 'Использован' END AS REST_STATE,
+                      CASE WHEN b.TOTAL - b.SOLD > 0 THEN 1 WHEN b.MOVED = 1 THEN 3 ELSE 2 END AS STATE,
+                      'Нет' AS CREDITING_ON_POS, b.TOTAL - b.SOLD AS CURRENT_REST,
+                      b.IN_BEFORE - b.SOLD_BEFORE AS IN_REST, b.ACC_IN AS ACCOUNT_IN, b.ACC_OUT AS ACCOUNT_OUT,
+                      b.SOLD_IN AS SERVICING, b.IN_BEFORE - b.SOLD_BEFORE + b.ACC_IN + b.ACC_OUT - b.SOLD_IN AS OUT_REST,
+                      b.OUT_AFTER AS ACCOUNT_OUT_SYSDATE
+               FROM (SELECT r.LINK_GUID, MIN(r.ID_SERVICE) AS ID_SERVICE, MIN(r.PRICE) AS PRICE,
+                            MIN(r.DATE_RECORD) AS DATE_RECORD, MIN(r.DATE_TRN) AS FIRST_TRN, SUM(r.AMOUNT) AS TOTAL,
+                            SUM(CASE WHEN r.DATE_TRN < :PDATEOFSTART THEN r.AMOUNT ELSE 0 END) AS IN_BEFORE,
+                            SUM(CASE WHEN r.TYPE_RECORD = 1 AND r.DATE_TRN >= :PDATEOFSTART AND r.DATE_TRN <= :PDATEOFEND
+                                     THEN r.AMOUNT ELSE 0 END) AS ACC_IN,
+                            SUM(CASE WHEN r.TYPE_RECORD = 2 AND r.DATE_TRN >= :PDATEOFSTART AND r.DATE_TRN <= :PDATEOFEND
+                                     THEN r.AMOUNT ELSE 0 END) AS ACC_OUT,
+                            SUM(CASE WHEN r.TYPE_RECORD = 2 AND r.DATE_TRN > :PDATEOFEND THEN r.AMOUNT ELSE 0 END)
+                              AS OUT_AFTER,
+                            MAX(CASE WHEN r.TYPE_RECORD = 2 THEN 1 ELSE 0 END) AS MOVED,
+                            COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x WHERE x.LINK_GUID = r.LINK_GUID), 0)
+                              AS SOLD,
+                            COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x
+                                      WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF < :PDATEOFSTART), 0) AS SOLD_BEFORE,
+                            COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x
+                                      WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF >= :PDATEOFSTART
+                                        AND x.DATEOF <= :PDATEOFEND), 0) AS SOLD_IN
+                     FROM FP_BALANCE_RECORD r
+                     JOIN CLIENT c ON c.ID = r.ID_CLIENT
+                     WHERE r.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                       AND (COALESCE(:P_NEED_SRV_LIST, 0) = 0
+                            OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_FP_ACTIVITIES' AND i.ID = r.ID_SERVICE))
+                     GROUP BY r.LINK_GUID) b
+               JOIN SERVICE s ON s.ID = b.ID_SERVICE
+               WHERE b.FIRST_TRN <= :PDATEOFEND) y
+         WHERE SUBSTR(:P_REMAINDER, y.STATE, 1) = '1'
+           AND ((SUBSTR(:P_ACTIVITIES_SHOW, 1, 1) <> '1' AND SUBSTR(:P_ACTIVITIES_SHOW, 2, 1) <> '1'
+                 AND SUBSTR(:P_ACTIVITIES_SHOW, 3, 1) <> '1')
+                OR (SUBSTR(:P_ACTIVITIES_SHOW, 1, 1) = '1' AND y.ACCOUNT_IN <> 0)
+                OR (SUBSTR(:P_ACTIVITIES_SHOW, 2, 1) = '1' AND y.ACCOUNT_OUT <> 0)
+                OR (SUBSTR(:P_ACTIVITIES_SHOW, 3, 1) = '1' AND y.SERVICING <> 0))
+         ORDER BY y.SERVICE_NAME, y.DATEOF, y.PRICE;
+END;
+
+-- What the client's cards hold of a service: the balances of their purses.
+-- P_WHO 2 firms, 3 private persons; P_SCHEMA is not used by the centre.
+FUNCTION Get_SUM_REST_ON_CARDS(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_SRV_ID IN FLOAT, P_SCHEMA IN FLOAT) RETURN FLOAT
+BEGIN
+  RETURN (SELECT COALESCE(SUM(p.BALANCE), 0) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
+          JOIN CLIENT c ON c.ID = k.ID_CLIENT
+          WHERE k.ID_CLIENT = :P_CLIENT_ID AND p.ID_SERVICE = :P_SRV_ID
+            AND c.WHO = CASE WHEN :P_WHO = 2 THEN 1 ELSE 0 END);
+END;

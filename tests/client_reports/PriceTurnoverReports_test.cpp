@@ -20,6 +20,7 @@
 #include "uComFunctions.h"
 #include "uEXLBalanceFP.h"
 #include "uEXLClientServices.h"
+#include "uEXLFixedPriceActivities.h"
 #include "uEXLFixedPriceRecharge.h"
 #include "uTransactionOfServices.h"
 
@@ -150,7 +151,9 @@ TEST_F(PriceTurnoverReportsTest, PriceLinesCarryTheirTotalsAndAddUpPerClient) {
       amount += m->DS->FieldByName("AMOUNT_" + std::to_string(n))->AsFloat();
       sum += m->DS->FieldByName("SUMPRICE_" + std::to_string(n))->AsFloat();
       groups += m->DS->FieldByName("PRICE_" + std::to_string(n))->AsFloat() != 0;
-      if (n > 3) EXPECT_EQ(m->DS->FieldByName("AMOUNT_" + std::to_string(n))->AsFloat(), 0.0);
+      if (n > 3) {
+        EXPECT_EQ(m->DS->FieldByName("AMOUNT_" + std::to_string(n))->AsFloat(), 0.0);
+      }
     }
     EXPECT_EQ(groups, 1);  // one service and price a line
     EXPECT_NEAR(m->DS->FieldByName("TOTAL_AMOUNT")->AsFloat(), amount, 1e-9);
@@ -175,8 +178,12 @@ TEST_F(PriceTurnoverReportsTest, PriceTotalsMergeTheLinesOfOneClientOnly) {
     EXPECT_TRUE(keys.insert({client, m->DS->FieldByName("NUM_STR")->AsInteger()}).second);
     for (int n = 1; n <= 10; ++n) {
       TField* price = m->DS->FieldByName("PRICE_" + std::to_string(n));
-      if (n > 3) EXPECT_TRUE(price->IsNull()) << n;
-      if (!price->IsNull()) EXPECT_FALSE(m->DS->FieldByName("PERIOD_" + std::to_string(n))->AsString().empty());
+      if (n > 3) {
+        EXPECT_TRUE(price->IsNull()) << n;
+      }
+      if (!price->IsNull()) {
+        EXPECT_FALSE(m->DS->FieldByName("PERIOD_" + std::to_string(n))->AsString().empty());
+      }
       sums[client] += m->DS->FieldByName("SUMPRICE_" + std::to_string(n))->AsFloat();
     }
   }
@@ -225,7 +232,9 @@ TEST_F(PriceTurnoverReportsTest, ClientTurnoverSignsLinesAndGathersServiceTotals
   EXPECT_GT(servicings, 0);
   for (m->DS_2->First(); !m->DS_2->Eof(); m->DS_2->Next()) {
     const int service = m->DS_2->FieldByName("ID_SERVICE")->AsInteger();
-    if (service != 1) EXPECT_NEAR(m->DS_2->FieldByName("AMOUNT")->AsFloat(), services[service], 1e-6) << service;
+    if (service != 1) {
+      EXPECT_NEAR(m->DS_2->FieldByName("AMOUNT")->AsFloat(), services[service], 1e-6) << service;
+    }
   }
   // Online only unconfirmed: the centre confirms all, so no servicing.
   m = Make<TEXLTransactionOfServices>([](TEXLTransactionOfServices& r) { r.OnlineTrnType = 2; });
@@ -265,9 +274,10 @@ TEST_F(PriceTurnoverReportsTest, ServiceAndPriceLinesGatherAllClientsPerService)
     const int service = m->DS_2->FieldByName("ID_USLUGI")->AsInteger();
     const int level = m->DS_2->FieldByName("BAND_LEVEL")->AsInteger();
     levels[service].push_back(level);
-    if (level == 1)
+    if (level == 1) {
       EXPECT_NEAR(m->DS_2->FieldByName("AMOUNT")->AsFloat(), (lines[{service, m->DS_2->FieldByName("PRICE")->AsFloat()}]),
                   1e-6);
+    }
   }
   ASSERT_FALSE(levels.empty());
   for (const auto& [service, order] : levels) {
@@ -316,7 +326,9 @@ TEST_F(PriceTurnoverReportsTest, CorrectionsFollowTheirOptions) {
     ASSERT_TRUE(want->Next());
     EXPECT_EQ(rows, want->Value(0).AsInteger());
     EXPECT_NEAR(sum, want->Value(1).AsDouble(), 0.005);
-    if (t.Corrections && t.Compensations) EXPECT_GT(rows, 0);
+    if (t.Corrections && t.Compensations) {
+      EXPECT_GT(rows, 0);
+    }
   }
 }
 
@@ -344,10 +356,56 @@ TEST_F(PriceTurnoverReportsTest, FixedPriceBalancesLinkMovesAndDropUsedUpChains)
       rows.push_back({m->DS->FieldByName("LINK_GUID")->AsString(), FloatToStr(m->DS->FieldByName("AMOUNT_END")->AsFloat()),
                       FloatToStr(m->DS->FieldByName("SUM")->AsFloat()), m->DS->FieldByName("LINK")->AsString()});
       // The client's money sits beside its balances, not beside a move.
-      if (m->DS->FieldByName("LINK")->AsString().empty())
+      if (m->DS->FieldByName("LINK")->AsString().empty()) {
         EXPECT_EQ(m->DS->FieldByName("balance")->AsFloat(), 777.0);
+      }
     }
     EXPECT_EQ(rows, t.Rows);
+  }
+}
+
+// Report 24 for the holder over the quarter: every balance with its state
+// and movements; the quantity adds back the moves out unless the option
+// keeps it; the kinds of rest choose the lines; the cards are asked once.
+TEST_F(PriceTurnoverReportsTest, FixedPriceIndicatorsFollowStatesAndMoves) {
+  Grid->EmptyDataSet();
+  Grid->AppendRecord({Variant(Holder), Variant("Фирма с ФЦ"), Variant(""), Variant(""), Variant(""), Variant(""),
+                      Variant(1), Variant("+")});
+  struct TCase {
+    std::string Kinds;
+    bool KeepQuantity;
+    std::vector<std::vector<std::string>> Rows;  // state, AMOUNT, ACCOUNT_OUT, SERVICING, OUT_REST
+  };
+  const TCase cases[] = {
+      {"111", false,
+       {{"Сформирован", "1000", "0", "200", "800"}, {"Возвращен", "500", "400", "100", "0"},
+        {"Возвращен", "300", "200", "100", "0"}, {"Сформирован", "400", "0", "100", "300"},
+        {"Использован", "200", "0", "200", "0"}}},
+      {"011", true,
+       {{"Возвращен", "100", "400", "100", "0"}, {"Возвращен", "100", "200", "100", "0"},
+        {"Использован", "200", "0", "200", "0"}}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Kinds);
+    auto* m = Make<TEXLFixedPriceActivities>([&t](TEXLFixedPriceActivities& r) {
+      r.RestKinds = t.Kinds;
+      r.ChangeBeginRest = t.KeepQuantity;
+      r.ServiceTotals = true;
+    });
+    std::vector<std::vector<std::string>> rows;
+    double outRest = 0;
+    for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+      rows.push_back({m->DS->FieldByName("REST_STATE")->AsString(), FloatToStr(m->DS->FieldByName("AMOUNT")->AsFloat()),
+                      FloatToStr(m->DS->FieldByName("ACCOUNT_OUT")->AsFloat()),
+                      FloatToStr(m->DS->FieldByName("SERVICING")->AsFloat()),
+                      FloatToStr(m->DS->FieldByName("OUT_REST")->AsFloat())});
+      outRest += m->DS->FieldByName("OUT_REST")->AsFloat();
+    }
+    EXPECT_EQ(rows, t.Rows);
+    EXPECT_EQ(m->RestOnCardsCalls, 1);  // one service of one client
+    ASSERT_EQ(m->DS_2->RecordCount(), 1);
+    m->DS_2->First();
+    EXPECT_DOUBLE_EQ(m->DS_2->FieldByName("OUT_REST")->AsFloat(), outRest);
   }
 }
 

@@ -78,6 +78,7 @@ class ClientDeskCatalogue : public ::testing::Test {
     // The turnovers by price and service, then the prices by total.
     fs::create_directories(Home / "prices");
     PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23 --report 62 --report 16 --report 43"
+                       " --report 24 --set chkNotViewAccountIn=0 --set chkNotViewAccountOut=0"
                        " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
                        " --set chbTotalSRV=1 --set chbServiceSummary9=1 --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59'"
                        " --mode save --folder '" +
@@ -684,7 +685,7 @@ TEST_F(ClientDeskCatalogue, PriceAndServiceTurnoversAreSavedAndOpenInOpenpyxl) {
   EXPECT_EQ(PricesReaderStatus, 0);
   for (auto [sheet, aux] : {std::pair{"ClientPrice", 39}, {"ClientPriceTotal", 40}, {"TransactionOfServices", 16},
                             {"ClientServices", 9}, {"FixedPriceRecharge", 10},
-                            {"CORR_AND_DISC", 23}, {"BalanceFP", 12}}) {
+                            {"CORR_AND_DISC", 23}, {"BalanceFP", 12}, {"FixedPriceActivities", 17}}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 12);
     // The auxiliary columns are cleared; the groups without a service are gone.
@@ -864,6 +865,26 @@ TEST_F(ClientDeskCatalogue, FixedPriceBalancesAreWhatIsLeftOnTheDay) {
   }
   ASSERT_FALSE(footers.empty()) << PricesLog;
   for (const auto& [id, sum] : footers) EXPECT_NEAR(sum, Or0(left, id), 0.01) << id;
+}
+
+// Report 24 with every balance shown: the rests at the end of each
+// client's services add up to what its balances hold at the period's end.
+TEST_F(ClientDeskCatalogue, FixedPriceIndicatorsCloseWithTheRestsHeld) {
+  const auto held = ByClient(
+      "SELECT r.ID_CLIENT, SUM(r.AMOUNT) - COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x "
+      "WHERE x.DATEOF <= :E AND x.LINK_GUID IN (SELECT y.LINK_GUID FROM FP_BALANCE_RECORD y "
+      "WHERE y.ID_CLIENT = r.ID_CLIENT)), 0) "
+      "FROM FP_BALANCE_RECORD r WHERE r.DATE_TRN <= :E AND :B < :E GROUP BY r.ID_CLIENT");
+  const TSheetCells& s = Sheet("FixedPriceActivities");
+  std::map<int, double> rests;
+  int client = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по услуге") rests[client] += s.Num(row, 15);
+  }
+  ASSERT_FALSE(rests.empty()) << PricesLog;
+  EXPECT_EQ(Keys(rests), Keys(held));
+  for (const auto& [id, rest] : rests) EXPECT_NEAR(rest, Or0(held, id), 0.001) << id;
 }
 
 }  // namespace

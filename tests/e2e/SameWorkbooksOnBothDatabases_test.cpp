@@ -97,7 +97,7 @@ const char* const ClientAccountOptions =
 // The client turnovers by price and service: totals per service and price,
 // then the variants of prices by total and of the turnover by service.
 const char* const ClientPriceOptions = " --check all --set chbTotalSRV=1 --set chbServiceSummary9=1"
-                                       " --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59'";
+                                       " --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59' --set chkServiceItog=1";
 const char* const ClientPriceTotalOptions =
     " --check all --set CheckBoxClientPriceTotal=1 --set RadioGroupClient=1 --set chbShowImportID=1";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
@@ -176,6 +176,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 23, ClientPriceOptions},   {"ClientDesk", 17, ClientPriceTotalOptions},
     {"ClientDesk", 9, ClientPriceTotalOptions}, {"ClientDesk", 62, ClientPriceOptions},
     {"ClientDesk", 16, ClientPriceOptions},   {"ClientDesk", 43, ClientPriceOptions},
+    {"ClientDesk", 24, ClientPriceOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
