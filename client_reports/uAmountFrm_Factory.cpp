@@ -37,8 +37,10 @@
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
 #include "uEXLSmallFormatCashsCardClnt.h"
+#include "uPaySheet.h"
 #include "uPurseTurnoverOfClient.h"
 #include "uTransactionOfServices.h"
+#include "udmEXNoRealizeAccountRest.h"
 
 namespace {
 
@@ -332,6 +334,8 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
+    case 30: module = NewModule<TdmPaySheet>(this, result); break;
+    case 32: module = NewModule<TdmEXNoRealizeAccountRest>(this, result); break;
     case 24: {
       auto* m = NewModule<TEXLFixedPriceActivities>(this, result);
       TDBItemList* list = PanelList("edpSrvList2");

@@ -1743,3 +1743,59 @@ BEGIN
           WHERE k.ID_CLIENT = :P_CLIENT_ID AND p.ID_SERVICE = :P_SRV_ID
             AND c.WHO = CASE WHEN :P_WHO = 2 THEN 1 ELSE 0 END);
 END;
+
+-- The client's payments of the period for the payment sheet: each with its
+-- amount under "bank" (sumprice_first) when its reason (1 by bank, 2 in
+-- cash) is in the list kept under TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_FIRST
+-- and under "cash" (sumprice_second) when in the list under
+-- C$_ACC_CNG_RSN_SECOND; a list without rows counts its own reason (1 for
+-- bank, 2 for cash).
+FUNCTION PAY_SHEET(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT CASE WHEN EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_FIRST
+                                         AND i.ID = o.OPERATION)
+                       OR (o.OPERATION = 1 AND NOT EXISTS (SELECT 1 FROM X$TEMP_ID i
+                                                           WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_FIRST))
+                     THEN o.AMOUNT ELSE 0 END AS sumprice_first,
+                CASE WHEN EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_SECOND
+                                         AND i.ID = o.OPERATION)
+                       OR (o.OPERATION = 2 AND NOT EXISTS (SELECT 1 FROM X$TEMP_ID i
+                                                           WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_SECOND))
+                     THEN o.AMOUNT ELSE 0 END AS sumprice_second,
+                o.KOMMENT AS pay_desc, o.DATEOF AS date_of
+         FROM V_ACCOUNT_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = 1 AND o.MARK = 1 AND o.KIND = 0
+           AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+         ORDER BY o.DATEOF, o.ID_DOC;
+END;
+
+-- Per service of the client: its balance at the period's start, what came
+-- onto it and what was sold or taken off within the period. The money
+-- (service 1): the account and the cards' money, the payments, what the
+-- servicings cost and the write-offs from the cards; a goods account: its
+-- changes (ACCOUNT_MOVE).
+PROCEDURE GET_NO_REALIZE_ACCOUNT_REST(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                                      P_RESULT_SET OUT CURSOR)
+BEGIN
+  OPEN P_RESULT_SET FOR
+    SELECT x.SERVICE_ID AS service_id, s.MEASUREMENT AS service_unit, s.NAME AS service_name,
+           ROUND(SUM(x.ON_BEGIN), 3) AS amount_on_begin, ROUND(SUM(x.WRITTEN_ON), 3) AS amount_written_on,
+           ROUND(SUM(x.SELLING), 3) AS amount_selling
+    FROM (SELECT 1 AS SERVICE_ID,
+                 CASE WHEN m.DATEOF < :P_BEGIN_DATE THEN m.ACC + m.CARD ELSE 0 END AS ON_BEGIN,
+                 CASE WHEN m.DATEOF >= :P_BEGIN_DATE THEN m.INCOME ELSE 0 END AS WRITTEN_ON,
+                 CASE WHEN m.DATEOF >= :P_BEGIN_DATE THEN m.SALES + m.WRITE_OFF ELSE 0 END AS SELLING
+          FROM V_CLIENT_MONEY_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+          WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND m.DATEOF <= :P_END_DATE
+          UNION ALL
+          SELECT a.ID_SERVICE,
+                 CASE WHEN a.DATEOF < :P_BEGIN_DATE THEN a.MARK * a.AMOUNT ELSE 0 END,
+                 CASE WHEN a.DATEOF >= :P_BEGIN_DATE AND a.MARK = 1 THEN a.AMOUNT ELSE 0 END,
+                 CASE WHEN a.DATEOF >= :P_BEGIN_DATE AND a.MARK = -1 THEN a.AMOUNT ELSE 0 END
+          FROM ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+          WHERE a.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND a.DATEOF <= :P_END_DATE) x
+    JOIN SERVICE s ON s.ID = x.SERVICE_ID
+    GROUP BY x.SERVICE_ID, s.MEASUREMENT, s.NAME
+    ORDER BY x.SERVICE_ID;
+END;

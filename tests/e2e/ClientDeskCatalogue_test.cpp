@@ -78,7 +78,7 @@ class ClientDeskCatalogue : public ::testing::Test {
     // The turnovers by price and service, then the prices by total.
     fs::create_directories(Home / "prices");
     PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23 --report 62 --report 16 --report 43"
-                       " --report 24 --set chkNotViewAccountIn=0 --set chkNotViewAccountOut=0"
+                       " --report 24 --report 30 --set chkNotViewAccountIn=0 --set chkNotViewAccountOut=0"
                        " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
                        " --set chbTotalSRV=1 --set chbServiceSummary9=1 --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59'"
                        " --mode save --folder '" +
@@ -685,7 +685,8 @@ TEST_F(ClientDeskCatalogue, PriceAndServiceTurnoversAreSavedAndOpenInOpenpyxl) {
   EXPECT_EQ(PricesReaderStatus, 0);
   for (auto [sheet, aux] : {std::pair{"ClientPrice", 39}, {"ClientPriceTotal", 40}, {"TransactionOfServices", 16},
                             {"ClientServices", 9}, {"FixedPriceRecharge", 10},
-                            {"CORR_AND_DISC", 23}, {"BalanceFP", 12}, {"FixedPriceActivities", 17}}) {
+                            {"CORR_AND_DISC", 23}, {"BalanceFP", 12}, {"FixedPriceActivities", 17},
+                            {"PaySheet", 8}}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 12);
     // The auxiliary columns are cleared; the groups without a service are gone.
@@ -885,6 +886,75 @@ TEST_F(ClientDeskCatalogue, FixedPriceIndicatorsCloseWithTheRestsHeld) {
   ASSERT_FALSE(rests.empty()) << PricesLog;
   EXPECT_EQ(Keys(rests), Keys(held));
   for (const auto& [id, rest] : rests) EXPECT_NEAR(rest, Or0(held, id), 0.001) << id;
+}
+
+// Report 30: the bank and cash columns add up to the clients' payments by
+// bank and in cash within the period (no reason lists chosen).
+TEST_F(ClientDeskCatalogue, PaymentSheetSplitsThePaymentsIntoBankAndCash) {
+  const auto bank = ByClient("SELECT 1, SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                             "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND p.ID_SERVICE = 1 AND p.ID_PAY <> 2 "
+                             "AND p.DATEOF >= :B AND p.DATEOF <= :E");
+  const auto cash = ByClient("SELECT 1, COALESCE(SUM(p.AMOUNT), 0) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                             "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND p.ID_SERVICE = 1 AND p.ID_PAY = 2 "
+                             "AND p.DATEOF >= :B AND p.DATEOF <= :E");
+  const TSheetCells& s = Sheet("PaySheet");
+  double lines = 0, cashLines = 0, days = 0, total = 0;
+  for (int row = 5; row <= s.LastRow; ++row) {
+    if (ClientOf(s.At(row, 1)) >= 0) lines += s.Num(row, 4), cashLines += s.Num(row, 5);
+    if (s.At(row, 1) == "Итого за день, банк") days += s.Num(row, 4);
+    if (s.At(row, 1) == "Итого по ведомости, банк") total = s.Num(row, 4);
+  }
+  ASSERT_GT(lines, 0) << PricesLog;
+  EXPECT_NEAR(lines, bank.at(1), 0.01);
+  EXPECT_NEAR(cashLines, cash.at(1), 0.01);
+  EXPECT_NEAR(days, lines, 0.01);
+  EXPECT_NEAR(total, lines, 0.01);
+}
+
+// Report 32 over July: each client's money line starts with what its
+// account and cards held on 1 July, and is listed only while the sales of
+// the month stay below it.
+TEST_F(ClientDeskCatalogue, UnrealisedBalancesStartWithTheMoneyHeld) {
+  const fs::path folder = Home / "july";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 32 --check all"
+                " --period '01.07.2024 00:00:00;31.07.2024 23:59:59' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Log();
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(folder)) file = entry.path().string();
+  ASSERT_FALSE(file.empty()) << Log();
+  ASSERT_EQ(Run("/usr/bin/python3 '" + Reader + "' '" + file + "'"), 0) << Log();
+  TSheetCells s;
+  std::istringstream in(Log());
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> parts;
+    std::stringstream fields(line);
+    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    if (parts.size() < 5) continue;
+    s.Cells[{std::stoi(parts[2]), std::stoi(parts[3])}] = parts[4];
+    s.LastRow = std::max(s.LastRow, std::stoi(parts[2]));
+  }
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams july{{"B", Variant(TDateTime(EncodeDate(2024, 7, 1)))}};
+  int client = -1, money = 0;
+  for (int row = 6; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) != "Рубли") continue;
+    SCOPED_TRACE(client);
+    ++money;
+    TDBParams params = july;
+    params.push_back({"C", Variant(client)});
+    const double held =
+        db->Scalar("SELECT COALESCE((SELECT SUM(AMOUNT) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF < :B), 0) - "
+                   "COALESCE((SELECT SUM(CASE WHEN OPERATION = 3 THEN AMOUNT ELSE AFTER_SUMPRICE END) FROM TRN "
+                   "WHERE ID_CLIENT = :C AND OPERATION IN (1, 3, 4) AND DATEOF < :B), 0)",
+                   params)
+            .AsDouble();
+    EXPECT_NEAR(s.Num(row, 4), held, 0.01);
+    EXPECT_LT(s.Num(row, 6), s.Num(row, 4));
+  }
+  EXPECT_GT(money, 0);
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 23, ClientPriceOptions},   {"ClientDesk", 17, ClientPriceTotalOptions},
     {"ClientDesk", 9, ClientPriceTotalOptions}, {"ClientDesk", 62, ClientPriceOptions},
     {"ClientDesk", 16, ClientPriceOptions},   {"ClientDesk", 43, ClientPriceOptions},
-    {"ClientDesk", 24, ClientPriceOptions},
+    {"ClientDesk", 24, ClientPriceOptions},   {"ClientDesk", 30, ClientPriceOptions},
+    {"ClientDesk", 32, ClientPriceOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
