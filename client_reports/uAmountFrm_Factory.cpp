@@ -9,6 +9,9 @@
 #include <array>
 
 #include "EXLChargeCardsRep.h"
+#include "EXLClientPriceRep.h"
+#include "EXLClientPriceTotalRep.h"
+#include "EXLCorrTrnRep.h"
 #include "EXLPurseCardRep.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -26,11 +29,18 @@
 #include "uEXLAmountCardService.h"
 #include "uEXLAmountCardsClient.h"
 #include "uEXLClientCardCount.h"
+#include "uEXLBalanceFP.h"
+#include "uEXLClientServices.h"
+#include "uEXLFixedPriceActivities.h"
+#include "uEXLFixedPriceRecharge.h"
 #include "uEXLCardBalanceClnt.h"
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
 #include "uEXLSmallFormatCashsCardClnt.h"
+#include "uPaySheet.h"
 #include "uPurseTurnoverOfClient.h"
+#include "uTransactionOfServices.h"
+#include "udmEXNoRealizeAccountRest.h"
 
 namespace {
 
@@ -280,6 +290,17 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 19: module = NewModule<TdmEXLAmountClientBalance3>(this, result); break;
+    case 9: {
+      auto* m = NewModule<TEXLTransactionOfServices>(this, result);
+      m->NoService = Check("CheckBoxNoService")->Checked();
+      m->ServiceSummary = Check("chbServiceSummary9")->Checked();
+      m->ShowImportID = Check("chbShowImportID")->Checked();
+      m->SortField = Radio("RadioGroupClient")->ItemIndex() == 1 ? "SERVICE" : "DATEOF";
+      TRadioGroup* online = Radio("rgOnlineTrnType2");
+      m->OnlineTrnType = online->Visible() ? online->ItemIndex() : -1;
+      module = m;
+      break;
+    }
     case 18: {
       auto* m = NewModule<TEXLClientEmitentPosBalanceDM>(this, result);
       TDBItemList* list = PanelList("edpEmitentSelect");
@@ -313,6 +334,50 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
+    case 30: module = NewModule<TdmPaySheet>(this, result); break;
+    case 32: module = NewModule<TdmEXNoRealizeAccountRest>(this, result); break;
+    case 24: {
+      auto* m = NewModule<TEXLFixedPriceActivities>(this, result);
+      TDBItemList* list = PanelList("edpSrvList2");
+      m->NeedServiceList = list && !list->All;
+      m->HideWithoutTopUps = Check("chkNotViewAccountIn")->Checked();
+      m->HideWithoutWriteOffs = Check("chkNotViewAccountOut")->Checked();
+      m->HideWithoutUses = Check("chkNotViewServicing")->Checked();
+      m->RestKinds = std::string(Check("chkRaiseRest")->Checked() ? "1" : "0") +
+                     (Check("chkUseRest")->Checked() ? "1" : "0") + (Check("chkReturnRest")->Checked() ? "1" : "0");
+      m->ServiceTotals = Check("chkServiceItog")->Checked();
+      m->ChangeBeginRest = Check("chkChangeBeginAccount")->Checked();
+      module = m;
+      break;
+    }
+    case 43: {
+      auto* m = NewModule<TEXLBalanceFP>(this, result);
+      m->BalanceDate = PageControl<TDateTimePicker>("dtsBalanceFPDateOF")->DateTime();
+      module = m;
+      break;
+    }
+    case 16: {
+      auto* m = NewModule<TEXLCorrTrn>(this, result);
+      m->UseCorrections = Check("CheckBoxCorrection")->Checked();
+      m->UseCompensations = Check("CheckBoxDiscount")->Checked();
+      m->ByProcessingDate = Radio("RadioGroupIS_PROCESSING")->ItemIndex() == 0;
+      module = m;
+      break;
+    }
+    case 62: {
+      auto* m = NewModule<TEXLFixedPriceRecharge>(this, result);
+      TDBItemList* list = PanelList("edpSrvList3");
+      m->AllServices = !list || list->All;
+      module = m;
+      break;
+    }
+    case 23: {
+      auto* m = NewModule<TdmEXLClientServices>(this, result);
+      m->ServiceTotals = Check("chbTotalSRV")->Checked();
+      m->FilterByCardGroups = Check("chkSetFilterByCrdGrp")->Checked();
+      module = m;
+      break;
+    }
     case 27: {
       auto* m = NewModule<TdmEXLAmountClientBalance4>(this, result);
       m->WithCorr = Check("chbWithCorr")->Checked();
@@ -350,7 +415,8 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 17:
-      if (Check("CheckBoxClientPriceTotal")->Checked()) className = "TEXLClientPriceTotal";
+      if (Check("CheckBoxClientPriceTotal")->Checked()) module = NewModule<TEXLClientPriceTotal>(this, result);
+      else module = NewModule<TEXLClientPrice>(this, result);
       break;
     case 38: module = NewModule<TEXLCardBalanceClnt>(this, result); break;
     case 48: {

@@ -1596,6 +1596,210 @@ BEGIN
          ORDER BY x.ID_ACCOUNT, o.DATEOF, o.ID;
 END;
 
+-- GET_CLIENTBALANCE_FULL with the online transactions chosen as the
+-- client turnover report asks: P_ONLINE_TRN_TYPE 2 (unconfirmed online
+-- transactions only) counts no sales, for the centre confirms every
+-- transaction; any other value gives the figures of the first form.
+PROCEDURE GET_CLIENTBALANCE_FULL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                 PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT,
+                                 P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT,
+                                 P_ONLINE_TRN_TYPE IN FLOAT)
+BEGIN
+  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
+                        m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 2) + g.GOODS,
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND COALESCE(:PONLYACCOUNT, 0) <> 1
+                                  AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.SALES END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN
+                        CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 2),
+         ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 2) + g.GOODS
+  INTO P1, P2, P3, P4, P6
+  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
+                         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND pu.ID_SERVICE = :PSERVICE
+                           AND :PSERVICE <> 1 AND COALESCE(:PONLYACCOUNT, 0) <> 1), 0) AS GOODS) g
+  LEFT JOIN (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
+             FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+             WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
+  GROUP BY g.GOODS;
+  SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2), ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
+  INTO P5, P8
+  FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+  WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+    AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
+  P7 := 0;
+END;
+
+-- The client's servicings within the period per service and price (the
+-- client's price AFTER_PRICE): the quantity and what the client paid. With
+-- PNEEDFILTER 1 only the cards of the card groups listed under
+-- REP_CL_SRV_CRD_GRP count.
+PROCEDURE GET_CLIENT_SERVICES(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                              PNEEDFILTER IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.ID_SERVICE AS ID_USLUGI, v.SERVICE AS SERVICE_NAME, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           v.AFTER_PRICE AS PRICE, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE
+    FROM V_SERVICING_TRN v
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+      AND v.DATEOF >= :PDATESTART AND v.DATEOF <= :PDATEEND
+      AND (COALESCE(:PNEEDFILTER, 0) = 0
+           OR EXISTS (SELECT 1 FROM CARD_GROUP_ITEM g JOIN X$TEMP_ID i ON i.TYPE = 'REP_CL_SRV_CRD_GRP' AND i.ID = g.ID_GROUP
+                      WHERE g.ID_CARD = v.ID_CARD))
+    GROUP BY v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE
+    ORDER BY v.ID_SERVICE, v.AFTER_PRICE;
+END;
+
+-- The client's fixed-price balances on P_DATE_OF: every record of its
+-- balances made by then, in the order they were made (a move out of a
+-- balance comes right before the new balance it makes), each with what was
+-- sold from its balance by then (REALIZ, REALIZ_SUMM).
+PROCEDURE GET_BALANCE_FP(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_DATE_OF IN DATE, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT r.LINK_GUID, r.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME, r.DATE_RECORD, r.PRICE, r.AMOUNT,
+           r.SUMMA,
+           COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x
+                     WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF <= :P_DATE_OF), 0) AS REALIZ,
+           COALESCE((SELECT SUM(x.SUMMA) FROM FP_BALANCE_SALE x
+                     WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF <= :P_DATE_OF), 0) AS REALIZ_SUMM,
+           r.DATE_TRN, r.TYPE_RECORD
+    FROM FP_BALANCE_RECORD r
+    JOIN CLIENT c ON c.ID = r.ID_CLIENT
+    JOIN SERVICE s ON s.ID = r.ID_SERVICE
+    WHERE r.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND r.DATE_TRN <= :P_DATE_OF
+    ORDER BY r.DATE_TRN, r.ID;
+END;
+
+-- The client's fixed-price balances over the period, one line per balance:
+-- its service, price and date, the quantity it holds now (after every move
+-- out of it), its state ('Сформирован' while it holds a rest, 'Возвращен'
+-- when its rest was moved out, 'Использован' when sold out), its rest now
+-- and its value, and its movements of the period: the rest at the start,
+-- what came onto it (ACCOUNT_IN), what was moved out (ACCOUNT_OUT,
+-- negative), what was sold (SERVICING), the rest at the end, and the moves
+-- out after the period (ACCOUNT_OUT_SYSDATE). P_REMAINDER: "1" or "0" for
+-- the balances formed, used and returned; P_ACTIVITIES_SHOW: "1" for each
+-- of top-ups, moves out and sales a line must have had in the period to be
+-- shown (one of them is enough; "000" shows all). With P_NEED_SRV_LIST 1
+-- only the services listed under REP_FP_ACTIVITIES.
+FUNCTION GET_FP_ACTIVITIES(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_NEED_SRV_LIST IN FLOAT, P_ACTIVITIES_SHOW IN VARCHAR2,
+                           P_REMAINDER IN VARCHAR2, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT y.ID_SERVICE, y.SERVICE_NAME, y.SERVICE_MEASUREMENT, y.PRICE, y.AMOUNT, y.DATEOF, y.CURRENT_BALANCE,
+                y.REST_STATE, y.CREDITING_ON_POS, y.CURRENT_REST, y.IN_REST, y.ACCOUNT_IN, y.ACCOUNT_OUT, y.SERVICING,
+                y.OUT_REST, y.ACCOUNT_OUT_SYSDATE
+         FROM (SELECT b.ID_SERVICE, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_MEASUREMENT, b.PRICE,
+                      b.TOTAL AS AMOUNT, b.DATE_RECORD AS DATEOF,
+                      ROUND((b.TOTAL - b.SOLD) * b.PRICE, 2) AS CURRENT_BALANCE,
+                      CASE WHEN b.TOTAL - b.SOLD > 0 THEN 'Сформирован' WHEN b.MOVED = 1 THEN 'Возвращен'
+                           ELSE 'Использован' END AS REST_STATE,
+                      CASE WHEN b.TOTAL - b.SOLD > 0 THEN 1 WHEN b.MOVED = 1 THEN 3 ELSE 2 END AS STATE,
+                      'Нет' AS CREDITING_ON_POS, b.TOTAL - b.SOLD AS CURRENT_REST,
+                      b.IN_BEFORE - b.SOLD_BEFORE AS IN_REST, b.ACC_IN AS ACCOUNT_IN, b.ACC_OUT AS ACCOUNT_OUT,
+                      b.SOLD_IN AS SERVICING, b.IN_BEFORE - b.SOLD_BEFORE + b.ACC_IN + b.ACC_OUT - b.SOLD_IN AS OUT_REST,
+                      b.OUT_AFTER AS ACCOUNT_OUT_SYSDATE
+               FROM (SELECT r.LINK_GUID, MIN(r.ID_SERVICE) AS ID_SERVICE, MIN(r.PRICE) AS PRICE,
+                            MIN(r.DATE_RECORD) AS DATE_RECORD, MIN(r.DATE_TRN) AS FIRST_TRN, SUM(r.AMOUNT) AS TOTAL,
+                            SUM(CASE WHEN r.DATE_TRN < :PDATEOFSTART THEN r.AMOUNT ELSE 0 END) AS IN_BEFORE,
+                            SUM(CASE WHEN r.TYPE_RECORD = 1 AND r.DATE_TRN >= :PDATEOFSTART AND r.DATE_TRN <= :PDATEOFEND
+                                     THEN r.AMOUNT ELSE 0 END) AS ACC_IN,
+                            SUM(CASE WHEN r.TYPE_RECORD = 2 AND r.DATE_TRN >= :PDATEOFSTART AND r.DATE_TRN <= :PDATEOFEND
+                                     THEN r.AMOUNT ELSE 0 END) AS ACC_OUT,
+                            SUM(CASE WHEN r.TYPE_RECORD = 2 AND r.DATE_TRN > :PDATEOFEND THEN r.AMOUNT ELSE 0 END)
+                              AS OUT_AFTER,
+                            MAX(CASE WHEN r.TYPE_RECORD = 2 THEN 1 ELSE 0 END) AS MOVED,
+                            COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x WHERE x.LINK_GUID = r.LINK_GUID), 0)
+                              AS SOLD,
+                            COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x
+                                      WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF < :PDATEOFSTART), 0) AS SOLD_BEFORE,
+                            COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x
+                                      WHERE x.LINK_GUID = r.LINK_GUID AND x.DATEOF >= :PDATEOFSTART
+                                        AND x.DATEOF <= :PDATEOFEND), 0) AS SOLD_IN
+                     FROM FP_BALANCE_RECORD r
+                     JOIN CLIENT c ON c.ID = r.ID_CLIENT
+                     WHERE r.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                       AND (COALESCE(:P_NEED_SRV_LIST, 0) = 0
+                            OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_FP_ACTIVITIES' AND i.ID = r.ID_SERVICE))
+                     GROUP BY r.LINK_GUID) b
+               JOIN SERVICE s ON s.ID = b.ID_SERVICE
+               WHERE b.FIRST_TRN <= :PDATEOFEND) y
+         WHERE SUBSTR(:P_REMAINDER, y.STATE, 1) = '1'
+           AND ((SUBSTR(:P_ACTIVITIES_SHOW, 1, 1) <> '1' AND SUBSTR(:P_ACTIVITIES_SHOW, 2, 1) <> '1'
+                 AND SUBSTR(:P_ACTIVITIES_SHOW, 3, 1) <> '1')
+                OR (SUBSTR(:P_ACTIVITIES_SHOW, 1, 1) = '1' AND y.ACCOUNT_IN <> 0)
+                OR (SUBSTR(:P_ACTIVITIES_SHOW, 2, 1) = '1' AND y.ACCOUNT_OUT <> 0)
+                OR (SUBSTR(:P_ACTIVITIES_SHOW, 3, 1) = '1' AND y.SERVICING <> 0))
+         ORDER BY y.SERVICE_NAME, y.DATEOF, y.PRICE;
+END;
+
+-- What the client's cards hold of a service: the balances of their purses.
+-- P_WHO 2 firms, 3 private persons; P_SCHEMA is not used by the centre.
+FUNCTION Get_SUM_REST_ON_CARDS(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_SRV_ID IN FLOAT, P_SCHEMA IN FLOAT) RETURN FLOAT
+BEGIN
+  RETURN (SELECT COALESCE(SUM(p.BALANCE), 0) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
+          JOIN CLIENT c ON c.ID = k.ID_CLIENT
+          WHERE k.ID_CLIENT = :P_CLIENT_ID AND p.ID_SERVICE = :P_SRV_ID
+            AND c.WHO = CASE WHEN :P_WHO = 2 THEN 1 ELSE 0 END);
+END;
+
+-- The client's payments of the period for the payment sheet: each with its
+-- amount under "bank" (sumprice_first) when its reason (1 by bank, 2 in
+-- cash) is in the list kept under TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_FIRST
+-- and under "cash" (sumprice_second) when in the list under
+-- C$_ACC_CNG_RSN_SECOND; a list without rows counts its own reason (1 for
+-- bank, 2 for cash).
+FUNCTION PAY_SHEET(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT CASE WHEN EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_FIRST
+                                         AND i.ID = o.OPERATION)
+                       OR (o.OPERATION = 1 AND NOT EXISTS (SELECT 1 FROM X$TEMP_ID i
+                                                           WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_FIRST))
+                     THEN o.AMOUNT ELSE 0 END AS sumprice_first,
+                CASE WHEN EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_SECOND
+                                         AND i.ID = o.OPERATION)
+                       OR (o.OPERATION = 2 AND NOT EXISTS (SELECT 1 FROM X$TEMP_ID i
+                                                           WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_ACC_CNG_RSN_SECOND))
+                     THEN o.AMOUNT ELSE 0 END AS sumprice_second,
+                o.KOMMENT AS pay_desc, o.DATEOF AS date_of
+         FROM V_ACCOUNT_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = 1 AND o.MARK = 1 AND o.KIND = 0
+           AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+         ORDER BY o.DATEOF, o.ID_DOC;
+END;
+
+-- Per service of the client: its balance at the period's start, what came
+-- onto it and what was sold or taken off within the period. The money
+-- (service 1): the account and the cards' money, the payments, what the
+-- servicings cost and the write-offs from the cards; a goods account: its
+-- changes (ACCOUNT_MOVE).
+PROCEDURE GET_NO_REALIZE_ACCOUNT_REST(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
+                                      P_RESULT_SET OUT CURSOR)
+BEGIN
+  OPEN P_RESULT_SET FOR
+    SELECT x.SERVICE_ID AS service_id, s.MEASUREMENT AS service_unit, s.NAME AS service_name,
+           ROUND(SUM(x.ON_BEGIN), 3) AS amount_on_begin, ROUND(SUM(x.WRITTEN_ON), 3) AS amount_written_on,
+           ROUND(SUM(x.SELLING), 3) AS amount_selling
+    FROM (SELECT 1 AS SERVICE_ID,
+                 CASE WHEN m.DATEOF < :P_BEGIN_DATE THEN m.ACC + m.CARD ELSE 0 END AS ON_BEGIN,
+                 CASE WHEN m.DATEOF >= :P_BEGIN_DATE THEN m.INCOME ELSE 0 END AS WRITTEN_ON,
+                 CASE WHEN m.DATEOF >= :P_BEGIN_DATE THEN m.SALES + m.WRITE_OFF ELSE 0 END AS SELLING
+          FROM V_CLIENT_MONEY_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+          WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND m.DATEOF <= :P_END_DATE
+          UNION ALL
+          SELECT a.ID_SERVICE,
+                 CASE WHEN a.DATEOF < :P_BEGIN_DATE THEN a.MARK * a.AMOUNT ELSE 0 END,
+                 CASE WHEN a.DATEOF >= :P_BEGIN_DATE AND a.MARK = 1 THEN a.AMOUNT ELSE 0 END,
+                 CASE WHEN a.DATEOF >= :P_BEGIN_DATE AND a.MARK = -1 THEN a.AMOUNT ELSE 0 END
+          FROM ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+          WHERE a.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND a.DATEOF <= :P_END_DATE) x
+    JOIN SERVICE s ON s.ID = x.SERVICE_ID
+    GROUP BY x.SERVICE_ID, s.MEASUREMENT, s.NAME
+    ORDER BY x.SERVICE_ID;
+END;
+
 -- The turnover-balance sheet of a client: its money (account and card
 -- purses; only the account with PONLYACCOUNT = 1) before the period as
 -- debit (the client owes, below 0) or credit (above 0), the period's debit

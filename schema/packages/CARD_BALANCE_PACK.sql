@@ -526,3 +526,198 @@ BEGIN
   P7 := 0;
   P8 := 0;
 END;
+
+-- The client's servicings of the period by day, active service and price,
+-- one line each: the service's place among the active services (in their
+-- ID order) chooses which of the ten column groups holds the price, the
+-- quantity and the sum; the others stay 0. NUM_STR numbers the prices of
+-- one service from its lowest. Inactive services are left out.
+PROCEDURE GET_CLIENT_PRICE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                           RESULT OUT CURSOR)
+BEGIN
+  OPEN RESULT FOR
+    SELECT x.DATE_OF, x.NUM_STR,
+           CASE WHEN x.POS = 1 THEN x.PRICE ELSE 0 END AS PRICE_1,
+           CASE WHEN x.POS = 2 THEN x.PRICE ELSE 0 END AS PRICE_2,
+           CASE WHEN x.POS = 3 THEN x.PRICE ELSE 0 END AS PRICE_3,
+           CASE WHEN x.POS = 4 THEN x.PRICE ELSE 0 END AS PRICE_4,
+           CASE WHEN x.POS = 5 THEN x.PRICE ELSE 0 END AS PRICE_5,
+           CASE WHEN x.POS = 6 THEN x.PRICE ELSE 0 END AS PRICE_6,
+           CASE WHEN x.POS = 7 THEN x.PRICE ELSE 0 END AS PRICE_7,
+           CASE WHEN x.POS = 8 THEN x.PRICE ELSE 0 END AS PRICE_8,
+           CASE WHEN x.POS = 9 THEN x.PRICE ELSE 0 END AS PRICE_9,
+           CASE WHEN x.POS = 10 THEN x.PRICE ELSE 0 END AS PRICE_10,
+           CASE WHEN x.POS = 1 THEN x.AMOUNT ELSE 0 END AS AMOUNT_1,
+           CASE WHEN x.POS = 2 THEN x.AMOUNT ELSE 0 END AS AMOUNT_2,
+           CASE WHEN x.POS = 3 THEN x.AMOUNT ELSE 0 END AS AMOUNT_3,
+           CASE WHEN x.POS = 4 THEN x.AMOUNT ELSE 0 END AS AMOUNT_4,
+           CASE WHEN x.POS = 5 THEN x.AMOUNT ELSE 0 END AS AMOUNT_5,
+           CASE WHEN x.POS = 6 THEN x.AMOUNT ELSE 0 END AS AMOUNT_6,
+           CASE WHEN x.POS = 7 THEN x.AMOUNT ELSE 0 END AS AMOUNT_7,
+           CASE WHEN x.POS = 8 THEN x.AMOUNT ELSE 0 END AS AMOUNT_8,
+           CASE WHEN x.POS = 9 THEN x.AMOUNT ELSE 0 END AS AMOUNT_9,
+           CASE WHEN x.POS = 10 THEN x.AMOUNT ELSE 0 END AS AMOUNT_10,
+           CASE WHEN x.POS = 1 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_1,
+           CASE WHEN x.POS = 2 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_2,
+           CASE WHEN x.POS = 3 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_3,
+           CASE WHEN x.POS = 4 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_4,
+           CASE WHEN x.POS = 5 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_5,
+           CASE WHEN x.POS = 6 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_6,
+           CASE WHEN x.POS = 7 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_7,
+           CASE WHEN x.POS = 8 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_8,
+           CASE WHEN x.POS = 9 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_9,
+           CASE WHEN x.POS = 10 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_10
+    FROM (SELECT TO_CHAR(v.DATEOF, 'YYYYMMDD') AS DAY_KEY, TO_CHAR(v.DATEOF, 'DD.MM.YYYY') AS DATE_OF,
+                 (SELECT COUNT(*) FROM SERVICE a WHERE a.RACTIVE = 1 AND a.ID <= v.ID_SERVICE) AS POS,
+                 (SELECT COUNT(DISTINCT w.AFTER_PRICE) FROM V_SERVICING_TRN w WHERE w.ID_CLIENT = v.ID_CLIENT AND w.WHO = v.WHO
+                   AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND
+                   AND w.AFTER_PRICE <= v.AFTER_PRICE) AS NUM_STR,
+                 v.AFTER_PRICE AS PRICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE
+          FROM V_SERVICING_TRN v
+          JOIN SERVICE s ON s.ID = v.ID_SERVICE AND s.RACTIVE = 1
+          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+          GROUP BY TO_CHAR(v.DATEOF, 'YYYYMMDD'), TO_CHAR(v.DATEOF, 'DD.MM.YYYY'), v.ID_CLIENT, v.WHO, v.ID_SERVICE,
+                   v.AFTER_PRICE) x
+    ORDER BY x.DAY_KEY, x.POS, x.PRICE;
+END;
+
+-- The same over the whole period, by active service and price: line n
+-- carries the n-th price (from the lowest) of every service, each in its
+-- column group, with the days it was charged ("dd.mm.yyyy - dd.mm.yyyy").
+PROCEDURE GET_CLIENT_PRICE_TOTAL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                 RESULT OUT CURSOR)
+BEGIN
+  OPEN RESULT FOR
+    SELECT x.NUM_STR,
+           CASE WHEN x.POS = 1 THEN x.PRICE ELSE 0 END AS PRICE_1,
+           CASE WHEN x.POS = 2 THEN x.PRICE ELSE 0 END AS PRICE_2,
+           CASE WHEN x.POS = 3 THEN x.PRICE ELSE 0 END AS PRICE_3,
+           CASE WHEN x.POS = 4 THEN x.PRICE ELSE 0 END AS PRICE_4,
+           CASE WHEN x.POS = 5 THEN x.PRICE ELSE 0 END AS PRICE_5,
+           CASE WHEN x.POS = 6 THEN x.PRICE ELSE 0 END AS PRICE_6,
+           CASE WHEN x.POS = 7 THEN x.PRICE ELSE 0 END AS PRICE_7,
+           CASE WHEN x.POS = 8 THEN x.PRICE ELSE 0 END AS PRICE_8,
+           CASE WHEN x.POS = 9 THEN x.PRICE ELSE 0 END AS PRICE_9,
+           CASE WHEN x.POS = 10 THEN x.PRICE ELSE 0 END AS PRICE_10,
+           CASE WHEN x.POS = 1 THEN x.AMOUNT ELSE 0 END AS AMOUNT_1,
+           CASE WHEN x.POS = 2 THEN x.AMOUNT ELSE 0 END AS AMOUNT_2,
+           CASE WHEN x.POS = 3 THEN x.AMOUNT ELSE 0 END AS AMOUNT_3,
+           CASE WHEN x.POS = 4 THEN x.AMOUNT ELSE 0 END AS AMOUNT_4,
+           CASE WHEN x.POS = 5 THEN x.AMOUNT ELSE 0 END AS AMOUNT_5,
+           CASE WHEN x.POS = 6 THEN x.AMOUNT ELSE 0 END AS AMOUNT_6,
+           CASE WHEN x.POS = 7 THEN x.AMOUNT ELSE 0 END AS AMOUNT_7,
+           CASE WHEN x.POS = 8 THEN x.AMOUNT ELSE 0 END AS AMOUNT_8,
+           CASE WHEN x.POS = 9 THEN x.AMOUNT ELSE 0 END AS AMOUNT_9,
+           CASE WHEN x.POS = 10 THEN x.AMOUNT ELSE 0 END AS AMOUNT_10,
+           CASE WHEN x.POS = 1 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_1,
+           CASE WHEN x.POS = 2 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_2,
+           CASE WHEN x.POS = 3 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_3,
+           CASE WHEN x.POS = 4 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_4,
+           CASE WHEN x.POS = 5 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_5,
+           CASE WHEN x.POS = 6 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_6,
+           CASE WHEN x.POS = 7 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_7,
+           CASE WHEN x.POS = 8 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_8,
+           CASE WHEN x.POS = 9 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_9,
+           CASE WHEN x.POS = 10 THEN x.SUMPRICE ELSE 0 END AS SUMPRICE_10,
+           CASE WHEN x.POS = 1 THEN x.PERIOD ELSE '' END AS PERIOD_1,
+           CASE WHEN x.POS = 2 THEN x.PERIOD ELSE '' END AS PERIOD_2,
+           CASE WHEN x.POS = 3 THEN x.PERIOD ELSE '' END AS PERIOD_3,
+           CASE WHEN x.POS = 4 THEN x.PERIOD ELSE '' END AS PERIOD_4,
+           CASE WHEN x.POS = 5 THEN x.PERIOD ELSE '' END AS PERIOD_5,
+           CASE WHEN x.POS = 6 THEN x.PERIOD ELSE '' END AS PERIOD_6,
+           CASE WHEN x.POS = 7 THEN x.PERIOD ELSE '' END AS PERIOD_7,
+           CASE WHEN x.POS = 8 THEN x.PERIOD ELSE '' END AS PERIOD_8,
+           CASE WHEN x.POS = 9 THEN x.PERIOD ELSE '' END AS PERIOD_9,
+           CASE WHEN x.POS = 10 THEN x.PERIOD ELSE '' END AS PERIOD_10
+    FROM (SELECT (SELECT COUNT(*) FROM SERVICE a WHERE a.RACTIVE = 1 AND a.ID <= v.ID_SERVICE) AS POS,
+                 (SELECT COUNT(DISTINCT w.AFTER_PRICE) FROM V_SERVICING_TRN w WHERE w.ID_CLIENT = v.ID_CLIENT AND w.WHO = v.WHO
+                   AND w.ID_SERVICE = v.ID_SERVICE AND w.DATEOF >= :PDATEOFSTART AND w.DATEOF <= :PDATEOFEND
+                   AND w.AFTER_PRICE <= v.AFTER_PRICE) AS NUM_STR,
+                 TO_CHAR(MIN(v.DATEOF), 'DD.MM.YYYY') || ' - ' || TO_CHAR(MAX(v.DATEOF), 'DD.MM.YYYY') AS PERIOD,
+                 v.AFTER_PRICE AS PRICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE
+          FROM V_SERVICING_TRN v
+          JOIN SERVICE s ON s.ID = v.ID_SERVICE AND s.RACTIVE = 1
+          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+          GROUP BY v.ID_CLIENT, v.WHO, v.ID_SERVICE, v.AFTER_PRICE) x
+    ORDER BY x.NUM_STR, x.POS;
+END;
+
+-- The client's money operations of the period, each with its sign MARK
+-- (1 onto the client's money, -1 off it): the payments onto the account
+-- (where_from 0), the servicings and returns at the cards and the
+-- write-offs from the cards (where_from 1). Money moved from the account
+-- onto the client's own cards stays the client's and is not listed, so
+-- the lines of a period add up to what BALANCEPACK.GET_CLIENTBALANCE_FULL
+-- (PONLYACCOUNT 0) has the money move by (P2 - P3 - P4). The servicings
+-- are paid in money: every line is of the money account (ID_CURRENCY 1).
+-- P_SORT 'SERVICE' orders by service, then date; otherwise by date.
+-- P_ONLINE_TRN_TYPE 2 asks for the unconfirmed online transactions only:
+-- the centre confirms every transaction, so it lists no servicing then.
+FUNCTION TRANSACTION_OF_SERVICE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                P_SORT IN VARCHAR2, P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.ID_CURRENCY, x.SORT_ORDER, x.DATEOF, x.AMOUNT, x.ID_SERVICE, x.SERVICE_NAME, x.PRICE,
+                x.SIZE_CURRENCY, x.DISCONT, x.SUMPRICE, x.ID_OPERATION, x.OPERATION, x.GRAF_NUM, x.SCHEME, x.MARK,
+                x.ID_IMPORTA, x.SEL, x.where_from
+         FROM (SELECT 1 AS ID_CURRENCY,
+                      CASE WHEN :P_SORT = 'SERVICE' THEN '0001' ELSE '' END || TO_CHAR(p.DATEOF, 'YYYYMMDD') AS SORT_ORDER,
+                      p.DATEOF, p.AMOUNT, 1 AS ID_SERVICE, s.NAME AS SERVICE_NAME, 0 AS PRICE, 0 AS SIZE_CURRENCY,
+                      0 AS DISCONT, p.AMOUNT AS SUMPRICE, 0 AS ID_OPERATION,
+                      'Пополнение счета, платеж № ' || p.DOC_NUM AS OPERATION, '' AS GRAF_NUM, '' AS SCHEME,
+                      1 AS MARK, TO_CHAR(c.ID) AS ID_IMPORTA, 0 AS SEL, 0 AS where_from,
+                      1 AS SERVICE_KEY, p.ID AS LINE_ID
+               FROM PAYMENT p
+               JOIN CLIENT c ON c.ID = p.ID_CLIENT
+               JOIN SERVICE s ON s.ID = 1
+               WHERE p.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = 1
+                 AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND
+               UNION ALL
+               SELECT 1, TO_CHAR(t.DATEOF, 'YYYYMMDD'), t.DATEOF, t.AMOUNT,
+                      CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END, s.NAME,
+                      CASE WHEN t.OPERATION = 3 THEN 0 ELSE t.AFTER_PRICE END, 0,
+                      CASE WHEN t.OPERATION = 3 THEN 0 ELSE t.AFTER_DISCOUNT END,
+                      CASE WHEN t.OPERATION = 3 THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END, t.OPERATION,
+                      CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 4 THEN 'Возврат' ELSE 'Списание с карты' END,
+                      k.GRAFNUM, '', -1, TO_CHAR(c.ID), 0, 1,
+                      CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END, t.ID
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN CARD k ON k.ID = t.ID_CARD
+               JOIN SERVICE s ON s.ID = CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END
+               WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 3, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                 AND (t.OPERATION = 3 OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)) x
+         ORDER BY x.ID_CURRENCY, CASE WHEN :P_SORT = 'SERVICE' THEN x.SERVICE_KEY ELSE 0 END, x.DATEOF, x.LINE_ID;
+END;
+
+-- The corrections (P_CORR 1) and compensations (P_DISC 1) of the client's
+-- servicings taken within the period: by the date the database processed
+-- them (IS_PROCESSING 1) or by the date they were made. Each comes with its
+-- servicing: the transaction's key, service, quantity, price and sum (in
+-- the money account's currency), the card and the outlet.
+FUNCTION GET_CORR_AND_DISC(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                           P_CORR IN FLOAT, P_DISC IN FLOAT, IS_PROCESSING IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.TRN_GUID, x.ID_SERVICE, x.NAME_SERVICE, x.OPERATION, x.PRICE, x.AMOUNT, x.ID_CURRENCY,
+                x.NAME_CURRENCY, x.SUMPRICE, x.DATE_OF, x.TYPE_CORR, x.DAMOUNT, x.DPRICETRM, x.DPRICECLN, x.DSUMPRICE,
+                TO_CHAR(x.DATE_D, 'DD.MM.YYYY') AS DATE_D, x.TYPE_D, x.VALUE_D, x.CARD, x.NAME_POS
+         FROM (SELECT TO_CHAR(t.ID) AS TRN_GUID, t.ID AS TRN_ID, t.ID_SERVICE, s.NAME AS NAME_SERVICE,
+                      'Обслуживание' AS OPERATION, t.AFTER_PRICE AS PRICE, t.AMOUNT, 1 AS ID_CURRENCY,
+                      m.NAME AS NAME_CURRENCY, t.AFTER_SUMPRICE AS SUMPRICE, TO_CHAR(t.DATEOF, 'DD.MM.YYYY') AS DATE_OF,
+                      r.TYPE_CORR, r.DAMOUNT, r.DPRICETRM, r.DPRICECLN, r.DSUMPRICE,
+                      CASE WHEN COALESCE(:IS_PROCESSING, 1) = 1 THEN r.DATE_PROCESSED ELSE r.DATE_MADE END AS DATE_D,
+                      r.TYPE_D, r.VALUE_D, k.GRAFNUM AS CARD, p.NAME AS NAME_POS, r.ID AS CORR_ID
+               FROM SERVICING_CHANGE r
+               JOIN TRN t ON t.ID = r.ID_TRN
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN CARD k ON k.ID = t.ID_CARD
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               JOIN SERVICE m ON m.ID = 1
+               JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+               WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                 AND ((r.TYPE_CORR = 2 AND COALESCE(:P_CORR, 0) = 1) OR (r.TYPE_CORR = 1 AND COALESCE(:P_DISC, 0) = 1))) x
+         WHERE x.DATE_D >= :PDATEOFSTART AND x.DATE_D <= :PDATEOFEND
+         ORDER BY x.TRN_ID, x.DATE_D, x.CORR_ID;
+END;

@@ -12,6 +12,8 @@
 #include "ComCtrls.h"
 #include "CurrEdit.h"
 #include "Dialogs.h"
+#include "EXLClientPriceRep.h"
+#include "EXLClientPriceTotalRep.h"
 #include "LangPack.h"
 #include "Pickers.h"
 #include "uAccountChangeReason.h"
@@ -428,11 +430,22 @@ TEST_F(AmountWindowTest, TopUpsChooseThePurseTurnoverOverTheCardExpense) {
 
 TEST_F(AmountWindowTest, ReportsOfLaterBuildsAreListedAsNotCreated) {
   EXPECT_EQ(Form(49), nullptr);
-  Window->Check("CheckBoxClientPriceTotal")->SetChecked(true);
-  EXPECT_EQ(Form(17), nullptr);
+  EXPECT_EQ(Form(46), nullptr);
   ASSERT_EQ(Window->Results().List(rrkNotCreated).Count(), 2);
   EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLTurnoverByLimit"), std::string::npos);
-  EXPECT_NE(Window->Results().List(rrkNotCreated)[1].find("TEXLClientPriceTotal"), std::string::npos);
+  EXPECT_NE(Window->Results().List(rrkNotCreated)[1].find("TEXLTurnoverByContract"), std::string::npos);
+}
+
+// "Только итоги" chooses the module of the prices by total.
+TEST_F(AmountWindowTest, TotalsOnlyChoosesThePriceTotals) {
+  for (bool totals : {false, true}) {
+    Window->Check("CheckBoxClientPriceTotal")->SetChecked(totals);
+    IEXLReportDMPtr report = Form(17);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(dynamic_cast<TEXLClientPriceTotal*>(report.get()) != nullptr, totals);
+    EXPECT_EQ(dynamic_cast<TEXLClientPrice*>(report.get()) != nullptr, !totals);
+  }
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
 }
 
 TEST_F(AmountWindowTest, CardTurnoverByCardsWantsChosenCards) {

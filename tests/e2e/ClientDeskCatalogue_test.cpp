@@ -75,6 +75,23 @@ class ClientDeskCatalogue : public ::testing::Test {
                          (Home / "accounts").string() + "'");
     AccountsLog = Log();
     AccountsReaderStatus = ReadSheets(Home / "accounts");
+    // The turnovers by price and service, then the prices by total.
+    fs::create_directories(Home / "prices");
+    PricesStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17 --report 9 --report 23 --report 62 --report 16 --report 43"
+                       " --report 24 --report 30 --set chkNotViewAccountIn=0 --set chkNotViewAccountOut=0"
+                       " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
+                       " --set chbTotalSRV=1 --set chbServiceSummary9=1 --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59'"
+                       " --mode save --folder '" +
+                       (Home / "prices").string() + "'");
+    PricesLog = Log();
+    PricesReaderStatus = ReadSheets(Home / "prices");
+    fs::create_directories(Home / "pricetotals");
+    PriceTotalsStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 17"
+                            " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
+                            " --set CheckBoxClientPriceTotal=1 --mode save --folder '" +
+                            (Home / "pricetotals").string() + "'");
+    PricesLog += Log();
+    PricesReaderStatus |= ReadSheets(Home / "pricetotals");
   }
 
   // Every saved workbook of the folder through openpyxl, its sheets into Sheets.
@@ -154,8 +171,9 @@ class ClientDeskCatalogue : public ::testing::Test {
   }
 
   static inline fs::path Home;
-  static inline std::string Database, RunLog, AccountsLog;
+  static inline std::string Database, RunLog, AccountsLog, PricesLog;
   static inline int RunStatus = -1, ReaderStatus = -1, AccountsStatus = -1, AccountsReaderStatus = -1;
+  static inline int PricesStatus = -1, PriceTotalsStatus = -1, PricesReaderStatus = -1;
   static inline const std::string AccountReports =
       " --report 2 --report 10 --report 12 --report 13 --report 19 --report 27 --report 28"
       " --report 18 --report 25 --report 26 --report 60 --report 64 --report 47";
@@ -651,6 +669,292 @@ TEST_F(ClientDeskCatalogue, AcquirerTurnoverAddsUpTheClientsServicings) {
   EXPECT_NEAR(footers, want, 0.01);
   EXPECT_NEAR(perService, want, 0.01);
   EXPECT_NEAR(total, want, 0.01);
+}
+
+// --- Turnovers by price and service ------------------------------------------------------------------------
+
+// What each client paid for its servicings of active services within the
+// period, GeneralDesk's servicing turnover.
+const char* const PaidForActiveSql =
+    "SELECT v.ID_CLIENT, SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN SERVICE s ON s.ID = v.ID_SERVICE "
+    "WHERE s.RACTIVE = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E GROUP BY v.ID_CLIENT";
+
+TEST_F(ClientDeskCatalogue, PriceAndServiceTurnoversAreSavedAndOpenInOpenpyxl) {
+  ASSERT_EQ(PricesStatus, 0) << PricesLog;
+  ASSERT_EQ(PriceTotalsStatus, 0) << PricesLog;
+  EXPECT_EQ(PricesReaderStatus, 0);
+  for (auto [sheet, aux] : {std::pair{"ClientPrice", 39}, {"ClientPriceTotal", 40}, {"TransactionOfServices", 16},
+                            {"ClientServices", 9}, {"FixedPriceRecharge", 10},
+                            {"CORR_AND_DISC", 23}, {"BalanceFP", 12}, {"FixedPriceActivities", 17},
+                            {"PaySheet", 8}}) {
+    SCOPED_TRACE(sheet);
+    EXPECT_GT(Sheet(sheet).LastRow, 12);
+    // The auxiliary columns are cleared; the groups without a service are gone.
+    for (const auto& [cell, text] : Sheet(sheet).Cells) EXPECT_LT(cell.second, aux) << cell.first << ": " << text;
+  }
+}
+
+// Report 17: a client's line totals and its footer add up to what it paid
+// for its servicings; the groups follow the active services, and with
+// totals only each client's footer gives the same sums.
+TEST_F(ClientDeskCatalogue, TurnoverByPricesAddsUpTheClientsServicings) {
+  const auto paid = ByClient(PaidForActiveSql);
+  const TSheetCells& s = Sheet("ClientPrice");
+  EXPECT_EQ(s.At(7, 6), "Рубли");
+  EXPECT_EQ(s.At(8, 7), "Цена");
+  std::map<int, double> lines, footers;
+  int client = -1;
+  for (int row = 10; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id, lines[client] += 0;
+    if (s.At(row, 1) == "Итого по клиенту") footers[client] = s.Num(row, 37);
+    else if (client >= 0 && !s.At(row, 2).empty()) {
+      lines[client] += s.Num(row, 37);
+      // The line total is the sum of its groups.
+      double groups = 0;
+      for (int n = 0; n < 10; ++n) groups += s.Num(row, 8 + 3 * n);
+      EXPECT_NEAR(s.Num(row, 37), groups, 0.005) << row;
+    }
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  for (const auto& [id, sum] : footers) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(paid, id), 0.01);
+    EXPECT_NEAR(lines.at(id), sum, 0.01);
+  }
+  // Totals only: the sums of the service groups in the client's footer.
+  const TSheetCells& t = Sheet("ClientPriceTotal");
+  const int services = [this] {
+    auto db = DBConnect("sqlite:" + Database);
+    return db->Scalar("SELECT COUNT(*) FROM SERVICE WHERE RACTIVE = 1").AsInteger();
+  }();
+  ASSERT_LT(services, 10);
+  EXPECT_EQ(t.At(7, 5 + 4 * services), "Прим.");  // the groups past the last service are deleted
+  std::map<int, double> totals;
+  client = -1;
+  for (int row = 10; row <= t.LastRow; ++row) {
+    if (int id = ClientOf(t.At(row, 1)); id >= 0) client = id;
+    if (t.At(row, 1) != "Итого по клиенту") continue;
+    for (int n = 0; n < services; ++n) totals[client] += t.Num(row, 8 + 4 * n);
+  }
+  EXPECT_EQ(Keys(totals), Keys(footers));
+  for (const auto& [id, sum] : totals) EXPECT_NEAR(sum, footers.at(id), 0.01) << id;
+}
+
+// Report 9: every money account's footer bridges its opening and closing
+// balances by its top-ups, sales and write-offs; its lines add up to that
+// movement, and the closing balance is the client's money by the balance
+// routine GeneralDesk's client totals read.
+TEST_F(ClientDeskCatalogue, TurnoverByClientBridgesTheBalancesOfTheAccount) {
+  const TSheetCells& s = Sheet("TransactionOfServices");
+  const auto held = ByClient(
+      "SELECT c.ID, COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p WHERE p.ID_CLIENT = c.ID AND p.DATEOF <= :E), 0) "
+      "- COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 3 THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END) FROM TRN t "
+      "WHERE t.ID_CLIENT = c.ID AND t.OPERATION IN (1, 3, 4) AND t.DATEOF <= :E AND :B < :E), 0) FROM CLIENT c");
+  const auto paid = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM TRN WHERE OPERATION IN (1, 4) "
+                             "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  int client = -1, accounts = 0;
+  for (int row = 7; row + 4 <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Итого по счету", 0) != 0) continue;
+    SCOPED_TRACE(client);
+    ++accounts;
+    const double lines = s.Num(row, 10);
+    const double added = s.Num(row + 2, 5), sales = s.Num(row + 2, 8), opening = s.Num(row + 2, 11);
+    const double discarded = s.Num(row + 3, 5), closing = s.Num(row + 3, 11);
+    EXPECT_EQ(s.At(row + 3, 10), "Остаток на конец:");
+    EXPECT_NEAR(opening + added - sales - discarded, closing, 0.01);
+    EXPECT_NEAR(lines, added - sales - discarded, 0.01);
+    EXPECT_NEAR(sales, Or0(paid, client), 0.01);
+    EXPECT_NEAR(closing, held.at(client), 0.01);
+  }
+  EXPECT_GT(accounts, 0) << PricesLog;
+}
+
+// Report 23: each client's total and its inserted service totals are what
+// it paid for its servicings; the closing block's service totals add up to
+// the report's total.
+TEST_F(ClientDeskCatalogue, TurnoverByServicesAndPricesTotalsEveryClient) {
+  const auto paid = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN "
+                             "WHERE DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const TSheetCells& s = Sheet("ClientServices");
+  std::map<int, double> footers, serviceLines;
+  double report = 0, block = 0;
+  bool inBlock = false;
+  int client = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    const std::string caption = s.At(row, 4), first = s.At(row, 1);
+    if (first == "Итого по клиенту") footers[client] = s.Num(row, 7);
+    if (first == "Итого по отчету") report = s.Num(row, 7);
+    if (first == "Итого по услугам и ценам:") inBlock = true;
+    if (caption.rfind("Итого ", 0) != 0) continue;
+    if (inBlock) block += s.Num(row, 7);
+    else serviceLines[client] += s.Num(row, 7);
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  double want = 0;
+  for (const auto& [id, sum] : footers) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(paid, id), 0.01);
+    EXPECT_NEAR(serviceLines[id], sum, 0.01);
+    want += sum;
+  }
+  EXPECT_NEAR(report, want, 0.01);
+  EXPECT_NEAR(block, want, 0.01);
+}
+
+// Report 62: each client's footer is what it bought at fixed prices onto
+// its goods accounts and cards within the period.
+TEST_F(ClientDeskCatalogue, TopUpsAtFixedPricesAreTheGoodsBoughtWithinThePeriod) {
+  const auto onAccounts = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * PRICE) FROM ACCOUNT_MOVE WHERE MARK = 1 "
+                                   "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const auto onCards = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * AFTER_PRICE) FROM TRN WHERE OPERATION = 2 "
+                                "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  const TSheetCells& s = Sheet("FixedPriceRecharge");
+  std::map<int, double> accounts, cards;
+  int client = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по клиенту") accounts[client] = s.Num(row, 7), cards[client] = s.Num(row, 8);
+  }
+  ASSERT_FALSE(accounts.empty()) << PricesLog;
+  // Every client that bought goods within the period is shown.
+  const auto firms = ByClient("SELECT ID, WHO FROM CLIENT WHERE WHO = 1 AND IN_WORK = 1 AND :B < :E");
+  std::set<int> buyers;
+  for (const auto& [id, sum] : onAccounts)
+    if (firms.count(id) && sum > 0) buyers.insert(id);
+  for (const auto& [id, sum] : onCards)
+    if (firms.count(id) && sum > 0) buyers.insert(id);
+  EXPECT_EQ(Keys(accounts), buyers);
+  for (const auto& [id, sum] : accounts) {
+    SCOPED_TRACE(id);
+    EXPECT_NEAR(sum, Or0(onAccounts, id), 0.01);
+    EXPECT_NEAR(cards.at(id), Or0(onCards, id), 0.01);
+  }
+}
+
+// Report 16: each client's footer adds up the changes of its servicings
+// the database processed within the period.
+TEST_F(ClientDeskCatalogue, CorrectionsOfServicingsAreThoseProcessedWithinThePeriod) {
+  const auto changed = ByClient("SELECT t.ID_CLIENT, SUM(r.DSUMPRICE) FROM SERVICING_CHANGE r JOIN TRN t ON t.ID = r.ID_TRN "
+                                "WHERE r.DATE_PROCESSED >= :B AND r.DATE_PROCESSED <= :E GROUP BY t.ID_CLIENT");
+  const TSheetCells& s = Sheet("CORR_AND_DISC");
+  std::map<int, double> footers;
+  int client = -1;
+  for (int row = 9; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по клиенту") footers[client] = s.Num(row, 19);
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  for (const auto& [id, sum] : footers) EXPECT_NEAR(sum, Or0(changed, id), 0.01) << id;
+}
+
+// Report 43: each client's footer is what is left of its fixed-price
+// balances at the end of the chosen day, by what was bought, moved and sold.
+TEST_F(ClientDeskCatalogue, FixedPriceBalancesAreWhatIsLeftOnTheDay) {
+  const auto left = ByClient(
+      "SELECT r.ID_CLIENT, SUM(r.SUMMA) - COALESCE((SELECT SUM(x.SUMMA) FROM FP_BALANCE_SALE x "
+      "WHERE x.DATEOF <= :E AND x.LINK_GUID IN (SELECT y.LINK_GUID FROM FP_BALANCE_RECORD y "
+      "WHERE y.ID_CLIENT = r.ID_CLIENT AND y.TYPE_RECORD = 1 AND y.DATE_TRN <= :E)), 0) "
+      "FROM FP_BALANCE_RECORD r WHERE r.DATE_TRN <= :E AND :B < :E GROUP BY r.ID_CLIENT");
+  const TSheetCells& s = Sheet("BalanceFP");
+  std::map<int, double> footers;
+  int client = -1;
+  for (int row = 9; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по клиенту") footers[client] = s.Num(row, 10);
+  }
+  ASSERT_FALSE(footers.empty()) << PricesLog;
+  for (const auto& [id, sum] : footers) EXPECT_NEAR(sum, Or0(left, id), 0.01) << id;
+}
+
+// Report 24 with every balance shown: the rests at the end of each
+// client's services add up to what its balances hold at the period's end.
+TEST_F(ClientDeskCatalogue, FixedPriceIndicatorsCloseWithTheRestsHeld) {
+  const auto held = ByClient(
+      "SELECT r.ID_CLIENT, SUM(r.AMOUNT) - COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x "
+      "WHERE x.DATEOF <= :E AND x.LINK_GUID IN (SELECT y.LINK_GUID FROM FP_BALANCE_RECORD y "
+      "WHERE y.ID_CLIENT = r.ID_CLIENT)), 0) "
+      "FROM FP_BALANCE_RECORD r WHERE r.DATE_TRN <= :E AND :B < :E GROUP BY r.ID_CLIENT");
+  const TSheetCells& s = Sheet("FixedPriceActivities");
+  std::map<int, double> rests;
+  int client = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) == "Итого по услуге") rests[client] += s.Num(row, 15);
+  }
+  ASSERT_FALSE(rests.empty()) << PricesLog;
+  EXPECT_EQ(Keys(rests), Keys(held));
+  for (const auto& [id, rest] : rests) EXPECT_NEAR(rest, Or0(held, id), 0.001) << id;
+}
+
+// Report 30: the bank and cash columns add up to the clients' payments by
+// bank and in cash within the period (no reason lists chosen).
+TEST_F(ClientDeskCatalogue, PaymentSheetSplitsThePaymentsIntoBankAndCash) {
+  const auto bank = ByClient("SELECT 1, SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                             "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND p.ID_SERVICE = 1 AND p.ID_PAY <> 2 "
+                             "AND p.DATEOF >= :B AND p.DATEOF <= :E");
+  const auto cash = ByClient("SELECT 1, COALESCE(SUM(p.AMOUNT), 0) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+                             "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND p.ID_SERVICE = 1 AND p.ID_PAY = 2 "
+                             "AND p.DATEOF >= :B AND p.DATEOF <= :E");
+  const TSheetCells& s = Sheet("PaySheet");
+  double lines = 0, cashLines = 0, days = 0, total = 0;
+  for (int row = 5; row <= s.LastRow; ++row) {
+    if (ClientOf(s.At(row, 1)) >= 0) lines += s.Num(row, 4), cashLines += s.Num(row, 5);
+    if (s.At(row, 1) == "Итого за день, банк") days += s.Num(row, 4);
+    if (s.At(row, 1) == "Итого по ведомости, банк") total = s.Num(row, 4);
+  }
+  ASSERT_GT(lines, 0) << PricesLog;
+  EXPECT_NEAR(lines, bank.at(1), 0.01);
+  EXPECT_NEAR(cashLines, cash.at(1), 0.01);
+  EXPECT_NEAR(days, lines, 0.01);
+  EXPECT_NEAR(total, lines, 0.01);
+}
+
+// Report 32 over July: each client's money line starts with what its
+// account and cards held on 1 July, and is listed only while the sales of
+// the month stay below it.
+TEST_F(ClientDeskCatalogue, UnrealisedBalancesStartWithTheMoneyHeld) {
+  const fs::path folder = Home / "july";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 32 --check all"
+                " --period '01.07.2024 00:00:00;31.07.2024 23:59:59' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Log();
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(folder)) file = entry.path().string();
+  ASSERT_FALSE(file.empty()) << Log();
+  ASSERT_EQ(Run("/usr/bin/python3 '" + Reader + "' '" + file + "'"), 0) << Log();
+  TSheetCells s;
+  std::istringstream in(Log());
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> parts;
+    std::stringstream fields(line);
+    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    if (parts.size() < 5) continue;
+    s.Cells[{std::stoi(parts[2]), std::stoi(parts[3])}] = parts[4];
+    s.LastRow = std::max(s.LastRow, std::stoi(parts[2]));
+  }
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams july{{"B", Variant(TDateTime(EncodeDate(2024, 7, 1)))}};
+  int client = -1, money = 0;
+  for (int row = 6; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1) != "Рубли") continue;
+    SCOPED_TRACE(client);
+    ++money;
+    TDBParams params = july;
+    params.push_back({"C", Variant(client)});
+    const double held =
+        db->Scalar("SELECT COALESCE((SELECT SUM(AMOUNT) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF < :B), 0) - "
+                   "COALESCE((SELECT SUM(CASE WHEN OPERATION = 3 THEN AMOUNT ELSE AFTER_SUMPRICE END) FROM TRN "
+                   "WHERE ID_CLIENT = :C AND OPERATION IN (1, 3, 4) AND DATEOF < :B), 0)",
+                   params)
+            .AsDouble();
+    EXPECT_NEAR(s.Num(row, 4), held, 0.01);
+    EXPECT_LT(s.Num(row, 6), s.Num(row, 4));
+  }
+  EXPECT_GT(money, 0);
 }
 
 }  // namespace

@@ -105,6 +105,12 @@ const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
 const char* const ClientAccountOptions =
     " --check all --set chbGetPaymentName=1 --set chkTurnoverByAcquirerSrvTotal=1";
+// The client turnovers by price and service: totals per service and price,
+// then the variants of prices by total and of the turnover by service.
+const char* const ClientPriceOptions = " --check all --set chbTotalSRV=1 --set chbServiceSummary9=1"
+                                       " --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59' --set chkServiceItog=1";
+const char* const ClientPriceTotalOptions =
+    " --check all --set CheckBoxClientPriceTotal=1 --set RadioGroupClient=1 --set chbShowImportID=1";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
 
@@ -188,6 +194,12 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 26, ClientAccountOptions}, {"ClientDesk", 60, ClientAccountOptions},
     {"ClientDesk", 64, ClientAccountOptions}, {"ClientDesk", 47, ClientAccountOptions},
     {"GeneralDesk", 28, GeneralOptions}, {"GeneralDesk", 28, GeneralCardTurnoverOptions},
+    {"ClientDesk", 17, ClientPriceOptions},   {"ClientDesk", 9, ClientPriceOptions},
+    {"ClientDesk", 23, ClientPriceOptions},   {"ClientDesk", 17, ClientPriceTotalOptions},
+    {"ClientDesk", 9, ClientPriceTotalOptions}, {"ClientDesk", 62, ClientPriceOptions},
+    {"ClientDesk", 16, ClientPriceOptions},   {"ClientDesk", 43, ClientPriceOptions},
+    {"ClientDesk", 24, ClientPriceOptions},   {"ClientDesk", 30, ClientPriceOptions},
+    {"ClientDesk", 32, ClientPriceOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
