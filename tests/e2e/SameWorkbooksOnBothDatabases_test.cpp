@@ -94,6 +94,11 @@ const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
 const char* const ClientAccountOptions =
     " --check all --set chbGetPaymentName=1 --set chkTurnoverByAcquirerSrvTotal=1";
+// ClientDesk's control reports: every notice state with the managers, both
+// kinds of postponed operations, balances at the quarter's end.
+const char* const ClientControlOptions =
+    " --check all --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2 --set chkShowContactInfo=1"
+    " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59'";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
 
@@ -166,6 +171,11 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 28, ClientAccountOptions}, {"ClientDesk", 18, ClientAccountOptions},
     {"ClientDesk", 26, ClientAccountOptions}, {"ClientDesk", 60, ClientAccountOptions},
     {"ClientDesk", 64, ClientAccountOptions}, {"ClientDesk", 47, ClientAccountOptions},
+    {"ClientDesk", 11, ClientControlOptions}, {"ClientDesk", 37, ClientControlOptions},
+    {"ClientDesk", 39, ClientControlOptions}, {"ClientDesk", 51, ClientControlOptions},
+    {"ClientDesk", 56, ClientControlOptions}, {"ClientDesk", 8, ClientControlOptions},
+    {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
+    {"ClientDesk", 53, ClientControlOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
