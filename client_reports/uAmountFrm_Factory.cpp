@@ -41,6 +41,7 @@
 #include "uEXLBigTrn.h"
 #include "uEXLClientCardAccountStatus.h"
 #include "uEXLAmountOnlineParams.h"
+#include "uEXLCardsClientParams.h"
 #include "CurrEdit.h"
 
 namespace {
@@ -435,6 +436,20 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->ShowInfoCard = Check("chkShowInfoCard")->Checked();
       m->ShowLimitClnt = Check("chkShowLimitClnt")->Checked();
       m->ShowLimitCard = Check("chkShowLimitCard")->Checked();
+      module = m;
+      break;
+    }
+    case 57: {
+      auto* m = NewModule<TEXLCardsClientParams>(this, result);
+      m->ShowPurses = Check("chkEK")->Checked();
+      m->ShowServTime = Check("chkServTime")->Checked();
+      m->ShowServQuery = Check("chkServQuery")->Checked();
+      m->ShowLimitForSumm = Check("chkLimitForSumm")->Checked();
+      m->ShowLimitForDebet = Check("chkLimitForDebet")->Checked();
+      m->ShowBalance = Check("chkBalance")->Checked();
+      m->ShowOverdraft = Check("chkOverdraft")->Checked();
+      m->ShowLimitType = Check("chkLimitType")->Checked();
+      m->ShowLimitSize = Check("chkLimitSize")->Checked();
       module = m;
       break;
     }

@@ -59,14 +59,14 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
-    AllStatus = Run(console + " --report 8 --report 11 --report 37 --report 53 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
+    AllStatus = Run(console + " --report 8 --report 11 --report 37 --report 53 --report 57 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
                     " --set chkShowContactInfo=1 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"
                     " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59' --mode save --folder '" +
                     (Home / "all").string() + "'");
     AllLog = Log();
     ReadSheets(Home / "all", All);
-    NarrowStatus = Run(console + " --report 11 --report 39 --report 42 --check all" + Quarter + " --set nedBegin=15" +
-                       " --set rgState=0 --set chkOILRealizedST=0 --set chkOILReturnedST=0 --set rgOIL=2"
+    NarrowStatus = Run(console + " --report 11 --report 39 --report 42 --report 57 --check all" + Quarter + " --set nedBegin=15" +
+                       " --set chkBalance=0 --set chkLimitForDebet=0 --set rgState=0 --set chkOILRealizedST=0 --set chkOILReturnedST=0 --set rgOIL=2"
                        " --mode save --folder '" + (Home / "narrow").string() + "'");
     NarrowLog = Log();
     ReadSheets(Home / "narrow", Narrow);
@@ -76,10 +76,12 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     Run("/usr/bin/python3 -c \"import sys, openpyxl\n"
         "for p in sys.argv[1:]:\n"
         "  ws = openpyxl.load_workbook(p).worksheets[0]\n"
-        "  for c in 'DEFG':\n"
+        "  for c in 'DEFGRS':\n"
         "    d = ws.column_dimensions[c]\n"
         "    print(ws.title, c, 1 if d.hidden or (d.width is not None and d.width == 0) else 0)\n"
-        "  print(ws.title, 'breaks', len(ws.row_breaks.brk))\n\"" + files);
+        "  print(ws.title, 'breaks', len(ws.row_breaks.brk))\n"
+        "  debit = [r for r in range(1, ws.max_row + 1) if ws.cell(r, 7).value == 'Дебеты']\n"
+        "  print(ws.title, 'debit rows hidden', 1 if any(ws.row_dimensions[r].hidden for r in debit) else 0)\n\"" + files);
     Widths = Log();
   }
   static void TearDownTestSuite() { fs::remove_all(Home); }
@@ -145,7 +147,7 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "all")) ++files;
-  EXPECT_EQ(files, 8) << AllLog;
+  EXPECT_EQ(files, 9) << AllLog;
   // The service columns are cleared after the build, except report 11's.
   struct TCase {
     const char* Sheet;
@@ -153,7 +155,8 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   };
   for (const TCase& c : {TCase{"TemporaryCredits", 9, 6}, {"ClientNotices", 9, 10}, {"BalanceAndLastNotice", 9, 11},
                          TCase{"OIL", 9, 15}, {"ClientOP", 8, 8}, {"BalanceOfAccount", 6, 13},
-                         {"ClientCardAccountStatus", 9, 14}, {"OnlineParams", 7, 23}}) {
+                         {"ClientCardAccountStatus", 9, 14}, {"OnlineParams", 7, 23},
+                         {"CardsClientParams", 7, 27}}) {
     SCOPED_TRACE(c.Sheet);
     const TSheetCells& s = Sheet(All, c.Sheet);
     EXPECT_GT(s.LastRow, c.FirstRow + 2);
@@ -429,6 +432,29 @@ TEST_F(ClientDeskControlCatalogue, OnlineParametersOfClientsAndCards) {
     blocks += rows >= 2;
   }
   EXPECT_GT(blocks, 0);
+}
+
+// Report 57: a block per card of each client (not withdrawn) with its
+// holder; without balances column R has zero width, and without debit
+// limits their rows are hidden.
+TEST_F(ClientDeskControlCatalogue, CardParametersPerCard) {
+  const auto cards = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM CARD x" + Firms +
+                           "AND x.STATE <> 2 AND EXISTS (SELECT 1 FROM PURSE p WHERE p.ID_CARD = x.ID) "
+                           "GROUP BY x.ID_CLIENT");
+  for (TBook* book : {&All, &Narrow}) {
+    const TSheetCells& s = Sheet(*book, "CardsClientParams");
+    std::map<std::string, double> shown;
+    std::string client;
+    for (int row = 1; row <= s.LastRow; ++row) {
+      if (int id = ClientOf(s.At(row, 3)); id >= 0) client = std::to_string(id);
+      if (!client.empty() && s.At(row, 1) == "Карта:") shown[client] += 1;
+    }
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(shown, cards);
+  }
+  EXPECT_NE(Widths.find("CardsClientParams R 1"), std::string::npos) << Widths;
+  EXPECT_NE(Widths.find("CardsClientParams S 0"), std::string::npos) << Widths;
+  EXPECT_NE(Widths.find("CardsClientParams debit rows hidden 1"), std::string::npos) << Widths;
 }
 
 }  // namespace

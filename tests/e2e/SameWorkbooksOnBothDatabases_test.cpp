@@ -175,7 +175,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 39, ClientControlOptions}, {"ClientDesk", 51, ClientControlOptions},
     {"ClientDesk", 56, ClientControlOptions}, {"ClientDesk", 8, ClientControlOptions},
     {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
-    {"ClientDesk", 53, ClientControlOptions},
+    {"ClientDesk", 53, ClientControlOptions}, {"ClientDesk", 57, ClientControlOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
