@@ -42,6 +42,7 @@
 #include "uEXLClientCardAccountStatus.h"
 #include "uEXLAmountOnlineParams.h"
 #include "uEXLCardsClientParams.h"
+#include "uEXLOdometrControl.h"
 #include "CurrEdit.h"
 
 namespace {
@@ -436,6 +437,20 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->ShowInfoCard = Check("chkShowInfoCard")->Checked();
       m->ShowLimitClnt = Check("chkShowLimitClnt")->Checked();
       m->ShowLimitCard = Check("chkShowLimitCard")->Checked();
+      module = m;
+      break;
+    }
+    case 54: {
+      auto* m = NewModule<TEXLOdometrControl>(this, result);
+      m->GroupBySrv = Check("chkGroupBySrv")->Checked() ? 1 : 0;
+      m->NormOfFuelRate = PageControl<TCurrencyEdit>("nedNormOfFuelRate")->Value();
+      m->UseCardMaxConsumption = Radio("rgOdometrControl")->ItemIndex() == 1;
+      m->ShowOnlyOverFuelRate = Check("chkShowOnlyOverFuelRate")->Checked();
+      m->ShowOnlyOverTank = Check("chkShowOnlyOverTankVolume")->Checked();
+      m->SelCards = FOdometrByCards ? 1 : 0;
+      m->ShowOperation = Check("chkShowOperation")->Checked();
+      m->ShowCurrentKm = Check("chkShowCurrentKm")->Checked();
+      m->ShowCostPerKm = Check("chkShowCostPerKm")->Checked();
       module = m;
       break;
     }

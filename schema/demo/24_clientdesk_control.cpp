@@ -90,6 +90,34 @@ void ClientDeskControlDemo(TDemoContext& X) {
   TInserter employePhone(C, "EMPLOYE_PHONE", {"ID_EMPLOYE", "PHONE"});
   for (int e = 1; e <= employees; ++e) employePhone.Row({e, "+7 (495) 700-" + X.R.Digits(2) + "-" + X.R.Digits(2)});
 
+  // The centre controls odometer readings: its odometer reports are shown.
+  TInserter setting(C, "SETTING", {"NAME", "VALUE"});
+  setting.Row({"ODOMETR_OFFLINE", "1"});
+  // Vehicles of most cards, and the odometer readings of their fillings:
+  // the distance a filling allows at 7 to 16 litres per 100 km.
+  TInserter vehicle(C, "CARD_VEHICLE", {"ID_CARD", "MAX_CONSUMPTION", "PETROLTANK"});
+  TInserter odometer(C, "TRN_ODOMETER", {"ID_TRN", "ODOMETR", "CHECK_NUM"});
+  {
+    std::vector<int> fuelled;
+    {
+      auto rows = C.OpenQuery("SELECT DISTINCT ID_CARD FROM TRN WHERE OPERATION = 1 AND ID_SERVICE <> 1 ORDER BY ID_CARD");
+      while (rows->Next()) fuelled.push_back(rows->Value(0).AsInteger());
+    }
+    for (int card : fuelled) {
+      if (!X.R.Chance(70)) continue;
+      vehicle.Row({card, X.R.Chance(85) ? Variant(X.R.Int(80, 140) / 10.0) : Variant::Null(),
+                   X.R.Chance(85) ? Variant(X.R.Chance(30) ? 15.0 : X.R.Int(40, 70) * 1.0) : Variant::Null()});
+      double reading = X.R.Chance(20) ? X.R.Int(70000, 190000) : X.R.Int(5000, 60000);
+      auto rows = C.OpenQuery("SELECT ID, AMOUNT FROM TRN WHERE ID_CARD = :C AND OPERATION = 1 AND ID_SERVICE <> 1 "
+                              "ORDER BY DATEOF, ID", {{"C", Variant(card)}});
+      while (rows->Next()) {
+        reading += rows->Value(1).AsDouble() * 100.0 / X.R.Int(7, 16);
+        if (X.R.Chance(90))
+          odometer.Row({rows->Value(0).AsInteger(), static_cast<int>(reading), Fmt("%06d", X.R.Int(1, 999999))});
+      }
+    }
+  }
+
   // Postponed day-limit changes of the cards in work.
   std::vector<int> cards;
   {

@@ -1870,3 +1870,30 @@ BEGIN
   WHERE k.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND k.STATE <> 2
   ORDER BY k.GRAFNUM, p.ID_SERVICE, q.Q_KIND;
 END;
+
+-- The client's fillings within the period with an odometer reading: the
+-- distance since the card's previous reading, the average consumption on
+-- it (litres per 100 km; null without a distance), the card's maximum
+-- consumption and tank volume. PSELCARDS 1 only the cards of the list
+-- ODOMETR (their numbers); the services of the list C$_REP_ODOMETRCONTROL_SRV (every one
+-- while it is empty); PGROUPBYSRV 1 orders the fillings of a card by
+-- service.
+PROCEDURE GET_ODOMETR_CONTROL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                              PGROUPBYSRV IN FLOAT, PSELCARDS IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT f.GR_NOMER, f.CARD_HOLDER, f.DATEOF AS DATE_OF, f.POS_NAME, f.OPERATION_NAME, f.SERVICE_NAME,
+           f.ID_SERVICE AS SERVICE_ID, f.AMOUNT, f.ODOMETR, f.ODOMETR - COALESCE(f.PREV_ODOMETR, f.ODOMETR) AS DISTANCE,
+           CASE WHEN f.ODOMETR - COALESCE(f.PREV_ODOMETR, f.ODOMETR) > 0
+                THEN ROUND(ABS(f.AMOUNT) * 100 / (f.ODOMETR - f.PREV_ODOMETR), 2) END AS AVG_FUEL_RATE,
+           f.MAX_CONSUMPTION, f.PETROLTANK, f.AVG_SUMPRICE, f.AFTER_SUMPRICE, f.CHECK_NUM, f.PREV_ODOMETR
+    FROM V_ODOMETER_FILLING f
+    JOIN CLIENT c ON c.ID = f.ID_CLIENT
+    WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND f.DATEOF >= :PDATEOFSTART AND f.DATEOF <= :PDATEOFEND
+      AND (:PSELCARDS = 0 OR f.GR_NOMER IN (SELECT CAST(CAST(x.ID AS BIGINT) AS VARCHAR(20)) FROM X$TEMP_ID x
+                                            WHERE x.TYPE = 'ODOMETR'))
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_ODOMETRCONTROL_SRV)
+           OR f.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
+                               WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_ODOMETRCONTROL_SRV))
+    ORDER BY f.GR_NOMER, CASE WHEN :PGROUPBYSRV = 1 THEN f.ID_SERVICE ELSE 0 END, f.DATEOF, f.ID;
+END;

@@ -59,14 +59,14 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
-    AllStatus = Run(console + " --report 8 --report 11 --report 37 --report 53 --report 57 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
+    AllStatus = Run(console + " --report 8 --report 11 --report 37 --report 53 --report 54 --report 57 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
                     " --set chkShowContactInfo=1 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"
                     " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59' --mode save --folder '" +
                     (Home / "all").string() + "'");
     AllLog = Log();
     ReadSheets(Home / "all", All);
-    NarrowStatus = Run(console + " --report 11 --report 39 --report 42 --report 57 --check all" + Quarter + " --set nedBegin=15" +
-                       " --set chkBalance=0 --set chkLimitForDebet=0 --set rgState=0 --set chkOILRealizedST=0 --set chkOILReturnedST=0 --set rgOIL=2"
+    NarrowStatus = Run(console + " --report 11 --report 39 --report 42 --report 54 --report 57 --check all" + Quarter + " --set nedBegin=15" +
+                       " --set chkShowOnlyOverTankVolume=1 --set chkBalance=0 --set chkLimitForDebet=0 --set rgState=0 --set chkOILRealizedST=0 --set chkOILReturnedST=0 --set rgOIL=2"
                        " --mode save --folder '" + (Home / "narrow").string() + "'");
     NarrowLog = Log();
     ReadSheets(Home / "narrow", Narrow);
@@ -81,6 +81,8 @@ class ClientDeskControlCatalogue : public ::testing::Test {
         "    print(ws.title, c, 1 if d.hidden or (d.width is not None and d.width == 0) else 0)\n"
         "  print(ws.title, 'breaks', len(ws.row_breaks.brk))\n"
         "  debit = [r for r in range(1, ws.max_row + 1) if ws.cell(r, 7).value == 'Дебеты']\n"
+        "  marked = [r for r in range(1, ws.max_row + 1) if str(ws.cell(r, 12).fill.fgColor.rgb).endswith('FFFF9B')]\n"
+        "  print(ws.title, 'volume marked', len(marked))\n"
         "  print(ws.title, 'debit rows hidden', 1 if any(ws.row_dimensions[r].hidden for r in debit) else 0)\n\"" + files);
     Widths = Log();
   }
@@ -147,7 +149,7 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "all")) ++files;
-  EXPECT_EQ(files, 9) << AllLog;
+  EXPECT_EQ(files, 10) << AllLog;
   // The service columns are cleared after the build, except report 11's.
   struct TCase {
     const char* Sheet;
@@ -156,7 +158,7 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   for (const TCase& c : {TCase{"TemporaryCredits", 9, 6}, {"ClientNotices", 9, 10}, {"BalanceAndLastNotice", 9, 11},
                          TCase{"OIL", 9, 15}, {"ClientOP", 8, 8}, {"BalanceOfAccount", 6, 13},
                          {"ClientCardAccountStatus", 9, 14}, {"OnlineParams", 7, 23},
-                         {"CardsClientParams", 7, 27}}) {
+                         {"CardsClientParams", 7, 27}, {"OdometrControl", 8, 17}}) {
     SCOPED_TRACE(c.Sheet);
     const TSheetCells& s = Sheet(All, c.Sheet);
     EXPECT_GT(s.LastRow, c.FirstRow + 2);
@@ -455,6 +457,44 @@ TEST_F(ClientDeskControlCatalogue, CardParametersPerCard) {
   EXPECT_NE(Widths.find("CardsClientParams R 1"), std::string::npos) << Widths;
   EXPECT_NE(Widths.find("CardsClientParams S 0"), std::string::npos) << Widths;
   EXPECT_NE(Widths.find("CardsClientParams debit rows hidden 1"), std::string::npos) << Widths;
+}
+
+// Report 54: every filling of the quarter with a reading, its volume and
+// the distance since the previous reading; then only the fillings above
+// the tank volume, each marked.
+TEST_F(ClientDeskControlCatalogue, OdometerControlOfTheFillings) {
+  const std::string sql = "SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), SUM(x.AMOUNT) FROM V_ODOMETER_FILLING x" + Firms +
+                          "AND x.DATEOF >= :B AND x.DATEOF <= :E";
+  const std::string over = " AND x.PETROLTANK IS NOT NULL AND ABS(x.AMOUNT) > x.PETROLTANK";
+  struct TCase {
+    TBook* Book;
+    std::string Filter;
+  };
+  for (const TCase& c : {TCase{&All, ""}, TCase{&Narrow, over}}) {
+    SCOPED_TRACE(c.Filter);
+    const auto expected = ByKey(sql + c.Filter + " GROUP BY x.ID_CLIENT");
+    const TSheetCells& s = Sheet(*c.Book, "OdometrControl");
+    std::map<std::string, double> shown;
+    std::string client;
+    for (int row = 1; row <= s.LastRow; ++row) {
+      if (int id = ClientOf(s.At(row, 2)); id >= 0) client = std::to_string(id);
+      else if (!client.empty() && s.At(row, 2).rfind("20", 0) == 0) {
+        shown[client] += s.Num(row, 12);
+        // The service and the two limits the checks read are emptied.
+        EXPECT_TRUE(s.At(row, 1).empty() && s.At(row, 3).empty() && s.At(row, 4).empty()) << row;
+        if (!s.At(row, 9).empty()) {
+          EXPECT_EQ(s.Num(row, 11), s.Num(row, 10) - s.Num(row, 9)) << row;
+        }
+      }
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(shown.size(), expected.size());
+    for (const auto& [id, sum] : expected) EXPECT_NEAR(shown[id], sum, 0.005) << id;
+  }
+  const auto exceeding = ByKey("SELECT '1', COUNT(*) FROM V_ODOMETER_FILLING x" + Firms + "AND x.DATEOF >= :B "
+                               "AND x.DATEOF <= :E" + over);
+  EXPECT_NE(Widths.find("OdometrControl volume marked " + std::to_string(static_cast<int>(exceeding.at("1")))),
+            std::string::npos) << Widths;
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 56, ClientControlOptions}, {"ClientDesk", 8, ClientControlOptions},
     {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
     {"ClientDesk", 53, ClientControlOptions}, {"ClientDesk", 57, ClientControlOptions},
+    {"ClientDesk", 54, ClientControlOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
