@@ -7,6 +7,7 @@
 // Modules that this build of the plug-in does not carry are reported as not
 // created, with their class named, and the run goes on with the next report.
 #include <array>
+#include <tuple>
 
 #include "EXLChargeCardsRep.h"
 #include "EXLClientPriceRep.h"
@@ -41,6 +42,18 @@
 #include "uPurseTurnoverOfClient.h"
 #include "uTransactionOfServices.h"
 #include "udmEXNoRealizeAccountRest.h"
+#include "EXLOILRep.h"
+#include "uEXLAmountBalLastNotice.h"
+#include "uEXLClientNotices.h"
+#include "uEXLClientOP.h"
+#include "uEXLTemporaryCredits.h"
+#include "uEXLBalanceOfAccount.h"
+#include "uEXLBigTrn.h"
+#include "uEXLClientCardAccountStatus.h"
+#include "uEXLAmountOnlineParams.h"
+#include "uEXLCardsClientParams.h"
+#include "uEXLOdometrControl.h"
+#include "CurrEdit.h"
 
 namespace {
 
@@ -213,6 +226,19 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 62: fillUnlessAll(Variant("REP_FP_RECHARGE"), "edpSrvList3"); break;
+    case 39:
+      // The notice types, creators and notifiers: every one of them when all are chosen.
+      for (auto [constant, panel, fill] : {std::tuple{"C$_REP_AMOUNT_NOTICE_TYPE", "edpNoticeType", "FILL_NOTICE_TYPE"},
+                                           std::tuple{"C$_REP_AMOUNT_NOTICE_NOTICER", "edpEmployeNotice",
+                                                      "FILL_NOTICE_NOTICER"},
+                                           std::tuple{"C$_REP_AMOUNT_NOTICE_CREATOR", "edpEmployeCrt",
+                                                      "FILL_NOTICE_CREATOR"}}) {
+        opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey(constant)});
+        TDBItemList* list = panelList(panel);
+        if (!list || list->All) opBALANCEPACK->ExecProc(fill, {});
+        else FillTempIdList(TempKey(constant), list, false);
+      }
+      break;
     case 69: {
       opTemp_Tbls->ExecProc("CLEAR_X$TEMP_ID", {TempKey("C$_DINAMICS_SELECTION")});
       TDBItemList* list = panelList("edpDinamicsService");
@@ -438,6 +464,101 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLSmallFormatCashsCardClnt>(this, result);
       m->ShowCardState = Check("chkNeedForState")->Checked();
       m->ShowContract = Check("chkShowContract2")->Checked();
+      module = m;
+      break;
+    }
+    case 11: {
+      auto* m = NewModule<TEXLOIL>(this, result);
+      m->ShowGenerated = Check("chkOILGenerateST")->Checked();
+      m->ShowSent = Check("chkOILSendST")->Checked();
+      m->ShowRealized = Check("chkOILRealizedST")->Checked();
+      m->ShowReturned = Check("chkOILReturnedST")->Checked();
+      m->Deadline = std::max(0, Radio("rgOIL")->ItemIndex());
+      module = m;
+      break;
+    }
+    case 37: {
+      auto* m = NewModule<TEXLClientOP>(this, result);
+      m->TypeOI = std::max(0, Radio("rgTypeOI")->ItemIndex());
+      module = m;
+      break;
+    }
+    case 39: {
+      auto* m = NewModule<TEXLClientNotices>(this, result);
+      m->NoticeState = std::max(0, Radio("rgState")->ItemIndex());
+      m->ShowManager = Check("chkShowManager")->Checked();
+      module = m;
+      break;
+    }
+    case 51: {
+      auto* m = NewModule<TEXLAmountBalLastNotice>(this, result);
+      m->OnDate = PageControl<TDateTimePicker>("dtsBalAndLastNotice")->DateTime();
+      module = m;
+      break;
+    }
+    case 56: module = NewModule<TEXLTemporaryCredits>(this, result); break;
+    case 53: {
+      auto* m = NewModule<TEXLAmountOnlineParams>(this, result);
+      m->ShowInactiveSrv = Check("chkShowInactiveSrv")->Checked();
+      m->ShowInfoCard = Check("chkShowInfoCard")->Checked();
+      m->ShowLimitClnt = Check("chkShowLimitClnt")->Checked();
+      m->ShowLimitCard = Check("chkShowLimitCard")->Checked();
+      module = m;
+      break;
+    }
+    case 54: {
+      auto* m = NewModule<TEXLOdometrControl>(this, result);
+      m->GroupBySrv = Check("chkGroupBySrv")->Checked() ? 1 : 0;
+      m->NormOfFuelRate = PageControl<TCurrencyEdit>("nedNormOfFuelRate")->Value();
+      m->UseCardMaxConsumption = Radio("rgOdometrControl")->ItemIndex() == 1;
+      m->ShowOnlyOverFuelRate = Check("chkShowOnlyOverFuelRate")->Checked();
+      m->ShowOnlyOverTank = Check("chkShowOnlyOverTankVolume")->Checked();
+      m->SelCards = FOdometrByCards ? 1 : 0;
+      m->ShowOperation = Check("chkShowOperation")->Checked();
+      m->ShowCurrentKm = Check("chkShowCurrentKm")->Checked();
+      m->ShowCostPerKm = Check("chkShowCostPerKm")->Checked();
+      module = m;
+      break;
+    }
+    case 57: {
+      auto* m = NewModule<TEXLCardsClientParams>(this, result);
+      m->ShowPurses = Check("chkEK")->Checked();
+      m->ShowServTime = Check("chkServTime")->Checked();
+      m->ShowServQuery = Check("chkServQuery")->Checked();
+      m->ShowLimitForSumm = Check("chkLimitForSumm")->Checked();
+      m->ShowLimitForDebet = Check("chkLimitForDebet")->Checked();
+      m->ShowBalance = Check("chkBalance")->Checked();
+      m->ShowOverdraft = Check("chkOverdraft")->Checked();
+      m->ShowLimitType = Check("chkLimitType")->Checked();
+      m->ShowLimitSize = Check("chkLimitSize")->Checked();
+      module = m;
+      break;
+    }
+    case 68: {
+      auto* m = NewModule<TEXLClientCardAccountStatus>(this, result);
+      m->ShowSLBarrier = Check("chkShowSLBarrier")->Checked();
+      m->ShowWLBarrier = Check("chkShowWLBarrier")->Checked();
+      m->ShowMLBarrier = Check("chkShowMLBarrier")->Checked();
+      module = m;
+      break;
+    }
+    case 42: {
+      auto* m = NewModule<TEXLBigTrnRep>(this, result);
+      TDBItemList* faces = PanelList("edpFace");
+      if (faces && !faces->All && faces->GetCount() > 0) {
+        m->ContactFaceID = VarToStr(faces->Items().front()->Keys[0]);
+        m->ContactFaceName = VarToStr(faces->Items().front()->Keys[1]);
+      }
+      m->MinAmount = PageControl<TCurrencyEdit>("nedBegin")->Value();
+      m->SplitByRecords = GetSplitByRecords();
+      module = m;
+      break;
+    }
+    case 8: {
+      auto* m = NewModule<TEXLBalanceOfAccount>(this, result);
+      m->ShowContactInfo = Check("chkShowContactInfo")->Checked();
+      m->ShowInfoThreshold = Check("chkShowInfoThreshold")->Checked();
+      m->HideNullRemains = Check("chkBalanceOfAccountRemainsNotNull")->Checked();
       module = m;
       break;
     }

@@ -1116,17 +1116,20 @@ BEGIN
     ORDER BY v.ID_SERVICE, 4, v.DATEOF, v.ID;
 END;
 
--- The client's figures of one service over the period: P1 opening, P2
--- top-ups, P3 sales, P4 write-offs, P5 postponed top-ups, P6 closing, P7
--- corrections (the centre books none), P8 postponed write-offs.
+-- GET_CLIENTBALANCE_FULL with the online transactions chosen as the
+-- client turnover report asks: P_ONLINE_TRN_TYPE 2 (unconfirmed online
+-- transactions only) counts no sales, for the centre confirms every
+-- transaction; any other value gives the figures of the first form.
 PROCEDURE GET_CLIENTBALANCE_FULL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                  PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT,
-                                 P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT)
+                                 P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT,
+                                 P_ONLINE_TRN_TYPE IN FLOAT)
 BEGIN
   SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
                         m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 2) + g.GOODS,
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND COALESCE(:PONLYACCOUNT, 0) <> 1 THEN m.SALES END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND COALESCE(:PONLYACCOUNT, 0) <> 1
+                                  AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.SALES END), 0), 2),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN
                         CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 2),
          ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 2) + g.GOODS
@@ -1596,39 +1599,306 @@ BEGIN
          ORDER BY x.ID_ACCOUNT, o.DATEOF, o.ID;
 END;
 
--- GET_CLIENTBALANCE_FULL with the online transactions chosen as the
--- client turnover report asks: P_ONLINE_TRN_TYPE 2 (unconfirmed online
--- transactions only) counts no sales, for the centre confirms every
--- transaction; any other value gives the figures of the first form.
-PROCEDURE GET_CLIENTBALANCE_FULL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
-                                 PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT,
-                                 P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT,
-                                 P_ONLINE_TRN_TYPE IN FLOAT)
+-- Every notice type, every employee who notified and every employee who
+-- created a notice into their temporary id lists (the notices report with
+-- all of them chosen).
+PROCEDURE FILL_NOTICE_TYPE
 BEGIN
-  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
-                        m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 2) + g.GOODS,
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND COALESCE(:PONLYACCOUNT, 0) <> 1
-                                  AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.SALES END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN
-                        CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 2),
-         ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 2) + g.GOODS
-  INTO P1, P2, P3, P4, P6
-  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
-                         JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND pu.ID_SERVICE = :PSERVICE
-                           AND :PSERVICE <> 1 AND COALESCE(:PONLYACCOUNT, 0) <> 1), 0) AS GOODS) g
-  LEFT JOIN (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
-             FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
-             WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
-  GROUP BY g.GOODS;
-  SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2), ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
-  INTO P5, P8
-  FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
-  WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-    AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
-  P7 := 0;
+  INSERT INTO X$TEMP_ID (TYPE, ID)
+  SELECT :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_NOTICE_TYPE, t.ID FROM NOTICE_TYPE t;
+END;
+
+PROCEDURE FILL_NOTICE_NOTICER
+BEGIN
+  INSERT INTO X$TEMP_ID (TYPE, ID)
+  SELECT :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_NOTICE_NOTICER, e.ID_CHELOVEKA FROM EMPLOYE e;
+END;
+
+PROCEDURE FILL_NOTICE_CREATOR
+BEGIN
+  INSERT INTO X$TEMP_ID (TYPE, ID)
+  SELECT :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_NOTICE_CREATOR, e.ID_CHELOVEKA FROM EMPLOYE e;
+END;
+
+-- The client's notices planned within the period, of the chosen types and
+-- creators; P_STATE 0 those not yet given, 1 those given (by a chosen
+-- employee), 2 both. The client's manager in P_MANAGER_NAME.
+PROCEDURE GET_CLIENT_NOTICES(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                             P_STATE IN FLOAT, P_MANAGER_NAME OUT VARCHAR2, P_DATASET OUT CURSOR)
+BEGIN
+  P_MANAGER_NAME := (SELECT e.F_I_O FROM CLIENT_MANAGER m JOIN EMPLOYE e ON e.ID_CHELOVEKA = m.ID_CHELOVEKA
+                     WHERE m.ID_CLIENT = :PID_CLIENT);
+  OPEN P_DATASET FOR
+    SELECT n.PHONE_NUM, n.DATE_PLANE AS NOTICE_DATA_PLANE, cr.F_I_O AS CREATOR_NAME,
+           TO_CHAR(n.DATE_CLOSE, 'DD.MM.YYYY HH24:MI') AS NOTICE_DATA_CLOSE, nt.F_I_O AS NOTICER_NAME,
+           t.NAME AS NOTICE_DESCRIPTION, n.COMMENTARY AS NOTICE_COMMENT, n.DESCRIPTION AS NOTICE_DESC,
+           n.CONTACT_FACE AS NOTICE_CONTACT_FACE, n.ID_TYPE AS notice_type
+    FROM CLIENT_NOTICE n
+    JOIN CLIENT c ON c.ID = n.ID_CLIENT
+    JOIN NOTICE_TYPE t ON t.ID = n.ID_TYPE
+    JOIN EMPLOYE cr ON cr.ID_CHELOVEKA = n.ID_CREATOR
+    LEFT JOIN EMPLOYE nt ON nt.ID_CHELOVEKA = n.ID_NOTICER
+    WHERE n.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND n.DATE_PLANE >= :PDATEOFSTART AND n.DATE_PLANE <= :PDATEOFEND
+      AND ((:P_STATE = 0 AND n.DATE_CLOSE IS NULL) OR (:P_STATE = 1 AND n.DATE_CLOSE IS NOT NULL) OR :P_STATE = 2)
+      AND n.ID_TYPE IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_NOTICE_TYPE)
+      AND n.ID_CREATOR IN (SELECT x.ID FROM X$TEMP_ID x
+                           WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_NOTICE_CREATOR)
+      AND (n.ID_NOTICER IS NULL
+           OR n.ID_NOTICER IN (SELECT x.ID FROM X$TEMP_ID x
+                               WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_NOTICE_NOTICER))
+    ORDER BY n.DATE_PLANE, n.ID;
+END;
+
+-- The client's money on its account and on its cards' money purses at the
+-- moment P_DATE_OF, and its last notice created by then (one row while the
+-- client is of the kind).
+PROCEDURE GET_BALANCE_LAST_NOTICE_MOMENT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_DATE_OF IN DATE,
+                                         P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT x.ACC_BLN, x.CRD_BLN, x.ACC_BLN + x.CRD_BLN AS SUM_BLN, n.DATE_CREATE,
+           CASE WHEN n.ID IS NULL THEN NULL WHEN n.DATE_CLOSE IS NULL THEN 'Не оповещен' ELSE 'Оповещен' END
+             AS SOSTOYANIE,
+           n.CONTACT_FACE AS ADDRESSAT, n.COMMENTARY, n.PRIMECHANIE, n.REASON
+    FROM (SELECT c.ID,
+                 ROUND(COALESCE((SELECT SUM(m.ACC) FROM V_CLIENT_MONEY_MOVE m
+                                 WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :P_DATE_OF), 0), 2) AS ACC_BLN,
+                 ROUND(COALESCE((SELECT SUM(m.CARD) FROM V_CLIENT_MONEY_MOVE m
+                                 WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :P_DATE_OF), 0), 2) AS CRD_BLN
+          FROM CLIENT c
+          WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO) x
+    LEFT JOIN CLIENT_NOTICE n
+      ON n.ID = (SELECT MAX(l.ID) FROM CLIENT_NOTICE l
+                 WHERE l.ID_CLIENT = x.ID
+                   AND l.DATE_CREATE = (SELECT MAX(d.DATE_CREATE) FROM CLIENT_NOTICE d
+                                        WHERE d.ID_CLIENT = x.ID AND d.DATE_CREATE <= :P_DATE_OF));
+END;
+
+-- The client's postponed top-ups (TypeOI 0) and write-offs (1) formed
+-- within the period, P_TYPE_OI 2 both: per operation its forming
+-- (OPERATION_ID 50, 60) and, where it went on, its sending (53, 63),
+-- realisation (52, 62) or return (51, 61).
+FUNCTION GET_CLIENT_OI(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                       P_TYPE_OI IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.ID AS SERVICE_ID, s.NAME AS SERVICE_NAME, o.DATEOF AS DATE_OF, '' AS CARD_NUMBER,
+                o.AMOUNT, 50 + 10 * o.KIND + st.STEP AS OPERATION_ID,
+                CASE st.STEP WHEN 0 THEN 'Формирование' WHEN 1 THEN 'Возврат' WHEN 2 THEN 'Реализация'
+                             ELSE 'Отправка' END
+                  || CASE WHEN o.KIND = 0 THEN ' отложенного пополнения' ELSE ' отложенного списания' END
+                  AS OPERATION_NAME,
+                o.KIND AS TypeOI
+         FROM POSTPONED_OPERATION o
+         JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         JOIN SERVICE s ON s.ID = 1
+         JOIN (SELECT 0 AS STEP, -1 AS STATE UNION ALL SELECT 3, 1 UNION ALL SELECT 2, 2 UNION ALL SELECT 1, 3) st
+           ON st.STATE = -1 OR st.STATE = o.STATE
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
+           AND (:P_TYPE_OI = 2 OR o.KIND = :P_TYPE_OI)
+         ORDER BY o.KIND, s.ID, o.DATEOF, o.ID, st.STEP;
+END;
+
+-- The client's single fillings within the period of at least P_AMOUNT units
+-- of a service of the list REP_AMOUNT_SRV_LIST (every goods service while
+-- it is empty); the phone of the centre's contact person P_CONTACT_FACE
+-- (an employee; -1 none) in P_PHONE.
+PROCEDURE GET_BIG_TRN_CLN(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                          P_AMOUNT IN FLOAT, P_CONTACT_FACE IN FLOAT, P_PHONE OUT VARCHAR2,
+                          P_DATASET OUT CURSOR)
+BEGIN
+  P_PHONE := (SELECT p.PHONE FROM EMPLOYE_PHONE p WHERE p.ID_EMPLOYE = :P_CONTACT_FACE);
+  OPEN P_DATASET FOR
+    SELECT v.DATEOF AS DATE_OF, v.GRAF_NUM AS CARD_NUM, v.ID_SERVICE AS SERVICE_ID, v.SERVICE_NAME, v.AMOUNT
+    FROM V_SERVICING_TRN v
+    WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND v.ID_SERVICE <> 1 AND v.AMOUNT >= :P_AMOUNT
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'REP_AMOUNT_SRV_LIST')
+           OR v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_AMOUNT_SRV_LIST'))
+    ORDER BY v.DATEOF, v.ID;
+END;
+
+-- Per account of the client: its balance, the thresholds of its daily,
+-- weekly and monthly limits, whether the client is in work and how many of
+-- its cards are in work and how many blocked.
+FUNCTION GET_CLIENT_CARD_ACCOUNT_STATUS(PID_CLIENT IN FLOAT, PWHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT a.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME, a.BALANCE AS ACCOUNT_BALANCE,
+                COALESCE(b.DL_ALARM, 0) AS LS_ALARM_BARRIER, COALESCE(b.DL_INFORM, 0) AS LS_INFORM_BARRIER,
+                COALESCE(b.WL_ALARM, 0) AS WL_ALARM_BARRIER, COALESCE(b.WL_INFORM, 0) AS WL_INFORM_BARRIER,
+                COALESCE(b.ML_ALARM, 0) AS ML_ALARM_BARRIER, COALESCE(b.ML_INFORM, 0) AS ML_INFORM_BARRIER,
+                c.IN_WORK AS CLIENT_ACTIVE,
+                (SELECT COUNT(*) FROM CARD k WHERE k.ID_CLIENT = c.ID AND k.STATE = 0) AS WORK_CARD_COUNT,
+                (SELECT COUNT(*) FROM CARD k WHERE k.ID_CLIENT = c.ID AND k.STATE = 1) AS NOTWORK_CARD_COUNT
+         FROM ACCOUNT a
+         JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         LEFT JOIN ACCOUNT_BARRIER b ON b.ID_CLIENT = a.ID_CLIENT AND b.ID_SERVICE = a.ID_SERVICE
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+         ORDER BY a.ID_SERVICE;
+END;
+
+-- The client's online account: its money balance and overdraft, its last
+-- transaction and the day its first online card was issued (01.01.1900
+-- for none), whether balances ("+" while it has online cards) and limits
+-- ("+" while its money account has thresholds) are checked; per service of
+-- its accounts and its cards' purses (in use, or every one with
+-- P_SHOW_INACTIVE_SRV 1) the account balance, overdraft, temporary credit
+-- and the limits: the account's alarm thresholds, else the sums of its
+-- cards' purse limits (a week is seven days' limit). The centre keeps no
+-- running online counters: the current use is 0.
+PROCEDURE GET_ONLINE_CLN_PARAM(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_SHOW_INACTIVE_SRV IN FLOAT,
+                               P_BALANCE OUT FLOAT, P_LAST_TRN OUT DATE, P_OVERDRAFT OUT FLOAT,
+                               P_DATE_ONLINE OUT DATE, P_CHECK_BALANCE OUT VARCHAR2, P_CHECK_LIMIT OUT VARCHAR2,
+                               P_DATASET OUT CURSOR)
+BEGIN
+  P_BALANCE := COALESCE((SELECT a.BALANCE FROM ACCOUNT a WHERE a.ID_CLIENT = :P_ID_CLIENT AND a.ID_SERVICE = 1), 0);
+  P_LAST_TRN := COALESCE((SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CLIENT = :P_ID_CLIENT),
+                         TO_DATE('01.01.1900', 'DD.MM.YYYY'));
+  P_OVERDRAFT := COALESCE((SELECT b.OVERDRAFT FROM ACCOUNT_BARRIER b
+                           WHERE b.ID_CLIENT = :P_ID_CLIENT AND b.ID_SERVICE = 1), 0);
+  P_DATE_ONLINE := COALESCE((SELECT MIN(k.DATA_VYDACHI) FROM CARD k
+                             WHERE k.ID_CLIENT = :P_ID_CLIENT AND k.ONLINE_CARDTYPE IS NOT NULL),
+                            TO_DATE('01.01.1900', 'DD.MM.YYYY'));
+  P_CHECK_BALANCE := CASE WHEN EXISTS (SELECT 1 FROM CARD k WHERE k.ID_CLIENT = :P_ID_CLIENT
+                                         AND k.ONLINE_CARDTYPE IS NOT NULL) THEN '+' ELSE '-' END;
+  P_CHECK_LIMIT := CASE WHEN EXISTS (SELECT 1 FROM ACCOUNT_BARRIER b WHERE b.ID_CLIENT = :P_ID_CLIENT
+                                       AND b.ID_SERVICE = 1) THEN '+' ELSE '-' END;
+  OPEN P_DATASET FOR
+    SELECT CASE WHEN s.RACTIVE = 1 THEN 'Активна' ELSE 'Не активна' END AS ACTIVE, s.NAME AS LIMIT_NAME,
+           COALESCE(a.BALANCE, 0) AS BALANCE, 0 AS BALANCE_FP, COALESCE(b.OVERDRAFT, 0) AS OVERDRAFT,
+           COALESCE((SELECT SUM(t.AMOUNT) FROM TEMP_CREDIT t
+                     WHERE t.ID_CLIENT = x.ID_CLIENT AND t.ID_SERVICE = x.ID_SERVICE), 0) AS TIME_CREDIT_BALANCE,
+           0 AS DAILY_CURRENT, 0 AS WEEKLY_CURRENT, 0 AS MONTHLY_CURRENT,
+           COALESCE(b.DL_ALARM, x.LIMIT_DAY, 0) AS DAILY_LIMIT, COALESCE(b.WL_ALARM, x.LIMIT_DAY * 7, 0) AS WEEKLY_LIMIT,
+           COALESCE(b.ML_ALARM, x.LIMIT_MONTH, 0) AS MONTHLY_LIMIT
+    FROM (SELECT u.ID_CLIENT, u.ID_SERVICE, SUM(u.LIMIT_DAY) AS LIMIT_DAY, SUM(u.LIMIT_MONTH) AS LIMIT_MONTH
+          FROM (SELECT a.ID_CLIENT, a.ID_SERVICE, CAST(NULL AS NUMERIC) AS LIMIT_DAY,
+                       CAST(NULL AS NUMERIC) AS LIMIT_MONTH
+                FROM ACCOUNT a WHERE a.ID_CLIENT = :P_ID_CLIENT
+                UNION ALL
+                SELECT k.ID_CLIENT, p.ID_SERVICE, p.LIMIT_DAY, p.LIMIT_MONTH
+                FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD WHERE k.ID_CLIENT = :P_ID_CLIENT) u
+          GROUP BY u.ID_CLIENT, u.ID_SERVICE) x
+    JOIN CLIENT c ON c.ID = x.ID_CLIENT
+    JOIN SERVICE s ON s.ID = x.ID_SERVICE
+    LEFT JOIN ACCOUNT a ON a.ID_CLIENT = x.ID_CLIENT AND a.ID_SERVICE = x.ID_SERVICE
+    LEFT JOIN ACCOUNT_BARRIER b ON b.ID_CLIENT = x.ID_CLIENT AND b.ID_SERVICE = x.ID_SERVICE
+    WHERE c.WHO = :P_WHO AND (COALESCE(:P_SHOW_INACTIVE_SRV, 0) = 1 OR s.RACTIVE = 1)
+    ORDER BY x.ID_SERVICE;
+END;
+
+-- The client's online cards with their online parameters as of today: a
+-- row per purse with P_SHOW_LIMIT 1, else the card's first purse only (see
+-- CARDS_PACK.GET_ONLINE_CARD_PARAM for the values).
+PROCEDURE GET_ONLINE_CARD_PARAM(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_SHOW_LIMIT IN FLOAT,
+                                P_SHOW_INACTIVE_SRV IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+  SELECT k.GRAFNUM AS GR_NOMER,
+         CASE k.ONLINE_CARDTYPE WHEN 1 THEN 'A' WHEN 2 THEN 'B' WHEN 3 THEN 'C' WHEN 4 THEN 'D' ELSE 'F' END
+           AS ONLINE_CARDTYPE,
+         CASE WHEN k.STATE = 0 THEN 'Активна' ELSE 'Не активна' END AS ACTIVE,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN 'Без лимита' ELSE 'Суточный' END AS LIMIT_TYPE,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE s.NAME END AS LIMIT_NAME,
+         CASE WHEN k.ONLINE_CARDTYPE IN (1, 2) THEN '+' ELSE '' END AS ASK_PIN,
+         CASE WHEN k.ONLINE_CARDTYPE IN (2, 3) THEN '+' ELSE '' END AS ASK_PLATENUM,
+         CASE WHEN k.ONLINE_CARDTYPE = 3 THEN '+' ELSE '' END AS ASK_ODOMETER,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '1111100' ELSE '1111111' END AS DAYS,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '07:00' ELSE '00:00' END AS TIME_FROM,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '21:00' ELSE '23:59' END AS TIME_TO,
+         0 AS DAILY_CURRENT, 0 AS WEEKLY_CURRENT, 0 AS MONTHLY_CURRENT,
+         COALESCE(p.LIMIT_DAY, 0) AS DAILY_LIMIT, COALESCE(p.LIMIT_DAY, 0) * 7 AS WEEKLY_LIMIT,
+         COALESCE(p.LIMIT_MONTH, 0) AS MONTHLY_LIMIT,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Сумма' END AS LIMIT_AIR,
+         0 AS PURSE_OVERDRAFT, p.BALANCE AS PURSE_BALANCE,
+         CASE WHEN s.IS_MONEY = 1 THEN 'Денежная' ELSE 'Количеств.' END AS PURSE_SCHEM_NAME,
+         COALESCE((SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CARD = k.ID), TO_DATE('01.01.1900', 'DD.MM.YYYY'))
+           AS LAST_TRANSACTION,
+         p.ID_SERVICE AS SERVICES_ID
+  FROM CARD k
+  JOIN CLIENT c ON c.ID = k.ID_CLIENT
+  JOIN PURSE p ON p.ID_CARD = k.ID
+  JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  WHERE k.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND k.ONLINE_CARDTYPE IS NOT NULL
+    AND (COALESCE(:P_SHOW_INACTIVE_SRV, 0) = 1 OR s.RACTIVE = 1)
+    AND (:P_SHOW_LIMIT = 1 OR p.ID_SERVICE = (SELECT MIN(p2.ID_SERVICE) FROM PURSE p2 WHERE p2.ID_CARD = k.ID))
+  ORDER BY k.GRAFNUM, p.ID_SERVICE;
+END;
+
+-- The client's cards (not withdrawn) with their online settings, a row per
+-- limit: Q_KIND 0 a limit on the amount of service (the purse's day limit),
+-- 1 a limit on the number of debits (its month limit), 2 a purse without
+-- limits (no limit name); the rows of a card follow each other. CARD_ONLINE
+-- 1 for an online card; the off-line values are the purse's own.
+PROCEDURE GET_CARD_PARAM(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+  SELECT k.ID AS ID_KARTY, k.GRAFNUM AS GR_NOMER,
+         CASE k.ONLINE_CARDTYPE WHEN 1 THEN 'A' WHEN 2 THEN 'B' WHEN 3 THEN 'C' WHEN 4 THEN 'D' WHEN 6 THEN 'F'
+                                ELSE '' END AS ONLINE_CARDTYPE,
+         CASE WHEN k.STATE = 0 THEN 'Активна' ELSE 'Заблокирована' END AS ACTIVE,
+         CASE WHEN q.Q_KIND = 2 THEN '' ELSE s.NAME END AS LIMIT_NAME,
+         CASE q.Q_KIND WHEN 0 THEN 'Сумма обслуживания' WHEN 1 THEN 'Количество дебетов' ELSE '' END AS LIMIT_TYPE,
+         q.Q_KIND,
+         CASE WHEN k.ONLINE_CARDTYPE IN (1, 2) THEN '+' ELSE '' END AS ASK_PIN,
+         CASE WHEN k.ONLINE_CARDTYPE IN (2, 3) THEN '+' ELSE '' END AS ASK_PLATENUM,
+         CASE WHEN k.ONLINE_CARDTYPE = 3 THEN '+' ELSE '' END AS ASK_ODOMETER,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '1111100' WHEN k.ONLINE_CARDTYPE IS NULL THEN '' ELSE '1111111' END
+           AS DAYS,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '07:00' WHEN k.ONLINE_CARDTYPE IS NULL THEN '' ELSE '00:00' END
+           AS TIME_FROM,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '21:00' WHEN k.ONLINE_CARDTYPE IS NULL THEN '' ELSE '23:59' END
+           AS TIME_TO,
+         0 AS DAILY_CURRENT, 0 AS WEEKLY_CURRENT, 0 AS MONTHLY_CURRENT,
+         CASE q.Q_KIND WHEN 0 THEN p.LIMIT_DAY ELSE 0 END AS DAILY_LIMIT,
+         CASE q.Q_KIND WHEN 0 THEN p.LIMIT_DAY * 7 ELSE 0 END AS WEEKLY_LIMIT,
+         CASE q.Q_KIND WHEN 1 THEN p.LIMIT_MONTH ELSE 0 END AS MONTHLY_LIMIT,
+         CASE q.Q_KIND WHEN 0 THEN 'Сумма' WHEN 1 THEN 'Дебеты' ELSE '' END AS LIMIT_AIR,
+         0 AS PURSE_OVERDRAFT, p.BALANCE AS PURSE_BALANCE,
+         CASE WHEN s.IS_MONEY = 1 THEN 'Денежная' ELSE 'Количеств.' END AS PURSE_SCHEM_NAME,
+         COALESCE((SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CARD = k.ID), TO_DATE('01.01.1900', 'DD.MM.YYYY'))
+           AS LAST_TRANSACTION,
+         CASE WHEN k.ONLINE_CARDTYPE IS NULL THEN 0 ELSE 1 END AS CARD_ONLINE,
+         p.BALANCE AS PURSE_BALANCE_OFF, COALESCE(p.LIMIT_DAY, 0) AS LIMIT_OFF,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Сумма' END AS LIMIT_AIR_OFF, k.OWNER AS DERJATEL
+  FROM CARD k
+  JOIN CLIENT c ON c.ID = k.ID_CLIENT
+  JOIN PURSE p ON p.ID_CARD = k.ID
+  JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  JOIN (SELECT 0 AS Q_KIND UNION ALL SELECT 1 UNION ALL SELECT 2) q
+    ON (q.Q_KIND = 0 AND p.LIMIT_DAY IS NOT NULL) OR (q.Q_KIND = 1 AND p.LIMIT_MONTH IS NOT NULL)
+       OR (q.Q_KIND = 2 AND p.LIMIT_DAY IS NULL AND p.LIMIT_MONTH IS NULL)
+  WHERE k.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND k.STATE <> 2
+  ORDER BY k.GRAFNUM, p.ID_SERVICE, q.Q_KIND;
+END;
+
+-- The client's fillings within the period with an odometer reading: the
+-- distance since the card's previous reading, the average consumption on
+-- it (litres per 100 km; null without a distance), the card's maximum
+-- consumption and tank volume. PSELCARDS 1 only the cards of the list
+-- ODOMETR (their numbers); the services of the list C$_REP_ODOMETRCONTROL_SRV (every one
+-- while it is empty); PGROUPBYSRV 1 orders the fillings of a card by
+-- service.
+PROCEDURE GET_ODOMETR_CONTROL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                              PGROUPBYSRV IN FLOAT, PSELCARDS IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT f.GR_NOMER, f.CARD_HOLDER, f.DATEOF AS DATE_OF, f.POS_NAME, f.OPERATION_NAME, f.SERVICE_NAME,
+           f.ID_SERVICE AS SERVICE_ID, f.AMOUNT, f.ODOMETR, f.ODOMETR - COALESCE(f.PREV_ODOMETR, f.ODOMETR) AS DISTANCE,
+           CASE WHEN f.ODOMETR - COALESCE(f.PREV_ODOMETR, f.ODOMETR) > 0
+                THEN ROUND(ABS(f.AMOUNT) * 100 / (f.ODOMETR - f.PREV_ODOMETR), 2) END AS AVG_FUEL_RATE,
+           f.MAX_CONSUMPTION, f.PETROLTANK, f.AVG_SUMPRICE, f.AFTER_SUMPRICE, f.CHECK_NUM, f.PREV_ODOMETR
+    FROM V_ODOMETER_FILLING f
+    JOIN CLIENT c ON c.ID = f.ID_CLIENT
+    WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND f.DATEOF >= :PDATEOFSTART AND f.DATEOF <= :PDATEOFEND
+      AND (:PSELCARDS = 0 OR f.GR_NOMER IN (SELECT CAST(CAST(x.ID AS BIGINT) AS VARCHAR(20)) FROM X$TEMP_ID x
+                                            WHERE x.TYPE = 'ODOMETR'))
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_ODOMETRCONTROL_SRV)
+           OR f.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
+                               WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_ODOMETRCONTROL_SRV))
+    ORDER BY f.GR_NOMER, CASE WHEN :PGROUPBYSRV = 1 THEN f.ID_SERVICE ELSE 0 END, f.DATEOF, f.ID;
 END;
 
 -- The client's servicings within the period per service and price (the

@@ -527,6 +527,84 @@ BEGIN
   P8 := 0;
 END;
 
+-- The postponed day-limit changes of the client's cards formed within the
+-- period, in the chosen states (P_GENERATED formed, P_SEND sent,
+-- P_REALIZED realised, P_RETURNED deleted); P_END_DEADLINE 1 only those
+-- within their deadline, 2 only the overdue ones (not carried out by the
+-- deadline, or carried out after it), 0 all.
+FUNCTION GET_CLIENT_OIL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                        P_GENERATED IN FLOAT, P_SEND IN FLOAT, P_REALIZED IN FLOAT, P_RETURNED IN FLOAT,
+                        P_END_DEADLINE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.GR_NOMER, x.OWNER, x.ID_SERVICE, x.NAME_SERVICE, x.DAY_LIMIT, x.TYPE_LIMIT, x.DATE_OIL,
+                x.LIMIT_OIL, x.state_name, x.begin_period, x.end_period, x.operation_date
+         FROM (SELECT k.GRAFNUM AS GR_NOMER, k.OWNER, l.ID_SERVICE, s.NAME AS NAME_SERVICE, l.DAY_LIMIT,
+                      'Суточный' AS TYPE_LIMIT, TO_CHAR(l.DATE_CREATE, 'DD.MM.YYYY HH24:MI') AS DATE_OIL,
+                      l.LIMIT_OIL,
+                      CASE l.STATE WHEN 0 THEN 'Сформировано' WHEN 1 THEN 'Отправлено' WHEN 2 THEN 'Реализовано'
+                                   ELSE 'Удалено' END AS state_name,
+                      TO_CHAR(l.BEGIN_PERIOD, 'DD.MM.YYYY') AS begin_period,
+                      TO_CHAR(l.END_PERIOD, 'DD.MM.YYYY') AS end_period, l.OPERATION_DATE AS operation_date,
+                      l.STATE, l.DATE_CREATE, l.ID,
+                      CASE WHEN (l.STATE IN (0, 1) AND l.DEADLINE < :PDATEOFEND)
+                                OR (l.STATE = 2 AND l.OPERATION_DATE > l.DEADLINE) THEN 1 ELSE 0 END AS OVERDUE
+               FROM CARD_LIMIT_CHANGE l
+               JOIN CARD k ON k.ID = l.ID_CARD
+               JOIN CLIENT c ON c.ID = k.ID_CLIENT
+               JOIN SERVICE s ON s.ID = l.ID_SERVICE
+               WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                 AND l.DATE_CREATE >= :PDATEOFSTART AND l.DATE_CREATE <= :PDATEOFEND) x
+         WHERE ((x.STATE = 0 AND :P_GENERATED = 1) OR (x.STATE = 1 AND :P_SEND = 1)
+                OR (x.STATE = 2 AND :P_REALIZED = 1) OR (x.STATE = 3 AND :P_RETURNED = 1))
+           AND (:P_END_DEADLINE = 0 OR (:P_END_DEADLINE = 1 AND x.OVERDUE = 0)
+                OR (:P_END_DEADLINE = 2 AND x.OVERDUE = 1))
+         ORDER BY x.GR_NOMER, x.ID_SERVICE, x.DATE_CREATE, x.ID;
+END;
+
+-- The temporary credits on the client's accounts.
+FUNCTION GET_TEMP_CRDITS(PID_CLIENT IN FLOAT, PWHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.NAME AS SERVICE, t.AMOUNT AS TEMP_CREDIT, t.DATE_BEGIN, t.DATE_END, t.ID_SERVICE AS SERVICE_ID
+         FROM TEMP_CREDIT t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+         ORDER BY t.ID_SERVICE, t.DATE_BEGIN, t.ID;
+END;
+
+-- The balances of the client's accounts of the services of the list
+-- C$_BLNC_ACC_SECOND with their overdraft, temporary credits and limit
+-- thresholds; SIGNAL_STATUS 1 the balance is at or below the daily alarm
+-- threshold, 2 at or below the information one, else 0. P_ISNULLREMAINS 1
+-- leaves zero balances out; with P_SHOW_CONTACT_INFO 1 the contact person,
+-- phone and fax come too.
+FUNCTION GET_BALANCE_OF_ACCOUNT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_ISNULLREMAINS IN FLOAT,
+                                P_SHOW_CONTACT_INFO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.NAME AS service_name, a.BALANCE AS balance_account, COALESCE(b.OVERDRAFT, 0) AS overdraft,
+                CASE WHEN COALESCE(b.OVERDRAFT, 0) = 0 THEN 'нет' ELSE 'есть' END AS size_overdraft,
+                COALESCE(b.DL_INFORM, 0) AS dl_inform_barrier, COALESCE(b.DL_ALARM, 0) AS dl_alarm_barrier,
+                COALESCE(b.WL_INFORM, 0) AS wl_inform_barrier, COALESCE(b.WL_ALARM, 0) AS wl_alarm_barrier,
+                COALESCE(b.ML_INFORM, 0) AS ml_inform_barrier, COALESCE(b.ML_ALARM, 0) AS ml_alarm_barrier,
+                CASE WHEN b.ID_CLIENT IS NULL THEN 0 WHEN a.BALANCE <= b.DL_ALARM THEN 1
+                     WHEN a.BALANCE <= b.DL_INFORM THEN 2 ELSE 0 END AS signal_status,
+                COALESCE((SELECT SUM(t.AMOUNT) FROM TEMP_CREDIT t
+                          WHERE t.ID_CLIENT = a.ID_CLIENT AND t.ID_SERVICE = a.ID_SERVICE), 0) AS TEMP_CREDIT,
+                a.ID_SERVICE AS id_service,
+                CASE WHEN :P_SHOW_CONTACT_INFO = 1 THEN c.CONTACT_FACE END AS contact_fio,
+                CASE WHEN :P_SHOW_CONTACT_INFO = 1 THEN p.PHONE END AS phone,
+                CASE WHEN :P_SHOW_CONTACT_INFO = 1 THEN p.FAX END AS fax
+         FROM ACCOUNT a
+         JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         LEFT JOIN ACCOUNT_BARRIER b ON b.ID_CLIENT = a.ID_CLIENT AND b.ID_SERVICE = a.ID_SERVICE
+         LEFT JOIN CLIENT_PHONE p ON p.ID_CLIENT = a.ID_CLIENT
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+           AND a.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_BLNC_ACC_SECOND)
+           AND (:P_ISNULLREMAINS = 0 OR a.BALANCE <> 0)
+         ORDER BY a.ID_SERVICE;
+END;
+
 -- The client's servicings of the period by day, active service and price,
 -- one line each: the service's place among the active services (in their
 -- ID order) chooses which of the ten column groups holds the price, the

@@ -111,6 +111,11 @@ const char* const ClientPriceOptions = " --check all --set chbTotalSRV=1 --set c
                                        " --set 'dtsBalanceFPDateOF=31.03.2024 23:59:59' --set chkServiceItog=1";
 const char* const ClientPriceTotalOptions =
     " --check all --set CheckBoxClientPriceTotal=1 --set RadioGroupClient=1 --set chbShowImportID=1";
+// ClientDesk's control reports: every notice state with the managers, both
+// kinds of postponed operations, balances at the quarter's end.
+const char* const ClientControlOptions =
+    " --check all --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2 --set chkShowContactInfo=1"
+    " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59'";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
 
@@ -200,6 +205,12 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 16, ClientPriceOptions},   {"ClientDesk", 43, ClientPriceOptions},
     {"ClientDesk", 24, ClientPriceOptions},   {"ClientDesk", 30, ClientPriceOptions},
     {"ClientDesk", 32, ClientPriceOptions},
+    {"ClientDesk", 11, ClientControlOptions}, {"ClientDesk", 37, ClientControlOptions},
+    {"ClientDesk", 39, ClientControlOptions}, {"ClientDesk", 51, ClientControlOptions},
+    {"ClientDesk", 56, ClientControlOptions}, {"ClientDesk", 8, ClientControlOptions},
+    {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
+    {"ClientDesk", 53, ClientControlOptions}, {"ClientDesk", 57, ClientControlOptions},
+    {"ClientDesk", 54, ClientControlOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

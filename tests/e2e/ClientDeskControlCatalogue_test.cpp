@@ -1,0 +1,500 @@
+// ClientDesk's control reports end to end: the console opens ClientDesk over
+// a fresh demo database, checks every client and saves the reports of the
+// first quarter of 2024; each workbook opens in openpyxl (a reader that is
+// not ours) and its figures agree with SQL over the demo tables. A second
+// run narrows the states (notices not yet given, limit changes realised
+// late) and checks what the options leave out.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "DBDriver.h"
+#include "DateTime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Bin = ZK_BINARY_DIR "/bin/";
+const std::string Reader = ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py";
+const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'";
+
+struct TSheetCells {
+  std::map<std::pair<int, int>, std::string> Cells;
+  int LastRow = 0;
+  std::string At(int Row, int Col) const {
+    auto it = Cells.find({Row, Col});
+    return it == Cells.end() ? std::string() : it->second;
+  }
+  double Num(int Row, int Col) const {
+    const std::string text = At(Row, Col);
+    return text.empty() ? 0.0 : std::stod(text);
+  }
+};
+using TBook = std::map<std::string, TSheetCells>;
+
+// "[12] name": the client ID, else -1.
+int ClientOf(const std::string& Text) {
+  const size_t close = Text.find(']');
+  if (Text.rfind("[", 0) != 0 || close == std::string::npos) return -1;
+  return std::stoi(Text.substr(1, close - 1));
+}
+
+class ClientDeskControlCatalogue : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Home = fs::temp_directory_path() / ("zk_cd_control_" + std::to_string(getpid()));
+    fs::remove_all(Home);
+    fs::create_directories(Home / "all");
+    fs::create_directories(Home / "narrow");
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
+    Database = (Home / "demo.db").string();
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
+    AllStatus = Run(console + " --report 8 --report 11 --report 37 --report 53 --report 54 --report 57 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
+                    " --set chkShowContactInfo=1 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"
+                    " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59' --mode save --folder '" +
+                    (Home / "all").string() + "'");
+    AllLog = Log();
+    ReadSheets(Home / "all", All);
+    NarrowStatus = Run(console + " --report 11 --report 39 --report 42 --report 54 --report 57 --check all" + Quarter + " --set nedBegin=15" +
+                       " --set chkShowOnlyOverTankVolume=1 --set chkBalance=0 --set chkLimitForDebet=0 --set rgState=0 --set chkOILRealizedST=0 --set chkOILReturnedST=0 --set rgOIL=2"
+                       " --mode save --folder '" + (Home / "narrow").string() + "'");
+    NarrowLog = Log();
+    ReadSheets(Home / "narrow", Narrow);
+    // The zero-width columns of the notices, as openpyxl sees them.
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(Home / "narrow")) files += " '" + entry.path().string() + "'";
+    Run("/usr/bin/python3 -c \"import sys, openpyxl\n"
+        "for p in sys.argv[1:]:\n"
+        "  ws = openpyxl.load_workbook(p).worksheets[0]\n"
+        "  for c in 'DEFGRS':\n"
+        "    d = ws.column_dimensions[c]\n"
+        "    print(ws.title, c, 1 if d.hidden or (d.width is not None and d.width == 0) else 0)\n"
+        "  print(ws.title, 'breaks', len(ws.row_breaks.brk))\n"
+        "  debit = [r for r in range(1, ws.max_row + 1) if ws.cell(r, 7).value == 'Дебеты']\n"
+        "  marked = [r for r in range(1, ws.max_row + 1) if str(ws.cell(r, 12).fill.fgColor.rgb).endswith('FFFF9B')]\n"
+        "  print(ws.title, 'volume marked', len(marked))\n"
+        "  print(ws.title, 'debit rows hidden', 1 if any(ws.row_dimensions[r].hidden for r in debit) else 0)\n\"" + files);
+    Widths = Log();
+  }
+  static void TearDownTestSuite() { fs::remove_all(Home); }
+
+  static void ReadSheets(const fs::path& Folder, TBook& Book) {
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(Folder)) files += " '" + entry.path().string() + "'";
+    ReaderStatus += Run("/usr/bin/python3 '" + Reader + "'" + files);
+    std::istringstream in(Log());
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> parts;
+      std::stringstream fields(line);
+      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+      if (parts.size() < 5) continue;
+      TSheetCells& sheet = Book[parts[1]];
+      const int row = std::stoi(parts[2]);
+      sheet.Cells[{row, std::stoi(parts[3])}] = parts[4];
+      sheet.LastRow = std::max(sheet.LastRow, row);
+    }
+  }
+  static int Run(const std::string& command) {
+    const std::string line = "ZK_HOME='" + Home.string() + "' " + command + " > '" +
+                             (Home / "console.log").string() + "' 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Log() {
+    std::ifstream in(Home / "console.log");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  static const TSheetCells& Sheet(TBook& Book, const std::string& Name) {
+    EXPECT_TRUE(Book.count(Name)) << "no sheet " << Name << "\n" << AllLog << NarrowLog;
+    return Book[Name];
+  }
+
+  // One number per key from SQL: the key first, the number second; :B and
+  // :E are the quarter's bounds.
+  std::map<std::string, double> ByKey(const std::string& Sql) const {
+    auto db = DBConnect("sqlite:" + Database);
+    TDBParams params;
+    if (Sql.find(":B") != std::string::npos)
+      params = {{"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+                {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))}};
+    auto rows = db->OpenQuery(Sql, params);
+    std::map<std::string, double> values;
+    while (rows->Next()) values[rows->Value(0).AsString()] = rows->Value(1).AsDouble();
+    return values;
+  }
+
+  // The firms in work: the clients the window lists and checks.
+  static inline const std::string Firms = " JOIN CLIENT c ON c.ID = x.ID_CLIENT WHERE c.WHO = 1 AND c.IN_WORK = 1 ";
+
+  static inline fs::path Home;
+  static inline std::string Database, AllLog, NarrowLog, Widths;
+  static inline int AllStatus = -1, NarrowStatus = -1, ReaderStatus = 0;
+  static inline TBook All, Narrow;
+};
+
+TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
+  ASSERT_EQ(AllStatus, 0) << AllLog;
+  ASSERT_EQ(NarrowStatus, 0) << NarrowLog;
+  EXPECT_EQ(ReaderStatus, 0);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "all")) ++files;
+  EXPECT_EQ(files, 10) << AllLog;
+  // The service columns are cleared after the build, except report 11's.
+  struct TCase {
+    const char* Sheet;
+    int FirstRow, LastColumn;
+  };
+  for (const TCase& c : {TCase{"TemporaryCredits", 9, 6}, {"ClientNotices", 9, 10}, {"BalanceAndLastNotice", 9, 11},
+                         TCase{"OIL", 9, 15}, {"ClientOP", 8, 8}, {"BalanceOfAccount", 6, 13},
+                         {"ClientCardAccountStatus", 9, 14}, {"OnlineParams", 7, 23},
+                         {"CardsClientParams", 7, 27}, {"OdometrControl", 8, 17}}) {
+    SCOPED_TRACE(c.Sheet);
+    const TSheetCells& s = Sheet(All, c.Sheet);
+    EXPECT_GT(s.LastRow, c.FirstRow + 2);
+    for (const auto& [cell, text] : s.Cells) EXPECT_LE(cell.second, c.LastColumn) << text;
+  }
+  bool serviceShown = false;
+  for (const auto& [cell, text] : Sheet(All, "OIL").Cells) serviceShown |= cell.second == 15 && cell.first > 12;
+  EXPECT_TRUE(serviceShown);
+}
+
+// Report 56: each client's credits under its plain name.
+TEST_F(ClientDeskControlCatalogue, TemporaryCreditsAreTheClientsCredits) {
+  const TSheetCells& s = Sheet(All, "TemporaryCredits");
+  const auto expected = ByKey("SELECT c.NAME, SUM(x.AMOUNT) FROM TEMP_CREDIT x" + Firms + "GROUP BY c.NAME");
+  std::map<std::string, double> shown;
+  std::string client;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    // A client's header has its name alone; a credit row has its dates.
+    if (!s.At(row, 1).empty() && s.At(row, 4).empty()) client = s.At(row, 1);
+    else if (!client.empty() && s.At(row, 5).rfind("20", 0) == 0) shown[client] += s.Num(row, 4);
+  }
+  ASSERT_FALSE(expected.empty());
+  ASSERT_EQ(shown.size(), expected.size());
+  for (const auto& [name, sum] : expected) EXPECT_NEAR(shown[name], sum, 0.005) << name;
+}
+
+// Report 39: every notice planned within the quarter, then only those not
+// yet given, whose notifying columns are hidden.
+TEST_F(ClientDeskControlCatalogue, NoticesOfTheQuarterByState) {
+  const std::string sql = "SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM CLIENT_NOTICE x" + Firms +
+                          "AND x.DATE_PLANE >= :B AND x.DATE_PLANE <= :E";
+  struct TCase {
+    TBook* Book;
+    std::string Filter;
+  };
+  for (const TCase& c : {TCase{&All, ""}, TCase{&Narrow, " AND x.DATE_CLOSE IS NULL"}}) {
+    SCOPED_TRACE(c.Filter);
+    const auto expected = ByKey(sql + c.Filter + " GROUP BY x.ID_CLIENT");
+    const TSheetCells& s = Sheet(*c.Book, "ClientNotices");
+    std::map<std::string, double> shown;
+    int client = -1;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+      else if (client >= 0 && s.At(row, 1).rfind("20", 0) == 0) shown[std::to_string(client)] += 1;
+    }
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(shown, expected);
+  }
+  // The managers are named; a notice to the client's own contact person leaves its column empty.
+  const TSheetCells& s = Sheet(All, "ClientNotices");
+  const auto managers = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), 1 FROM CLIENT_MANAGER x" + Firms);
+  const auto ownContact = ByKey("SELECT CAST(x.ID AS VARCHAR(20)), 1 FROM CLIENT_NOTICE x" + Firms +
+                                "AND x.CONTACT_FACE = c.CONTACT_FACE AND x.DATE_PLANE >= :B AND x.DATE_PLANE <= :E");
+  int named = 0, withoutContact = 0;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) {
+      named += s.At(row, 7).rfind("Менеджер: ", 0) == 0;
+      EXPECT_EQ(s.At(row, 7).empty(), !managers.count(std::to_string(id))) << id;
+    } else if (s.At(row, 1).rfind("20", 0) == 0) {
+      withoutContact += s.At(row, 4).empty();
+    }
+  }
+  EXPECT_GT(named, 0);
+  EXPECT_EQ(withoutContact, static_cast<int>(ownContact.size()));
+  EXPECT_NE(Widths.find("ClientNotices E 1"), std::string::npos) << Widths;
+  EXPECT_NE(Widths.find("ClientNotices F 1"), std::string::npos) << Widths;
+  EXPECT_NE(Widths.find("ClientNotices G 0"), std::string::npos) << Widths;
+}
+
+// Report 51: the account and card money at the quarter's end, one row per
+// client, and the totals row.
+TEST_F(ClientDeskControlCatalogue, BalancesAtTheMomentAddUp) {
+  const TSheetCells& s = Sheet(All, "BalanceAndLastNotice");
+  const auto account = ByKey("SELECT CAST(c.ID AS VARCHAR(20)), COALESCE((SELECT SUM(m.ACC) FROM V_CLIENT_MONEY_MOVE m "
+                             "WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :E), 0) FROM CLIENT c "
+                             "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND :B IS NOT NULL");
+  const auto cards = ByKey("SELECT CAST(c.ID AS VARCHAR(20)), COALESCE((SELECT SUM(m.CARD) FROM V_CLIENT_MONEY_MOVE m "
+                           "WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :E), 0) FROM CLIENT c "
+                           "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND :B IS NOT NULL");
+  std::set<std::string> shown;
+  double total = 0;
+  int totalRow = 0;
+  for (int row = 9; row <= s.LastRow; ++row) {
+    if (s.At(row, 1) == "Итого") totalRow = row;
+    const int client = ClientOf(s.At(row, 1));
+    if (client < 0) continue;
+    const std::string id = std::to_string(client);
+    SCOPED_TRACE(id);
+    shown.insert(id);
+    EXPECT_NEAR(s.Num(row, 3), account.at(id), 0.005);
+    EXPECT_NEAR(s.Num(row, 4), cards.at(id), 0.005);
+    EXPECT_NEAR(s.Num(row, 5), account.at(id) + cards.at(id), 0.005);
+    total += s.Num(row, 5);
+  }
+  EXPECT_EQ(shown.size(), account.size());
+  ASSERT_GT(totalRow, 0);
+  EXPECT_NEAR(s.Num(totalRow, 5), total, 0.01);
+}
+
+// Report 11: every limit change of the quarter, then only those formed or
+// sent whose deadline passed within it.
+TEST_F(ClientDeskControlCatalogue, LimitChangesByStateAndDeadline) {
+  const std::string sql = "SELECT CAST(k.ID_CLIENT AS VARCHAR(20)), SUM(x.LIMIT_OIL) FROM CARD_LIMIT_CHANGE x "
+                          "JOIN CARD k ON k.ID = x.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT "
+                          "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND x.DATE_CREATE >= :B AND x.DATE_CREATE <= :E";
+  struct TCase {
+    TBook* Book;
+    std::string Filter;
+  };
+  for (const TCase& c : {TCase{&All, ""}, TCase{&Narrow, " AND x.STATE IN (0, 1) AND x.DEADLINE < :E"}}) {
+    SCOPED_TRACE(c.Filter);
+    const auto expected = ByKey(sql + c.Filter + " GROUP BY k.ID_CLIENT");
+    const TSheetCells& s = Sheet(*c.Book, "OIL");
+    std::map<std::string, double> shown;
+    int client = -1;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+      else if (client >= 0 && !s.At(row, 15).empty()) shown[std::to_string(client)] += s.Num(row, 10);
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(shown.size(), expected.size());
+    for (const auto& [id, sum] : expected) EXPECT_NEAR(shown[id], sum, 0.005) << id;
+  }
+}
+
+// Report 37: per client and kind, the footers sum what was formed, realised
+// and returned.
+TEST_F(ClientDeskControlCatalogue, PostponedOperationsSumTheirFate) {
+  const TSheetCells& s = Sheet(All, "ClientOP");
+  const std::string sql = "SELECT CAST(x.ID_CLIENT AS VARCHAR(20)) || '/' || CAST(x.KIND AS VARCHAR(2)), SUM(x.AMOUNT) "
+                          "FROM POSTPONED_OPERATION x" + Firms + "AND x.DATEOF >= :B AND x.DATEOF <= :E";
+  const auto formed = ByKey(sql + " GROUP BY x.ID_CLIENT, x.KIND");
+  const auto realized = ByKey(sql + " AND x.STATE = 2 GROUP BY x.ID_CLIENT, x.KIND");
+  const auto returned = ByKey(sql + " AND x.STATE = 3 GROUP BY x.ID_CLIENT, x.KIND");
+  std::map<std::string, double> shownFormed, shownRealized, shownReturned;
+  int client = -1, kind = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    const std::string a = s.At(row, 1);
+    if (a == "Отложенные пополнения") kind = 0;
+    else if (a == "Отложенное списание") kind = 1;
+    else if (int id = ClientOf(a); id >= 0) client = id;
+    const std::string key = std::to_string(client) + "/" + std::to_string(kind);
+    if (a == "Сформировано") shownFormed[key] += s.Num(row, 6);
+    if (a == "Реализовано") shownRealized[key] += s.Num(row, 6);
+    if (a == "Возвращено") shownReturned[key] += s.Num(row, 6);
+  }
+  ASSERT_FALSE(formed.empty());
+  EXPECT_EQ(shownFormed.size(), formed.size());
+  for (const auto& [key, sum] : formed) {
+    SCOPED_TRACE(key);
+    EXPECT_NEAR(shownFormed[key], sum, 0.005);
+    EXPECT_NEAR(shownRealized[key], realized.count(key) ? realized.at(key) : 0.0, 0.005);
+    EXPECT_NEAR(shownReturned[key], returned.count(key) ? returned.at(key) : 0.0, 0.005);
+  }
+}
+
+// Report 8: the accounts' balances per client; the threshold columns are
+// gone unless asked for, and the caption tells who exceeded its signal
+// threshold and whom to call.
+TEST_F(ClientDeskControlCatalogue, AccountBalancesWithTheirWarnings) {
+  const TSheetCells& s = Sheet(All, "BalanceOfAccount");
+  const auto balances = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), SUM(x.BALANCE) FROM ACCOUNT x" + Firms +
+                              "GROUP BY x.ID_CLIENT");
+  const auto alarmed = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM ACCOUNT x"
+                             " JOIN ACCOUNT_BARRIER b ON b.ID_CLIENT = x.ID_CLIENT AND b.ID_SERVICE = x.ID_SERVICE" +
+                             Firms + "AND x.BALANCE <= b.DL_ALARM GROUP BY x.ID_CLIENT");
+  EXPECT_EQ(s.At(5, 8), "") << "the threshold columns are deleted";
+  std::map<std::string, double> shown;
+  std::set<std::string> warned;
+  std::string client;
+  for (int row = 6; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 2)); id >= 0) {
+      client = std::to_string(id);
+      if (s.At(row, 2).find("Превышен СП") != std::string::npos) warned.insert(client);
+    } else if (!client.empty() && !s.At(row, 4).empty()) {
+      shown[client] += s.Num(row, 4);
+    }
+  }
+  ASSERT_FALSE(alarmed.empty());
+  EXPECT_EQ(warned.size(), alarmed.size());
+  for (const auto& [id, count] : alarmed) EXPECT_TRUE(warned.count(id)) << id;
+  ASSERT_EQ(shown.size(), balances.size());
+  for (const auto& [id, sum] : balances) EXPECT_NEAR(shown[id], sum, 0.005) << id;
+  int legend = 0;
+  for (int row = 6; row <= s.LastRow; ++row) legend += s.At(row, 1).find(" - ") != std::string::npos;
+  EXPECT_GE(legend, 6);
+}
+
+// Report 42: a letter per client with its fillings of at least the chosen
+// volume, each letter ending its page.
+TEST_F(ClientDeskControlCatalogue, LettersListTheLargeFillings) {
+  const TSheetCells& s = Sheet(Narrow, "BigTrn");
+  const auto expected = ByKey("SELECT c.NAME, COUNT(*) FROM V_SERVICING_TRN x" + Firms +
+                              "AND x.ID_SERVICE <> 1 AND x.AMOUNT >= 15 AND x.DATEOF >= :B AND x.DATEOF <= :E "
+                              "GROUP BY c.NAME");
+  std::map<std::string, double> shown;
+  std::string client;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    if (s.At(row, 5) == "Руководителю") client = s.At(row + 1, 5);
+    else if (!client.empty() && s.At(row, 1).rfind("20", 0) == 0 && !s.At(row, 6).empty()) {
+      shown[client] += 1;
+      EXPECT_GE(s.Num(row, 6), 15.0);
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(shown, expected);
+  EXPECT_NE(Widths.find("BigTrn breaks " + std::to_string(expected.size())), std::string::npos) << Widths;
+}
+
+// Report 68: per account the balance and the client's cards in work and
+// blocked; the server's date on the sheet.
+TEST_F(ClientDeskControlCatalogue, AccountAndCardStates) {
+  const TSheetCells& s = Sheet(All, "ClientCardAccountStatus");
+  const auto balances = ByKey("SELECT c.NAME || '/' || s.NAME, x.BALANCE FROM ACCOUNT x JOIN SERVICE s "
+                              "ON s.ID = x.ID_SERVICE" + Firms);
+  const auto working = ByKey("SELECT c.NAME, SUM(CASE WHEN x.STATE = 0 THEN 1 ELSE 0 END) FROM CARD x" + Firms +
+                             "GROUP BY c.NAME");
+  std::string client;
+  int rows = 0;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (s.At(row, 5).empty() && !s.At(row, 1).empty()) client = s.At(row, 1);
+    else if (s.At(row, 5) == "В работе") {
+      SCOPED_TRACE(client + "/" + s.At(row, 1));
+      ++rows;
+      EXPECT_NEAR(s.Num(row, 3), balances.at(client + "/" + s.At(row, 1)), 0.005);
+      EXPECT_EQ(s.Num(row, 6), working.count(client) ? working.at(client) : 0.0);
+    }
+  }
+  EXPECT_EQ(rows, static_cast<int>(balances.size()));
+  EXPECT_NE(s.At(2, 1).find("На дату "), std::string::npos);
+}
+
+// Report 53 (every block, inactive services too): the online cards of each
+// client with their purses, and the client's account limit rows where it
+// has at least two.
+TEST_F(ClientDeskControlCatalogue, OnlineParametersOfClientsAndCards) {
+  const TSheetCells& s = Sheet(All, "OnlineParams");
+  const std::string purses = " FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID JOIN SERVICE sv ON sv.ID = p.ID_SERVICE "
+                             "JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE c.WHO = 1 AND c.IN_WORK = 1 "
+                             "AND k.ONLINE_CARDTYPE IS NOT NULL";
+  const auto cards = ByKey("SELECT CAST(k.ID_CLIENT AS VARCHAR(20)), COUNT(DISTINCT k.ID)" + purses +
+                           " GROUP BY k.ID_CLIENT");
+  const auto balances = ByKey("SELECT CAST(k.ID_CLIENT AS VARCHAR(20)), SUM(p.BALANCE)" + purses +
+                              " GROUP BY k.ID_CLIENT");
+  // The client's services: of its accounts and its cards' purses, with any value.
+  const auto limitRows = ByKey(
+      "SELECT CAST(u.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM (SELECT x.ID_CLIENT, x.ID_SERVICE FROM "
+      "(SELECT a.ID_CLIENT, a.ID_SERVICE, 0 AS L FROM ACCOUNT a UNION ALL SELECT k.ID_CLIENT, p.ID_SERVICE, "
+      "COALESCE(p.LIMIT_DAY, 0) + COALESCE(p.LIMIT_MONTH, 0) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD) x "
+      "LEFT JOIN ACCOUNT a ON a.ID_CLIENT = x.ID_CLIENT AND a.ID_SERVICE = x.ID_SERVICE "
+      "LEFT JOIN ACCOUNT_BARRIER b ON b.ID_CLIENT = x.ID_CLIENT AND b.ID_SERVICE = x.ID_SERVICE "
+      "GROUP BY x.ID_CLIENT, x.ID_SERVICE HAVING SUM(x.L) <> 0 OR MAX(COALESCE(a.BALANCE, 0)) <> 0 "
+      "OR MAX(COALESCE(b.OVERDRAFT, 0) + COALESCE(b.DL_ALARM, 0) + COALESCE(b.WL_ALARM, 0) "
+      "+ COALESCE(b.ML_ALARM, 0)) <> 0 OR MAX((SELECT COUNT(*) FROM TEMP_CREDIT t WHERE t.ID_CLIENT = x.ID_CLIENT "
+      "AND t.ID_SERVICE = x.ID_SERVICE)) > 0) u GROUP BY u.ID_CLIENT");
+  std::map<std::string, double> shownCards, shownBalances, shownLimits;
+  std::string client;
+  for (int row = 6; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 3)); id >= 0) client = std::to_string(id);
+    if (client.empty()) continue;
+    if (s.At(row, 1) == "Карта:") shownCards[client] += 1;
+    const std::string state = s.At(row, 11);
+    if (state == "Активна" || state == "Не активна") shownLimits[client] += 1;
+    if (state == "Денежная" || state == "Количеств.") shownBalances[client] += s.Num(row, 22);
+  }
+  ASSERT_FALSE(cards.empty());
+  EXPECT_EQ(shownCards, cards);
+  for (const auto& [id, sum] : balances) EXPECT_NEAR(shownBalances[id], sum, 0.005) << id;
+  int blocks = 0;
+  for (const auto& [id, count] : cards) {
+    const double rows = limitRows.count(id) ? limitRows.at(id) : 0.0;
+    EXPECT_EQ(shownLimits.count(id) ? shownLimits.at(id) : 0.0, rows >= 2 ? rows : 0.0) << id;
+    blocks += rows >= 2;
+  }
+  EXPECT_GT(blocks, 0);
+}
+
+// Report 57: a block per card of each client (not withdrawn) with its
+// holder; without balances column R has zero width, and without debit
+// limits their rows are hidden.
+TEST_F(ClientDeskControlCatalogue, CardParametersPerCard) {
+  const auto cards = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM CARD x" + Firms +
+                           "AND x.STATE <> 2 AND EXISTS (SELECT 1 FROM PURSE p WHERE p.ID_CARD = x.ID) "
+                           "GROUP BY x.ID_CLIENT");
+  for (TBook* book : {&All, &Narrow}) {
+    const TSheetCells& s = Sheet(*book, "CardsClientParams");
+    std::map<std::string, double> shown;
+    std::string client;
+    for (int row = 1; row <= s.LastRow; ++row) {
+      if (int id = ClientOf(s.At(row, 3)); id >= 0) client = std::to_string(id);
+      if (!client.empty() && s.At(row, 1) == "Карта:") shown[client] += 1;
+    }
+    ASSERT_FALSE(cards.empty());
+    EXPECT_EQ(shown, cards);
+  }
+  EXPECT_NE(Widths.find("CardsClientParams R 1"), std::string::npos) << Widths;
+  EXPECT_NE(Widths.find("CardsClientParams S 0"), std::string::npos) << Widths;
+  EXPECT_NE(Widths.find("CardsClientParams debit rows hidden 1"), std::string::npos) << Widths;
+}
+
+// Report 54: every filling of the quarter with a reading, its volume and
+// the distance since the previous reading; then only the fillings above
+// the tank volume, each marked.
+TEST_F(ClientDeskControlCatalogue, OdometerControlOfTheFillings) {
+  const std::string sql = "SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), SUM(x.AMOUNT) FROM V_ODOMETER_FILLING x" + Firms +
+                          "AND x.DATEOF >= :B AND x.DATEOF <= :E";
+  const std::string over = " AND x.PETROLTANK IS NOT NULL AND ABS(x.AMOUNT) > x.PETROLTANK";
+  struct TCase {
+    TBook* Book;
+    std::string Filter;
+  };
+  for (const TCase& c : {TCase{&All, ""}, TCase{&Narrow, over}}) {
+    SCOPED_TRACE(c.Filter);
+    const auto expected = ByKey(sql + c.Filter + " GROUP BY x.ID_CLIENT");
+    const TSheetCells& s = Sheet(*c.Book, "OdometrControl");
+    std::map<std::string, double> shown;
+    std::string client;
+    for (int row = 1; row <= s.LastRow; ++row) {
+      if (int id = ClientOf(s.At(row, 2)); id >= 0) client = std::to_string(id);
+      else if (!client.empty() && s.At(row, 2).rfind("20", 0) == 0) {
+        shown[client] += s.Num(row, 12);
+        // The service and the two limits the checks read are emptied.
+        EXPECT_TRUE(s.At(row, 1).empty() && s.At(row, 3).empty() && s.At(row, 4).empty()) << row;
+        if (!s.At(row, 9).empty()) {
+          EXPECT_EQ(s.Num(row, 11), s.Num(row, 10) - s.Num(row, 9)) << row;
+        }
+      }
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(shown.size(), expected.size());
+    for (const auto& [id, sum] : expected) EXPECT_NEAR(shown[id], sum, 0.005) << id;
+  }
+  const auto exceeding = ByKey("SELECT '1', COUNT(*) FROM V_ODOMETER_FILLING x" + Firms + "AND x.DATEOF >= :B "
+                               "AND x.DATEOF <= :E" + over);
+  EXPECT_NE(Widths.find("OdometrControl volume marked " + std::to_string(static_cast<int>(exceeding.at("1")))),
+            std::string::npos) << Widths;
+}
+
+}  // namespace
