@@ -102,6 +102,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 7: crediting at outlets
   TCheckBox *chTrn15, *chTrn18, *chTrn17, *chTrn19, *chbEmission, *chShowPOSAdress;
   TRadioGroup *rgOrdersCREDIT, *rgServCard, *rgrGroup;
+  // pages 9 and 10: operator cards, turnover by servicings-2
+  TRadioGroup* rgOrdersOPER;
+  TCheckBox *chbCardHolder, *chkUseIBSTrn2;
   // page 8: turnover by clients-3
   TCheckBox* chkSepareteReports;
   TCheckBox *CheckBoxShowSumprice, *chkShowGroup, *chkSplitBalance;

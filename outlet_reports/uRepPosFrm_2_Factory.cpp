@@ -13,6 +13,8 @@
 #include "EXLClnt3Rep.h"
 #include "EXLClntKindRep.h"
 #include "EXLCreditingRep.h"
+#include "EXLPOSClntTrnRep.h"
+#include "uEXLOperCardReport.h"
 #include "EXLClntRep2.h"
 #include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
@@ -174,6 +176,19 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 8: module = NewClientKindReport(result); break;
     case 7: module = NewCreditingReport(result); break;
     case 14: module = NewModule<TEXLCreditPOS>(this, result); break;
+    case 9: {
+      auto* m = NewModule<TEXLOperCardReport>(this, result);
+      m->OperCardOrder = rgOrdersOPER->ItemIndex();
+      module = m;
+      break;
+    }
+    case 10: {
+      auto* m = NewModule<TEXLPOSClntTrn>(this, result);
+      m->ShowCardHolder = chbCardHolder->Checked();
+      m->SeparateGoodsTrn = chkUseIBSTrn2->Checked();
+      module = m;
+      break;
+    }
     case 21: module = NewClientVATReport(result); break;
     case 35: module = NewDiscountReport(result); break;
     default: break;

@@ -325,6 +325,10 @@ void TRepPosFrm_2::CreateParamPages() {
   chShowPOSAdress = p.Check("chShowPOSAdress", "Отображать адрес ТО");
   rgrGroup = p.Radio("rgrGroup", " Группировать по ", {"по терминалам", "по услугам"});
 
+  rgOrdersOPER = pages[9].Radio("rgOrdersOPER", "  Сортировать по  ", {"Дате и карте клиента", "Карте клиента и дате"});
+  chbCardHolder = pages[10].Check("chbCardHolder", "Показывать держателей карт");
+  chkUseIBSTrn2 = pages[10].Check("chkUseIBSTrn2", "Учитывать товарные транзакции");
+
   p = pages[8];
   CheckBoxShowSumprice = p.Check("CheckBoxShowSumprice", "Показывать стоимость");
   chkSepareteReports = p.Check("chkSepareteReports", "Разделять (группы) ТО по отчетам");

@@ -762,3 +762,51 @@ BEGIN
          GROUP BY t.RID, t.NAME
          ORDER BY t.RID;
 END;
+
+-- Turnover by servicings-2: every servicing at the outlet (group) with its
+-- card, card holder and client, by terminal and service. P_SEPARATE_IBS_TRN
+-- as in BALANCEPACK (goods servicings are kept as services).
+FUNCTION GET_POS_TRN_2(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                       PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SEPARATE_IBS_TRN IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.POS_SUMPRICE AS BEFORE_SUMPRICE, v.POS_DISCOUNT AS DISCONT,
+                v.AFTER_SUMPRICE, v.DATEOF, v.NUM_TERMINAL AS TERMINAL, v.GRAF_NUM AS CARDGRAFNUM,
+                v.OWNER AS CARD_HOLDER, v.OPERATION, v.AFTER_PRICE AS PRICE, v.ID_CLIENT, v.WHO,
+                c.NAME AS NAME_CLIENT
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+         ORDER BY v.NUM_TERMINAL, v.SERVICE, v.DATEOF, v.ID;
+END;
+
+-- Operator cards at outlets: the creditings paid from an operator card's
+-- emission, by operator card and service; top-ups credit, debits debit.
+-- P_ORDER "DATE" sorts by date and the client's card, "CARD" the other way.
+FUNCTION GET_POS_OPERATOR_CARD(P_EMITENT IN NUMBER, P_FILIAL IN NUMBER, P_POS IN NUMBER, IS_GROUP IN NUMBER,
+                               P_ORDER IN VARCHAR2, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT ok.GRAFNUM AS GRAF_NUM_OPER, a.ID_SERVICE, s.NAME AS SERVICE, c.NAME AS CLIENT_NAME, a.DATEOF,
+                k.GRAFNUM AS GRAF_NUM,
+                CASE a.TYPE_TRN WHEN 15 THEN 'Пополнение карты на терминале'
+                                WHEN 18 THEN 'Списание с карты на терминале'
+                                WHEN 17 THEN 'Пополнение счета на терминале'
+                                ELSE 'Списание со счета на терминале' END AS OPERATION,
+                CASE WHEN a.TYPE_TRN IN (15, 17) THEN a.SUMPRICE ELSE 0 END AS CREDIT,
+                CASE WHEN a.TYPE_TRN IN (18, 19) THEN a.SUMPRICE ELSE 0 END AS DEBET
+         FROM POS_CREDITING a
+         JOIN CARD ok ON ok.ID = a.ID_OPER_CARD
+         JOIN CARD k ON k.ID = a.ID_CARD
+         JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         WHERE a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :P_EMITENT AND a.ID_POS = :P_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :P_POS AND gi.ID_EMITENT = a.ID_EMITENT
+                                                AND gi.ID_POS = a.ID_POS)))
+         ORDER BY ok.GRAFNUM, s.NAME,
+                  CASE WHEN :P_ORDER = 'CARD' THEN k.GRAFNUM END, a.DATEOF, k.GRAFNUM, a.ID;
+END;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,9 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {6, "Оборот_по_клиентам-2"},
                                                                  {8, "Оборот_по_клиентам-3"},
                                                                  {7, "Кредитование_на_ТО"},
-                                                                 {14, "Оборот_по_первым_кредитованиям_карт_на_ТО"}};
+                                                                 {14, "Оборот_по_первым_кредитованиям_карт_на_ТО"},
+                                                                 {9, "Отчет_по_операторским_картам"},
+                                                                 {10, "Оборот_по_обслуживанию-2"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -173,6 +176,9 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
           if (auto value = clients3.find({at.first + 1, col}); value != clients3.end()) total += std::stod(value->second);
     return total;
   };
+  // Report 10: per outlet its servicings' sum in column O of the outlet's total.
+  const TCells servicings2 = Read(Saved(Home / "out", "Оборот_по_обслуживанию-2"));
+  ASSERT_FALSE(servicings2.empty());
   auto db = DBConnect("sqlite:" + Database);
   auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
   int checked = 0;
@@ -191,6 +197,7 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
     EXPECT_NEAR(SumWhere(clients, 2, "Итого по " + std::string(caption), 11), expected, 0.005) << caption;
     EXPECT_NEAR(SumWhere(vatClients, 2, "Итого по " + std::string(caption), 9), expected, 0.005) << caption;
     EXPECT_NEAR(secondRowSum("Итого по " + std::string(caption)), expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(servicings2, 2, "Итого по " + std::string(caption), 15), expected, 0.005) << caption;
     EXPECT_NEAR(clients3Sum("Итого по " + std::string(caption)),
                 Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN v JOIN SERVICE s ON s.ID = "
                        "v.ID_SERVICE WHERE s.RACTIVE = 1 AND v.ID_EMITENT = :PE AND v.ID_POS = :PP AND v.DATEOF >= :B "
@@ -289,6 +296,14 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   const TCells firstCredits = Read(Saved(Home / "out", "Оборот_по_первым_кредитованиям_карт_на_ТО"));
   EXPECT_NEAR(SumWhere(firstCredits, 2, "Итого по отчету", 5),
               Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND DATEOF <= :E"),
+              0.01);
+
+  // Report 9: the operator cards' credits are the top-ups paid from them
+  // (in the centre's sign).
+  const TCells operatorCards = Read(Saved(Home / "out", "Отчет_по_операторским_картам"));
+  EXPECT_NEAR(std::abs(SumWhere(operatorCards, 2, "Итого по отчету", 7)),
+              Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE ID_OPER_CARD IS NOT NULL AND TYPE_TRN IN (15, 17) "
+                     "AND DATEOF >= :B AND DATEOF <= :E"),
               0.01);
 
   // Report 3: the shifts add up to the quarter.

@@ -48,6 +48,8 @@ const char* const OutletClientsFEOptions = " --check all --set chkShowTrn=0 --se
                                            " --set chkTurnoverByClientTermPrice=1 --set chkShowSRVTotal=1";
 // Report 8 with costs and the totals per client kind.
 const char* const OutletClientKindOptions = " --check all --set CheckBoxShowSumprice=1 --set chkSplitBalance=1";
+// Report 10 with the card holders; report 9 sorted by the client's card.
+const char* const OutletTrn2Options = " --check all --set chbCardHolder=1 --set chkUseIBSTrn2=1 --set rgOrdersOPER=1";
 // Report 7 with every operation kind, sorted by card, by services, with the emission.
 const char* const OutletCreditingOptions = " --check all --set chTrn17=1 --set chTrn19=1 --set rgOrdersCREDIT=4"
                                            " --set rgrGroup=1 --set chbEmission=1 --set chShowPOSAdress=1";
@@ -121,6 +123,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 2, OutletClientsSummedOptions}, {"OutletDesk", 2, OutletClientsFEOptions},
     {"OutletDesk", 8, OutletOptions},     {"OutletDesk", 8, OutletClientKindOptions},
     {"OutletDesk", 7, OutletOptions},     {"OutletDesk", 7, OutletCreditingOptions},  {"OutletDesk", 14, OutletOptions},
+    {"OutletDesk", 9, OutletOptions},     {"OutletDesk", 10, OutletOptions},    {"OutletDesk", 10, OutletTrn2Options},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

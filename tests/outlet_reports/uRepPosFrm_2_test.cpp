@@ -20,6 +20,8 @@
 #include "EXLClnt3Rep.h"
 #include "EXLClntKindRep.h"
 #include "EXLCreditingRep.h"
+#include "EXLPOSClntTrnRep.h"
+#include "uEXLOperCardReport.h"
 #include "ClientGroupOncePickers.h"
 #include "EXLClntRep.h"
 #include "EXLClntRep2.h"
@@ -468,7 +470,7 @@ TEST_F(RepPosWindowTest, TheClientReportsGetTheirPagesOptions) {
   EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLIENTS_WITH_NDS'"), 2);
 }
 
-// Reports 7, 8 and 14: the crediting page's flags and orders, the client
+// Reports 7, 8, 9, 10 and 14: the crediting page's flags and orders, the client
 // groups of report 8 lent only while "chkShowGroup" is ticked.
 TEST_F(RepPosWindowTest, TheCreditingAndClientKindReportsGetTheirPagesOptions) {
   IEXLReportDMPtr report = Form(7, Window->OraQuery1);
@@ -495,6 +497,18 @@ TEST_F(RepPosWindowTest, TheCreditingAndClientKindReportsGetTheirPagesOptions) {
   EXPECT_EQ(crediting->exlrptMain->TemplSheet(), "Crediting_srv");
   report = Form(14, Window->OraQuery1);
   EXPECT_NE(dynamic_cast<TEXLCreditPOS*>(report.get()), nullptr);
+  Window->rgOrdersOPER->SetItemIndex(1);
+  report = Form(9, Window->OraQuery1);
+  auto* operatorCards = dynamic_cast<TEXLOperCardReport*>(report.get());
+  ASSERT_NE(operatorCards, nullptr);
+  EXPECT_EQ(operatorCards->OperCardOrder, 1);
+  Window->chbCardHolder->SetChecked(true);
+  Window->chkUseIBSTrn2->SetChecked(true);
+  report = Form(10, Window->OraQuery1);
+  auto* servicings = dynamic_cast<TEXLPOSClntTrn*>(report.get());
+  ASSERT_NE(servicings, nullptr);
+  EXPECT_TRUE(servicings->ShowCardHolder);
+  EXPECT_TRUE(servicings->SeparateGoodsTrn);
 
   // Report 8: a group picked on a panel counts only with "chkShowGroup".
   EXPECT_FALSE(Window->edpGroupFirm->Enabled());
