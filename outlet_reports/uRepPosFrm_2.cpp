@@ -276,6 +276,9 @@ void TRepPosFrm_2::FormCreate(TObject* Sender) {
     list = std::make_unique<TDBItemList>();
     list->All = true;
   }
+  // The client groups of report 8: none until one is picked.
+  lstGroupFirm()->All = false;
+  lstGroupPerson()->All = false;
   RepItemBox->Style = lbOwnerDrawFixed;
   RepItemBox->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState s) {
     RepItemBoxDrawItem(c, i, r, s);

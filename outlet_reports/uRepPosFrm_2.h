@@ -99,8 +99,16 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 5: turnover by clients-2
   TRadioGroup* RadioGroupCalc;
   TCheckBox *chkUseOwnClients, *chkUseOtherClients;
+  // page 7: crediting at outlets
+  TCheckBox *chTrn15, *chTrn18, *chTrn17, *chTrn19, *chbEmission, *chShowPOSAdress;
+  TRadioGroup *rgOrdersCREDIT, *rgServCard, *rgrGroup;
+  // pages 9 and 10: operator cards, turnover by servicings-2
+  TRadioGroup* rgOrdersOPER;
+  TCheckBox *chbCardHolder, *chkUseIBSTrn2;
   // page 8: turnover by clients-3
   TCheckBox* chkSepareteReports;
+  TCheckBox *CheckBoxShowSumprice, *chkShowGroup, *chkSplitBalance;
+  TEditPanel *edpGroupFirm, *edpGroupPerson;
   // page 11: tariffs of a terminal
   TDateTimePicker* dtsTariffOfTerminal;
   TCheckBox* chkDateBeginPrice;
@@ -137,6 +145,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstDailyClients() const { return FLists[ilDailyClients].get(); }
   TDBItemList* lstTurnoverClients() const { return FLists[ilTurnoverClients].get(); }
   TDBItemList* lstVATClients() const { return FLists[ilVATClients].get(); }
+  TDBItemList* lstGroupFirm() const { return FLists[ilGroupFirm].get(); }
+  TDBItemList* lstGroupPerson() const { return FLists[ilGroupPerson].get(); }
 
   // --- Window state ----------------------------------------------------------------------------------
   uint8_t MasterKind = 0;
@@ -199,7 +209,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
  private:
   enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
                         ilShiftCards, ilShiftClients, ilPriceShiftCards, ilPriceShiftClients,
-                        ilTurnoverClients, ilVATClients, ilCount };
+                        ilTurnoverClients, ilVATClients, ilGroupFirm, ilGroupPerson, ilCount };
 
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
@@ -230,6 +240,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewClientTurnoverReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewClientVATReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewClientKindReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewCreditingReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftPriceReport(IEXLReportDMPtr& Interface);
   // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.

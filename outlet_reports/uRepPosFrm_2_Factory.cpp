@@ -11,6 +11,10 @@
 
 #include "EXLClntRep.h"
 #include "EXLClnt3Rep.h"
+#include "EXLClntKindRep.h"
+#include "EXLCreditingRep.h"
+#include "EXLPOSClntTrnRep.h"
+#include "uEXLOperCardReport.h"
 #include "EXLClntRep2.h"
 #include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
@@ -169,6 +173,22 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 13: module = NewModule<TEXLPOSPostponedAdd>(this, result); break;
+    case 8: module = NewClientKindReport(result); break;
+    case 7: module = NewCreditingReport(result); break;
+    case 14: module = NewModule<TEXLCreditPOS>(this, result); break;
+    case 9: {
+      auto* m = NewModule<TEXLOperCardReport>(this, result);
+      m->OperCardOrder = rgOrdersOPER->ItemIndex();
+      module = m;
+      break;
+    }
+    case 10: {
+      auto* m = NewModule<TEXLPOSClntTrn>(this, result);
+      m->ShowCardHolder = chbCardHolder->Checked();
+      m->SeparateGoodsTrn = chkUseIBSTrn2->Checked();
+      module = m;
+      break;
+    }
     case 21: module = NewClientVATReport(result); break;
     case 35: module = NewDiscountReport(result); break;
     default: break;
@@ -357,5 +377,34 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewClientVATReport(IEXLReportDMPtr& Interface)
   m->OwnClients = chkAllowIntClients2->Checked();
   m->SelectionKey = opTempTable->VariableByName("C$_REP_CLIENTS_WITH_NDS").AsString();
   m->SeparateFixPrice = chkSeparateFixPrice18->Checked();
+  return m;
+}
+
+// Report 8: the picked client groups are lent only with "chkShowGroup"
+// ticked and a group shown on its panel.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewClientKindReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLClntKind>(this, Interface);
+  m->ShowSumprice = CheckBoxShowSumprice->Checked();
+  if (chkShowGroup->Checked()) {
+    if (!edpGroupFirm->Edit->Text().empty()) m->FirmGroups = lstGroupFirm();
+    if (!edpGroupPerson->Edit->Text().empty()) m->PersonGroups = lstGroupPerson();
+  }
+  m->KindTotals = chkSplitBalance->Checked();
+  return m;
+}
+
+// Report 7: the operation kinds as four flags, card top-ups first.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewCreditingReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TEXLCrediting>(this, Interface);
+  std::string kinds = "0000";
+  const TCheckBox* boxes[] = {chTrn15, chTrn18, chTrn17, chTrn19};
+  for (size_t i = 0; i < 4; ++i)
+    if (boxes[i]->Checked()) kinds[i] = '1';
+  m->TrnKinds = kinds;
+  m->CreditOrder = rgOrdersCREDIT->ItemIndex();
+  m->ShowEmission = chbEmission->Checked();
+  m->OwnFilialCards = rgServCard->ItemIndex();
+  m->ShowPosAddress = chShowPOSAdress->Checked();
+  m->SetGroupBy(rgrGroup->ItemIndex());
   return m;
 }

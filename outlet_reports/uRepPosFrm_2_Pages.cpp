@@ -3,6 +3,7 @@
 #include <array>
 
 #include "LangPack.h"
+#include "ClientGroupOncePickers.h"
 #include "OutletPickers.h"
 #include "Pickers.h"
 #include "SysUtils.h"
@@ -310,7 +311,53 @@ void TRepPosFrm_2::CreateParamPages() {
   chkUseOtherClients = pages[5].Check("chkUseOtherClients", "Учитывать клиентов других эмитентов", true);
 
   pages[6].Label("Параметры для данного отчета не предусмотрены");
-  chkSepareteReports = pages[8].Check("chkSepareteReports", "Разделять (группы) ТО по отчетам");
+  p = pages[7];
+  TPageBuilder kinds = p.In(p.Box("  Операции  "));
+  chTrn15 = kinds.Check("chTrn15", "Пополнение карты на терминале", true);
+  chTrn18 = kinds.Check("chTrn18", "Списание с карты на терминале", true);
+  chTrn17 = kinds.Check("chTrn17", "Пополнение счета на терминале");
+  chTrn19 = kinds.Check("chTrn19", "Списание со счета на терминале");
+  rgOrdersCREDIT = p.Radio("rgOrdersCREDIT", "  Сортировать по  ",
+                           {"Дате и карте", "Карте и дате", "Операции, дате и карте", "Операции, карте и дате",
+                            "Карте, операции и дате", "Дате, операции и карте"});
+  chbEmission = p.Check("chbEmission", "Показывать номер карты оператора и остаток эмиссии на ней");
+  rgServCard = p.Radio("rgServCard", "  Учитывать обслуживания карт  ", {"Все", "Своего филиала"});
+  chShowPOSAdress = p.Check("chShowPOSAdress", "Отображать адрес ТО");
+  rgrGroup = p.Radio("rgrGroup", " Группировать по ", {"по терминалам", "по услугам"});
+
+  rgOrdersOPER = pages[9].Radio("rgOrdersOPER", "  Сортировать по  ", {"Дате и карте клиента", "Карте клиента и дате"});
+  chbCardHolder = pages[10].Check("chbCardHolder", "Показывать держателей карт");
+  chkUseIBSTrn2 = pages[10].Check("chkUseIBSTrn2", "Учитывать товарные транзакции");
+
+  p = pages[8];
+  CheckBoxShowSumprice = p.Check("CheckBoxShowSumprice", "Показывать стоимость");
+  chkSepareteReports = p.Check("chkSepareteReports", "Разделять (группы) ТО по отчетам");
+  // The fourth word is spelt with a Latin "c", as the window always had it.
+  chkShowGroup = p.Check("chkShowGroup", "Отдельно расcчитать итог по группам клиентов:");
+  p.Label("Группа фирм");
+  edpGroupFirm = p.Panel("edpGroupFirm");
+  p.Label("Группа ЧЛ");
+  edpGroupPerson = p.Panel("edpGroupPerson");
+  chkSplitBalance = p.Check("chkSplitBalance", "Подводить итоги по типам клиентов");
+  edpGroupFirm->SetEnabled(false);
+  edpGroupPerson->SetEnabled(false);
+  chkShowGroup->OnClick = [this](TObject*) {
+    edpGroupFirm->SetEnabled(chkShowGroup->Checked());
+    edpGroupPerson->SetEnabled(chkShowGroup->Checked());
+  };
+  for (auto [panel, kind] : {std::pair{edpGroupFirm, 1}, std::pair{edpGroupPerson, 0}}) {
+    TEditPanel* edit = panel;
+    // The lists are made with the window, after its pages.
+    auto list = [this, firms = kind == 1] { return firms ? lstGroupFirm() : lstGroupPerson(); };
+    edit->OnClick = [this, edit, list, kind = kind](TObject*) {
+      if (PickerLib::GetSelClientByGroupOnce(Session, Shema, kind, *list())) edit->Edit->SetText(ListText(*list()));
+    };
+    edit->OnDeleteClick = [edit, list](TObject*, bool& Handled) {
+      Handled = true;
+      list()->Clear();
+      edit->Edit->SetText("");
+    };
+  }
 
   pages[11].Label("Дата:");
   dtsTariffOfTerminal = pages[11].Make<TDateTimePicker>("dtsTariffOfTerminal");

@@ -661,3 +661,152 @@ BEGIN
          GROUP BY r.CLIENT_FULL_NAME
          ORDER BY r.CLIENT_FULL_NAME;
 END;
+
+-- Turnover by clients-3: the clients served at the outlet (group) in one
+-- service, by client kind: 20 own firms, 30 own private persons, 99 clients
+-- of other issuers; the members of the chosen firm group again as kind 25
+-- and of the chosen group of private persons as kind 35.
+FUNCTION GET_POS_CLIENT_BALANCE_3(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                  PID_UCLIENT IN NUMBER, PID_FCLIENT IN NUMBER, PID_SERVICE IN NUMBER,
+                                  PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.CLIENT_ID, r.CLIENT_FULL_NAME, r.NAME_KIND, r.KIND, SUM(r.AMOUNT) AS AMOUNT,
+                SUM(r.SUMPRICE) AS SUMPRICE
+         FROM (SELECT c.ID AS CLIENT_ID, c.NAME AS CLIENT_FULL_NAME,
+                      CASE WHEN ce.IS_OWN = 0 THEN 'Клиенты других эмитентов'
+                           WHEN c.WHO = 1 THEN 'Фирмы' ELSE 'Частные лица' END AS NAME_KIND,
+                      CASE WHEN ce.IS_OWN = 0 THEN 99 WHEN c.WHO = 1 THEN 20 ELSE 30 END AS KIND,
+                      v.AMOUNT, v.AFTER_SUMPRICE AS SUMPRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+               UNION ALL
+               SELECT c.ID, c.NAME, CASE WHEN g.WHO = 1 THEN 'Группа фирм' ELSE 'Группа ЧЛ' END,
+                      CASE WHEN g.WHO = 1 THEN 25 ELSE 35 END, v.AMOUNT, v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN CLIENT_GROUP_ITEM gc ON gc.ID_CLIENT = c.ID
+               JOIN CLIENT_GROUP g ON g.ID = gc.ID_GROUP AND g.WHO = c.WHO
+               WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((g.WHO = 1 AND g.ID = COALESCE(:PID_UCLIENT, -1))
+                      OR (g.WHO = 0 AND g.ID = COALESCE(:PID_FCLIENT, -1)))
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))) r
+         GROUP BY r.CLIENT_ID, r.CLIENT_FULL_NAME, r.NAME_KIND, r.KIND
+         ORDER BY r.KIND, r.CLIENT_FULL_NAME, r.CLIENT_ID;
+END;
+
+-- Crediting at outlets: the creditings of the kinds flagged in P_TYPE_TRN
+-- ("1" at place 1 card top-ups, 2 card debits, 3 account top-ups, 4 account
+-- debits; debits negative), by terminal and service, then in the order
+-- P_ORDER names; with P_EMISSION the operator card and its emission left;
+-- with P_SELF_CARD only the cards of the outlet's own branch.
+FUNCTION GET_POS_CREDITING(P_EMITENT IN NUMBER, P_FILIAL IN NUMBER, P_POS IN NUMBER, IS_GROUP IN NUMBER,
+                           P_TYPE_TRN IN VARCHAR2, P_ORDER IN VARCHAR2, P_EMISSION IN NUMBER, PDATEOFSTART IN DATE,
+                           PDATEOFEND IN DATE, P_SELF_CARD IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.NAME AS TERMINAL, a.ID_CLIENT, c.NAME AS NAME_CLIENT, a.ID_SERVICE, s.NAME AS SERVICE,
+                k.GRAFNUM AS CARDGRAFNUM, a.DATEOF,
+                CASE a.TYPE_TRN WHEN 15 THEN 'Пополнение карты на терминале'
+                                WHEN 18 THEN 'Списание с карты на терминале'
+                                WHEN 17 THEN 'Пополнение счета на терминале'
+                                ELSE 'Списание со счета на терминале' END AS OPERATION,
+                CASE WHEN a.TYPE_TRN IN (18, 19) THEN -a.AMOUNT ELSE a.AMOUNT END AS AMOUNT,
+                CASE WHEN a.TYPE_TRN IN (18, 19) THEN -a.SUMPRICE ELSE a.SUMPRICE END AS SUMPRICE, a.PRICE,
+                CASE WHEN :P_EMISSION = 1 THEN ok.GRAFNUM END AS CARDOPERGRAFNUM,
+                CASE WHEN :P_EMISSION = 1 THEN a.EMISSION END AS EMISSION
+         FROM POS_CREDITING a
+         JOIN TERMINAL t ON t.ID_EMITENT = a.ID_EMITENT AND t.ID_POS = a.ID_POS AND t.NUM_TERMINAL = a.NUM_TERMINAL
+         JOIN POS p ON p.ID_EMITENT = a.ID_EMITENT AND p.ID_POS = a.ID_POS
+         JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         JOIN CARD k ON k.ID = a.ID_CARD
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         LEFT JOIN CARD ok ON ok.ID = a.ID_OPER_CARD
+         WHERE a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
+           AND ((a.TYPE_TRN = 15 AND SUBSTR(:P_TYPE_TRN, 1, 1) = '1') OR (a.TYPE_TRN = 18 AND SUBSTR(:P_TYPE_TRN, 2, 1) = '1')
+                OR (a.TYPE_TRN = 17 AND SUBSTR(:P_TYPE_TRN, 3, 1) = '1')
+                OR (a.TYPE_TRN = 19 AND SUBSTR(:P_TYPE_TRN, 4, 1) = '1'))
+           AND (COALESCE(:P_SELF_CARD, 0) = 0 OR c.ID_FILIAL = p.ID_FILIALA)
+           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :P_EMITENT AND a.ID_POS = :P_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :P_POS AND gi.ID_EMITENT = a.ID_EMITENT
+                                                AND gi.ID_POS = a.ID_POS)))
+         ORDER BY a.ID_EMITENT, a.ID_POS, a.NUM_TERMINAL, a.ID_SERVICE,
+                  CASE WHEN :P_ORDER IN ('OPER_DATE_CARD', 'OPER_CARD_DATE') THEN a.TYPE_TRN ELSE 0 END,
+                  CASE WHEN :P_ORDER IN ('DATE_CARD', 'DATE_OPER_CARD') THEN a.DATEOF END,
+                  CASE WHEN :P_ORDER IN ('CARD_DATE', 'CARD_OPER_DATE', 'OPER_CARD_DATE') THEN k.GRAFNUM END,
+                  CASE WHEN :P_ORDER IN ('CARD_OPER_DATE', 'DATE_OPER_CARD') THEN a.TYPE_TRN ELSE 0 END,
+                  a.DATEOF, k.GRAFNUM, a.ID;
+END;
+
+-- First creditings of cards at outlets: per terminal the cards credited
+-- for the first time in the period and what they were credited with.
+FUNCTION GET_POS_CREDIT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                        PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.RID AS ID_TERMINAL, t.NAME AS NAME_TERMINAL, COUNT(*) AS NEW_CARD, SUM(a.SUMPRICE) AS AMOUNT
+         FROM POS_CREDITING a
+         JOIN TERMINAL t ON t.ID_EMITENT = a.ID_EMITENT AND t.ID_POS = a.ID_POS AND t.NUM_TERMINAL = a.NUM_TERMINAL
+         WHERE a.IS_FIRST = 1 AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :PID_EMITENT AND a.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = a.ID_EMITENT
+                                                AND gi.ID_POS = a.ID_POS)))
+         GROUP BY t.RID, t.NAME
+         ORDER BY t.RID;
+END;
+
+-- Turnover by servicings-2: every servicing at the outlet (group) with its
+-- card, card holder and client, by terminal and service. P_SEPARATE_IBS_TRN
+-- as in BALANCEPACK (goods servicings are kept as services).
+FUNCTION GET_POS_TRN_2(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                       PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SEPARATE_IBS_TRN IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.POS_SUMPRICE AS BEFORE_SUMPRICE, v.POS_DISCOUNT AS DISCONT,
+                v.AFTER_SUMPRICE, v.DATEOF, v.NUM_TERMINAL AS TERMINAL, v.GRAF_NUM AS CARDGRAFNUM,
+                v.OWNER AS CARD_HOLDER, v.OPERATION, v.AFTER_PRICE AS PRICE, v.ID_CLIENT, v.WHO,
+                c.NAME AS NAME_CLIENT
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+         ORDER BY v.NUM_TERMINAL, v.SERVICE, v.DATEOF, v.ID;
+END;
+
+-- Operator cards at outlets: the creditings paid from an operator card's
+-- emission, by operator card and service; top-ups credit, debits debit.
+-- P_ORDER "DATE" sorts by date and the client's card, "CARD" the other way.
+FUNCTION GET_POS_OPERATOR_CARD(P_EMITENT IN NUMBER, P_FILIAL IN NUMBER, P_POS IN NUMBER, IS_GROUP IN NUMBER,
+                               P_ORDER IN VARCHAR2, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT ok.GRAFNUM AS GRAF_NUM_OPER, a.ID_SERVICE, s.NAME AS SERVICE, c.NAME AS CLIENT_NAME, a.DATEOF,
+                k.GRAFNUM AS GRAF_NUM,
+                CASE a.TYPE_TRN WHEN 15 THEN 'Пополнение карты на терминале'
+                                WHEN 18 THEN 'Списание с карты на терминале'
+                                WHEN 17 THEN 'Пополнение счета на терминале'
+                                ELSE 'Списание со счета на терминале' END AS OPERATION,
+                CASE WHEN a.TYPE_TRN IN (15, 17) THEN a.SUMPRICE ELSE 0 END AS CREDIT,
+                CASE WHEN a.TYPE_TRN IN (18, 19) THEN a.SUMPRICE ELSE 0 END AS DEBET
+         FROM POS_CREDITING a
+         JOIN CARD ok ON ok.ID = a.ID_OPER_CARD
+         JOIN CARD k ON k.ID = a.ID_CARD
+         JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         JOIN SERVICE s ON s.ID = a.ID_SERVICE
+         WHERE a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :P_EMITENT AND a.ID_POS = :P_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :P_POS AND gi.ID_EMITENT = a.ID_EMITENT
+                                                AND gi.ID_POS = a.ID_POS)))
+         ORDER BY ok.GRAFNUM, s.NAME,
+                  CASE WHEN :P_ORDER = 'CARD' THEN k.GRAFNUM END, a.DATEOF, k.GRAFNUM, a.ID;
+END;

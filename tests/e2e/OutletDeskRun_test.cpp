@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,12 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {2, "Оборот_по_клиентам"},
                                                                  {21, "Оборот_по_клиентам_с_отображением_НДС"},
                                                                  {13, "Отложенные_пополнения_на_ТО"},
-                                                                 {6, "Оборот_по_клиентам-2"}};
+                                                                 {6, "Оборот_по_клиентам-2"},
+                                                                 {8, "Оборот_по_клиентам-3"},
+                                                                 {7, "Кредитование_на_ТО"},
+                                                                 {14, "Оборот_по_первым_кредитованиям_карт_на_ТО"},
+                                                                 {9, "Отчет_по_операторским_картам"},
+                                                                 {10, "Оборот_по_обслуживанию-2"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -128,7 +134,7 @@ class OutletDeskRun : public ::testing::Test {
 TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralDesk) {
   std::string command = Bin + "zkconsole --db '" + Database + "' run OutletDesk";
   for (const auto& [index, caption] : BuiltReports) command += " --report " + std::to_string(index);
-  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1 --mode save --folder '" +
+  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1 --set CheckBoxShowSumprice=1 --set chkSplitBalance=1 --mode save --folder '" +
              (Home / "out").string() + "'";
   ASSERT_EQ(Run(command), 0) << Text("console.log");
 
@@ -157,6 +163,22 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
           if (auto value = clients2.find({at.first + 1, col}); value != clients2.end()) total += std::stod(value->second);
     return total;
   };
+  // Report 8 (with costs): per outlet the costs of its active services in
+  // the second row of the outlet's total, one column per service from F.
+  const TCells clients3 = Read(Saved(Home / "out", "Оборот_по_клиентам-3"));
+  ASSERT_FALSE(clients3.empty());
+  const int activeServices = int(Scalar("SELECT COUNT(*) FROM SERVICE WHERE RACTIVE = 1"));
+  auto clients3Sum = [&clients3, activeServices](const std::string& label) {
+    double total = 0;
+    for (const auto& [at, text] : clients3)
+      if (at.second == 2 && text == label)
+        for (int col = 6; col < 6 + activeServices; ++col)
+          if (auto value = clients3.find({at.first + 1, col}); value != clients3.end()) total += std::stod(value->second);
+    return total;
+  };
+  // Report 10: per outlet its servicings' sum in column O of the outlet's total.
+  const TCells servicings2 = Read(Saved(Home / "out", "Оборот_по_обслуживанию-2"));
+  ASSERT_FALSE(servicings2.empty());
   auto db = DBConnect("sqlite:" + Database);
   auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
   int checked = 0;
@@ -175,6 +197,14 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
     EXPECT_NEAR(SumWhere(clients, 2, "Итого по " + std::string(caption), 11), expected, 0.005) << caption;
     EXPECT_NEAR(SumWhere(vatClients, 2, "Итого по " + std::string(caption), 9), expected, 0.005) << caption;
     EXPECT_NEAR(secondRowSum("Итого по " + std::string(caption)), expected, 0.005) << caption;
+    EXPECT_NEAR(SumWhere(servicings2, 2, "Итого по " + std::string(caption), 15), expected, 0.005) << caption;
+    EXPECT_NEAR(clients3Sum("Итого по " + std::string(caption)),
+                Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN v JOIN SERVICE s ON s.ID = "
+                       "v.ID_SERVICE WHERE s.RACTIVE = 1 AND v.ID_EMITENT = :PE AND v.ID_POS = :PP AND v.DATEOF >= :B "
+                       "AND v.DATEOF <= :E",
+                       {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}}),
+                0.005)
+        << caption;
     EXPECT_NEAR(SumWhere(postponed, 2, "Итого по " + std::string(caption), 11),
                 Scalar("SELECT COALESCE(SUM(SUMPRICE), 0) FROM POSTPONED_ADD WHERE ID_EMITENT = :PE AND ID_POS = :PP "
                        "AND DATEOF >= :B AND DATEOF <= :E",
@@ -248,6 +278,33 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   const TCells discounts = Read(Saved(Home / "out", "Отчет_по_скидкам_на_ТО"));
   EXPECT_NEAR(SumWhere(discounts, 1, "Итого по отчету", 10),
               Scalar("SELECT SUM(AFTER_DISCOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  // Report 7 (card top-ups and debits, the page's defaults): the service
+  // totals after the report add up to the signed creditings; report 14: the
+  // first creditings' total.
+  const TCells crediting = Read(Saved(Home / "out", "Кредитование_на_ТО"));
+  int servicesTotal = 0;
+  for (const auto& [at, text] : crediting)
+    if (text == "Итого по услугам:") servicesTotal = at.first;
+  ASSERT_GT(servicesTotal, 0);
+  double credited = 0;
+  for (int row = servicesTotal + 1; crediting.count({row, 9}); ++row) credited += std::stod(crediting.at({row, 11}));
+  EXPECT_NEAR(credited,
+              Scalar("SELECT SUM(CASE WHEN TYPE_TRN = 18 THEN -SUMPRICE ELSE SUMPRICE END) FROM POS_CREDITING "
+                     "WHERE TYPE_TRN IN (15, 18) AND DATEOF >= :B AND DATEOF <= :E"),
+              0.01);
+  const TCells firstCredits = Read(Saved(Home / "out", "Оборот_по_первым_кредитованиям_карт_на_ТО"));
+  EXPECT_NEAR(SumWhere(firstCredits, 2, "Итого по отчету", 5),
+              Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND DATEOF <= :E"),
+              0.01);
+
+  // Report 9: the operator cards' credits are the top-ups paid from them
+  // (in the centre's sign).
+  const TCells operatorCards = Read(Saved(Home / "out", "Отчет_по_операторским_картам"));
+  EXPECT_NEAR(std::abs(SumWhere(operatorCards, 2, "Итого по отчету", 7)),
+              Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE ID_OPER_CARD IS NOT NULL AND TYPE_TRN IN (15, 17) "
+                     "AND DATEOF >= :B AND DATEOF <= :E"),
+              0.01);
 
   // Report 3: the shifts add up to the quarter.
   const TCells shifts = Read(Saved(Home / "out", "Оборот_по_услугам_с_учетом_смен_на_терминале"));

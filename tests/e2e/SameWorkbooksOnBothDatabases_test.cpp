@@ -46,6 +46,13 @@ const char* const OutletClientsSummedOptions =
     " --check all --set boxSort=1 --set chkShowTrn=0 --set chbPriceGroup=1 --set chkShowSRVTotal=1";
 const char* const OutletClientsFEOptions = " --check all --set chkShowTrn=0 --set CB_FE240=1 --set chkShowVAT=1"
                                            " --set chkTurnoverByClientTermPrice=1 --set chkShowSRVTotal=1";
+// Report 8 with costs and the totals per client kind.
+const char* const OutletClientKindOptions = " --check all --set CheckBoxShowSumprice=1 --set chkSplitBalance=1";
+// Report 10 with the card holders; report 9 sorted by the client's card.
+const char* const OutletTrn2Options = " --check all --set chbCardHolder=1 --set chkUseIBSTrn2=1 --set rgOrdersOPER=1";
+// Report 7 with every operation kind, sorted by card, by services, with the emission.
+const char* const OutletCreditingOptions = " --check all --set chTrn17=1 --set chTrn19=1 --set rgOrdersCREDIT=4"
+                                           " --set rgrGroup=1 --set chbEmission=1 --set chShowPOSAdress=1";
 // The outlet groups of reports 3 and 4 come from the picker (the answers file).
 const char* const IssuerOptions =
     " --check all --set EditPanelGrPos=click --set EditPanelGrpPOS=click --set chbServiceSummary=1 --set chbTotalByService=1"
@@ -142,6 +149,9 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 35, OutletOptions},    {"OutletDesk", 2, OutletOptions},     {"OutletDesk", 21, OutletOptions},
     {"OutletDesk", 13, OutletOptions},    {"OutletDesk", 6, OutletOptions},
     {"OutletDesk", 2, OutletClientsSummedOptions}, {"OutletDesk", 2, OutletClientsFEOptions},
+    {"OutletDesk", 8, OutletOptions},     {"OutletDesk", 8, OutletClientKindOptions},
+    {"OutletDesk", 7, OutletOptions},     {"OutletDesk", 7, OutletCreditingOptions},  {"OutletDesk", 14, OutletOptions},
+    {"OutletDesk", 9, OutletOptions},     {"OutletDesk", 10, OutletOptions},    {"OutletDesk", 10, OutletTrn2Options},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

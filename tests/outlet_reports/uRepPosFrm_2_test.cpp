@@ -18,6 +18,11 @@
 #include "OutletPickers.h"
 #include "Pickers.h"
 #include "EXLClnt3Rep.h"
+#include "EXLClntKindRep.h"
+#include "EXLCreditingRep.h"
+#include "EXLPOSClntTrnRep.h"
+#include "uEXLOperCardReport.h"
+#include "ClientGroupOncePickers.h"
 #include "EXLClntRep.h"
 #include "EXLClntRep2.h"
 #include "EXLPOSPostponedAddRep.h"
@@ -463,6 +468,75 @@ TEST_F(RepPosWindowTest, TheClientReportsGetTheirPagesOptions) {
   EXPECT_TRUE(vat->OwnClients);
   EXPECT_EQ(vat->SelectionKey, "REP_CLIENTS_WITH_NDS");
   EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLIENTS_WITH_NDS'"), 2);
+}
+
+// Reports 7, 8, 9, 10 and 14: the crediting page's flags and orders, the client
+// groups of report 8 lent only while "chkShowGroup" is ticked.
+TEST_F(RepPosWindowTest, TheCreditingAndClientKindReportsGetTheirPagesOptions) {
+  IEXLReportDMPtr report = Form(7, Window->OraQuery1);
+  auto* crediting = dynamic_cast<TEXLCrediting*>(report.get());
+  ASSERT_NE(crediting, nullptr);
+  EXPECT_EQ(crediting->TrnKinds, "1100");  // the page's defaults
+  EXPECT_EQ(crediting->exlrptMain->TemplSheet(), "Crediting");
+  Window->chTrn15->SetChecked(false);
+  Window->chTrn19->SetChecked(true);
+  Window->rgOrdersCREDIT->SetItemIndex(5);
+  Window->chbEmission->SetChecked(true);
+  Window->rgServCard->SetItemIndex(1);
+  Window->chShowPOSAdress->SetChecked(true);
+  Window->rgrGroup->SetItemIndex(1);
+  report = Form(7, Window->OraQuery1);
+  crediting = dynamic_cast<TEXLCrediting*>(report.get());
+  ASSERT_NE(crediting, nullptr);
+  EXPECT_EQ(crediting->TrnKinds, "0101");
+  EXPECT_EQ(crediting->CreditOrder, 5);
+  EXPECT_TRUE(crediting->ShowEmission);
+  EXPECT_EQ(crediting->OwnFilialCards, 1);
+  EXPECT_TRUE(crediting->ShowPosAddress);
+  EXPECT_EQ(crediting->GroupBy, 1);
+  EXPECT_EQ(crediting->exlrptMain->TemplSheet(), "Crediting_srv");
+  report = Form(14, Window->OraQuery1);
+  EXPECT_NE(dynamic_cast<TEXLCreditPOS*>(report.get()), nullptr);
+  Window->rgOrdersOPER->SetItemIndex(1);
+  report = Form(9, Window->OraQuery1);
+  auto* operatorCards = dynamic_cast<TEXLOperCardReport*>(report.get());
+  ASSERT_NE(operatorCards, nullptr);
+  EXPECT_EQ(operatorCards->OperCardOrder, 1);
+  Window->chbCardHolder->SetChecked(true);
+  Window->chkUseIBSTrn2->SetChecked(true);
+  report = Form(10, Window->OraQuery1);
+  auto* servicings = dynamic_cast<TEXLPOSClntTrn*>(report.get());
+  ASSERT_NE(servicings, nullptr);
+  EXPECT_TRUE(servicings->ShowCardHolder);
+  EXPECT_TRUE(servicings->SeparateGoodsTrn);
+
+  // Report 8: a group picked on a panel counts only with "chkShowGroup".
+  EXPECT_FALSE(Window->edpGroupFirm->Enabled());
+  Window->chkShowGroup->Toggle();
+  EXPECT_TRUE(Window->edpGroupFirm->Enabled());
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(
+      std::vector<std::string>{std::to_string(Count(*Session, "SELECT MIN(ID) FROM CLIENT_GROUP WHERE WHO = 1"))});
+  Window->edpGroupFirm->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  ASSERT_EQ(Window->lstGroupFirm()->GetCount(), 1);
+  EXPECT_FALSE(Window->edpGroupFirm->Edit->Text().empty());
+  Window->CheckBoxShowSumprice->SetChecked(true);
+  Window->chkSplitBalance->SetChecked(true);
+  report = Form(8, Window->OraQuery1);
+  auto* kinds = dynamic_cast<TEXLClntKind*>(report.get());
+  ASSERT_NE(kinds, nullptr);
+  EXPECT_TRUE(kinds->ShowSumprice);
+  EXPECT_TRUE(kinds->KindTotals);
+  EXPECT_EQ(kinds->FirmGroups, Window->lstGroupFirm());
+  EXPECT_EQ(kinds->PersonGroups->GetCount(), 0);  // nothing picked: the module's own empty list
+  EXPECT_NE(kinds->PersonGroups, Window->lstGroupPerson());
+  Window->chkShowGroup->Toggle();
+  report = Form(8, Window->OraQuery1);
+  kinds = dynamic_cast<TEXLClntKind*>(report.get());
+  ASSERT_NE(kinds, nullptr);
+  EXPECT_EQ(kinds->FirmGroups->GetCount(), 0);
 }
 
 TEST_F(RepPosWindowTest, TheOtherBuiltReportsGetTheirPagesOptions) {

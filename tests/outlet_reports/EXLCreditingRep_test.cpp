@@ -1,0 +1,203 @@
+// Crediting at outlets and first card creditings over the demo database:
+// the operation kinds and options reach the procedure, the rows and the
+// per-service totals agree with the creditings, and the sheets.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DBClient.h"
+#include "DemoDatabase.h"
+#include "EXLCreditingRep.h"
+#include "MessageBoxService.h"
+#include "Ora.h"
+#include "SysUtils.h"
+#include "TestHostFolder.h"
+#include "Workbook.h"
+#include "uINIConfig.h"
+
+namespace {
+
+const TTestDatabase& Database() {
+  static const TTestDatabase db("odcrediting", 30, 9);
+  return db;
+}
+
+const TDateTime Begin = EncodeDate(2024, 1, 1);
+const TDateTime End = EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 999);
+
+// A number as the workbook holds it (the decimal comma of the locale).
+double Number(std::string Text) {
+  for (char& c : Text)
+    if (c == ',') c = '.';
+  return std::stod(Text);
+}
+
+class OutletCreditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestHostFolder();
+    ClearTestHostFolder();
+    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
+    FSession.SetConnectString("sqlite:" + Database().Path());
+    FDb = Database().Connect();
+    FRows = std::make_unique<TClientDataSet>(nullptr);
+    for (auto [name, type, size] : {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120},
+                                    {"ID_POS", ftInteger, 0}, {"NAME", ftString, 120}, {"ADRES", ftString, 100},
+                                    {"ID_EMITENT", ftInteger, 0}, {"ID_FILIAL", ftInteger, 0}, {"ID", ftInteger, 0},
+                                    {"ID_FIRM", ftInteger, 0}})
+      FRows->FieldDefs().Add(name, type, size);
+    FRows->CreateDataSet();
+  }
+  double Scalar(const std::string& Sql) {
+    return FDb->Scalar(Sql, {{"B", double(Begin)}, {"E", double(End)}}).AsDouble();
+  }
+  void AddOutlets() {
+    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
+    while (outlets->Next())
+      FRows->AppendRecord({"+", VarToStr(outlets->Value(3)), outlets->Value(2), outlets->Value(3), outlets->Value(4),
+                           outlets->Value(0), outlets->Value(1), -1, 0});
+  }
+  template <class T, class Options>
+  T* Make(Options SetOptions, bool ByGroup = false) {
+    auto* module = TEXLBaseMGComReportDM::CreateEx<T>(nullptr, &FSession, "ZK", FRows.get());
+    FReport = module->GetInterface();
+    FReport->SetQuiet(true);
+    SetOptions(module);
+    module->SetByGroup(ByGroup);
+    module->SetTitle("Кредитование на ТО");
+    FReport->SetPeriod(Begin, End);
+    FReport->Prepare();
+    return module;
+  }
+  static double Sum(TDataSet* DataSet, const std::string& Field) {
+    double total = 0;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) total += DataSet->FieldByName(Field)->AsFloat();
+    return total;
+  }
+  std::map<std::pair<int, int>, std::string> Save(const std::string& Name, TWorksheet** Kept = nullptr) {
+    const std::string file = TestHostFolder() + "/" + Name + ".xlsx";
+    EXPECT_TRUE(FReport->SaveToFile(file));
+    FBook = std::make_unique<TWorkbook>();
+    FBook->LoadFromFile(file);
+    TWorksheet& sheet = FBook->Sheet(0);
+    if (Kept) *Kept = &sheet;
+    std::map<std::pair<int, int>, std::string> cells;
+    for (int row = 1; row <= sheet.LastRow(); ++row)
+      for (int col = 1; col <= 15; ++col) {
+        const std::string text = VarToStr(XLValueToVariant(sheet.Value(row, col)));
+        if (!text.empty()) cells[{row, col}] = text;
+      }
+    return cells;
+  }
+
+  TScriptedMessageBoxes FBoxes;
+  TOraSession FSession{nullptr};
+  TDBConnectionPtr FDb;
+  std::unique_ptr<TClientDataSet> FRows;
+  std::unique_ptr<TWorkbook> FBook;
+  IEXLReportDMPtr FReport;
+};
+
+// The four flags choose the operation kinds; debits count negative.
+TEST_F(OutletCreditingTest, TheOperationKindsChooseTheRows) {
+  AddOutlets();
+  struct TCase {
+    const char* Kinds;
+    const char* Types;
+  };
+  for (const TCase c : {TCase{"1100", "15, 18"}, TCase{"0011", "17, 19"}, TCase{"1111", "15, 17, 18, 19"},
+                        TCase{"0000", "0"}}) {
+    SCOPED_TRACE(c.Kinds);
+    auto* m = Make<TEXLCrediting>([&](TEXLCrediting* x) { x->TrnKinds = c.Kinds; });
+    const std::string where =
+        " FROM POS_CREDITING WHERE TYPE_TRN IN (" + std::string(c.Types) + ") AND DATEOF >= :B AND DATEOF <= :E";
+    EXPECT_EQ(m->DS->RecordCount(), int(Scalar("SELECT COUNT(*)" + where)));
+    EXPECT_NEAR(Sum(m->DS, "SUMPRICE"),
+                Scalar("SELECT COALESCE(SUM(CASE WHEN TYPE_TRN IN (18, 19) THEN -SUMPRICE ELSE SUMPRICE END), 0)" + where),
+                0.01);
+    EXPECT_NEAR(Sum(m->cdsSrvTotal, "SUMPRICE"), Sum(m->DS, "SUMPRICE"), 0.01);
+    EXPECT_EQ(m->spCrediting->ParamByName("P_TYPE_TRN")->AsString(), c.Kinds);
+    FReport = nullptr;
+  }
+}
+
+// The sort codes, the emission columns, the own-branch cards and the outlet's address.
+TEST_F(OutletCreditingTest, TheOptionsReachTheProcedureAndTheRows) {
+  const std::string codes[] = {"DATE_CARD", "CARD_DATE", "OPER_DATE_CARD", "OPER_CARD_DATE", "CARD_OPER_DATE",
+                               "DATE_OPER_CARD"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(TEXLCrediting::OrderCode(i), codes[i]);
+  EXPECT_EQ(TEXLCrediting::OrderCode(6), "");
+  AddOutlets();
+  auto* m = Make<TEXLCrediting>([](TEXLCrediting* x) {
+    x->TrnKinds = "1100";
+    x->CreditOrder = 1;
+    x->ShowEmission = true;
+    x->ShowPosAddress = true;
+    x->OwnFilialCards = 1;
+  });
+  EXPECT_EQ(m->spCrediting->ParamByName("P_ORDER")->AsString(), "CARD_DATE");
+  EXPECT_EQ(m->DS->RecordCount(),
+            int(Scalar("SELECT COUNT(*) FROM POS_CREDITING a JOIN CLIENT c ON c.ID = a.ID_CLIENT JOIN POS p ON "
+                       "p.ID_EMITENT = a.ID_EMITENT AND p.ID_POS = a.ID_POS WHERE a.TYPE_TRN IN (15, 18) AND "
+                       "c.ID_FILIAL = p.ID_FILIALA AND a.DATEOF >= :B AND a.DATEOF <= :E")));
+  ASSERT_FALSE(m->DS->IsEmpty());
+  int withEmission = 0;
+  for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+    withEmission += !m->DS->FieldByName("CARDOPERGRAFNUM")->AsString().empty();
+    EXPECT_FALSE(m->DS->FieldByName("POS_ADDRESS")->AsString().empty());
+  }
+  EXPECT_GT(withEmission, 0);
+}
+
+// The workbook: one totals row per service, the flags cleared, the
+// emission columns hidden without them, the terminal band by terminals only.
+TEST_F(OutletCreditingTest, TheSheetsTotalPerServiceAndDropTheTerminalsWhenAsked) {
+  AddOutlets();
+  for (int groupBy : {0, 1}) {
+    SCOPED_TRACE(groupBy);
+    auto* m = Make<TEXLCrediting>([groupBy](TEXLCrediting* x) {
+      x->TrnKinds = "1100";
+      x->SetGroupBy(groupBy);
+    });
+    EXPECT_EQ(m->exlrptMain->TemplSheet(), groupBy == 1 ? "Crediting_srv" : "Crediting");
+    TWorksheet* sheet = nullptr;
+    const auto cells = Save("crediting" + std::to_string(groupBy), &sheet);
+    int terminals = 0, totalsRow = 0;
+    double footers = 0;
+    for (const auto& [at, text] : cells) {
+      EXPECT_NE(at.second, 1) << "flag left at row " << at.first;
+      terminals += text.rfind("Терминал ", 0) == 0;
+      if (text.rfind("Итого по услуге ", 0) == 0) footers += Number(cells.at({at.first, 11}));
+      if (text == "Итого по услугам:") totalsRow = at.first;
+    }
+    EXPECT_EQ(terminals > 0, groupBy == 0);
+    EXPECT_NEAR(footers, Sum(m->DS, "SUMPRICE"), 0.01);
+    ASSERT_GT(totalsRow, 0);
+    double totals = 0;
+    for (int row = totalsRow + 1; cells.count({row, 9}); ++row) totals += Number(cells.at({row, 11}));
+    EXPECT_NEAR(totals, Sum(m->DS, "SUMPRICE"), 0.01);
+    EXPECT_EQ(sheet->Range("M1").ColumnWidth(), 0);
+    FReport = nullptr;
+  }
+}
+
+// First creditings: per terminal the new cards and their sum.
+TEST_F(OutletCreditingTest, FirstCreditingsCountTheNewCards) {
+  AddOutlets();
+  auto* m = Make<TEXLCreditPOS>([](TEXLCreditPOS*) {});
+  EXPECT_NEAR(Sum(m->DS, "NEW_CARD"),
+              Scalar("SELECT COUNT(*) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND DATEOF <= :E"), 0.5);
+  EXPECT_NEAR(Sum(m->DS, "AMOUNT"),
+              Scalar("SELECT COALESCE(SUM(SUMPRICE), 0) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND "
+                     "DATEOF <= :E"),
+              0.01);
+  const auto cells = Save("first");
+  double total = -1;
+  for (const auto& [at, text] : cells)
+    if (text == "Итого по отчету") total = Number(cells.at({at.first, 5}));
+  EXPECT_NEAR(total, Sum(m->DS, "AMOUNT"), 0.01);
+}
+
+}  // namespace
