@@ -1,10 +1,12 @@
 // RebateDesk: client discount tariffs and their compensation. Five
 // services from one library; the tariff editor (service 0) is built, the
-// others answer that they are not built yet.
+// tariff reports (service 3) too; the others answer that they are not
+// built yet.
 #include "LangPack.h"
 #include "Main.h"
 #include "SysUtils.h"
 #include "WinResources.h"
+#include "uFrmDTarifRep.h"
 #include "Windows.h"
 #include "uRebateDeskTables.h"
 #include "uRebateDeskTexts.h"
@@ -18,7 +20,7 @@ const TServiceDef Services[RebateDeskServiceCount] = {
     {RebateDeskServiceNames[2], RebateDeskServiceNames[2], RebateDeskIconNames[2], PostponedReportTable,
      PostponedAccessList, nullptr},
     {RebateDeskServiceNames[3], RebateDeskServiceNames[3], RebateDeskIconNames[3], TariffReportTable, EmptyAccessList,
-     nullptr},
+     &NewServiceForm<TFrmDTarifRep>},
     {RebateDeskServiceNames[4], RebateDeskServiceNames[4], RebateDeskIconNames[4], TariffReportTable,
      PeriodParamAccessList, nullptr},
 };

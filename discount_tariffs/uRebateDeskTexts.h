@@ -84,5 +84,8 @@ inline constexpr const char* rstrDays = "Дней";
 inline constexpr const char* rstrMonths = "Месяцев";
 inline constexpr const char* rstrYears = "Лет";
 inline constexpr const char* rstrNoRight = "Нет права \"%s\"";
+inline constexpr const char* rstr_DiscountTariffs = "Тарифы скидок";
+inline constexpr const char* rstr_NoTariffs = "Нет тарифов скидок";
+inline constexpr const char* rstr_tarif = "Тариф";
 
 }  // namespace rdt
