@@ -1,12 +1,13 @@
 // RebateDesk: client discount tariffs and their compensation. Five
-// services from one library; the tariff editor (service 0) is built, the
-// tariff reports (service 3) too; the others answer that they are not
-// built yet.
+// services from one library; the tariff editor (service 0), the postponed
+// top-ups (service 2) and the tariff reports (service 3) are built, the
+// others answer that they are not built yet.
 #include "LangPack.h"
 #include "Main.h"
 #include "SysUtils.h"
 #include "WinResources.h"
 #include "uFrmDTarifRep.h"
+#include "uPostponed_Add.h"
 #include "Windows.h"
 #include "uRebateDeskTables.h"
 #include "uRebateDeskTexts.h"
@@ -18,7 +19,7 @@ const TServiceDef Services[RebateDeskServiceCount] = {
      TariffAccessList, &NewServiceForm<TfmDTarif>},
     {RebateDeskServiceNames[1], RebateDeskServiceNames[1], RebateDeskIconNames[1], nullptr, EmptyAccessList, nullptr},
     {RebateDeskServiceNames[2], RebateDeskServiceNames[2], RebateDeskIconNames[2], PostponedReportTable,
-     PostponedAccessList, nullptr},
+     PostponedAccessList, &NewServiceForm<TfmPostponed_Add>},
     {RebateDeskServiceNames[3], RebateDeskServiceNames[3], RebateDeskIconNames[3], TariffReportTable, EmptyAccessList,
      &NewServiceForm<TFrmDTarifRep>},
     {RebateDeskServiceNames[4], RebateDeskServiceNames[4], RebateDeskIconNames[4], TariffReportTable,

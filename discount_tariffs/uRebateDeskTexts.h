@@ -87,5 +87,14 @@ inline constexpr const char* rstrNoRight = "Нет права \"%s\"";
 inline constexpr const char* rstr_DiscountTariffs = "Тарифы скидок";
 inline constexpr const char* rstr_NoTariffs = "Нет тарифов скидок";
 inline constexpr const char* rstr_tarif = "Тариф";
+inline constexpr const char* rstrNoClients = "Нет клиентов";
+inline constexpr const char* rstr_msg_DateBeginMustBigestDateEnd = "Дата окончания должна быть не раньше даты начала";
+inline constexpr const char* rstr_msg_ErrorParamOfReport = "Ошибка в параметрах отчета";
+inline constexpr const char* rstr_NoCompensation = "Нет карт с отложенными пополнениями";
+inline constexpr const char* rstr_ClientsDR = "Сформированные ОП клиентов";
+inline constexpr const char* rstrServicePeriod = "Период обслуживания";
+inline constexpr const char* rstr_DatePreparingUnderWay = "Идет подготовка данных";
+inline constexpr const char* rstr_FundsOnClientAccounts = "Средств на счете клиента";
+inline constexpr const char* rstr_CardsSkipped = "Пропущены карты без суммы к формированию: %s";
 
 }  // namespace rdt
