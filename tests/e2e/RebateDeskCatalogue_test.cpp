@@ -4,8 +4,10 @@
 // clients taken into account one way, agree with SQL over the demo tables:
 // the report's total is the servicing turnover of the tariffs' clients (or
 // of every client at the tariffs' outlets), the tariffs appear in the order
-// marked and the flag column is empty. The compensation reports and the
-// outlets found in several tariffs are read back by RebateDeskRun.
+// marked and the flag column is empty. The clients' postponed top-ups
+// (service 2) add up to the top-ups of the period. The compensation reports,
+// the outlets found in several tariffs and the creation of postponed top-ups
+// are read back by RebateDeskRun.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -166,6 +168,50 @@ TEST_F(RebateDeskCatalogue, EveryTariffReportAgreesWithTheDatabase) {
     ASSERT_EQ(tariffs.size(), 2u) << Read(out);
     EXPECT_EQ(tariffs[0].rfind("Тариф: [1] ", 0), 0u) << tariffs[0];
     EXPECT_EQ(tariffs[1].rfind("Тариф: [2] ", 0), 0u) << tariffs[1];
+  }
+}
+
+// "ОП клиентов" over every firm in work: the top-ups created in the first
+// quarter in the states asked for, overdue ones alone on request.
+TEST_F(RebateDeskCatalogue, ThePostponedTopUpsOfTheClientsAgreeWithTheDatabase) {
+  const std::string firms =
+      "SELECT ROUND(SUM(o.SERVICE_COUNT), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT"
+      " WHERE c.WHO = 1 AND c.IN_WORK = 1 AND o.KIND = 0 AND o.CREATE_TIME >= 45292 AND o.CREATE_TIME < 45383";
+  const struct {
+    const char* Name;
+    std::string Options, Expected;
+  } cases[] = {
+      {"every state", "", firms},
+      {"formed and sent only", "--set chkRealized=0 --set chkReturned=0", firms + " AND o.STATE IN (0, 1)"},
+      {"overdue only", "--set rgDeadline=2",
+       firms + " AND o.STATE IN (0, 1) AND o.END_PERIOD < 45383"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = "topups" + std::to_string(++n);
+    fs::create_directories(*Home / folder);
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + *Database + "' run RebateDesk 2 --report 0 --check all"
+                      " --period '01.01.2024;31.03.2024' " + c.Options + " --mode save --folder '" +
+                      (*Home / folder).string() + "'",
+                  folder),
+              0)
+        << Read(*Home / (folder + ".log"));
+    const fs::path book = *Home / folder / "ОП_клиентов.xlsx";
+    ASSERT_TRUE(fs::exists(book)) << Read(*Home / (folder + ".log"));
+    const fs::path out = *Home / "figures.txt";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (*Home / "figures.py").string() + "' '" + book.string() +
+                           "' N > '" + out.string() + "' 2>&1")
+                              .c_str()),
+              0)
+        << Read(out);
+    const std::string figures = Read(out);
+    const double expected = Sql(c.Expected);
+    EXPECT_NE(expected, 0);
+    EXPECT_NE(figures.find("flags 0"), std::string::npos) << figures;
+    const size_t at = figures.find("total ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(figures.substr(at + 6)), expected, 0.011) << figures;
   }
 }
 

@@ -2,8 +2,10 @@
 // with their dialogs answered from a scenario file, each checked in the
 // database; a compensation run from the console that saves its four
 // reports (opened in openpyxl, figures against SQL), shows the report of
-// outlets in several tariffs and carries the compensation out; and runs
-// that fail or whose console is killed, after which the next run starts.
+// outlets in several tariffs and carries the compensation out; runs that
+// fail or whose console is killed, after which the next run starts; and
+// the postponed top-ups the compensation owes, created card by card once
+// (also by two consoles at once) and reported.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <iomanip>
 
 #include "DBDriver.h"
+#include "DateTime.h"
 #include "PgTestDatabase.h"
 #include "WorkbookCompare.h"
 
@@ -58,9 +61,9 @@ class RebateDeskRun : public ::testing::Test {
     return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() + "'" +
                (Rights.empty() ? "" : " --rights " + Rights) + " act RebateDesk 0 " + Action + " " + Options);
   }
-  double Sql(const std::string& Text) {
+  double Sql(const std::string& Text, const TDBParams& Params = {}) {
     auto db = DBConnect("sqlite:" + Database);
-    const Variant v = db->Scalar(Text);
+    const Variant v = db->Scalar(Text, Params);
     return v.IsEmptyOrNull() ? 0 : v.AsDouble();
   }
   std::string Answers(const std::string& Reports, const std::string& Box = "box Yes\n") const {
@@ -74,6 +77,27 @@ class RebateDeskRun : public ::testing::Test {
            "dialog TfmQuestComp result=OK\n"
            "dialog TfmCompTotal result=OK\n";
   }
+
+  // "Формирование ОП" (service 2, report 1) over every firm in work for
+  // the compensated period, every card marked and created.
+  int CreateTopUps(const std::string& Options = " --set chkCreationReport=1", const std::string& Rights = {}) {
+    std::ofstream(Home / "topups.txt") << "dialog TfmSelectCardsClient edtMark=* click=btnCreate\n"
+                                          "dialog TfmSelectCardsClient result=Cancel\n";
+    return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "topups.txt").string() + "'" +
+               (Rights.empty() ? "" : " --rights " + Rights) +
+               " run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024'" + Options +
+               " --mode save --folder '" + (Home / "out").string() + "'");
+  }
+  // What the compensation carried out owes the firms' cards for the period.
+  static constexpr const char* Due =
+      "SELECT SUM(s) FROM (SELECT ROUND(SUM(d.CURRENT_DISCOUNT), 2) AS s FROM DTARIF_COMP_DONE d"
+      " JOIN TRN t ON t.ID = d.ID_TRN JOIN CLIENT c ON c.ID = t.ID_CLIENT"
+      " WHERE d.CURRENT_DISCOUNT > 0 AND c.WHO = 1 AND c.IN_WORK = 1 AND t.DATEOF >= :B AND t.DATEOF < :E"
+      " GROUP BY t.ID_CARD) x";
+  static TDBParams Period() {
+    return {{"B", Variant(TDateTime(EncodeDate(2024, 2, 1)))}, {"E", Variant(TDateTime(EncodeDate(2024, 4, 1)))}};
+  }
+  static constexpr const char* Created = "SELECT SUM(INITIAL_SUMM) FROM CARD_OP WHERE PERIOD_START IS NOT NULL";
 
   fs::path Home;
   std::string Database;
@@ -308,6 +332,68 @@ TEST_F(RebateDeskRun, WithoutMarkedTariffsThePreparationOnlyCancels) {
   EXPECT_EQ(Act("box No\ndialog TfmPrepareComp result=OK\n", "acPrepare", "--set edtCheckTariffs=-"), 0) << Log();
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
+}
+
+// The top-ups the compensation owes are created once per card: a second
+// run finds nothing left to create; the report of what was created lists
+// them; without "Выводить отчет по ОП" no workbook is made and nothing is
+// listed as not created; without right 1 the entry cannot run.
+TEST_F(RebateDeskRun, PostponedTopUpsAreCreatedOnceAndReported) {
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  const double due = Sql(Due, Period());
+  ASSERT_GT(due, 0);
+  EXPECT_NE(CreateTopUps("", "10"), 0);
+  EXPECT_EQ(Sql(Created), 0) << Log();
+
+  ASSERT_EQ(CreateTopUps(), 0) << Log();
+  EXPECT_NEAR(Sql(Created), due, 0.005);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CARD_OP WHERE PERIOD_START IS NOT NULL AND (STATE <> 0 OR KIND <> 0)"), 0);
+  const fs::path report = Home / "out" / "Формирование_ОП.xlsx";
+  ASSERT_TRUE(fs::exists(report)) << Log();
+  std::ofstream(Home / "total.py") << "import sys, openpyxl\n"
+                                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "for row in ws.iter_rows():\n"
+                                      "    if row[0].value == 'Итого по отчету':\n"
+                                      "        print([c.value for c in row if isinstance(c.value, (int, float))][-1])\n";
+  ASSERT_EQ(Run("/usr/bin/python3 '" + (Home / "total.py").string() + "' '" + report.string() + "'"), 0) << Log();
+  EXPECT_NEAR(std::stod(Log()), due, 0.011) << Log();
+
+  fs::remove(report);
+  ASSERT_EQ(CreateTopUps(" --set chkCreationReport=0"), 0) << Log();
+  EXPECT_NEAR(Sql(Created), due, 0.005);
+  EXPECT_FALSE(fs::exists(report));
+  EXPECT_EQ(Log().find("не создан"), std::string::npos) << Log();
+}
+
+// Two consoles creating the top-ups of the same cards at once on one
+// server create each card's top-up once.
+TEST_F(RebateDeskRun, TwoConsolesCreateATopUpOnce) {
+  std::string whyNot;
+  const std::string uri = PgTestUri(&whyNot);
+  if (uri.empty()) GTEST_SKIP() << whyNot;
+  TPgTestSchema schema(uri, "RT");
+  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
+  Database = PgUriWith(uri, "schema=" + schema.Name());
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  auto pg = DBConnect(Database);
+  const double due = pg->Scalar(Due, Period()).AsDouble();
+  ASSERT_GT(due, 0);
+  // The console that comes second is told which cards it found created.
+  std::ofstream(Home / "topups.txt") << "dialog TfmSelectCardsClient edtMark=* click=btnCreate\n"
+                                        "dialog TfmSelectCardsClient result=Cancel\n"
+                                        "box OK\n";
+  auto console = [&](int n) {
+    return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + Database + "' --answers '" +
+           (Home / "topups.txt").string() +
+           "' run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024' > '" +
+           (Home / ("console" + std::to_string(n) + ".log")).string() + "' 2>&1";
+  };
+  ASSERT_EQ(std::system(("(" + console(1) + ") & (" + console(2) + ") & wait").c_str()), 0);
+  EXPECT_NEAR(pg->Scalar(Created).AsDouble(), due, 0.005);
+  EXPECT_EQ(pg->Scalar("SELECT COUNT(*) FROM (SELECT ID_CARD FROM CARD_OP WHERE PERIOD_START IS NOT NULL"
+                       " GROUP BY ID_CARD HAVING COUNT(*) > 1) x")
+                .AsInteger(),
+            0);
 }
 
 // The same compensation run on the PostgreSQL test server gives the same

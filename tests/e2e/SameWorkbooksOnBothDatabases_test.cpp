@@ -113,7 +113,7 @@ const TReportRow EveryReport[] = {
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
     {"RebateDesk 3", 1, RebateTariffFixOptions}, {"RebateDesk 3", 2, RebateTariffFixOptions},
     {"RebateDesk 3", 1, RebateTariffOutletOptions}, {"RebateDesk 3", 2, RebateTariffOutletOptions},
-    {"ClientDesk", 4, ClientOptions},
+    {"ClientDesk", 4, ClientOptions},         {"RebateDesk 2", 0, " --check all"},
     {"GeneralDesk", 2, GeneralOptions},   {"GeneralDesk", 3, GeneralOptions},   {"GeneralDesk", 4, GeneralOptions},
     {"GeneralDesk", 6, GeneralOptions},   {"GeneralDesk", 7, GeneralOptions},   {"GeneralDesk", 8, GeneralOptions},
     {"GeneralDesk", 20, GeneralOptions},  {"GeneralDesk", 22, GeneralOptions},  {"GeneralDesk", 23, GeneralOptions},
@@ -388,9 +388,11 @@ INSTANTIATE_TEST_SUITE_P(PlugIns, SameWorkbooksOfPlugIn,
                                            "PlasticDesk"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// RebateDesk's tariff reports window is its service 3.
-INSTANTIATE_TEST_SUITE_P(RebateDesk, SameWorkbooksOfPlugIn, ::testing::Values("RebateDesk 3"),
-                         [](const ::testing::TestParamInfo<std::string>&) { return std::string("TariffReports"); });
+// RebateDesk's report windows are its services 2 (postponed top-ups) and 3 (tariff reports).
+INSTANTIATE_TEST_SUITE_P(RebateDesk, SameWorkbooksOfPlugIn, ::testing::Values("RebateDesk 2", "RebateDesk 3"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return std::string(info.param == "RebateDesk 2" ? "PostponedTopUps" : "TariffReports");
+                         });
 
 TEST_F(SameWorkbooks, TwoConsolesOnOneServerAtOnceGetTheSameWorkbooks) {
   ASSERT_EQ(Shell(ReportRun(Database, "sqlite")), 0) << Log("sqlite");
