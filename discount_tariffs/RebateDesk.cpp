@@ -1,11 +1,12 @@
 // RebateDesk: client discount tariffs and their compensation. Five
-// services from one library; the tariff editor (service 0), the postponed
-// top-ups (service 2) and the tariff reports (service 3) are built, the
-// others answer that they are not built yet.
+// services from one library; the tariff editor (service 0), discount
+// information (1), the postponed top-ups (2) and the tariff reports (3) are
+// built, the time corrections (4) answer that they are not built yet.
 #include "LangPack.h"
 #include "Main.h"
 #include "SysUtils.h"
 #include "WinResources.h"
+#include "uDiscontInfo.h"
 #include "uFrmDTarifRep.h"
 #include "uPostponed_Add.h"
 #include "Windows.h"
@@ -17,7 +18,8 @@ namespace {
 const TServiceDef Services[RebateDeskServiceCount] = {
     {RebateDeskServiceNames[0], RebateDeskServiceNames[0], RebateDeskIconNames[0], CompensationReportTable,
      TariffAccessList, &NewServiceForm<TfmDTarif>},
-    {RebateDeskServiceNames[1], RebateDeskServiceNames[1], RebateDeskIconNames[1], nullptr, EmptyAccessList, nullptr},
+    {RebateDeskServiceNames[1], RebateDeskServiceNames[1], RebateDeskIconNames[1], nullptr, EmptyAccessList,
+     &NewServiceForm<TfmDiscontInfo>},
     {RebateDeskServiceNames[2], RebateDeskServiceNames[2], RebateDeskIconNames[2], PostponedReportTable,
      PostponedAccessList, &NewServiceForm<TfmPostponed_Add>},
     {RebateDeskServiceNames[3], RebateDeskServiceNames[3], RebateDeskIconNames[3], TariffReportTable, EmptyAccessList,

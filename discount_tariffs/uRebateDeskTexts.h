@@ -96,5 +96,9 @@ inline constexpr const char* rstrServicePeriod = "Период обслужив�
 inline constexpr const char* rstr_DatePreparingUnderWay = "Идет подготовка данных";
 inline constexpr const char* rstr_FundsOnClientAccounts = "Средств на счете клиента";
 inline constexpr const char* rstr_CardsSkipped = "Пропущены карты без суммы к формированию: %s";
+inline constexpr const char* rstr_WrongPeriod = "Неверный период: с %s по %s";
+inline constexpr const char* rstr_InformAboutDiscountOnTO = "Информация по скидкам на ТО";
+inline constexpr const char* rstr_fullPOS = "Точки обслуживания";
+inline constexpr const char* rstr_NoDataAboutClient = "Нет данных о скидках клиента";
 
 }  // namespace rdt

@@ -97,12 +97,11 @@ TEST_F(RebateDeskPluginTest, LowerCaseFindsTheServiceAndAnUnknownOneGetsTheBoxAn
 }
 
 // Services 1 to 4 say that their windows are not built yet and give none.
+// The time corrections (service 4) have no window yet.
 TEST_F(RebateDeskPluginTest, ServicesWithoutWindowsSayNotBuiltYet) {
-  for (int i = 1; i < 5; ++i) {
-    EXPECT_EQ(Entry<TInitServiceFormProc>("InitServiceForm")(Services[i], "1", nullptr), nullptr) << i;
-    ASSERT_EQ(Boxes.Shown.size(), size_t(i));
-    EXPECT_NE(Boxes.Shown.back().Text.find("еще не построен"), std::string::npos) << Boxes.Shown.back().Text;
-  }
+  EXPECT_EQ(Entry<TInitServiceFormProc>("InitServiceForm")(Services[4], "1", nullptr), nullptr);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_NE(Boxes.Shown.back().Text.find("еще не построен"), std::string::npos) << Boxes.Shown.back().Text;
 }
 
 }  // namespace

@@ -365,6 +365,41 @@ TEST_F(RebateDeskRun, PostponedTopUpsAreCreatedOnceAndReported) {
   EXPECT_EQ(Log().find("не создан"), std::string::npos) << Log();
 }
 
+// Discount information from "zkconsole act": by service and by outlet with
+// a servicing expanded, a period without servicings (the notification), an
+// inverted period (refused), and a filter that leaves no client (the view
+// is disabled).
+TEST_F(RebateDeskRun, DiscountInformationRunsFromTheConsole) {
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  const std::string client = " --set chkTypeConsignee=1 --locate OraQuery1:ID=1";
+  const struct {
+    const char* What;
+    std::string Answers, Options;
+    int Exit;
+    const char* Logged;
+  } cases[] = {
+      {"by service", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2024 0:00:00;31.03.2024 23:59:59\" result=OK\n"
+                     "dialog TfmDisInfoShow click=btnExpand\ndialog TfmDisInfoShow result=Cancel\n",
+       client, 0, "Информация по скидкам на услуги"},
+      {"by outlet", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2024 0:00:00;31.03.2024 23:59:59\" rgShowBy=1 result=OK\n"
+                    "dialog TfmDisInfoShow click=btnExpand\ndialog TfmDisInfoShow result=Cancel\n",
+       client, 0, "Информация по скидкам на ТО"},
+      {"no servicing", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2020 0:00:00;31.03.2020 23:59:59\" result=OK\nbox OK\n",
+       client, 0, "Нет данных о скидках клиента"},
+      {"inverted period", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2024 0:00:00;31.01.2024 23:59:59\" result=OK\n",
+       client, 1, "Неверный период"},
+      {"no firm type chosen", "", " --set chkTypeClient=0", 1, "is disabled"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(Home / "answers.txt") << c.Answers;
+    EXPECT_EQ(Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() +
+                  "' act RebateDesk 1 actView" + c.Options),
+              c.Exit)
+        << c.What << "\n" << Log();
+    EXPECT_NE(Log().find(c.Logged), std::string::npos) << c.What << "\n" << Log();
+  }
+}
+
 // Two consoles creating the top-ups of the same cards at once on one
 // server create each card's top-up once.
 TEST_F(RebateDeskRun, TwoConsolesCreateATopUpOnce) {
