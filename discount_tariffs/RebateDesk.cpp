@@ -1,11 +1,12 @@
 // RebateDesk: client discount tariffs and their compensation. Five
-// services from one library; the tariff editor (service 0), discount
-// information (1), the postponed top-ups (2) and the tariff reports (3) are
-// built, the time corrections (4) answer that they are not built yet.
+// services from one library: the tariff editor with the compensation (0),
+// discount information (1), the postponed top-ups (2), the tariff reports
+// (3) and the time corrections (4).
 #include "LangPack.h"
 #include "Main.h"
 #include "SysUtils.h"
 #include "WinResources.h"
+#include "uDTarifPeriodParam.h"
 #include "uDiscontInfo.h"
 #include "uFrmDTarifRep.h"
 #include "uPostponed_Add.h"
@@ -25,7 +26,7 @@ const TServiceDef Services[RebateDeskServiceCount] = {
     {RebateDeskServiceNames[3], RebateDeskServiceNames[3], RebateDeskIconNames[3], TariffReportTable, EmptyAccessList,
      &NewServiceForm<TFrmDTarifRep>},
     {RebateDeskServiceNames[4], RebateDeskServiceNames[4], RebateDeskIconNames[4], TariffReportTable,
-     PeriodParamAccessList, nullptr},
+     PeriodParamAccessList, &NewServiceForm<TfmDTarifPeriodParam>},
 };
 
 const TServiceTables Tables(RebateDeskServiceList, Services);

@@ -100,5 +100,15 @@ inline constexpr const char* rstr_WrongPeriod = "Неверный период: 
 inline constexpr const char* rstr_InformAboutDiscountOnTO = "Информация по скидкам на ТО";
 inline constexpr const char* rstr_fullPOS = "Точки обслуживания";
 inline constexpr const char* rstr_NoDataAboutClient = "Нет данных о скидках клиента";
+inline constexpr const char* rstr_AddTimeCorrection = "Добавление поправки по времени";
+inline constexpr const char* rstr_CopyTimeCorrection = "Копирование поправки по времени";
+inline constexpr const char* rstr_ChangeTimeCorrection = "Изменение поправки по времени";
+inline constexpr const char* rstr_AddParTarif = "Добавление значения поправки";
+inline constexpr const char* rstr_EditParTarif = "Изменение значения поправки";
+inline constexpr const char* rstrTitleAlreadyExists = "Поправка с таким названием уже существует";
+inline constexpr const char* rstr_RebateDeskPerParZero = "Поправка не может быть равна 0";
+inline constexpr const char* rstr_RebateDeskPerParValErr = "Такое значение поправки уже есть";
+inline constexpr const char* rstr_ParamLinkedToTariff = "Поправка используется в тарифах скидок";
+inline constexpr const char* rstr_ProceedDeleting = "Продолжить удаление?";
 
 }  // namespace rdt

@@ -400,6 +400,75 @@ TEST_F(RebateDeskRun, DiscountInformationRunsFromTheConsole) {
   }
 }
 
+// The time corrections from "zkconsole act": a correction added, refused
+// under a name taken, copied with its values and renamed; values of the
+// four kinds (a discount stored negated), a weekday taken skipped, a value
+// of 0 refused, a value changed and deleted; the deletion of a
+// correction a tariff uses asks first, and every deletion is committed.
+// With right 2 alone no correction is added, copied or deleted.
+TEST_F(RebateDeskRun, TimeCorrectionsAreKeptFromTheConsole) {
+  auto act = [this](const std::string& Answers, const std::string& Action, const std::string& Options = {},
+                    const std::string& Rights = {}) {
+    std::ofstream(Home / "answers.txt") << Answers;
+    return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() + "'" +
+               (Rights.empty() ? "" : " --rights " + Rights) + " act RebateDesk 4 " + Action + " " + Options);
+  };
+  const std::string third = "--locate OraQuery1:ID_DTARIF_PERIOD_PARAM=3";
+  const std::string values = "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM_VAL WHERE ID_DTARIF_PERIOD_PARAM = 3";
+  // (A second value for a weekday taken is refused by the database as well: RebateDeskPack.)
+  const struct {
+    const char* What;
+    std::string Answers, Action, Options;
+    int Exit;
+    std::string Check;
+    double Expected;
+  } steps[] = {
+      {"add", "dialog TfmDTarifPeriodParamEdit EditNAME=\" Ночь \" memDescription=Наценка result=OK\n",
+       "actAddCorrection", "", 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 3"
+       " AND NAME = 'Ночь'", 1},
+      {"a name taken is refused",
+       "dialog TfmDTarifPeriodParamEdit EditNAME=Ночь result=OK\nbox OK\ndialog TfmDTarifPeriodParamEdit result=Cancel\n",
+       "actAddCorrection", "", 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM", 3},
+      {"a time of day, a markup", "dialog TfmDTarifPeriodParValEdit dtpTimeBegin=22:00:00 dtpTimeEnd=23:59:59"
+                                  " edValue=3 rgSign=Наценка result=OK\n",
+       "actAddTime", third, 0, values + " AND PARAM_VAL_TYPE = 'T' AND VAL = 3", 1},
+      {"a period, a discount", "dialog TfmDTarifPeriodParValEdit sdtPeriod=\"01.03.2024 0:00:00;10.03.2024 23:59:59\""
+                               " edValue=5 result=OK\n",
+       "actAddPeriod", third, 0, values + " AND PARAM_VAL_TYPE = 'P' AND VAL = -5", 1},
+      {"a weekday", "dialog TfmDTarifPeriodParValEdit lbWeek=Среда edValue=1 result=OK\n", "actAddWeek",
+       "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'W' AND DAY_OF_WEEK = 3", 1},
+      {"a weekday taken moves the choice to the next free one",
+       "dialog TfmDTarifPeriodParValEdit lbWeek=Среда edValue=2 result=OK\n", "actAddWeek",
+       "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'W' AND DAY_OF_WEEK = 4", 1},
+      {"a value of 0 is refused",
+       "dialog TfmDTarifPeriodParValEdit edValue=0 result=OK\nbox OK\ndialog TfmDTarifPeriodParValEdit result=Cancel\n",
+       "actAddDate", "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'D'", 0},
+      {"a date", "dialog TfmDTarifPeriodParValEdit dtpDate=08.03.2024 edValue=4 result=OK\n", "actAddDate",
+       "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'D' AND VAL = -4", 1},
+      {"a value changed", "dialog TfmDTarifPeriodParValEdit edValue=7 rgSign=Скидка result=OK\n", "actEditTime", third,
+       0, values + " AND PARAM_VAL_TYPE = 'T' AND VAL = -7", 1},
+      {"a value deleted", "box Yes\n", "actDelPeriod", third, 0, values, 4},
+      {"copied with its values", "dialog TfmDTarifPeriodParamEdit EditNAME=Копия result=OK\n", "actCopyCorrection",
+       third, 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM_VAL v JOIN DTARIF_PERIOD_PARAM p"
+       " ON p.ID_DTARIF_PERIOD_PARAM = v.ID_DTARIF_PERIOD_PARAM WHERE p.NAME = 'Копия'", 4},
+      {"renamed", "dialog TfmDTarifPeriodParamEdit EditNAME=День result=OK\n", "actEditCorrection", third, 0,
+       "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE NAME = 'День'", 1},
+      {"right 2 alone adds no correction", "", "actAddCorrection", "", 1, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM", 4},
+      {"a used correction is kept on No", "box No\n", "actDelCorrection", "--locate OraQuery1:ID_DTARIF_PERIOD_PARAM=1",
+       0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 1", 1},
+      {"and deleted on Yes, its tariffs keep none", "box Yes\n", "actDelCorrection",
+       "--locate OraQuery1:ID_DTARIF_PERIOD_PARAM=1", 0,
+       "SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF_PERIOD_PARAM = 1", 0},
+  };
+  for (const auto& step : steps) {
+    const bool secondOnly = std::string(step.What).rfind("right 2", 0) == 0;
+    EXPECT_EQ(act(step.Answers, step.Action, step.Options, secondOnly ? "1010" : ""), step.Exit)
+        << step.What << "\n" << Log();
+    EXPECT_EQ(Sql(step.Check), step.Expected) << step.What << "\n" << Log();
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 1"), 0);
+}
+
 // Two consoles creating the top-ups of the same cards at once on one
 // server create each card's top-up once.
 TEST_F(RebateDeskRun, TwoConsolesCreateATopUpOnce) {
