@@ -54,6 +54,7 @@
 #include "uEXLCardsClientParams.h"
 #include "uEXLOdometrControl.h"
 #include "CurrEdit.h"
+#include "uSleppingTask.h"
 
 namespace {
 
@@ -457,6 +458,18 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       auto* m = NewModule<TEXLAmountCardService>(this, result);
       m->ReportDate = PageControl<TDateTimePicker>("dtsDateNotService")->DateTime();
       m->DistributeDate = DateOf(PageControl<TDateTimePicker>("dtpDistributedDate")->DateTime());
+      module = m;
+      break;
+    }
+    case 4: {
+      auto* m = NewModule<TEXLSleppingTask>(this, result);
+      m->ShowGenerated = Check("chboxGenerateST")->Checked();
+      m->ShowSent = Check("chboxSendST")->Checked();
+      m->ShowRealized = Check("chboxRealizedST")->Checked();
+      m->ShowReturned = Check("chboxReturnedST")->Checked();
+      m->ShowOP = Check("cbOPType")->Checked() ? 1 : 0;
+      m->ShowOS = Check("cbOSType")->Checked() ? 1 : 0;
+      m->Deadline = std::max(0, Radio("rgrpDeadline")->ItemIndex());
       module = m;
       break;
     }

@@ -1,10 +1,15 @@
 // RebateDesk: client discount tariffs and their compensation. Five
-// services from one library; the tariff editor (service 0) is built, the
-// others answer that they are not built yet.
+// services from one library: the tariff editor with the compensation (0),
+// discount information (1), the postponed top-ups (2), the tariff reports
+// (3) and the time corrections (4).
 #include "LangPack.h"
 #include "Main.h"
 #include "SysUtils.h"
 #include "WinResources.h"
+#include "uDTarifPeriodParam.h"
+#include "uDiscontInfo.h"
+#include "uFrmDTarifRep.h"
+#include "uPostponed_Add.h"
 #include "Windows.h"
 #include "uRebateDeskTables.h"
 #include "uRebateDeskTexts.h"
@@ -14,13 +19,14 @@ namespace {
 const TServiceDef Services[RebateDeskServiceCount] = {
     {RebateDeskServiceNames[0], RebateDeskServiceNames[0], RebateDeskIconNames[0], CompensationReportTable,
      TariffAccessList, &NewServiceForm<TfmDTarif>},
-    {RebateDeskServiceNames[1], RebateDeskServiceNames[1], RebateDeskIconNames[1], nullptr, EmptyAccessList, nullptr},
+    {RebateDeskServiceNames[1], RebateDeskServiceNames[1], RebateDeskIconNames[1], nullptr, EmptyAccessList,
+     &NewServiceForm<TfmDiscontInfo>},
     {RebateDeskServiceNames[2], RebateDeskServiceNames[2], RebateDeskIconNames[2], PostponedReportTable,
-     PostponedAccessList, nullptr},
+     PostponedAccessList, &NewServiceForm<TfmPostponed_Add>},
     {RebateDeskServiceNames[3], RebateDeskServiceNames[3], RebateDeskIconNames[3], TariffReportTable, EmptyAccessList,
-     nullptr},
+     &NewServiceForm<TFrmDTarifRep>},
     {RebateDeskServiceNames[4], RebateDeskServiceNames[4], RebateDeskIconNames[4], TariffReportTable,
-     PeriodParamAccessList, nullptr},
+     PeriodParamAccessList, &NewServiceForm<TfmDTarifPeriodParam>},
 };
 
 const TServiceTables Tables(RebateDeskServiceList, Services);

@@ -527,6 +527,39 @@ BEGIN
   P8 := 0;
 END;
 
+-- The postponed changes of a client's cards created within the period,
+-- card by card: the states asked for (P_GENERATED_OP formed, P_SEND_OP
+-- sent, P_REALIZED_OP realised, P_RETURNED_OP returned: 1 shows them), the
+-- top-ups with P_SHOW_OP 1 and the write-offs with P_SHOW_OS 1. A formed or
+-- sent change whose validity ended before the period's end is overdue
+-- (END_DEADLINE 1); P_END_DEADLINE 1 keeps those not overdue, 2 the overdue
+-- ones, 0 all.
+FUNCTION GET_OP_HISTORY(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                        P_GENERATED_OP IN FLOAT, P_SEND_OP IN FLOAT, P_REALIZED_OP IN FLOAT, P_RETURNED_OP IN FLOAT,
+                        P_END_DEADLINE IN FLOAT, P_SHOW_OP IN FLOAT, P_SHOW_OS IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.NUMBER_CARD, r.CREATE_TIME, r.STATE_NAME, r.INITIAL_SUMM, r.SERVICE_COUNT, r.BEGIN_PERIOD,
+                r.END_PERIOD, r.END_DEADLINE, r.SERVICE_NAME, r.OPERATION_DATE, r.ID_SERVICE
+         FROM (SELECT o.ID, k.GRAFNUM AS NUMBER_CARD, o.CREATE_TIME, o.STATE,
+                      CASE o.STATE WHEN 0 THEN 'Сформировано' WHEN 1 THEN 'Отправлено' WHEN 2 THEN 'Реализовано'
+                                   ELSE 'Возвращено' END AS STATE_NAME,
+                      o.INITIAL_SUMM, o.SERVICE_COUNT, o.BEGIN_PERIOD, o.END_PERIOD,
+                      CASE WHEN o.STATE IN (0, 1) AND o.END_PERIOD < :PDATEEND THEN 1 ELSE 0 END AS END_DEADLINE,
+                      s.NAME AS SERVICE_NAME, o.OPERATION_DATE, o.ID_SERVICE, o.KIND
+               FROM CARD_OP o
+               JOIN CARD k ON k.ID = o.ID_CARD
+               JOIN CLIENT c ON c.ID = o.ID_CLIENT
+               JOIN SERVICE s ON s.ID = o.ID_SERVICE
+               WHERE o.ID_CLIENT = :PID_CLIENT AND (c.WHO = :PWHO OR :PWHO NOT IN (0, 1))
+                 AND o.CREATE_TIME >= :PDATESTART AND o.CREATE_TIME <= :PDATEEND) r
+         WHERE ((r.STATE = 0 AND :P_GENERATED_OP = 1) OR (r.STATE = 1 AND :P_SEND_OP = 1)
+                OR (r.STATE = 2 AND :P_REALIZED_OP = 1) OR (r.STATE = 3 AND :P_RETURNED_OP = 1))
+           AND ((r.KIND = 0 AND :P_SHOW_OP = 1) OR (r.KIND = 1 AND :P_SHOW_OS = 1))
+           AND (:P_END_DEADLINE = 0 OR (:P_END_DEADLINE = 1 AND r.END_DEADLINE = 0)
+                OR (:P_END_DEADLINE = 2 AND r.END_DEADLINE = 1))
+         ORDER BY r.NUMBER_CARD, r.CREATE_TIME, r.ID;
+END;
+
 -- The postponed day-limit changes of the client's cards formed within the
 -- period, in the chosen states (P_GENERATED formed, P_SEND sent,
 -- P_REALIZED realised, P_RETURNED deleted); P_END_DEADLINE 1 only those

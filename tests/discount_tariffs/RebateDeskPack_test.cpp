@@ -277,3 +277,36 @@ TEST(RebateDeskPackPostgres, TwoConnectionsCompeteForTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// The time corrections' values: the existence test finds another value of
+// the same kind and time, never the value itself; the copy takes the values.
+TEST_F(RebateDeskPack, TimeCorrectionValuesAreUniquePerTime) {
+  auto exists = [this](double Own, const char* Kind, const Variant& Begin, const Variant& End, const Variant& Day) {
+    return C->CallRoutinePositional("REBATEDESK_PACK.EXIST_REBATEDESK_PER_PAR_VAL",
+                                    {Variant(Own), Variant(2), Begin, End, Day, Variant(Kind)})
+        .Value("RESULT")
+        .AsInteger();
+  };
+  C->ExecSQL("INSERT INTO DTARIF_PERIOD_PARAM_VAL (ID_DTARIF_PERIOD_PARAM_VAL, ID_DTARIF_PERIOD_PARAM, PARAM_VAL_TYPE,"
+             " DAY_OF_WEEK, VAL) VALUES (10, 2, 'W', 3, -1)");
+  const Variant none = Variant::Null();
+  const TDateTime day = Sql("SELECT DATE_BEGIN FROM DTARIF_PERIOD_PARAM_VAL WHERE PARAM_VAL_TYPE = 'D'");
+  const struct {
+    const char* What;
+    double Own;
+    const char* Kind;
+    Variant Begin, Day;
+    int Expected;
+  } cases[] = {
+      {"the same weekday", 0, "W", none, Variant(3), 1},
+      {"the weekday of the value itself", 10, "W", none, Variant(3), 0},
+      {"another weekday", 0, "W", none, Variant(4), 0},
+      {"the same date", 0, "D", Variant(day), none, 1},
+      {"another date", 0, "D", Variant(TDateTime(day.Value + 1)), none, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exists(c.Own, c.Kind, c.Begin, none, c.Day), c.Expected) << c.What;
+}
+
+}  // namespace

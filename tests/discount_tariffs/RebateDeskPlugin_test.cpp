@@ -97,11 +97,12 @@ TEST_F(RebateDeskPluginTest, LowerCaseFindsTheServiceAndAnUnknownOneGetsTheBoxAn
 }
 
 // Services 1 to 4 say that their windows are not built yet and give none.
-TEST_F(RebateDeskPluginTest, ServicesWithoutWindowsSayNotBuiltYet) {
+// Every service has its window now: none answers that it is not built
+// (without a console each window refuses to open).
+TEST_F(RebateDeskPluginTest, NoServiceSaysNotBuiltYet) {
   for (int i = 1; i < 5; ++i) {
-    EXPECT_EQ(Entry<TInitServiceFormProc>("InitServiceForm")(Services[i], "1", nullptr), nullptr) << i;
-    ASSERT_EQ(Boxes.Shown.size(), size_t(i));
-    EXPECT_NE(Boxes.Shown.back().Text.find("еще не построен"), std::string::npos) << Boxes.Shown.back().Text;
+    EXPECT_ANY_THROW(Entry<TInitServiceFormProc>("InitServiceForm")(Services[i], "1", nullptr)) << i;
+    for (const auto& box : Boxes.Shown) EXPECT_EQ(box.Text.find("еще не построен"), std::string::npos) << box.Text;
   }
 }
 

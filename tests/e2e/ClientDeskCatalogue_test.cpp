@@ -59,7 +59,7 @@ class ClientDeskCatalogue : public ::testing::Test {
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
     std::string reports;
-    for (int report : {0, 3, 5, 7, 15, 38, 45, 48, 50, 55}) reports += " --report " + std::to_string(report);
+    for (int report : {0, 3, 4, 5, 7, 15, 38, 45, 48, 50, 55}) reports += " --report " + std::to_string(report);
     RunStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk" + reports +
                     " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
                     " --set chkOutRestAccounFirstServ=1 --set chkConsiderHistoryCard=1"
@@ -185,15 +185,33 @@ TEST_F(ClientDeskCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "out")) ++files;
-  EXPECT_EQ(files, 10) << RunLog;
+  EXPECT_EQ(files, 11) << RunLog;
   for (const char* sheet : {"AmountCardsClient", "AmountCashsCardClient", "PurseCard", "CardExpense",
                             "CardBalanceClnt", "SmallFormatCashsCardClnt", "PurseCard2", "AmountCardActivity",
-                            "CountCard", "CHARGE_CARDS"}) {
+                            "CountCard", "CHARGE_CARDS", "AmountPostponedAdditions"}) {
     SCOPED_TRACE(sheet);
     EXPECT_GT(Sheet(sheet).LastRow, 8);
     // The auxiliary currency columns are cleared after the build.
     for (const auto& [cell, text] : Sheet(sheet).Cells) EXPECT_LT(cell.second, sheet == std::string("CountCard") ? 15 : 13) << text;
   }
+}
+
+// Report 4: every postponed change of a client's cards created within the
+// period (all states, top-ups and write-offs) adds up to its client total.
+TEST_F(ClientDeskCatalogue, PostponedChangesAddUpPerClient) {
+  const TSheetCells& s = Sheet("AmountPostponedAdditions");
+  const auto changes = ByClient("SELECT ID_CLIENT, SUM(SERVICE_COUNT) FROM CARD_OP "
+                                "WHERE CREATE_TIME >= :B AND CREATE_TIME <= :E GROUP BY ID_CLIENT");
+  int client = -1, shown = 0;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Итого по клиенту", 0) != 0) continue;
+    SCOPED_TRACE(client);
+    ++shown;
+    ASSERT_TRUE(changes.count(client));
+    EXPECT_NEAR(s.Num(row, 9), changes.at(client), 0.005);
+  }
+  EXPECT_GT(shown, 0);
 }
 
 // Report 0: the client footer counts the client's cards and those in work.

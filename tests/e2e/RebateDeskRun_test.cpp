@@ -2,8 +2,10 @@
 // with their dialogs answered from a scenario file, each checked in the
 // database; a compensation run from the console that saves its four
 // reports (opened in openpyxl, figures against SQL), shows the report of
-// outlets in several tariffs and carries the compensation out; and runs
-// that fail or whose console is killed, after which the next run starts.
+// outlets in several tariffs and carries the compensation out; runs that
+// fail or whose console is killed, after which the next run starts; and
+// the postponed top-ups the compensation owes, created card by card once
+// (also by two consoles at once) and reported.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <iomanip>
 
 #include "DBDriver.h"
+#include "DateTime.h"
 #include "PgTestDatabase.h"
 #include "WorkbookCompare.h"
 
@@ -58,9 +61,9 @@ class RebateDeskRun : public ::testing::Test {
     return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() + "'" +
                (Rights.empty() ? "" : " --rights " + Rights) + " act RebateDesk 0 " + Action + " " + Options);
   }
-  double Sql(const std::string& Text) {
+  double Sql(const std::string& Text, const TDBParams& Params = {}) {
     auto db = DBConnect("sqlite:" + Database);
-    const Variant v = db->Scalar(Text);
+    const Variant v = db->Scalar(Text, Params);
     return v.IsEmptyOrNull() ? 0 : v.AsDouble();
   }
   std::string Answers(const std::string& Reports, const std::string& Box = "box Yes\n") const {
@@ -74,6 +77,27 @@ class RebateDeskRun : public ::testing::Test {
            "dialog TfmQuestComp result=OK\n"
            "dialog TfmCompTotal result=OK\n";
   }
+
+  // "Формирование ОП" (service 2, report 1) over every firm in work for
+  // the compensated period, every card marked and created.
+  int CreateTopUps(const std::string& Options = " --set chkCreationReport=1", const std::string& Rights = {}) {
+    std::ofstream(Home / "topups.txt") << "dialog TfmSelectCardsClient edtMark=* click=btnCreate\n"
+                                          "dialog TfmSelectCardsClient result=Cancel\n";
+    return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "topups.txt").string() + "'" +
+               (Rights.empty() ? "" : " --rights " + Rights) +
+               " run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024'" + Options +
+               " --mode save --folder '" + (Home / "out").string() + "'");
+  }
+  // What the compensation carried out owes the firms' cards for the period.
+  static constexpr const char* Due =
+      "SELECT SUM(s) FROM (SELECT ROUND(SUM(d.CURRENT_DISCOUNT), 2) AS s FROM DTARIF_COMP_DONE d"
+      " JOIN TRN t ON t.ID = d.ID_TRN JOIN CLIENT c ON c.ID = t.ID_CLIENT"
+      " WHERE d.CURRENT_DISCOUNT > 0 AND c.WHO = 1 AND c.IN_WORK = 1 AND t.DATEOF >= :B AND t.DATEOF < :E"
+      " GROUP BY t.ID_CARD) x";
+  static TDBParams Period() {
+    return {{"B", Variant(TDateTime(EncodeDate(2024, 2, 1)))}, {"E", Variant(TDateTime(EncodeDate(2024, 4, 1)))}};
+  }
+  static constexpr const char* Created = "SELECT SUM(INITIAL_SUMM) FROM CARD_OP WHERE PERIOD_START IS NOT NULL";
 
   fs::path Home;
   std::string Database;
@@ -308,6 +332,172 @@ TEST_F(RebateDeskRun, WithoutMarkedTariffsThePreparationOnlyCancels) {
   EXPECT_EQ(Act("box No\ndialog TfmPrepareComp result=OK\n", "acPrepare", "--set edtCheckTariffs=-"), 0) << Log();
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
+}
+
+// The top-ups the compensation owes are created once per card: a second
+// run finds nothing left to create; the report of what was created lists
+// them; without "Выводить отчет по ОП" no workbook is made and nothing is
+// listed as not created; without right 1 the entry cannot run.
+TEST_F(RebateDeskRun, PostponedTopUpsAreCreatedOnceAndReported) {
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  const double due = Sql(Due, Period());
+  ASSERT_GT(due, 0);
+  EXPECT_NE(CreateTopUps("", "10"), 0);
+  EXPECT_EQ(Sql(Created), 0) << Log();
+
+  ASSERT_EQ(CreateTopUps(), 0) << Log();
+  EXPECT_NEAR(Sql(Created), due, 0.005);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM CARD_OP WHERE PERIOD_START IS NOT NULL AND (STATE <> 0 OR KIND <> 0)"), 0);
+  const fs::path report = Home / "out" / "Формирование_ОП.xlsx";
+  ASSERT_TRUE(fs::exists(report)) << Log();
+  std::ofstream(Home / "total.py") << "import sys, openpyxl\n"
+                                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "for row in ws.iter_rows():\n"
+                                      "    if row[0].value == 'Итого по отчету':\n"
+                                      "        print([c.value for c in row if isinstance(c.value, (int, float))][-1])\n";
+  ASSERT_EQ(Run("/usr/bin/python3 '" + (Home / "total.py").string() + "' '" + report.string() + "'"), 0) << Log();
+  EXPECT_NEAR(std::stod(Log()), due, 0.011) << Log();
+
+  fs::remove(report);
+  ASSERT_EQ(CreateTopUps(" --set chkCreationReport=0"), 0) << Log();
+  EXPECT_NEAR(Sql(Created), due, 0.005);
+  EXPECT_FALSE(fs::exists(report));
+  EXPECT_EQ(Log().find("не создан"), std::string::npos) << Log();
+}
+
+// Discount information from "zkconsole act": by service and by outlet with
+// a servicing expanded, a period without servicings (the notification), an
+// inverted period (refused), and a filter that leaves no client (the view
+// is disabled).
+TEST_F(RebateDeskRun, DiscountInformationRunsFromTheConsole) {
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  const std::string client = " --set chkTypeConsignee=1 --locate OraQuery1:ID=1";
+  const struct {
+    const char* What;
+    std::string Answers, Options;
+    int Exit;
+    const char* Logged;
+  } cases[] = {
+      {"by service", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2024 0:00:00;31.03.2024 23:59:59\" result=OK\n"
+                     "dialog TfmDisInfoShow click=btnExpand\ndialog TfmDisInfoShow result=Cancel\n",
+       client, 0, "Информация по скидкам на услуги"},
+      {"by outlet", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2024 0:00:00;31.03.2024 23:59:59\" rgShowBy=1 result=OK\n"
+                    "dialog TfmDisInfoShow click=btnExpand\ndialog TfmDisInfoShow result=Cancel\n",
+       client, 0, "Информация по скидкам на ТО"},
+      {"no servicing", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2020 0:00:00;31.03.2020 23:59:59\" result=OK\nbox OK\n",
+       client, 0, "Нет данных о скидках клиента"},
+      {"inverted period", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2024 0:00:00;31.01.2024 23:59:59\" result=OK\n",
+       client, 1, "Неверный период"},
+      {"no firm type chosen", "", " --set chkTypeClient=0", 1, "is disabled"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(Home / "answers.txt") << c.Answers;
+    EXPECT_EQ(Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() +
+                  "' act RebateDesk 1 actView" + c.Options),
+              c.Exit)
+        << c.What << "\n" << Log();
+    EXPECT_NE(Log().find(c.Logged), std::string::npos) << c.What << "\n" << Log();
+  }
+}
+
+// The time corrections from "zkconsole act": a correction added, refused
+// under a name taken, copied with its values and renamed; values of the
+// four kinds (a discount stored negated), a weekday taken skipped, a value
+// of 0 refused, a value changed and deleted; the deletion of a
+// correction a tariff uses asks first, and every deletion is committed.
+// With right 2 alone no correction is added, copied or deleted.
+TEST_F(RebateDeskRun, TimeCorrectionsAreKeptFromTheConsole) {
+  auto act = [this](const std::string& Answers, const std::string& Action, const std::string& Options = {},
+                    const std::string& Rights = {}) {
+    std::ofstream(Home / "answers.txt") << Answers;
+    return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() + "'" +
+               (Rights.empty() ? "" : " --rights " + Rights) + " act RebateDesk 4 " + Action + " " + Options);
+  };
+  const std::string third = "--locate OraQuery1:ID_DTARIF_PERIOD_PARAM=3";
+  const std::string values = "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM_VAL WHERE ID_DTARIF_PERIOD_PARAM = 3";
+  // (A second value for a weekday taken is refused by the database as well: RebateDeskPack.)
+  const struct {
+    const char* What;
+    std::string Answers, Action, Options;
+    int Exit;
+    std::string Check;
+    double Expected;
+  } steps[] = {
+      {"add", "dialog TfmDTarifPeriodParamEdit EditNAME=\" Ночь \" memDescription=Наценка result=OK\n",
+       "actAddCorrection", "", 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 3"
+       " AND NAME = 'Ночь'", 1},
+      {"a name taken is refused",
+       "dialog TfmDTarifPeriodParamEdit EditNAME=Ночь result=OK\nbox OK\ndialog TfmDTarifPeriodParamEdit result=Cancel\n",
+       "actAddCorrection", "", 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM", 3},
+      {"a time of day, a markup", "dialog TfmDTarifPeriodParValEdit dtpTimeBegin=22:00:00 dtpTimeEnd=23:59:59"
+                                  " edValue=3 rgSign=Наценка result=OK\n",
+       "actAddTime", third, 0, values + " AND PARAM_VAL_TYPE = 'T' AND VAL = 3", 1},
+      {"a period, a discount", "dialog TfmDTarifPeriodParValEdit sdtPeriod=\"01.03.2024 0:00:00;10.03.2024 23:59:59\""
+                               " edValue=5 result=OK\n",
+       "actAddPeriod", third, 0, values + " AND PARAM_VAL_TYPE = 'P' AND VAL = -5", 1},
+      {"a weekday", "dialog TfmDTarifPeriodParValEdit lbWeek=Среда edValue=1 result=OK\n", "actAddWeek",
+       "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'W' AND DAY_OF_WEEK = 3", 1},
+      {"a weekday taken moves the choice to the next free one",
+       "dialog TfmDTarifPeriodParValEdit lbWeek=Среда edValue=2 result=OK\n", "actAddWeek",
+       "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'W' AND DAY_OF_WEEK = 4", 1},
+      {"a value of 0 is refused",
+       "dialog TfmDTarifPeriodParValEdit edValue=0 result=OK\nbox OK\ndialog TfmDTarifPeriodParValEdit result=Cancel\n",
+       "actAddDate", "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'D'", 0},
+      {"a date", "dialog TfmDTarifPeriodParValEdit dtpDate=08.03.2024 edValue=4 result=OK\n", "actAddDate",
+       "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'D' AND VAL = -4", 1},
+      {"a value changed", "dialog TfmDTarifPeriodParValEdit edValue=7 rgSign=Скидка result=OK\n", "actEditTime", third,
+       0, values + " AND PARAM_VAL_TYPE = 'T' AND VAL = -7", 1},
+      {"a value deleted", "box Yes\n", "actDelPeriod", third, 0, values, 4},
+      {"copied with its values", "dialog TfmDTarifPeriodParamEdit EditNAME=Копия result=OK\n", "actCopyCorrection",
+       third, 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM_VAL v JOIN DTARIF_PERIOD_PARAM p"
+       " ON p.ID_DTARIF_PERIOD_PARAM = v.ID_DTARIF_PERIOD_PARAM WHERE p.NAME = 'Копия'", 4},
+      {"renamed", "dialog TfmDTarifPeriodParamEdit EditNAME=День result=OK\n", "actEditCorrection", third, 0,
+       "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE NAME = 'День'", 1},
+      {"right 2 alone adds no correction", "", "actAddCorrection", "", 1, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM", 4},
+      {"a used correction is kept on No", "box No\n", "actDelCorrection", "--locate OraQuery1:ID_DTARIF_PERIOD_PARAM=1",
+       0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 1", 1},
+      {"and deleted on Yes, its tariffs keep none", "box Yes\n", "actDelCorrection",
+       "--locate OraQuery1:ID_DTARIF_PERIOD_PARAM=1", 0,
+       "SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF_PERIOD_PARAM = 1", 0},
+  };
+  for (const auto& step : steps) {
+    const bool secondOnly = std::string(step.What).rfind("right 2", 0) == 0;
+    EXPECT_EQ(act(step.Answers, step.Action, step.Options, secondOnly ? "1010" : ""), step.Exit)
+        << step.What << "\n" << Log();
+    EXPECT_EQ(Sql(step.Check), step.Expected) << step.What << "\n" << Log();
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 1"), 0);
+}
+
+// Two consoles creating the top-ups of the same cards at once on one
+// server create each card's top-up once.
+TEST_F(RebateDeskRun, TwoConsolesCreateATopUpOnce) {
+  std::string whyNot;
+  const std::string uri = PgTestUri(&whyNot);
+  if (uri.empty()) GTEST_SKIP() << whyNot;
+  TPgTestSchema schema(uri, "RT");
+  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
+  Database = PgUriWith(uri, "schema=" + schema.Name());
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  auto pg = DBConnect(Database);
+  const double due = pg->Scalar(Due, Period()).AsDouble();
+  ASSERT_GT(due, 0);
+  // The console that comes second is told which cards it found created.
+  std::ofstream(Home / "topups.txt") << "dialog TfmSelectCardsClient edtMark=* click=btnCreate\n"
+                                        "dialog TfmSelectCardsClient result=Cancel\n"
+                                        "box OK\n";
+  auto console = [&](int n) {
+    return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + Database + "' --answers '" +
+           (Home / "topups.txt").string() +
+           "' run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024' > '" +
+           (Home / ("console" + std::to_string(n) + ".log")).string() + "' 2>&1";
+  };
+  ASSERT_EQ(std::system(("(" + console(1) + ") & (" + console(2) + ") & wait").c_str()), 0);
+  EXPECT_NEAR(pg->Scalar(Created).AsDouble(), due, 0.005);
+  EXPECT_EQ(pg->Scalar("SELECT COUNT(*) FROM (SELECT ID_CARD FROM CARD_OP WHERE PERIOD_START IS NOT NULL"
+                       " GROUP BY ID_CARD HAVING COUNT(*) > 1) x")
+                .AsInteger(),
+            0);
 }
 
 // The same compensation run on the PostgreSQL test server gives the same

@@ -132,7 +132,23 @@ const char* const GeneralCardTurnoverOptions =
     " --check all --set chkCashSRVItog=1 --set chkSumFirstSrvice=1 --set chkShowTotalSRV=1 --set chkShowSrvCln=1"
     " --set chkGroupByContractCardBalRep2=1 --set chbShowPOSPrice=1 --set chbShowCardTotal=1";
 
+// RebateDesk's tariff reports (service 3): the eight detail orders over
+// three runs, the clients chosen three ways.
+const char* const RebateTariffOptions =
+    " --check all --set rdgrpTypeDetailForClient=0 --set rdgrpTypeDetailForPOS=2 --set rdgrpTypeDetailForService=1"
+    " --set rdgrpAllowClientOfDTarif0=2";
+const char* const RebateTariffFixOptions =
+    " --check all --set rdgrpTypeDetailForClient=1 --set rdgrpTypeDetailForPOS=1 --set rdgrpTypeDetailForService=2"
+    " --set rdgrpAllowClientOfDTarif0=1 --set chSeparateFixPrice=1";
+const char* const RebateTariffOutletOptions =
+    " --check all --set rdgrpTypeDetailForPOS=0 --set rdgrpTypeDetailForService=0";
+
 const TReportRow EveryReport[] = {
+    {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
+    {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
+    {"RebateDesk 3", 1, RebateTariffFixOptions}, {"RebateDesk 3", 2, RebateTariffFixOptions},
+    {"RebateDesk 3", 1, RebateTariffOutletOptions}, {"RebateDesk 3", 2, RebateTariffOutletOptions},
+    {"ClientDesk", 4, ClientOptions},         {"RebateDesk 2", 0, " --check all"},
     {"GeneralDesk", 2, GeneralOptions},   {"GeneralDesk", 3, GeneralOptions},   {"GeneralDesk", 4, GeneralOptions},
     {"GeneralDesk", 6, GeneralOptions},   {"GeneralDesk", 7, GeneralOptions},   {"GeneralDesk", 8, GeneralOptions},
     {"GeneralDesk", 20, GeneralOptions},  {"GeneralDesk", 22, GeneralOptions},  {"GeneralDesk", 23, GeneralOptions},
@@ -426,6 +442,12 @@ INSTANTIATE_TEST_SUITE_P(PlugIns, SameWorkbooksOfPlugIn,
                          ::testing::Values("GeneralDesk", "ClientDesk", "OutletDesk", "IssuerDesk", "MetricsDesk",
                                            "PlasticDesk"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// RebateDesk's report windows are its services 2 (postponed top-ups) and 3 (tariff reports).
+INSTANTIATE_TEST_SUITE_P(RebateDesk, SameWorkbooksOfPlugIn, ::testing::Values("RebateDesk 2", "RebateDesk 3"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return std::string(info.param == "RebateDesk 2" ? "PostponedTopUps" : "TariffReports");
+                         });
 
 TEST_F(SameWorkbooks, TwoConsolesOnOneServerAtOnceGetTheSameWorkbooks) {
   ASSERT_EQ(Shell(ReportRun(Database, "sqlite")), 0) << Log("sqlite");

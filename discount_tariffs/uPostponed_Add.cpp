@@ -1,0 +1,251 @@
+#include "uPostponed_Add.h"
+
+#include <cmath>
+
+#include "CheckLst.h"
+#include "DBCtrls.h"
+#include "LangPack.h"
+#include "SysUtils.h"
+#include "uComFunctions.h"
+#include "uRebateDeskTables.h"
+#include "uRebateDeskTexts.h"
+#include "uSelectCardsClient.h"
+#include "uSleppingTask.h"
+
+namespace {
+
+const char* const CreationGUID = "515A82E1-BABE-41C0-926B-DEF986085A1E";
+
+}  // namespace
+
+TfmPostponed_Add::TfmPostponed_Add(const char* AMode, IServiceHost* AHost, const char* AServiceGUID,
+                                   const char* AIconName)
+    : TZK_DecorBaseForm(AMode, AHost, AServiceGUID, AIconName) {
+  SetName("fmPostponed_Add");
+  SetCaption("Отложенные пополнения");
+  OraQuery1->SetSQLText(
+      "SELECT CASE WHEN X.GUID_SERVICE IS NULL THEN '-' ELSE '+' END AS RCHECK,\n"
+      "       '[' || CAST(V.ID AS VARCHAR(16)) || '] ' || V.NAME AS Client_Full_Name,\n"
+      "       V.ID, V.NAME, V.WHO, V.IN_WORK, V.INN, V.PASPORT, V.ADRESS, V.DOGOVOR, V.E_MAIL, V.OKPO,\n"
+      "       V.ROWID_QUERY, V.NAME_FOR_REPORT, V.CLIENTTYPE\n"
+      "FROM &shema.v_bglclient V\n"
+      "LEFT JOIN X$ORDER_LINES_REPORT X\n"
+      "  ON X.GUID_SERVICE = &GUID_SERVICE AND X.NAME_QUERY = &NAME_QUERY AND X.ROWID_QUERY = V.ROWID_QUERY\n"
+      "&ORDER &FIELD");
+  OraQuery1->MacroByName("ORDER")->SetValue("order by");
+  OraQuery1->MacroByName("FIELD")->SetValue("ID");
+  OraQuery1->SQLUpdate().SetText("BEGIN\nNULL;\nEND;");
+  OraQuery1->AfterScroll = [this](TDataSet*) { UpdateTopPanel(); };
+
+  cdsReport = Designed<TClientDataSet>(this, "cdsReport");
+  for (auto [name, type, size] : {std::tuple{"RCHECK", ftString, 1}, {"Client_Full_Name", ftString, 100},
+                                  {"INN", ftString, 30}, {"PASPORT", ftString, 100}, {"ADRESS", ftString, 100},
+                                  {"DOGOVOR", ftString, 40}, {"ID", ftFloat, 0}, {"NAME", ftString, 120},
+                                  {"WHO", ftFloat, 0}, {"IN_WORK", ftFloat, 0}, {"OKPO", ftString, 10},
+                                  {"ID_GROUP", ftFloat, 0}, {"NAME_FOR_REPORT", ftString, 500}})
+    cdsReport->FieldDefs().Add(name, type, size, false);
+
+  pcClients = Designed<TPageControl>(this, "pcClients", TabSheet1);
+  pcClients->Align = alClient;
+  pcClients->Style = tsFlatButtons;
+  tsClients = Designed<TTabSheet>(this, "tsClients");
+  tsClients->SetPageControl(pcClients);
+  tsClients->SetCaption("Клиенты");
+  dsClients = Designed<TDataSource>(this, "dsClients");
+  dsClients->SetDataSet(OraQuery1);
+  grdClients = Designed<TDBGrid>(this, "grdClients", tsClients);
+  grdClients->SetDataSource(dsClients);
+  grdClients->ReadOnly = true;
+  grdClients->SetHint("Клиенты");
+  auto* bar = Designed<TToolBar>(this, "tbClients", tsClients);
+  Designed<TDBNavigator>(this, "navClients", bar)->SetDataSource(dsClients);
+  auto button = [this, bar](const char* Name, const char* Hint, std::function<void()> Do) {
+    auto* b = Designed<TToolButton>(this, Name, bar);
+    b->SetHint(Hint);
+    b->ShowHint = true;
+    b->OnClick = [Do](TObject*) { Do(); };
+  };
+  button("btnCheckAll", "Выделить все", [this] { CheckAll(grdClients); });
+  button("btnUnCheckAll", "Снять выделение", [this] { UnCheckAll(grdClients); });
+  button("btnInvert", "Обратить выделение", [this] { InvertCheck(grdClients); });
+
+  auto radio = [this](TWinControl* Parent, const char* Name, const char* Caption,
+                      std::initializer_list<const char*> Items) {
+    auto* group = Designed<TRadioGroup>(this, Name, Parent);
+    group->SetCaption(Caption);
+    for (const char* item : Items) group->Items().Add(item);
+    group->SetItemIndex(0);
+    return group;
+  };
+  auto check = [this](TWinControl* Parent, const char* Name, const char* Caption, bool Checked) {
+    auto* box = Designed<TCheckBox>(this, Name, Parent);
+    box->SetCaption(Caption);
+    box->SetChecked(Checked);
+    return box;
+  };
+  rgClientKind = radio(pnlFilter, "rgClientKind", "Клиенты", {"Фирмы", "Частные лица"});
+  rgClientState = radio(pnlFilter, "rgClientState", "Состояние клиентов", {"В работе", "Не в работе", "Все"});
+  for (TRadioGroup* group : {rgClientKind, rgClientState})
+    group->OnClick = [this](TObject*) {
+      ApplyFilter();
+      UpdateTopPanel();
+    };
+
+  auto page = [this](const char* Name) {
+    auto* sheet = Designed<TTabSheet>(this, Name);
+    sheet->SetPageControl(ParamPageControl);
+    auto* box = Designed<TGroupBox>(this, (std::string("gb") + Name).c_str(), sheet);
+    box->Align = alClient;
+    return std::pair{sheet, box};
+  };
+  auto [op, opBox] = page("tsOP");
+  tsOP = op;
+  rgDeadline = radio(opBox, "rgDeadline", "", {"Все ОП", "Не просроченные", "Просроченные"});
+  chkGenerated = check(opBox, "chkGenerated", "Сформированные", true);
+  chkSent = check(opBox, "chkSent", "Отправленные", true);
+  chkRealized = check(opBox, "chkRealized", "Реализованные", true);
+  chkReturned = check(opBox, "chkReturned", "Возвращенные", true);
+  auto [creation, creationBox] = page("tsCreation");
+  tsCreation = creation;
+  auto* validity = Designed<TGroupBox>(this, "gbValidity", creationBox);
+  validity->SetCaption("Период действия ОП");
+  dtpFrom = Designed<TDateTimePicker>(this, "dtpFrom", validity);
+  dtpTo = Designed<TDateTimePicker>(this, "dtpTo", validity);
+  chkCreationReport = check(creationBox, "chkCreationReport", "Выводить отчет по ОП", false);
+  chkSplitClients = check(pnlRepParams, "chkSplitClients", "Разделять клиентов", false);
+  chkSplitClients->OnClick = [this](TObject*) { SetSplitByRecords(chkSplitClients->Checked()); };
+}
+
+TfmPostponed_Add::~TfmPostponed_Add() = default;
+
+void TfmPostponed_Add::RegisterAccessFuncs() {
+  TZK_DecorBaseForm::RegisterAccessFuncs();
+  FuncAccessList->Add([this](bool Enabled) { FCreationAllowed = Enabled; });
+}
+
+void TfmPostponed_Add::FormCreate(TObject* Sender) {
+  TZK_DecorBaseForm::FormCreate(Sender);
+  FillReportList(PostponedReportTable, 2, true);
+  SetReportFormats("Excel");
+  SetMasterPageControl(pcClients);
+  SetCurrentDataSet(OraQuery1);
+  RunByMasters = false;
+  KeyFieldName = "Client_Full_Name";
+}
+
+void TfmPostponed_Add::FormShow(TObject* Sender) {
+  dtpFrom->SetDate(Date());
+  dtpTo->SetDate(Date() + 5);
+  TZK_DecorBaseForm::FormShow(Sender);
+  pcClients->SetActivePage(tsClients);
+  if (!OraQuery1->Active()) OraQuery1->Open();
+  ApplyFilter();
+  UpdateTopPanel();
+  if (RepItemBox->Items().Count() > 0) {
+    RepItemBox->SetItemIndex(0);
+    SelectParamPage(GetReportPageIndex(0));
+  }
+  for (int i = 0; i < RepItemBox->Items().Count(); ++i) {
+    TReportObject* report = GetReportObject(i);
+    if (!report || !SameText(report->ReportGUID(), CreationGUID)) continue;
+    RepItemBox->SetItemEnabled(i, FCreationAllowed);
+    if (!FCreationAllowed) RepItemBox->SetChecked(i, false);
+  }
+}
+
+void TfmPostponed_Add::SetParamPage(int Index) {
+  if (Index == 0) ParamPageControl->SetActivePage(tsOP);
+  if (Index == 1) ParamPageControl->SetActivePage(tsCreation);
+}
+
+std::string TfmPostponed_Add::GetNoRecordCaption() { return "< " + TranslateAplText(rdt::rstrNoClients) + " >"; }
+
+std::string TfmPostponed_Add::GetStateFilter() {
+  switch (rgClientState->ItemIndex()) {
+    case 0: return "IN_WORK=1";
+    case 1: return "IN_WORK=0";
+    default: return {};
+  }
+}
+
+std::string TfmPostponed_Add::GetTypeFilter() { return rgClientKind->ItemIndex() == 0 ? "WHO=1" : "WHO=0"; }
+
+TDataSet* TfmPostponed_Add::GetReportDataSet(TDataSet* DataSet, bool AllRows) {
+  cdsReport->Close();
+  cdsReport->CreateDataSet();
+  if (!DataSet || !DataSet->Active() || DataSet->IsEmpty()) return cdsReport;
+  auto copy = [this, DataSet] {
+    cdsReport->Append();
+    for (TField* field : cdsReport->Fields()) {
+      if (SameText(field->FieldName(), "RCHECK")) {
+        field->SetAsString("+");
+      } else if (SameText(field->FieldName(), "ID_GROUP")) {
+        field->SetAsFloat(0);
+      } else if (TField* source = DataSet->FindField(field->FieldName())) {
+        field->SetValue(source->Value());
+      }
+    }
+    cdsReport->Post();
+  };
+  if (AllRows) {
+    const TBookmark position = DataSet->GetBookmark();
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) copy();
+    DataSet->GotoBookmark(position);
+  } else {
+    copy();
+  }
+  cdsReport->First();
+  return cdsReport;
+}
+
+IEXLReportDMPtr TfmPostponed_Add::NewTopUpsReport(TRepCaptionItem* Item, TDateTime Begin, TDateTime End) {
+  auto* module = TEXLBaseMGComReportDM::CreateEx<TEXLSleppingTask>(this, Session, Shema, ReportDataSet());
+  IEXLReportDMPtr result = module->GetInterface();
+  module->ShowGenerated = chkGenerated->Checked();
+  module->ShowSent = chkSent->Checked();
+  module->ShowRealized = chkRealized->Checked();
+  module->ShowReturned = chkReturned->Checked();
+  module->ShowOP = 1;
+  module->ShowOS = 0;
+  module->Deadline = std::max(0, rgDeadline->ItemIndex());
+  module->Who = GetClientKind();
+  if (module->GetTitle().empty()) module->SetTitle(Item->Caption);
+  module->SetPeriod(Begin, End);
+  module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
+  result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
+  module->Prepare();
+  return result;
+}
+
+IEXLReportDMPtr TfmPostponed_Add::FormReport(TRepCaptionItem* Item) {
+  switch (Item->ReportIndex) {
+    case 0: return NewTopUpsReport(Item, GetBeginDate(), GetEndDate());
+    case 1: {
+      if (dtpTo->Date() < dtpFrom->Date()) {
+        ShowMessageBox(TranslateAplText(rdt::rstr_msg_DateBeginMustBigestDateEnd),
+                       TranslateAplText(rdt::rstr_msg_ErrorParamOfReport), 2);
+        if (dtpFrom->CanFocus()) dtpFrom->SetFocus();
+        return nullptr;
+      }
+      const bool single = GetSplitByRecords() || ReportSettings1->UseCurrentRecord();
+      const std::string caption =
+          single && ReportDataSet() ? ReportDataSet()->FieldByName("Client_Full_Name")->AsString() : std::string();
+      // The database stamps the creations to the (nearest) second.
+      const double second = 1.0 / 86400;
+      const TDateTime started = std::floor(Now().Value / second) * second - second;
+      if (!RunCreationOP(Session, Shema, ReportDataSet(), caption, dtpTo->Date(), dtpFrom->Date(), GetEndDate(),
+                         GetBeginDate(), GetClientKind()))
+        AddResult(rrkNoData, *Item, TranslateAplText(rdt::rstr_NoCompensation));
+      const TDateTime finished = std::ceil(Now().Value / second) * second + second;
+      if (!chkCreationReport->Checked()) {
+        RefusalRecorded = true;
+        return nullptr;
+      }
+      Item->Caption = TranslateAplText(rdt::rstr_ClientsDR);
+      return NewTopUpsReport(Item, started, finished);
+    }
+    default:
+      ShowMessageKind(Format(TranslateAplText(rstr_rep_not_reliaz), {Item->Caption}), mkConfirmation);
+      return nullptr;
+  }
+}

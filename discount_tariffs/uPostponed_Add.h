@@ -1,0 +1,56 @@
+// TfmPostponed_Add: the postponed top-ups window. Clients are the master
+// records; report 0 "ОП клиентов" lists their postponed top-ups
+// (TEXLSleppingTask), report 1 "Формирование ОП" creates them card by card
+// in TfmSelectCardsClient and, on request, reports what was created. Report
+// 1 needs the service's right 1.
+#pragma once
+
+#include <string>
+
+#include "ComCtrls.h"
+#include "DBClient.h"
+#include "DBGrids.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "uZK_DecorBaseForm.h"
+
+class TfmPostponed_Add : public TZK_DecorBaseForm {
+  ZK_CLASS(TfmPostponed_Add, TZK_DecorBaseForm)
+
+ public:
+  TfmPostponed_Add(const char* AMode, IServiceHost* AHost, const char* AServiceGUID, const char* AIconName);
+  ~TfmPostponed_Add() override;
+
+  TPageControl* pcClients;
+  TTabSheet* tsClients;
+  TDBGrid* grdClients;
+  TDataSource* dsClients;
+  TRadioGroup* rgClientKind;   // "Клиенты": "Фирмы", "Частные лица"
+  TRadioGroup* rgClientState;  // "Состояние клиентов": "В работе", "Не в работе", "Все"
+  TClientDataSet* cdsReport;
+  TTabSheet *tsOP, *tsCreation;
+  TRadioGroup* rgDeadline;  // "Все ОП", "Не просроченные", "Просроченные"
+  TCheckBox *chkGenerated, *chkSent, *chkRealized, *chkReturned;
+  TDateTimePicker *dtpFrom, *dtpTo;  // "Период действия ОП"
+  TCheckBox* chkCreationReport;      // "Выводить отчет по ОП"
+  TCheckBox* chkSplitClients;        // "Разделять клиентов"
+
+  bool CreationAllowed() const { return FCreationAllowed; }
+  int GetClientKind() const { return rgClientKind->ItemIndex() == 0 ? 1 : 0; }
+
+  TDataSet* GetReportDataSet(TDataSet* DataSet, bool AllRows) override;
+  IEXLReportDMPtr FormReport(TRepCaptionItem* Item) override;
+  std::string GetNoRecordCaption() override;
+  std::string GetStateFilter() override;
+  std::string GetTypeFilter() override;
+  void SetParamPage(int Index) override;
+  void FormCreate(TObject* Sender) override;
+  void FormShow(TObject* Sender) override;
+
+ protected:
+  void RegisterAccessFuncs() override;
+
+ private:
+  IEXLReportDMPtr NewTopUpsReport(TRepCaptionItem* Item, TDateTime Begin, TDateTime End);
+  bool FCreationAllowed = false;
+};
