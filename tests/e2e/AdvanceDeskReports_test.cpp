@@ -107,14 +107,14 @@ class AdvanceDeskReports : public ::testing::Test {
 };
 
 TEST_F(AdvanceDeskReports, TheRegisterTotalsTheInvoicesAndHidesTheKindUnlessAsked) {
-  ASSERT_EQ(Run(Console("register", "--report 4 --check all"), "register"), 0) << Log("register");
+  ASSERT_EQ(Run(Console("register", "--records qryClient --report 4 --check all"), "register"), 0) << Log("register");
   std::vector<fs::path> books = Books("register");
   ASSERT_EQ(books.size(), 1u) << Log("register");
   auto figures = FiguresOf(books[0], "register");
   ASSERT_EQ(figures.size(), 1u);
   EXPECT_NEAR(std::stod(figures[0][0]), Sql("SELECT SUM(AMOUNT) FROM V_DRZK_PBL_PAYABLE"), 0.005);
   EXPECT_EQ(figures[0][1], "1");
-  ASSERT_EQ(Run(Console("kind", "--report 4 --check all --set chkShowAccountType=1"), "kind"), 0) << Log("kind");
+  ASSERT_EQ(Run(Console("kind", "--records qryClient --report 4 --check all --set chkShowAccountType=1"), "kind"), 0) << Log("kind");
   books = Books("kind");
   ASSERT_EQ(books.size(), 1u);
   figures = FiguresOf(books[0], "register");
@@ -128,7 +128,7 @@ TEST_F(AdvanceDeskReports, BulkCreationMakesConsecutiveInvoicesWithTheirDocument
   const double before = Sql("SELECT COUNT(*) FROM PBL_PAYABLE");
   const double next = Sql("SELECT COALESCE(MAX(CAPTION_NUMBER), 0) + 1 FROM PBL_PAYABLE WHERE NUMBER_YEAR = "
                           "CAST(TO_CHAR(SYSDATE, 'YYYY') AS INTEGER)");
-  ASSERT_EQ(Run(Console("bulk", "--report 0 --check 'filter:CLIENT_STATUS = 1 AND (CLIENT_ID = 3 OR CLIENT_ID = 5 OR "
+  ASSERT_EQ(Run(Console("bulk", "--records qryClient --report 0 --check 'filter:CLIENT_STATUS = 1 AND (CLIENT_ID = 3 OR CLIENT_ID = 5 OR "
                                 "CLIENT_ID = 8)'",
                         "dialog TfmPayableWizard rgAccountType=\"На сумму\" edtAmount=1250.40 click=OkBtn\n"),
                 "bulk"),
@@ -268,8 +268,8 @@ TEST_F(AdvanceDeskReportsPostgres, TwoConsolesCreatingTaxInvoicesNeverShareANumb
 }
 
 TEST_F(AdvanceDeskReportsPostgres, TheRegisterAndATaxInvoiceAreTheSameWorkbooksOnBothDatabases) {
-  ASSERT_EQ(Run(Console("lite", "--report 4 --check all"), "lite"), 0) << Log("lite");
-  ASSERT_EQ(Run(Console("pg", "--report 4 --check all", {}, Pg), "pg"), 0) << Log("pg");
+  ASSERT_EQ(Run(Console("lite", "--records qryClient --report 4 --check all"), "lite"), 0) << Log("lite");
+  ASSERT_EQ(Run(Console("pg", "--records qryClient --report 4 --check all", {}, Pg), "pg"), 0) << Log("pg");
   auto a = Books("lite"), b = Books("pg");
   ASSERT_EQ(a.size(), 1u);
   ASSERT_EQ(b.size(), 1u);
