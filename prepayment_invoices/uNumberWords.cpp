@@ -82,3 +82,50 @@ bool NumberToWords(double Value, std::string& Text) {
   Text = AnsiUpperCase(text.substr(0, first)) + text.substr(first);
   return true;
 }
+
+namespace {
+
+// The ending of a (one, few, many) triple for the number.
+const std::string& Ending(long long N, const std::string& One, const std::string& Few, const std::string& Many) {
+  const long long last = N % 10, tens = (N / 10) % 10;
+  if (tens == 1 || last == 0 || last >= 5) return Many;
+  return last == 1 ? One : Few;
+}
+
+std::string Words(long long N) {
+  std::string text;
+  NumberToWords(static_cast<double>(N), text);
+  return text;
+}
+
+// Drops the last Count characters (not bytes) of a UTF-8 text.
+std::string DropLastCharacters(std::string Text, int Count) {
+  while (Count-- > 0 && !Text.empty()) {
+    size_t cut = Text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(Text[cut]) & 0xC0) == 0x80) --cut;
+    Text.erase(cut);
+  }
+  return Text;
+}
+
+}  // namespace
+
+std::string FrequencyText(int Frequency, int Duration, int Quantity) {
+  std::string text = Words(Frequency) + " раз" + Ending(Frequency, "", "а", "") + " в ";
+  if (Quantity > 1) {
+    if (Duration == 1)
+      text += Quantity == 1000 ? Words(Quantity) : Trim(DropLastCharacters(Words(Quantity * 1000LL), 6));
+    else
+      text += Words(Quantity);
+    text += " ";
+  }
+  const long long q = Quantity;
+  switch (Duration) {
+    case 0: text += "д" + Ending(q, "ень", "ня", "ней"); break;
+    case 1: text += "недел" + Ending(q, q == 1 ? "ю" : "я", "и", "ь"); break;
+    case 2: text += "месяц" + Ending(q, "", "а", "ев"); break;
+    case 3: text += Ending(q, "год", "года", "лет"); break;
+    default: break;
+  }
+  return AnsiLowerCase(text + ".");
+}

@@ -14,3 +14,8 @@ void ChoosePluralForm(long long Number, const std::string& Form1, const std::str
 // and from 10^12 on are refused (False, Text empty): the tables end at
 // billions and there is nothing to write for zero.
 bool NumberToWords(double Value, std::string& Text);
+
+// The invoicing frequency of a client group in words, lower case: so many
+// times in so many units (0 day, 1 week, 2 month, 3 year), e.g. "один раз в
+// две недели."
+std::string FrequencyText(int Frequency, int Duration, int Quantity);

@@ -192,6 +192,8 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
     std::string Amount;
   } FBulk;
   void ResetRun();
+  // Writes a recreation choice of the run (a PayableID below 0 clears them).
+  void WriteChoice(double PayableID, int Choice);
   void CopyRow(TDataSet* Source, bool LockRow);
   std::string DocumentFolder(const std::string& Address, bool& Failed);
   void SaveOrQueue(const std::string& FileName, const std::function<bool(const std::string&)>& Save);

@@ -16,6 +16,7 @@
 #include "uDecoratedMainBaseForm1_Mail.h"
 #include "uEXLPayableRegistre.h"
 #include "uFactura.h"
+#include "ufmPayableDifirenceSelect.h"
 #include "uINIConfig.h"
 #include "uOraFunctions.h"
 #include "uServerDate.h"
@@ -103,8 +104,38 @@ void TfmPayableAccount::CopyRow(TDataSet* Source, bool) {
   FReportCopy->Post();
 }
 
+void TfmPayableAccount::WriteChoice(double PayableID, int Choice) {
+  TOraPackage temp(nullptr);
+  temp.SetSession(Session);
+  temp.SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
+  fSetShemaComponent(&temp, Shema);
+  if (PayableID < 0)
+    temp.ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {Variant("PBL_PAYABLE_ID")});
+  else
+    temp.ExecProc("INS_X$TEMP_SECONDARY_ID", {Variant("PBL_PAYABLE_ID"), Variant(PayableID), Variant(Choice)});
+}
+
 TDataSet* TfmPayableAccount::GetReportDataSet(TDataSet* DataSet, bool AllChecked) {
   if (!DataSet && FPayMode != mGrpCln) return nullptr;
+  // The recreation choices of the invoices (read per invoice by report 2).
+  const bool invoices = FPayMode == mPay;
+  const bool byEmail = ReportSettings1->RepMode() == rmEMail;
+  const int policy = opPayable->ExecProc("GET_EDIT_PAYBLE").AsInteger();
+  int choice = policy == 0 ? 1 : 0;
+  if (policy == 2 && OraQuery1->Active() && !OraQuery1->IsEmpty()) {
+    const int kind = OraQuery1->FieldByName("ACCOUNT_TYPE")->AsInteger();
+    choice = kind == 1 || kind == 3 ? 2 : 0;
+  }
+  if (invoices && !byEmail) WriteChoice(-1, 0);
+  if (invoices && byEmail && FMailPending && chkCreateInvoice->Checked()) {
+    WriteChoice(-1, 0);
+    const TBookmark place = OraQuery1->GetBookmark();
+    for (OraQuery1->First(); !OraQuery1->Eof(); OraQuery1->Next())
+      if (OraQuery1->FieldByName("RCHECK")->AsString() == "+" && OraQuery1->FieldByName("INVOICE_NUMBER")->IsNull())
+        WriteChoice(OraQuery1->FieldByName("PAYABLE_ID")->AsFloat(), choice);
+    if (OraQuery1->BookmarkValid(place)) OraQuery1->GotoBookmark(place);
+    FMailPending = false;
+  }
   TDataSet* shape = DataSet ? DataSet : qryClientOfGroup;
   if (!FReportCopy) {
     FReportCopy = new TClientDataSet(this);
@@ -146,7 +177,10 @@ TDataSet* TfmPayableAccount::GetReportDataSet(TDataSet* DataSet, bool AllChecked
     qryClientOfGroup->Open();
   } else if (DataSet && DataSet->Active() && !DataSet->IsEmpty()) {
     if (AllChecked)
-      eachRow(DataSet, [&] { CopyRow(DataSet, false); });
+      eachRow(DataSet, [&] {
+        CopyRow(DataSet, false);
+        if (invoices && !byEmail) WriteChoice(DataSet->FieldByName("PAYABLE_ID")->AsFloat(), choice);
+      });
     else
       CopyRow(DataSet, false);
   }
@@ -455,6 +489,26 @@ void TfmPayableAccount::OutputDocuments(int ReportIndex) {
   const uint8_t saveKinds = preview ? 0 : 6;
   const TDateTime docDate = ReportIndex == 2 ? dtpInvoiceDate->DateTime() : GetServerDate(Session);
   const int policy = opPayable->ExecProc("GET_EDIT_PAYBLE").AsInteger();
+  // Invoices whose sums differ from the database: the operator chooses what
+  // happens to each (once per e-mail run); a cancel stops the output.
+  if (create && (!byEmail || FDifferencePending)) {
+    FDifferencePending = false;
+    if (policy == 2) {
+      auto* dialog = CreateComponent<TfmPayableDifirenceSelect>(this, Session, Shema);
+      struct TFree {
+        TfmPayableDifirenceSelect* Form;
+        ~TFree() { Form->Free(); }
+      } holder{dialog};
+      if (dialog->Load() > 0) {
+        TDBItemList list;
+        if (!dialog->GetList(list)) return;
+        WriteChoice(-1, 0);
+        for (const auto& item : list.Items()) WriteChoice(item->Keys[0].AsDouble(), item->Keys[1].AsInteger());
+      } else {
+        WriteChoice(-1, 0);
+      }
+    }
+  }
   // Whatever happens, this run's locks and pending work go with it.
   struct TRelease {
     TfmPayableAccount* Window;

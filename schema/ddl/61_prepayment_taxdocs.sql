@@ -18,14 +18,18 @@ CREATE TABLE SALEBOOKITEM_DETAIL (
   REPORT             CLOB
 );
 
--- The recreation choices of a run: per invoice whether its tax invoice is
--- made anew (kept under the session that wrote them).
-CREATE TABLE PBL_UPDATE_CHOICE (
-  SESSION_ID INTEGER NOT NULL,
-  CHOICE_KEY VARCHAR2(30) NOT NULL,
-  ITEM_ID    INTEGER NOT NULL,
-  P_UPDATE   INTEGER NOT NULL,
-  PRIMARY KEY (SESSION_ID, CHOICE_KEY, ITEM_ID)
+-- What a run of tax invoices does with an invoice whose sums differ from
+-- the database: create it as it is, recreate the invoice and its tax
+-- invoice, or make no tax invoice.
+CREATE TABLE PBL_ITEMS (
+  ITEM_NUMBER INTEGER PRIMARY KEY,
+  ITEM_NAME   VARCHAR2(25) NOT NULL
 );
+INSERT INTO PBL_ITEMS (ITEM_NUMBER, ITEM_NAME) VALUES (0, 'Создать как счет');
+INSERT INTO PBL_ITEMS (ITEM_NUMBER, ITEM_NAME) VALUES (1, 'Пересоздать счет и с/ф');
+INSERT INTO PBL_ITEMS (ITEM_NUMBER, ITEM_NAME) VALUES (2, 'Не создавать с/ф');
+
+CREATE VIEW V_DRZK_PBL_ITEMS AS
+SELECT ITEM_NUMBER, ITEM_NAME FROM PBL_ITEMS;
 
 INSERT INTO SETTING (NAME, VALUE) VALUES ('PBL_CHECK_UNIQUE_SF_NUM', '1');

@@ -14,8 +14,10 @@
 #include "Dialogs.h"
 #include "Pickers.h"
 #include "uClientLocks.h"
+#include "uOraFunctions.h"
 #include "uEXLPayableRegistre.h"
 #include "ufmPayableAccount.h"
+#include "ufmPayableDifirenceSelect.h"
 
 namespace {
 
@@ -206,6 +208,107 @@ TEST_F(PayableReportsTest, ACancelledBulkDialogCreatesNothing) {
   EXPECT_FALSE(Window->BulkConfirmed());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE"), invoices);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 0);
+}
+
+// Tax-invoice numbers: taken and counted up in one step within the work,
+// so a rollback gives the number back; only the last number taken is ever
+// given back.
+TEST_F(PayableReportsTest, TaxInvoiceNumbersAreTakenInOneStepAndGivenBackOnlyWhenLast) {
+  TOraPackage bgl(nullptr);
+  bgl.SetSession(Session.get());
+  bgl.SetPackageName("OWNER.BGLPACK");
+  fSetShemaComponent(&bgl, "ZK");
+  const int counter = bgl.ExecProc("GET_FACTNUM").AsInteger();
+  Session->StartTransaction();
+  EXPECT_EQ(bgl.ExecProc("TAKE_FACTNUM").AsInteger(), counter);
+  EXPECT_EQ(bgl.ExecProc("TAKE_FACTNUM").AsInteger(), counter + 1);
+  Session->Rollback();
+  EXPECT_EQ(bgl.ExecProc("GET_FACTNUM").AsInteger(), counter);
+  Session->StartTransaction();
+  const int taken = bgl.ExecProc("TAKE_FACTNUM").AsInteger();
+  Session->Commit();
+  // Another number was taken after it: this one stays taken.
+  bgl.ExecProc("SET_FACTNUM", {Variant(taken + 5)});
+  bgl.ExecProc("RETURN_FACTNUM", {Variant(taken)});
+  EXPECT_EQ(bgl.ExecProc("GET_FACTNUM").AsInteger(), taken + 5);
+  bgl.ExecProc("RETURN_FACTNUM", {Variant(taken + 4)});
+  EXPECT_EQ(bgl.ExecProc("GET_FACTNUM").AsInteger(), taken + 4);
+  if (Session->InTransaction()) Session->Commit();
+}
+
+// Report 2 with "create": the invoice of a client another operator holds
+// is listed as locked and gets nothing; the other invoice gets its tax
+// invoice, booked with its lines' sums, stored and linked in one commit.
+TEST_F(PayableReportsTest, TaxInvoicesAreMadeUnderTheClientsLockOnly) {
+  Window->ReportSettings1->SetFldrSavingRep(ZK_BINARY_DIR "/test_host/tax");
+  Window->ReportSettings1->SetRepMode(rmSave);
+  Window->pcObjects->SelectPage(Window->tsPay);
+  const std::string free = "SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0";
+  const double first = Count(free);
+  const double firstClient = Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + std::to_string(int(first)));
+  const double second = Count(free + " AND CLIENT_ID <> " + std::to_string(int(firstClient)));
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(OtherOperator().Take(firstClient, 1));
+  Window->OraQuery1->SetFilter("PAYABLE_ID = " + std::to_string(int(first)) + " OR PAYABLE_ID = " +
+                               std::to_string(int(second)));
+  Window->OraQuery1->SetFiltered(true);
+  Window->GetReportDataSet(Window->OraQuery1, true);
+  Window->chkCreateInvoice->SetChecked(true);
+  const double booked = Count("SELECT COUNT(*) FROM SALEBOOKITEM");
+  TRepCaptionItem item(PayableTaxReportGUID, "Счет-фактура", 2, 2);
+  EXPECT_EQ(Window->FormReport(&item), nullptr);
+  const std::string general = Window->Results().List(rrkGeneral).Text();
+  EXPECT_NE(general.find("(заблокирован) "), std::string::npos) << general;
+  EXPECT_NE(general.find("Созданы счета-фактуры по следующим счетам:"), std::string::npos) << general;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SALEBOOKITEM"), booked + 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE WHERE INVOICE_ID IS NOT NULL AND PAYABLE_ID = " +
+                  std::to_string(int(first))),
+            0);
+  const std::string tax = "(SELECT INVOICE_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + std::to_string(int(second)) + ")";
+  EXPECT_NEAR(Count("SELECT S_4 FROM SALEBOOKITEM_DETAIL WHERE ID = " + tax),
+              Count("SELECT AMOUNT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + std::to_string(int(second))), 0.005);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SALEBOOKITEM_DETAIL WHERE REPORT IS NOT NULL AND ID = " + tax), 1);
+  // Only the other operator's lock is left.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 1);
+}
+
+// An invoice over a period whose lines no longer sum to the servicing is
+// listed with the last choice; a row without servicing in the database
+// cannot be recreated; OK hands back (invoice, choice) per row.
+TEST_F(PayableReportsTest, TheDifferenceDialogListsDifferingInvoicesWithTheirChoices) {
+  const double invoice = Count("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND "
+                               "ACCOUNT_TYPE IN (1, 3) AND BEGIN_ACNT_PRD IS NOT NULL AND AMOUNT > 0");
+  ASSERT_GT(invoice, 0);
+  const std::string id = std::to_string(static_cast<long long>(invoice));
+  auto* dialog = CreateComponent<TfmPayableDifirenceSelect>(Window, Session.get(), "ZK");
+  const int before = dialog->Load();
+  dialog->Free();
+  Session->Connection().ExecSQL("UPDATE PBL_SELLING SET AMOUNT_WITH_DISCOUNT = AMOUNT_WITH_DISCOUNT + 10 WHERE "
+                                "PAYABLE_ID = " + id);
+  dialog = CreateComponent<TfmPayableDifirenceSelect>(Window, Session.get(), "ZK");
+  EXPECT_EQ(dialog->Load(), before + 1);
+  ASSERT_TRUE(dialog->cdsRows->Locate("PAYABLE_ID", Variant(invoice)));
+  EXPECT_EQ(dialog->cdsRows->FieldByName("P_UPDATE_NAME")->AsString(), "Не создавать с/ф");
+  EXPECT_EQ(dialog->cdsRows->FieldByName("P_UPDATE")->AsInteger(), 2);
+  EXPECT_EQ(dialog->cbChoice->Items().Count(), 3);
+  dialog->SetChoice("Пересоздать счет и с/ф");
+  EXPECT_EQ(dialog->cdsRows->FieldByName("P_UPDATE")->AsInteger(), 1);
+  // Without servicing in the database the invoice cannot be recreated from it.
+  dialog->cdsRows->FieldByName("SUMPRICE_DB")->ReadOnly = false;
+  dialog->cdsRows->Edit();
+  dialog->cdsRows->FieldByName("SUMPRICE_DB")->SetAsFloat(0);
+  dialog->cdsRows->Post();
+  dialog->RowChanged();
+  EXPECT_EQ(dialog->cbChoice->Items().Count(), 2);
+  EXPECT_EQ(dialog->cbChoice->Items().IndexOf("Пересоздать счет и с/ф"), -1);
+  Dialogs.Answer(TModalAnswer{{}, "OkBtn", mrNone});
+  TDBItemList list;
+  EXPECT_TRUE(dialog->GetList(list));
+  EXPECT_EQ(list.GetCount(), before + 1);
+  Dialogs.Answer(TModalAnswer{{}, "", mrCancel});
+  TDBItemList none;
+  EXPECT_FALSE(dialog->GetList(none));
+  dialog->Free();
 }
 
 }  // namespace

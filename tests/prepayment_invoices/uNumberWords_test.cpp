@@ -54,3 +54,30 @@ TEST(NumberWords, PluralForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumberWords, FrequencyTexts) {
+  const struct {
+    int Frequency, Duration, Quantity;
+    const char* Text;
+  } cases[] = {
+      {2, 2, 1, "два раза в месяц."},
+      {1, 1, 2, "один раз в две недели."},
+      {5, 0, 3, "пять раз в три дня."},
+      {1, 1, 1, "один раз в неделю."},
+      {21, 1, 21, "двадцать один раз в двадцать одна неделя."},
+      {3, 1, 5, "три раза в пять недель."},
+      {12, 3, 1, "двенадцать раз в год."},
+      {1, 3, 2, "один раз в два года."},
+      {1, 3, 11, "один раз в одиннадцать лет."},
+      {1, 0, 1, "один раз в день."},
+      {1, 1, 1000, "один раз в одна тысяча недель."},
+      {4, 2, 14, "четыре раза в четырнадцать месяцев."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FrequencyText(c.Frequency, c.Duration, c.Quantity), c.Text)
+        << c.Frequency << " " << c.Duration << " " << c.Quantity;
+}
+
+}  // namespace
