@@ -17,6 +17,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "DBClient.h"
 #include "EXLBaseMGComReport_ZK.h"
@@ -64,6 +65,28 @@ class TdmexlReportGenerate : public TEXLBaseMGComReport_ZKDM {
   // Builds the current sheet into the file; False when it could not be
   // written.
   bool SaveToFile(const std::string& Path);
+
+  // The tax invoice (and, when wanted, its waybill) of the invoice (see
+  // udmexlReportGenerate_Tax.cpp); the number of lines, 0 when nothing was
+  // made (NumberExists tells a number already booked). With IsCreate the
+  // booking, the stored document and the invoice's link are committed
+  // together; every failure rolls back.
+  struct TTaxRequest {
+    int Number = 0;
+    std::string Prefix;
+    int PrinterIndex = -1, Copies = 0;
+    bool ByEmail = false;
+    std::string Address;
+    std::string FileName;  // "%s" stands for the number text
+    std::vector<std::string>* AddressList = nullptr;
+    std::vector<std::string>* SavedList = nullptr;
+    int Update = 0;
+    bool IsCreate = false;
+    uint8_t SaveKinds = 0, WantedKinds = 0;  // 2 the tax invoice, 4 the waybill
+    TDateTime DocDate;
+    std::string SuffDivider, PrefDivider, Suffix;
+  };
+  int CreateTaxDocuments(const TTaxRequest& Request, bool& NumberExists);
 
   // The current report and its sheet name.
   TEXLReport* CurrentReport() const { return FCurrent; }

@@ -616,7 +616,7 @@ void TfmPayableAccount::grdPayableDblClick(TObject*) {
     actPayableEdit->Execute();
 }
 
-IEXLReportDMPtr TfmPayableAccount::FormReport(TRepCaptionItem*) { return nullptr; }
+
 
 // --- Invoice actions --------------------------------------------------------------------------
 

@@ -7,12 +7,14 @@
 // one step (taken or refused) and releases what it took on every way out;
 // the invoice work of one action is one transaction of the window's
 // session, committed or rolled back once (TClientLocks commits the locks
-// apart). The report factory creates no report yet (each answers "not
-// created").
+// apart). Reports 0 to 3 do their work in the report factory and deliver
+// their documents themselves; report 4, the register, is a report module.
 #pragma once
 
 #include <memory>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ActnList.h"
 #include "ComCtrls.h"
@@ -25,8 +27,10 @@
 #include "uPayableTables.h"
 #include "uZK_DecorBaseForm.h"
 
+class TClientDataSet;
 class TClientLocks;
 class TfmPayableWizard;
+class TTaxDocuments;
 
 enum TPayMode { mCln, mGrpCln, mPay };
 
@@ -103,6 +107,29 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   void ApplyFilter() override;
   IEXLReportDMPtr FormReport(TRepCaptionItem* Item) override;
   void SetParamPage(int Index) override;
+  TDataSet* GetReportDataSet(TDataSet* DataSet, bool AllChecked) override;
+  bool RunReportForRecords(TRepCaptionItem* Item, int Index, int Count) override;
+  bool RunReportForMasters(TRepCaptionItem* Item, int Index, int Count, bool WithDetails) override;
+  void RunReports() override;
+
+  // --- Reports ----------------------------------------------------------------------------------
+  // The rows a report runs on (a copy of the window's rows).
+  TClientDataSet* ReportCopy() const { return FReportCopy; }
+  // The invoices of one bulk creation over the report copy; the result lines.
+  std::vector<std::string> CreateInvoices();
+  // Delivers the invoice document of an invoice by the output mode (shown,
+  // saved, or saved and queued for e-mail); False when there is none.
+  bool DeliverInvoiceDocument(int PayableID, uint8_t AccountType);
+  // Reports 1 to 3 over the report copy.
+  void OutputDocuments(int ReportIndex);
+  // The summary of the result lists (then emptied).
+  std::string TakeSummary(bool BulkConfirmed);
+  // The run state (exposed for the tests).
+  int CallCounter() const { return FCallCounter; }
+  bool BulkConfirmed() const { return FBulk.Confirmed; }
+  struct TResultLists {
+    std::vector<std::string> Created, NotCreated, NoData, Saved, SavedAddresses, NoAddress;
+  } Results_;
 
   // --- Handlers ---------------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
@@ -152,4 +179,22 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   std::string FFirmTypeFragment;
   int FTaxInvoiceCounter = 0;
   std::unique_ptr<TClientLocks> FLocks;
+  TClientDataSet* FReportCopy = nullptr;
+  TRepCaptionItem* FCurrentItem = nullptr;
+  int FCallCounter = 0;
+  bool FDifferencePending = true;
+  bool FMailPending = true;
+  struct TBulk {
+    bool Shown = false, Confirmed = false;
+    TDateTime Begin = 0, End = 0;
+    uint8_t Kind = 1;
+    int UseContract = 0, Service = 0;
+    std::string Amount;
+  } FBulk;
+  void ResetRun();
+  // Writes a recreation choice of the run (a PayableID below 0 clears them).
+  void WriteChoice(double PayableID, int Choice);
+  void CopyRow(TDataSet* Source, bool LockRow);
+  std::string DocumentFolder(const std::string& Address, bool& Failed);
+  void SaveOrQueue(const std::string& FileName, const std::function<bool(const std::string&)>& Save);
 };

@@ -115,10 +115,12 @@ class TfmPayableWizard : public TDlgBaseForm {
   bool Validate();
   // The number written at OK: 0 takes the next one when the write happens.
   int NumberToWrite() const;
+  // Writes the invoice's header (its number taken with the write) and its
+  // lines; False after the message when the typed number is in use.
+  bool WriteInvoice();
 
  private:
   void FormCloseQuery(TObject* Sender, bool& CanClose);
-  bool WriteInvoice();
   void RefreshNumber();
   void RefreshLines(double Locate = 0);
   void EditLine(bool Insert);

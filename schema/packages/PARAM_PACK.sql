@@ -143,3 +143,13 @@ BEGIN
                               WHEN 24 THEN 'Возврат' WHEN 25 THEN 'Корректировка обслуживания'
                               WHEN 31 THEN 'Оплата' WHEN 32 THEN 'Пополнение карты' ELSE '' END;
 END;
+
+-- Whether a new tax invoice's number is checked against the sales book.
+VARIABLE CHECK_UNIQUE_SF_NUM INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
+                                                  WHERE NAME = 'PBL_CHECK_UNIQUE_SF_NUM'), 0);
+
+-- The centre's configuration for documents.
+FUNCTION GET_CONFIG RETURN CURSOR
+BEGIN
+  RETURN SELECT :MB_JOBTITLE AS MB_JOBTITLE, :MGR_JOBTITLE AS MGR_JOBTITLE FROM DUAL;
+END;

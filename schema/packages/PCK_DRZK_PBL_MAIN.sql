@@ -416,3 +416,55 @@ BEGIN
   DELETE FROM PBL_SERVICE WHERE SERVICE_ID = :P_SERVICE_ID AND SERVICE_ID >= 256
     AND NOT EXISTS (SELECT 1 FROM PBL_SELLING WHERE SERVICE_ID = :P_SERVICE_ID);
 END;
+
+-- The invoice register: the client's invoices (one invoice when
+-- P_PAYABLE_ID is given) with the sums of their lines, the VAT within them
+-- as the invoice document counts it, the period and the tax invoice.
+FUNCTION PAYABLE_REGISTER(P_CLIENT_ID IN NUMBER, P_CLIENT_STATUS IN NUMBER, P_PAYABLE_ID IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT p.PAYABLE_ID, p.DATE_PAYABLE AS date_payable, p.BEGIN_ACNT_PRD AS begin_acnt_prd,
+                p.END_ACNT_PRD AS end_acnt_prd, p.AMOUNT AS amount,
+                COALESCE((SELECT SUM(CASE WHEN v.VAT_OFF = 1 THEN 0
+                                          ELSE ROUND(s.AMOUNT_WITH_DISCOUNT * v.VAT / (100 + v.VAT), 2) END)
+                          FROM PBL_SELLING s JOIN PBL_SERVICE v ON v.SERVICE_ID = s.SERVICE_ID
+                          WHERE s.PAYABLE_ID = p.PAYABLE_ID), 0) AS vat_amount,
+                p.PAYABLE_NUMBER AS caption_number,
+                CASE WHEN p.INVOICE_ID IS NULL THEN ''
+                     ELSE '№ ' || COALESCE(p.INVOICE_PREFIX, '') || CAST(p.INVOICE_NUMBER AS VARCHAR(12))
+                          || COALESCE(p.INVOICE_SUFFIX, '') || ' от ' || TO_CHAR(p.INVOICE_DATE, 'DD.MM.YYYY') END
+                  AS invoice_caption,
+                p.ACCOUNT_TYPE AS account_type
+         FROM V_DRZK_PBL_PAYABLE p
+         WHERE p.CLIENT_ID = :P_CLIENT_ID AND p.CLIENT_STATUS = :P_CLIENT_STATUS
+           AND (:P_PAYABLE_ID IS NULL OR p.PAYABLE_ID = :P_PAYABLE_ID)
+         ORDER BY p.DATE_PAYABLE, p.CAPTION_NUMBER, p.PAYABLE_ID;
+END;
+
+-- Links the invoice to its tax invoice.
+PROCEDURE INVOCE_CREATE(P_PAYABLE_ID IN NUMBER, P_INVOICE_ID IN NUMBER)
+BEGIN
+  UPDATE PBL_PAYABLE SET INVOICE_ID = :P_INVOICE_ID WHERE PAYABLE_ID = :P_PAYABLE_ID;
+END;
+
+-- The recreation choice of an invoice written for this session's run
+-- (temporary secondary ids of the type, the invoice as id); 0 when none.
+FUNCTION GET_UPDATE(P_TYPE IN VARCHAR2, P_ID IN NUMBER) RETURN NUMBER
+BEGIN
+  RETURN COALESCE((SELECT MAX(SID) FROM X$TEMP_SECONDARY_ID WHERE TYPE = :P_TYPE AND ID = :P_ID), 0);
+END;
+
+-- Invoices over a period (or a contract) without a tax invoice whose lines
+-- no longer sum to the client's servicing of the period.
+FUNCTION GET_PAYABLE_DIFFERENCE RETURN CURSOR
+BEGIN
+  RETURN SELECT d.PAYABLE_ID, d.CLIENT_NAME, d.CAPTION_NUMBER, d.SUMPRICE_DB, d.SUMPRICE_PBL, d.AMOUNT_PAYAMENT
+         FROM (SELECT p.PAYABLE_ID, '[' || CAST(p.CLIENT_ID AS VARCHAR(12)) || '] ' || p.CLIENT_NAME AS CLIENT_NAME,
+                      p.CAPTION_NUMBER, p.AMOUNT AS SUMPRICE_PBL, p.AMOUNT_OF_PAYAMENT AS AMOUNT_PAYAMENT,
+                      COALESCE((SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t
+                                WHERE t.ID_CLIENT = p.CLIENT_ID AND t.OPERATION IN (1, 4)
+                                  AND t.DATEOF >= p.BEGIN_ACNT_PRD AND t.DATEOF <= p.END_ACNT_PRD), 0) AS SUMPRICE_DB
+               FROM V_DRZK_PBL_PAYABLE p
+               WHERE p.INVOICE_ID IS NULL AND p.ACCOUNT_TYPE IN (1, 3) AND p.BEGIN_ACNT_PRD IS NOT NULL) d
+         WHERE ABS(d.SUMPRICE_DB - d.SUMPRICE_PBL) >= 0.005
+         ORDER BY d.CAPTION_NUMBER, d.PAYABLE_ID;
+END;

@@ -1,0 +1,207 @@
+// The tax invoice of an invoice for advance payment: the invoice's lines
+// and the requisites of seller and client laid out by the tax-document
+// library, booked in the sales book, stored and linked to the invoice, and
+// shown or saved with its waybill.
+#include <cmath>
+
+#include "DBClient.h"
+#include "FactInterface.h"
+#include "Ora.h"
+#include "SysUtils.h"
+#include "uFactura.h"
+#include "uINIConfig.h"
+#include "uOraFunctions.h"
+#include "udmexlReportGenerate.h"
+
+namespace {
+
+std::string FormatNumberText(const std::string& Prefix, const std::string& PrefDivider, int Number,
+                             const std::string& SuffDivider, const std::string& Suffix) {
+  return (Prefix.empty() ? "" : Prefix + PrefDivider) + IntToStr(Number) + (Suffix.empty() ? "" : SuffDivider + Suffix);
+}
+
+}  // namespace
+
+int TdmexlReportGenerate::CreateTaxDocuments(const TTaxRequest& R, bool& NumberExists) {
+  NumberExists = false;
+  const std::string numberText = FormatNumberText(R.Prefix, R.PrefDivider, R.Number, R.SuffDivider, R.Suffix);
+  const int lines = BuildLines(R.IsCreate ? 1 : 0);
+  const Variant begin = qryPayable->FieldByName("BEGIN_ACNT_PRD")->IsNull() ? qryPayable->FieldByName("DATE_PAYABLE")->Value()
+                                                                            : qryPayable->FieldByName("BEGIN_ACNT_PRD")->Value();
+  const Variant end = qryPayable->FieldByName("BEGIN_ACNT_PRD")->IsNull() ? qryPayable->FieldByName("DATE_PAYABLE")->Value()
+                                                                          : qryPayable->FieldByName("END_ACNT_PRD")->Value();
+  auto fail = [this] {
+    if (Session->InTransaction()) Session->Rollback();
+    return 0;
+  };
+  if (R.IsCreate && opBglPack->ExecProc("IS_SF_NUMBER_UNIQUE", {Variant(R.Number), Variant(R.DocDate)}).AsInteger() != 1) {
+    TOraPackage param(nullptr);
+    param.SetSession(Session);
+    param.SetPackageName("OWNER.PARAM_PACK");
+    fSetShemaComponent(&param, FSchemaName);
+    if (param.VariableByName("CHECK_UNIQUE_SF_NUM").AsInteger() == 1) {
+      NumberExists = true;
+      return fail();
+    }
+  }
+  // Nothing to invoice, or a period that sums to zero: nothing is made.
+  double sum = 0;
+  for (ds->First(); !ds->Eof(); ds->Next()) sum += ds->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat();
+  if (lines == 0 || ((AccountType == 1 || AccountType == 3) && std::fabs(sum) < 0.005)) return fail();
+
+  std::shared_ptr<IFactura> factura;
+  if (!GetFacturaInterfaceChecked(factura)) throw Exception("can't get interface \"IFactura\"");
+  factura->Connect(Session, FSchemaName);
+  factura->SetSession(Session);
+  factura->SetSchema(FSchemaName);
+  TClientDataSet* clients = factura->GetClientDS();
+  TClientDataSet* trn = factura->GetTrnDS();
+  const bool otherBuyer = GetUseOtherClientForBuyer();
+  const std::string contract = otherBuyer ? Buyer.Contract : Client.Contract;
+  const std::string basis = Client.Contract.empty() && GetSettingsIni().ReadString("FACT_SETTINGS", "KZKH_IsByProxy", "0") == "1"
+                                ? "по доверенности "
+                                : "на основании договора(контракта) " + Client.Contract;
+  std::string payments;
+  if (GetAskUseRemark() == 2)
+    payments = opPayable
+                   ->ExecProc("GET_PAYAMENT_ORDER_LIST",
+                              {Variant(PayableID),
+                               GetPaymentOnlyToEnd() ? Variant(TDateTime(std::floor(R.DocDate.Value) + 1 - 1.0 / 86400000))
+                                                     : Variant::Null(),
+                               Variant(R.IsCreate ? 1 : 0)})
+                   .AsString();
+  clients->Append();
+  auto set = [clients](const char* Field, const Variant& Value) { clients->FieldByName(Field)->SetValue(Value); };
+  set("CLIENT_ID", Client.ID);
+  set("NAME", Variant(Client.Name));
+  set("ADDRESS", Variant(Client.Address));
+  set("INN", Variant(Client.INN));
+  set("CONTRACT", Variant(Client.Contract));
+  set("KPP", Variant(Client.KPP));
+  set("K_NAME", Variant(Consignee.Name.empty() ? Client.Name : Consignee.Name));
+  set("K_ADDRESS", Variant(Consignee.Address.empty() ? Client.Address : Consignee.Address));
+  set("CLIENT_ID_TEXT", Variant(VarToStr(Client.ID)));
+  set("PAYMENT_ORDERS", Variant(payments));
+  set("BASIS", Variant(basis));
+  set("CONTRACT_CAPTION", Variant(contract));
+  set("B_NAME", Variant(Buyer.Name));
+  set("B_INN", Variant(Buyer.INN));
+  set("B_KPP", Variant(Buyer.KPP));
+  set("PERIOD_BEGIN", begin);
+  set("PERIOD_END", end);
+  set("REAL_ADDRESS", Variant(RealAddress));
+  clients->Post();
+  for (ds->First(); !ds->Eof(); ds->Next()) {
+    std::string name = ds->FieldByName("SERVICE_NAME")->AsString();
+    if (AccountType == 3 && Trim(name) == "Оплата по договору") name = "Оплата по договору " + contract;
+    name = StringReplace(name, "%contract%", contract, true, true);
+    trn->Append();
+    trn->FieldByName("CLIENT_ID")->SetValue(Client.ID);
+    trn->FieldByName("SERVICE_ID")->SetAsFloat(StrToFloatDef(ds->FieldByName("SERVICE_ID")->AsString(), 0));
+    trn->FieldByName("NAME")->SetAsString(name);
+    trn->FieldByName("UNIT")->SetAsString(ds->FieldByName("SERVICE_UNIT")->AsString());
+    trn->FieldByName("QUANTITY")->SetAsFloat(ds->FieldByName("QUANTITY_SOLD")->AsFloat());
+    trn->FieldByName("PRICE")->SetAsFloat(ds->FieldByName("PRICE")->AsFloat());
+    trn->FieldByName("AMOUNT")->SetAsFloat(ds->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat());
+    trn->FieldByName("AMOUNT_WO_VAT")->SetAsFloat(ds->FieldByName("amount_without_vat")->AsFloat());
+    trn->FieldByName("AMOUNT_VAT")->SetAsFloat(ds->FieldByName("AMOUNT_VAT")->AsFloat());
+    trn->FieldByName("VAT")->SetAsFloat(ds->FieldByName("VAT")->AsFloat());
+    trn->FieldByName("EXCISE")->SetAsFloat(0);
+    trn->FieldByName("OKEI_CODE")->SetAsString(ds->FieldByName("OKEI_CODE")->AsString());
+    trn->FieldByName("VAT_OFF")->SetAsInteger(ds->FieldByName("VAT_Off")->AsInteger());
+    trn->Post();
+  }
+  sFactParams fact;
+  fact.Number = numberText;
+  fact.Precision = GetPrecision();
+  fact.DocDate = R.DocDate;
+  fact.PrintDogovorNumber = GetPrintDogovorNumber();
+  fact.PrintContractType = GetPrintContractType();
+  fact.SplitGoods = GetSplitGoods();
+  fact.AskUseRemark = GetAskUseRemark();
+  fact.FieldVal = fact.AskUseRemark == 1 ? GetFieldVal() : std::string();
+  fact.PlaceCounting = GetPlaceCounting();
+  fact.HideGoodsSellerResolver = HideGoodsSellerResolver;
+  GetSettingsIni().WriteString("FACT_SETTINGS", "HideGoodsSellerResolver", HideGoodsSellerResolver ? "1" : "0");
+  sFirmParams firm;
+  ::InfEmitentProc(Session, FSchemaName, firm);
+  factura->SetFactParams(fact);
+  factura->SetFirmParams(firm);
+  factura->SetPeriod(TDateTime(begin.AsDouble()), TDateTime(end.AsDouble()));
+  factura->Prepare();
+
+  if ((R.WantedKinds & 2) && R.IsCreate) {
+    const Variant id = opBglPack->ExecProc(
+        "SALEBOOKITEM_CREATE",
+        {Variant(R.Number), Variant(numberText), Variant(R.Suffix), Variant(R.Prefix), Variant(R.PrefDivider),
+         Variant(R.SuffDivider), Client.ID, Variant(0), Buyer.ID, Variant(Buyer.WHO),
+         qryPayable->FieldByName("CLIENT_NAME")->Value(), Variant(Buyer.INN), Variant(Buyer.KPP), Variant(R.DocDate),
+         begin, end, Variant(0), Variant::Null(), Variant(factura->GetS4()), Variant(factura->GetS5a()),
+         Variant(factura->GetS5b()), Variant(GetPaymentOnlyToEnd() ? 1 : 0)});
+    if (id.IsEmptyOrNull()) return fail();
+    std::string stream;
+    factura->SaveToStream(stream);
+    opBglPack->ExecProc("SET_REPORT", {id, Variant(stream)});
+    opPayable->ExecProc("INVOCE_CREATE", {Variant(PayableID), id});
+    // The booking, the document and the link in one commit.
+    Session->Commit();
+  }
+  if (R.Copies > 0) {
+    factura->SetPrinterIndex(R.PrinterIndex);
+    factura->SetCopies(R.Copies);
+  }
+  if ((R.WantedKinds & 2) && !(R.SaveKinds & 2)) factura->ShowInSeries(1, 1);
+  std::shared_ptr<INakladn> waybill;
+  if ((R.WantedKinds & 4) && GetNakladnInterfaceChecked(waybill)) {
+    waybill->Connect(Session, FSchemaName);
+    waybill->SetFactParams(fact);
+    waybill->SetFirmParams(firm);
+    for (clients->First(); !clients->Eof(); clients->Next()) {
+      waybill->GetClientDS()->Append();
+      for (int i = 0; i < clients->Fields().Count(); ++i)
+        waybill->GetClientDS()->Fields().Fields(i)->SetValue(clients->Fields().Fields(i)->Value());
+      waybill->GetClientDS()->Post();
+    }
+    for (trn->First(); !trn->Eof(); trn->Next()) {
+      waybill->GetTrnDS()->Append();
+      for (int i = 0; i < trn->Fields().Count(); ++i)
+        waybill->GetTrnDS()->Fields().Fields(i)->SetValue(trn->Fields().Fields(i)->Value());
+      waybill->GetTrnDS()->Post();
+    }
+    factura->SetLinkedDocument(waybill.get());
+    waybill->SetSession(Session);
+    waybill->SetSchema(FSchemaName);
+    waybill->Prepare();
+    if (R.Copies > 0) {
+      waybill->SetPrinterIndex(R.PrinterIndex);
+      waybill->SetCopies(R.Copies);
+    }
+    if (!(R.SaveKinds & 4) && !waybill->ShowInSeries(2, 1)) return lines;
+  }
+  if (R.IsCreate) {
+    const std::string file = StringReplace(R.FileName, "%s", numberText, false, false);
+    auto save = [&](IBaseRepInt& Document, const std::string& Name) {
+      std::string saved;
+      if (!Document.Export(Name, saved, 2)) return;
+      if (R.SavedList) R.SavedList->push_back(Trim(saved));
+      if (R.AddressList) R.AddressList->push_back(Trim(R.Address));
+    };
+    if ((R.WantedKinds & 2) && (R.SaveKinds & 2)) save(*factura, file);
+    if ((R.WantedKinds & 4) && (R.SaveKinds & 4)) {
+      if (!waybill && GetNakladnInterfaceChecked(waybill)) {
+        sFactParams p;
+        factura->GetFactParams(p);
+        waybill->SetFactParams(p);
+        sFirmParams f;
+        factura->GetFirmParams(f);
+        waybill->SetFirmParams(f);
+        std::string stream;
+        factura->SaveToStream(stream);
+        waybill->LoadFromStream(stream);
+        factura->SetLinkedDocument(waybill.get());
+      }
+      if (waybill) save(*waybill, file);
+    }
+  }
+  return lines;
+}

@@ -1,0 +1,292 @@
+// AdvanceDesk's reports end to end through "zkconsole run" over the demo
+// database: the invoice register, bulk creation of invoices with their
+// documents, tax invoices created, booked, stored and delivered again from
+// the store, waybills linked to them. The workbooks are read back by
+// openpyxl and their figures checked against SQL; on PostgreSQL two
+// consoles creating tax invoices at once never share a number, and the
+// register and a tax invoice are the same workbooks on both databases.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ConvertUnit.h"
+#include "DBDriver.h"
+#include "PgTestDatabase.h"
+#include "WorkbookCompare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Bin = ZK_BINARY_DIR "/bin/";
+const std::string Figures = ZK_SOURCE_DIR "/tests/e2e/advance_workbook_figures.py";
+
+class AdvanceDeskReports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Home = fs::temp_directory_path() / ("zk_e2e_adrep_" + std::to_string(getpid()));
+    fs::remove_all(Home);
+    fs::create_directories(Home / "shown");
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n"
+                                         << "ViewerCommand=cp \"$1\" '" << (Home / "shown").string() << "/'\n";
+    Database = (Home / "demo.db").string();
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7", "demo"), 0) << Log("demo");
+  }
+  void TearDown() override { fs::remove_all(Home); }
+
+  int Run(const std::string& Command, const std::string& LogName) {
+    const std::string line =
+        "ZK_HOME='" + Home.string() + "' " + Command + " > '" + (Home / (LogName + ".log")).string() + "' 2>&1";
+    const int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log(const std::string& LogName) const {
+    std::ifstream in(Home / (LogName + ".log"));
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // The console's run of AdvanceDesk into a folder of its own.
+  std::string Console(const std::string& Folder, const std::string& Options, const std::string& Answers = {},
+                      const std::string& Db = {}) {
+    fs::create_directories(Home / Folder);
+    std::string answers;
+    if (!Answers.empty()) {
+      const fs::path file = Home / (Folder + ".answers");
+      std::ofstream(file) << Answers;
+      answers = " --answers '" + file.string() + "'";
+    }
+    return Bin + "zkconsole --db '" + (Db.empty() ? Database : Db) + "'" + answers + " run AdvanceDesk " + Options +
+           " --set chkTypeConsignee=yes --set chkTypeBuyer=yes --mode save --folder '" + (Home / Folder).string() +
+           "'";
+  }
+  double Sql(const std::string& Text, const std::string& Db = {}) {
+    auto db = DBConnect(Db.empty() ? "sqlite:" + Database : Db);
+    const Variant v = db->Scalar(Text);
+    return v.IsEmptyOrNull() ? 0 : v.AsDouble();
+  }
+  std::vector<fs::path> Books(const std::string& Folder) {
+    std::vector<fs::path> books;
+    for (const auto& entry : fs::recursive_directory_iterator(Home / Folder))
+      if (entry.path().extension() == ".xlsx") books.push_back(entry.path());
+    std::sort(books.begin(), books.end());
+    return books;
+  }
+  // The figure lines of a workbook by their kind.
+  std::vector<std::vector<std::string>> FiguresOf(const fs::path& Book, const std::string& Kind) {
+    const fs::path out = Home / "figures.txt";
+    EXPECT_EQ(std::system(("/usr/bin/python3 '" + Figures + "' '" + Book.string() + "' > '" + out.string() + "' 2>&1")
+                              .c_str()),
+              0);
+    std::ifstream in(out);
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string kind;
+      words >> kind;
+      if (kind != Kind) continue;
+      std::vector<std::string> values;
+      if (Kind == "words") {
+        values.push_back(line.substr(6));
+      } else {
+        for (std::string v; words >> v;) values.push_back(v);
+      }
+      lines.push_back(values);
+    }
+    return lines;
+  }
+
+  fs::path Home;
+  std::string Database;
+};
+
+TEST_F(AdvanceDeskReports, TheRegisterTotalsTheInvoicesAndHidesTheKindUnlessAsked) {
+  ASSERT_EQ(Run(Console("register", "--records qryClient --report 4 --check all"), "register"), 0) << Log("register");
+  std::vector<fs::path> books = Books("register");
+  ASSERT_EQ(books.size(), 1u) << Log("register");
+  auto figures = FiguresOf(books[0], "register");
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_NEAR(std::stod(figures[0][0]), Sql("SELECT SUM(AMOUNT) FROM V_DRZK_PBL_PAYABLE"), 0.005);
+  EXPECT_EQ(figures[0][1], "1");
+  ASSERT_EQ(Run(Console("kind", "--records qryClient --report 4 --check all --set chkShowAccountType=1"), "kind"), 0) << Log("kind");
+  books = Books("kind");
+  ASSERT_EQ(books.size(), 1u);
+  figures = FiguresOf(books[0], "register");
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0][1], "0");
+}
+
+// Three firms, one invoice each with consecutive numbers, each document
+// saved with its amount in words.
+TEST_F(AdvanceDeskReports, BulkCreationMakesConsecutiveInvoicesWithTheirDocuments) {
+  const double before = Sql("SELECT COUNT(*) FROM PBL_PAYABLE");
+  const double next = Sql("SELECT COALESCE(MAX(CAPTION_NUMBER), 0) + 1 FROM PBL_PAYABLE WHERE NUMBER_YEAR = "
+                          "CAST(TO_CHAR(SYSDATE, 'YYYY') AS INTEGER)");
+  ASSERT_EQ(Run(Console("bulk", "--records qryClient --report 0 --check 'filter:CLIENT_STATUS = 1 AND (CLIENT_ID = 3 OR CLIENT_ID = 5 OR "
+                                "CLIENT_ID = 8)'",
+                        "dialog TfmPayableWizard rgAccountType=\"На сумму\" edtAmount=1250.40 click=OkBtn\n"),
+                "bulk"),
+            0)
+      << Log("bulk");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_PAYABLE"), before + 3) << Log("bulk");
+  EXPECT_EQ(Sql("SELECT MIN(CAPTION_NUMBER) FROM PBL_PAYABLE WHERE PAYABLE_ID > (SELECT MAX(PAYABLE_ID) - 3 FROM "
+                "PBL_PAYABLE)"),
+            next);
+  EXPECT_EQ(Sql("SELECT MAX(CAPTION_NUMBER) FROM PBL_PAYABLE WHERE PAYABLE_ID > (SELECT MAX(PAYABLE_ID) - 3 FROM "
+                "PBL_PAYABLE)"),
+            next + 2);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_LOCK"), 0);
+  const std::vector<fs::path> books = Books("bulk");
+  ASSERT_EQ(books.size(), 3u) << Log("bulk");
+  for (const fs::path& book : books) {
+    const auto words = FiguresOf(book, "words");
+    ASSERT_EQ(words.size(), 1u) << book;
+    EXPECT_EQ(words[0][0], MoneyToWords(1250.40)) << book;
+  }
+}
+
+// A tax invoice is made for an invoice, booked with its invoice's sums,
+// stored and linked; a second run prints it from the store and books
+// nothing; the waybill is laid out from the stored tax invoice.
+TEST_F(AdvanceDeskReports, TaxInvoicesAreBookedStoredAndDeliveredAgainWithTheirWaybills) {
+  const double invoice = Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0");
+  ASSERT_GT(invoice, 0);
+  const std::string id = std::to_string(static_cast<long long>(invoice));
+  const double booked = Sql("SELECT COUNT(*) FROM SALEBOOKITEM");
+  const double factnum = Sql("SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'FACTNUM'");
+  const std::string options = "--set pcObjects=tsPay --check 'filter:PAYABLE_ID = " + id + "'";
+  ASSERT_EQ(Run(Console("tax", "--report 2 --set chkCreateInvoice=1 " + options), "tax"), 0) << Log("tax");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM SALEBOOKITEM"), booked + 1) << Log("tax");
+  EXPECT_EQ(Sql("SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'FACTNUM'"), factnum + 1);
+  const double tax = Sql("SELECT INVOICE_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + id);
+  ASSERT_GT(tax, 0);
+  const std::string t = std::to_string(static_cast<long long>(tax));
+  EXPECT_EQ(Sql("SELECT FACT_NUM FROM SALEBOOKITEM WHERE ID = " + t), factnum);
+  // The sales book's sums are the invoice's lines.
+  const double amount = Sql("SELECT AMOUNT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + id);
+  const double vat = Sql("SELECT SUM(CASE WHEN v.VAT_OFF = 1 THEN 0 ELSE ROUND(s.AMOUNT_WITH_DISCOUNT * v.VAT / "
+                         "(100 + v.VAT), 2) END) FROM PBL_SELLING s JOIN PBL_SERVICE v ON v.SERVICE_ID = s.SERVICE_ID "
+                         "WHERE s.PAYABLE_ID = " + id);
+  EXPECT_NEAR(Sql("SELECT S_4 FROM SALEBOOKITEM_DETAIL WHERE ID = " + t), amount, 0.005);
+  EXPECT_NEAR(Sql("SELECT S_5B FROM SALEBOOKITEM_DETAIL WHERE ID = " + t), vat, 0.005);
+  EXPECT_NEAR(Sql("SELECT S_5A FROM SALEBOOKITEM_DETAIL WHERE ID = " + t), amount - vat, 0.005);
+  std::vector<fs::path> books = Books("tax");
+  ASSERT_EQ(books.size(), 1u) << Log("tax");
+  auto sums = FiguresOf(books[0], "tax");
+  ASSERT_EQ(sums.size(), 1u);
+  EXPECT_NEAR(std::stod(sums[0][2]), amount, 0.005);
+  EXPECT_NEAR(std::stod(sums[0][1]), vat, 0.005);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_LOCK"), 0);
+
+  // Again: delivered from the store, nothing booked.
+  ASSERT_EQ(Run(Console("again", "--report 2 --set chkCreateInvoice=1 " + options), "again"), 0) << Log("again");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM SALEBOOKITEM"), booked + 1);
+  EXPECT_EQ(Books("again").size(), 1u) << Log("again");
+  // The waybill of the stored tax invoice.
+  ASSERT_EQ(Run(Console("waybill", "--report 3 " + options), "waybill"), 0) << Log("waybill");
+  books = Books("waybill");
+  ASSERT_EQ(books.size(), 1u) << Log("waybill");
+  sums = FiguresOf(books[0], "tax");
+  ASSERT_EQ(sums.size(), 1u);
+  EXPECT_NEAR(std::stod(sums[0][2]), amount, 0.005);
+  // The invoice document itself.
+  ASSERT_EQ(Run(Console("invoice", "--report 1 " + options), "invoice"), 0) << Log("invoice");
+  books = Books("invoice");
+  ASSERT_EQ(books.size(), 1u) << Log("invoice");
+  const auto words = FiguresOf(books[0], "words");
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0][0], MoneyToWords(amount));
+}
+
+// A stored document that is not a tax document is reported, not skipped.
+TEST_F(AdvanceDeskReports, AStoredDocumentWithoutItsMarkIsListedAsNotDelivered) {
+  const double invoice = Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0");
+  const std::string id = std::to_string(static_cast<long long>(invoice));
+  const std::string options = "--set pcObjects=tsPay --check 'filter:PAYABLE_ID = " + id + "'";
+  ASSERT_EQ(Run(Console("tax", "--report 2 --set chkCreateInvoice=1 " + options), "tax"), 0) << Log("tax");
+  auto db = DBConnect("sqlite:" + Database);
+  db->ExecSQL("UPDATE SALEBOOKITEM_DETAIL SET REPORT = 'broken' WHERE ID = (SELECT INVOICE_ID FROM PBL_PAYABLE "
+              "WHERE PAYABLE_ID = " + id + ")");
+  Run(Console("broken", "--report 2 " + options), "broken");
+  EXPECT_TRUE(Books("broken").empty());
+  EXPECT_NE(Log("broken").find("документ счета-фактуры не найден"), std::string::npos) << Log("broken");
+}
+
+// --- PostgreSQL ---------------------------------------------------------------------------------
+
+class AdvanceDeskReportsPostgres : public AdvanceDeskReports {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    Uri = PgTestUri(&whyNot);
+    if (Uri.empty()) GTEST_SKIP() << whyNot;
+    AdvanceDeskReports::SetUp();
+    Schema = std::make_unique<TPgTestSchema>(Uri, "R");
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Uri + "' --schema " + Schema->Name() + " --size 12 --seed 7", "pgdemo"),
+              0)
+        << Log("pgdemo");
+    Pg = PgUriWith(Uri, "schema=" + Schema->Name());
+  }
+  std::string Uri, Pg;
+  std::unique_ptr<TPgTestSchema> Schema;
+};
+
+TEST_F(AdvanceDeskReportsPostgres, TwoConsolesCreatingTaxInvoicesNeverShareANumber) {
+  const double booked = Sql("SELECT COUNT(*) FROM SALEBOOKITEM", Pg);
+  // Two consoles, each over invoices of clients of its own.
+  const std::string first = "--report 2 --set chkCreateInvoice=1 --set pcObjects=tsPay --check 'filter:INVOICE_ID = "
+                            "NULL AND CLIENT_ID <= 6'";
+  const std::string second = "--report 2 --set chkCreateInvoice=1 --set pcObjects=tsPay --check 'filter:INVOICE_ID = "
+                             "NULL AND CLIENT_ID > 6'";
+  const double wanted = Sql("SELECT COUNT(*) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT <> 0", Pg);
+  int a = -1, b = -1;
+  std::thread one([&] { a = Run(Console("pg1", first, {}, Pg), "pg1"); });
+  std::thread two([&] { b = Run(Console("pg2", second, {}, Pg), "pg2"); });
+  one.join();
+  two.join();
+  EXPECT_EQ(a, 0) << Log("pg1");
+  EXPECT_EQ(b, 0) << Log("pg2");
+  const double made = Sql("SELECT COUNT(*) FROM SALEBOOKITEM", Pg) - booked;
+  EXPECT_GT(made, 1);
+  EXPECT_LE(made, wanted);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM (SELECT FACT_NUM FROM SALEBOOKITEM GROUP BY FACT_NUM HAVING COUNT(*) > 1) d",
+                Pg),
+            0);
+  // Every booked tax invoice is stored and linked.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM SALEBOOKITEM s WHERE NOT EXISTS (SELECT 1 FROM PBL_PAYABLE p WHERE "
+                "p.INVOICE_ID = s.ID) AND s.ID > 0 AND s.ID IN (SELECT ID FROM SALEBOOKITEM_DETAIL)",
+                Pg),
+            0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM SALEBOOKITEM_DETAIL WHERE REPORT IS NULL", Pg), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_LOCK WHERE ZK_SESSION_ALIVE(SESSION_ID) = 1", Pg), 0);
+}
+
+TEST_F(AdvanceDeskReportsPostgres, TheRegisterAndATaxInvoiceAreTheSameWorkbooksOnBothDatabases) {
+  ASSERT_EQ(Run(Console("lite", "--records qryClient --report 4 --check all"), "lite"), 0) << Log("lite");
+  ASSERT_EQ(Run(Console("pg", "--records qryClient --report 4 --check all", {}, Pg), "pg"), 0) << Log("pg");
+  auto a = Books("lite"), b = Books("pg");
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  auto differences = CompareWorkbooks(a[0].string(), b[0].string(), IsPrintTimeCell);
+  EXPECT_TRUE(differences.empty()) << (differences.empty() ? "" : differences.front());
+  const double invoice = Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0");
+  ASSERT_EQ(invoice, Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0", Pg));
+  const std::string options = "--report 2 --set chkCreateInvoice=1 --set pcObjects=tsPay --check 'filter:PAYABLE_ID = " +
+                              std::to_string(static_cast<long long>(invoice)) + "'";
+  ASSERT_EQ(Run(Console("litetax", options), "litetax"), 0) << Log("litetax");
+  ASSERT_EQ(Run(Console("pgtax", options, {}, Pg), "pgtax"), 0) << Log("pgtax");
+  a = Books("litetax");
+  b = Books("pgtax");
+  ASSERT_EQ(a.size(), 1u);
+  ASSERT_EQ(b.size(), 1u);
+  differences = CompareWorkbooks(a[0].string(), b[0].string(), IsPrintTimeCell);
+  EXPECT_TRUE(differences.empty()) << (differences.empty() ? "" : differences.front());
+}
+
+}  // namespace
