@@ -53,10 +53,13 @@ void TScrollDateTime::SetOperatorValue(const std::string& value) {
   const size_t semicolon = value.find(';');
   if (semicolon == std::string::npos || !Enabled())
     throw Exception("TScrollDateTime \"" + Name() + "\": \"" + value + "\" is no period begin;end");
-  TDateTime begin, end;
-  if (!TryStrToDateTime(Trim(value.substr(0, semicolon)), begin) ||
-      !TryStrToDateTime(Trim(value.substr(semicolon + 1)), end))
-    throw Exception("TScrollDateTime \"" + Name() + "\": \"" + value + "\" holds no dates");
+  TDateTime begin, end, day = 0;
+  const std::string endText = Trim(value.substr(semicolon + 1));
+  bool ok = TryStrToDateTime(Trim(value.substr(0, semicolon)), begin);
+  // An end given as a day alone takes in the whole of that day, as the window's own periods do.
+  if (endText.find(':') == std::string::npos && TryStrToDate(endText, day)) end = day + 1 - 1.0 / MSecsPerDay;
+  else ok = ok && TryStrToDateTime(endText, end);
+  if (!ok) throw Exception("TScrollDateTime \"" + Name() + "\": \"" + value + "\" holds no dates");
   SetPeriod(begin, end);
   Changed();
 }

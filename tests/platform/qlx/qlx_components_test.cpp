@@ -99,10 +99,16 @@ TEST_F(QLXTest, PeriodSelectorScrollsByItsKind) {
     EXPECT_EQ(DateTimeToStr(period->EndDate()), DateTimeToStr(c.End));
   }
   EXPECT_EQ(changes, 5);
+  // The operator's end given as a day alone takes in that whole day.
   period->SetOperatorValue(DateToStr(EncodeDate(2024, 3, 1)) + ";" + DateToStr(EncodeDate(2024, 3, 5)));
-  EXPECT_EQ(period->EndDate(), EncodeDate(2024, 3, 5));
+  EXPECT_EQ(period->BeginDate(), EncodeDate(2024, 3, 1));
+  EXPECT_EQ(FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz", period->EndDate()), "05.03.2024 23:59:59.999");
   EXPECT_EQ(changes, 6);
-  EXPECT_THROW(period->SetOperatorValue("март"), Exception);
+  period->SetOperatorValue("01.03.2024 08:00:00;05.03.2024 12:30:00");
+  EXPECT_EQ(period->EndDate(), EncodeDate(2024, 3, 5) + EncodeTime(12, 30, 0, 0));
+  for (const char* bad : {"март", "01.03.2024", "01.03.2024;5 марта"})
+    EXPECT_THROW(period->SetOperatorValue(bad), Exception) << bad;
+  EXPECT_EQ(changes, 7);
   period->SetFormat(GetLocaleDateFormat());
   EXPECT_EQ(period->EndPicker->Format, "dd.MM.yyyy");
 }
