@@ -198,6 +198,23 @@ TEST_F(CardTurnover2Test, TheWorkbookAgreesWithTheServicings) {
     EXPECT_GE(sheet.Range(std::to_string(last) + ":" + std::to_string(last)).RowHeight(), 15.0 * double(feeds));
   }
   EXPECT_EQ(overflows, 1);
+
+  // Goods purses without servicings: a detail row with the card and no
+  // transaction columns, and under it the goods line of the purse in place
+  // of the money grid.
+  auto height = [&](int r) { return sheet.Range(std::to_string(r) + ":" + std::to_string(r)).RowHeight(); };
+  int goods = 0, idle = 0;
+  for (int r = 8; r <= sheet.LastRow(); ++r) {
+    if (!CellText(sheet, r, 3).empty() && !CellText(sheet, r, 4).empty() && CellText(sheet, r, 2).empty() &&
+        CellText(sheet, r, 6).empty() && CellText(sheet, r, 11).empty() && CellText(sheet, r, 12).empty())
+      ++idle;
+    if (CellText(sheet, r, 6) != "Товарный кошелек" || height(r) == 0) continue;
+    ++goods;
+    EXPECT_EQ(height(r + 3), 0) << "the money grid under the goods line, row " << r;
+    EXPECT_EQ(CellText(sheet, r + 3, 6), "");
+  }
+  EXPECT_GT(goods, 0);
+  EXPECT_GT(idle, 0);
   for (int r = 1; r <= sheet.LastRow(); ++r) EXPECT_EQ(CellText(sheet, r, 19), "") << "the marker column, row " << r;
   EXPECT_EQ(FindRow(sheet, 8, "Петров П. П."), FindRow(sheet, 2, "Менеджер"));
   (void)m;
