@@ -844,6 +844,9 @@ void TEXLComCardBalanceReport2DM::FillPurseServiceCell(int TemplateRow, int Outp
 }
 
 void TEXLComCardBalanceReport2DM::FillClientPurseServiceCell(int TemplateRow, int OutputRow, int Col, Variant& Value) {
+  if (Col < ColK || TemplateRow < TCardBalance2CellParams::ClientPurseServiceFirstRow ||
+      TemplateRow > TCardBalance2CellParams::ClientPurseServiceLastRow)
+    return;
   std::vector<TServiceSums> entries;
   if (auto found = FAllCardService.find(DS->FieldByName("ID")->AsFloat()); found != FAllCardService.end())
     for (const auto& [id, sums] : found->second) entries.push_back(sums);
