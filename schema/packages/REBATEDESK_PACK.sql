@@ -898,3 +898,17 @@ BEGIN
   GROUP BY r.ID_CLIENT, r.CLIENT_NAME
   ORDER BY r.ID_CLIENT;
 END;
+
+-- ---------------------------------------------------------------------------
+-- Report: the compensation tariffs a client is attached to. P_ACTIVE: 1 the
+-- active attachments only, 0 the inactive ones only, 2 both.
+FUNCTION GET_CLIENT_DTARIF(P_CLIENTID IN FLOAT, P_WHO IN FLOAT, P_ACTIVE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.ID_DTARIF AS ID_DTARIF, t.NAME AS NAME, dc.ACTIVE AS ACTIVE
+         FROM DTARIF_CLIENT dc
+         JOIN CLIENT c ON c.ID = dc.ID_CLIENT
+         JOIN DTARIF t ON t.ID_DTARIF = dc.ID_DTARIF
+         WHERE dc.ID_CLIENT = :P_CLIENTID AND c.WHO = :P_WHO
+           AND (:P_ACTIVE = 2 OR (:P_ACTIVE = 1 AND dc.ACTIVE <> 0) OR (:P_ACTIVE = 0 AND dc.ACTIVE = 0))
+         ORDER BY t.ID_DTARIF;
+END;
