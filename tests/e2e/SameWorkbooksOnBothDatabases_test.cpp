@@ -173,6 +173,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 26, ClientAccountOptions}, {"ClientDesk", 60, ClientAccountOptions},
     {"ClientDesk", 64, ClientAccountOptions}, {"ClientDesk", 47, ClientAccountOptions},
     {"GeneralDesk", 28, GeneralOptions}, {"GeneralDesk", 28, GeneralCardTurnoverOptions},
+    {"GeneralDesk", 30, GeneralFirmsOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
