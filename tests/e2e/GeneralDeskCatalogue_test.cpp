@@ -963,3 +963,36 @@ TEST_F(GeneralDeskBalances, CompensationTariffsListTheFirmsAttachmentsByActivity
     EXPECT_EQ(listed, expected);
   }
 }
+
+// Card turnover 2's first-service block under either sign of values of the
+// issuer: what was sold is what the clients' servicings cost, above 0, and
+// start + top-ups - sold = end.
+TEST_F(GeneralDeskBalances, CardTurnover2ShowsWhatWasSoldUnderEitherSignOfValues) {
+  auto db = DBConnect("sqlite:" + Database);
+  const double cost =
+      db->Scalar("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                 "WHERE c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                 {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+          .AsDouble();
+  ASSERT_GT(cost, 0);
+  for (int mark : {1, 0}) {
+    SCOPED_TRACE(mark);
+    db->ExecSQL("UPDATE EMITENT SET MARK = :M WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)",
+                {{"M", mark}});
+    db->Commit();
+    const std::string folder = "sold" + std::to_string(mark);
+    ASSERT_EQ(RunReports({28}, folder, " --set chkSumFirstSrvice=1"), 0) << Text("console.log");
+    const TCells cells = Cells(folder, "Оборот_по_картам-2");
+    double sold = 0;
+    int blocks = 0;
+    for (const auto& [r, row] : cells) {
+      if (Str(row, 8) != "Реализовано") continue;
+      ++blocks;
+      sold += Num(row, 9);
+      ASSERT_TRUE(cells.count(r - 2) && cells.count(r - 1) && cells.count(r + 1));
+      EXPECT_NEAR(Num(cells.at(r - 2), 9) + Num(cells.at(r - 1), 9) - Num(row, 9), Num(cells.at(r + 1), 9), 0.01);
+    }
+    EXPECT_GT(blocks, 0);
+    EXPECT_NEAR(sold, cost, 0.01);
+  }
+}

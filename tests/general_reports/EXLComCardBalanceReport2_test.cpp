@@ -253,3 +253,25 @@ TEST_F(CardTurnover2Test, TheOptionsShapeTheSheet) {
 }
 
 }  // namespace
+
+// The first service's block reads start + top-ups - sold = end, and what
+// was sold is the client's servicings, though the issuer's sign of values
+// counts them below 0 (the catalogue runs the other sign).
+TEST_F(CardTurnover2Test, TheFirstServiceBlockShowsWhatWasSold) {
+  Check({1});
+  const double cost = Cost(ClientID(1));
+  ASSERT_GT(cost, 0);
+  ASSERT_NE(FDb->Scalar("SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)")
+                .AsInteger(),
+            0);
+  MakeDefault();
+  Prepare("Оборот по картам-2");
+  TWorksheet& sheet = Saved();
+  const int sold = FindRow(sheet, 8, "Реализовано");
+  ASSERT_GT(sold, 2);
+  EXPECT_EQ(CellText(sheet, sold - 1, 8), "Пополнено");
+  EXPECT_EQ(CellText(sheet, sold + 1, 8), "Остаток на конец");
+  EXPECT_NEAR(Number(sheet, sold, 9), cost, 0.01);
+  EXPECT_NEAR(Number(sheet, sold - 2, 9) + Number(sheet, sold - 1, 9) - Number(sheet, sold, 9),
+              Number(sheet, sold + 1, 9), 0.01);
+}
