@@ -466,7 +466,10 @@ void TEXLComCardBalanceReport2DM::AddTransactionRows(TDataSet* Cursor, bool Card
       auto out = [&](const char* Name) { return ospGetBalanceOfClient->ParamByName(Name)->AsFloat(); };
       BalanceBegin = out("P_AMOUNT_ON_BEGIN");
       BalanceTopUps = out("P_AMOUNT_WRITTEN_ON") - out("P_AMOUNT_WRITTEN_OFF");
-      BalanceSales = out("P_AMOUNT_SELLING");
+      // The routine counts sales with the issuer's sign of values (a
+      // write-off below 0 where the issuer marks them so); the block shows
+      // what was sold, as the purses' "Обслужено" beside it does.
+      BalanceSales = Mark != 0 ? -out("P_AMOUNT_SELLING") : out("P_AMOUNT_SELLING");
       BalanceEnd = out("P_AMOUNT_ON_END");
       FClientHasRows = true;
     }
@@ -844,6 +847,9 @@ void TEXLComCardBalanceReport2DM::FillPurseServiceCell(int TemplateRow, int Outp
 }
 
 void TEXLComCardBalanceReport2DM::FillClientPurseServiceCell(int TemplateRow, int OutputRow, int Col, Variant& Value) {
+  if (Col < ColK || TemplateRow < TCardBalance2CellParams::ClientPurseServiceFirstRow ||
+      TemplateRow > TCardBalance2CellParams::ClientPurseServiceLastRow)
+    return;
   std::vector<TServiceSums> entries;
   if (auto found = FAllCardService.find(DS->FieldByName("ID")->AsFloat()); found != FAllCardService.end())
     for (const auto& [id, sums] : found->second) entries.push_back(sums);

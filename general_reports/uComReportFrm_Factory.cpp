@@ -56,6 +56,7 @@
 #include "uEXLPaymentTypes.h"
 #include "uEXLSaldoForPeriod.h"
 #include "uEXLTurnoverByTariffs.h"
+#include "udmEXLClientDTarif.h"
 
 namespace {
 
@@ -130,6 +131,10 @@ void TComReportFrm::FillTempSecondaryList(const std::string& Variable, TDBItemLi
 
 // "-1" for a radio group the window hides (online data switched off).
 static int ShownIndex(const TRadioGroup* Group) { return Group->Visible() ? Group->ItemIndex() : -1; }
+
+// The tariffs a client is listed with: 1 active only, 0 inactive only, 2 both
+// (0 when neither, which the page does not allow).
+static int TariffActivity(bool Active, bool Inactive) { return Active && Inactive ? 2 : Active ? 1 : 0; }
 
 IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
   const int index = Item->ReportIndex;
@@ -304,6 +309,13 @@ IEXLReportDMPtr TComReportFrm::FormReport(TRepCaptionItem* Item) {
     case 29: {
       auto* m = NewModule<TEXLComCardPurseRemainsDM>(this, result);
       m->RemainsDate = dtsPurseCardsRemainsDateOf->DateTime();
+      module = m;
+      break;
+    }
+    case 30: {
+      auto* m = NewModule<TdmEXLClientDTarif>(this, result);
+      m->ActiveFilter = TariffActivity(chkClientActiveInTarif->Checked(), chkClientNoActiveInTarif->Checked());
+      m->TariffCountLimit = seTarifCounter->Value();
       module = m;
       break;
     }

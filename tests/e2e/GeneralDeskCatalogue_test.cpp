@@ -99,6 +99,9 @@ const std::vector<TBuiltReport> Built{
 // Reports with no data under the page's defaults: as of today no client
 // owes the issuer; the clients offered by default hold no bonus cards.
 const std::vector<int> NoDataByDefault{15, 17, 36};
+// owes the issuer (17, 36); no client proper of the demo is attached to a
+// compensation tariff (30, run over every firm below).
+const std::vector<int> NoDataByDefault{17, 30, 36};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
@@ -1054,3 +1057,99 @@ TEST_F(GeneralDeskBalances, AgentReportByServiceAgreesWithTheTables) {
 }
 
 }  // namespace
+
+// Report 30 over every firm, the first firm attached to all three
+// compensation tariffs (the third inactively): each workbook lists, under
+// its client's row, exactly the attachments of the tables that the activity
+// boxes let through, with "+" for active ones, and only for firms with more
+// such tariffs than the limit; a limit no firm exceeds leaves no data.
+TEST_F(GeneralDeskBalances, CompensationTariffsListTheFirmsAttachmentsByActivityAndLimit) {
+  auto db = DBConnect("sqlite:" + Database);
+  const int first = db->Scalar("SELECT MIN(ID_CLIENT) FROM DTARIF_CLIENT WHERE ID_DTARIF = 1 AND ACTIVE = 1").AsInteger();
+  db->ExecSQL("INSERT INTO DTARIF_CLIENT (ID_DTARIF_CLIENT, ID_DTARIF, ID_CLIENT, WHO, ACTIVE) "
+              "SELECT MAX(ID_DTARIF_CLIENT) + 1, 2, :C, 2, 1 FROM DTARIF_CLIENT",
+              {{"C", first}});
+  db->ExecSQL("INSERT INTO DTARIF_CLIENT (ID_DTARIF_CLIENT, ID_DTARIF, ID_CLIENT, WHO, ACTIVE) "
+              "SELECT MAX(ID_DTARIF_CLIENT) + 1, 3, :C, 2, 0 FROM DTARIF_CLIENT",
+              {{"C", first}});
+  db->Commit();
+  using TRow = std::tuple<int, int, std::string, std::string>;  // client, tariff, its name, activity mark
+  struct TCase {
+    const char* Options;
+    int Activity, Limit;
+  };
+  const TCase cases[] = {{"", 2, 0},
+                         {" --set chkClientNoActiveInTarif=0", 1, 0},
+                         {" --set chkClientActiveInTarif=0", 0, 0},
+                         {" --set seTarifCounter=2", 2, 2},
+                         {" --set seTarifCounter=3", 2, 3}};
+  int n = 0;
+  for (const TCase& c : cases) {
+    const std::string folder = "tariffs" + std::to_string(++n);
+    SCOPED_TRACE(folder + c.Options);
+    // What the tables say.
+    std::map<int, std::vector<TRow>> attached;
+    auto rows = db->OpenQuery(
+        "SELECT dc.ID_CLIENT, t.ID_DTARIF, t.NAME, dc.ACTIVE FROM DTARIF_CLIENT dc "
+        "JOIN CLIENT c ON c.ID = dc.ID_CLIENT JOIN DTARIF t ON t.ID_DTARIF = dc.ID_DTARIF "
+        "WHERE c.WHO = 1 AND (:A = 2 OR (:A = 1 AND dc.ACTIVE <> 0) OR (:A = 0 AND dc.ACTIVE = 0)) "
+        "ORDER BY dc.ID_CLIENT, t.ID_DTARIF",
+        {{"A", c.Activity}});
+    while (rows->Next())
+      attached[rows->Value(0).AsInteger()].emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger(),
+                                                        rows->Value(2).AsString(),
+                                                        rows->Value(3).AsInteger() != 0 ? "+" : "-");
+    std::vector<TRow> expected;
+    for (const auto& [client, list] : attached)
+      if (int(list.size()) > c.Limit) expected.insert(expected.end(), list.begin(), list.end());
+
+    ASSERT_EQ(RunReports({30}, folder, std::string(AllFirms) + c.Options), 0) << Text("console.log");
+    if (expected.empty()) {
+      EXPECT_NE(Text("console.log").find("Нет данных для отчета"), std::string::npos) << Text("console.log");
+      EXPECT_TRUE(fs::is_empty(Home / folder));
+      continue;
+    }
+    // What the workbook says: a client row (number and name), then its tariffs.
+    std::vector<TRow> listed;
+    int client = 0;
+    for (const auto& [r, row] : Cells(folder, "Тарифы_компенсаций")) {
+      if (r <= 4) continue;
+      if (!Str(row, 2).empty() && !Str(row, 1).empty()) client = int(Num(row, 1));
+      else if (!Str(row, 3).empty()) listed.emplace_back(client, int(Num(row, 3)), Str(row, 4), Str(row, 5));
+    }
+    EXPECT_EQ(listed, expected);
+  }
+}
+
+// Card turnover 2's first-service block under either sign of values of the
+// issuer: what was sold is what the clients' servicings cost, above 0, and
+// start + top-ups - sold = end.
+TEST_F(GeneralDeskBalances, CardTurnover2ShowsWhatWasSoldUnderEitherSignOfValues) {
+  auto db = DBConnect("sqlite:" + Database);
+  const double cost =
+      db->Scalar("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                 "WHERE c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                 {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+          .AsDouble();
+  ASSERT_GT(cost, 0);
+  for (int mark : {1, 0}) {
+    SCOPED_TRACE(mark);
+    db->ExecSQL("UPDATE EMITENT SET MARK = :M WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)",
+                {{"M", mark}});
+    db->Commit();
+    const std::string folder = "sold" + std::to_string(mark);
+    ASSERT_EQ(RunReports({28}, folder, " --set chkSumFirstSrvice=1"), 0) << Text("console.log");
+    const TCells cells = Cells(folder, "Оборот_по_картам-2");
+    double sold = 0;
+    int blocks = 0;
+    for (const auto& [r, row] : cells) {
+      if (Str(row, 8) != "Реализовано") continue;
+      ++blocks;
+      sold += Num(row, 9);
+      ASSERT_TRUE(cells.count(r - 2) && cells.count(r - 1) && cells.count(r + 1));
+      EXPECT_NEAR(Num(cells.at(r - 2), 9) + Num(cells.at(r - 1), 9) - Num(row, 9), Num(cells.at(r + 1), 9), 0.01);
+    }
+    EXPECT_GT(blocks, 0);
+    EXPECT_NEAR(sold, cost, 0.01);
+  }
+}

@@ -237,6 +237,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
     {"ClientDesk", 53, ClientControlOptions}, {"ClientDesk", 57, ClientControlOptions},
     {"ClientDesk", 54, ClientControlOptions},
+    {"GeneralDesk", 30, GeneralFirmsOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

@@ -198,6 +198,23 @@ TEST_F(CardTurnover2Test, TheWorkbookAgreesWithTheServicings) {
     EXPECT_GE(sheet.Range(std::to_string(last) + ":" + std::to_string(last)).RowHeight(), 15.0 * double(feeds));
   }
   EXPECT_EQ(overflows, 1);
+
+  // Goods purses without servicings: a detail row with the card and no
+  // transaction columns, and under it the goods line of the purse in place
+  // of the money grid.
+  auto height = [&](int r) { return sheet.Range(std::to_string(r) + ":" + std::to_string(r)).RowHeight(); };
+  int goods = 0, idle = 0;
+  for (int r = 8; r <= sheet.LastRow(); ++r) {
+    if (!CellText(sheet, r, 3).empty() && !CellText(sheet, r, 4).empty() && CellText(sheet, r, 2).empty() &&
+        CellText(sheet, r, 6).empty() && CellText(sheet, r, 11).empty() && CellText(sheet, r, 12).empty())
+      ++idle;
+    if (CellText(sheet, r, 6) != "Товарный кошелек" || height(r) == 0) continue;
+    ++goods;
+    EXPECT_EQ(height(r + 3), 0) << "the money grid under the goods line, row " << r;
+    EXPECT_EQ(CellText(sheet, r + 3, 6), "");
+  }
+  EXPECT_GT(goods, 0);
+  EXPECT_GT(idle, 0);
   for (int r = 1; r <= sheet.LastRow(); ++r) EXPECT_EQ(CellText(sheet, r, 19), "") << "the marker column, row " << r;
   EXPECT_EQ(FindRow(sheet, 8, "Петров П. П."), FindRow(sheet, 2, "Менеджер"));
   (void)m;
@@ -236,3 +253,25 @@ TEST_F(CardTurnover2Test, TheOptionsShapeTheSheet) {
 }
 
 }  // namespace
+
+// The first service's block reads start + top-ups - sold = end, and what
+// was sold is the client's servicings, though the issuer's sign of values
+// counts them below 0 (the catalogue runs the other sign).
+TEST_F(CardTurnover2Test, TheFirstServiceBlockShowsWhatWasSold) {
+  Check({1});
+  const double cost = Cost(ClientID(1));
+  ASSERT_GT(cost, 0);
+  ASSERT_NE(FDb->Scalar("SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)")
+                .AsInteger(),
+            0);
+  MakeDefault();
+  Prepare("Оборот по картам-2");
+  TWorksheet& sheet = Saved();
+  const int sold = FindRow(sheet, 8, "Реализовано");
+  ASSERT_GT(sold, 2);
+  EXPECT_EQ(CellText(sheet, sold - 1, 8), "Пополнено");
+  EXPECT_EQ(CellText(sheet, sold + 1, 8), "Остаток на конец");
+  EXPECT_NEAR(Number(sheet, sold, 9), cost, 0.01);
+  EXPECT_NEAR(Number(sheet, sold - 2, 9) + Number(sheet, sold - 1, 9) - Number(sheet, sold, 9),
+              Number(sheet, sold + 1, 9), 0.01);
+}

@@ -24,6 +24,7 @@
 #include "Pickers.h"
 #include "uAccountsReceivable3.h"
 #include "uComReportFrm.h"
+#include "udmEXLClientDTarif.h"
 
 namespace {
 
@@ -456,12 +457,10 @@ TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
 }
 
 TEST_F(ComReportWindowTest, ReportsWithoutTheirModuleAreListedAsNotCreated) {
-  EXPECT_EQ(Form(30), nullptr);
   EXPECT_EQ(Form(12), nullptr);
   const TStringList& lines = Window->Results().List(rrkNotCreated);
   std::string all;
   for (int i = 0; i < lines.Count(); ++i) all += lines[i] + "\n";
-  EXPECT_NE(all.find("TdmEXLClientDTarif"), std::string::npos) << all;
   EXPECT_NE(all.find("TEXLSaldoForPeriod"), std::string::npos) << all;
   EXPECT_TRUE(Boxes.Shown.empty());
 }
@@ -500,6 +499,30 @@ TEST_F(ComReportWindowTest, BalanceReportsTakeTheirPageOptions) {
     EXPECT_FALSE(debts->IsPayable);
     EXPECT_EQ(Window->edtNumber1->Text(), next);
   }
+}
+
+// The compensation tariffs report takes the activity the two boxes give
+// (the page keeps one of them checked) and the tariff count limit.
+TEST_F(ComReportWindowTest, CompensationTariffsTakeTheActivityAndTheLimit) {
+  struct TCase {
+    bool Active, Inactive;
+    int Limit, Filter;
+  };
+  for (const TCase& c : {TCase{true, true, 0, 2}, TCase{true, false, 5, 1}, TCase{false, true, 99, 0}}) {
+    SCOPED_TRACE(std::to_string(c.Filter));
+    Window->chkClientActiveInTarif->SetChecked(true);
+    Window->chkClientNoActiveInTarif->SetChecked(true);
+    Window->chkClientActiveInTarif->SetChecked(c.Active);
+    Window->chkClientNoActiveInTarif->SetChecked(c.Inactive);
+    Window->seTarifCounter->SetValue(c.Limit);
+    IEXLReportDMPtr report = Form(30);
+    auto* tariffs = dynamic_cast<TdmEXLClientDTarif*>(report.get());
+    ASSERT_NE(tariffs, nullptr);
+    EXPECT_EQ(tariffs->ActiveFilter, c.Filter);
+    EXPECT_EQ(tariffs->TariffCountLimit, c.Limit);
+    EXPECT_EQ(tariffs->ospClientDTarif->ParamByName("P_ACTIVE")->AsInteger(), c.Filter);
+  }
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
 }
 
 TEST_F(ComReportWindowTest, DailyRemaindersRefuseMoreThan250Days) {
