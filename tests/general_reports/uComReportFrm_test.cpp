@@ -9,6 +9,7 @@
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
 #include "EXLComCardBalanceReport2.h"
+#include "EXLCheckSettlementRep.h"
 #include "EXLComCheckActReport.h"
 #include "EXLComClientItogReport.h"
 #include "EXLComGrpTotalPrice.h"
@@ -20,9 +21,14 @@
 #include "EXLComTrnWorkLineReport2.h"
 #include "EXLComServiceReport.h"
 #include "EXLComTrnReport.h"
+#include "EXLTotalBalanceForPeriod.h"
 #include "LangPack.h"
 #include "Pickers.h"
 #include "uAccountsReceivable3.h"
+#include "uEXLComAgentServiceDet.h"
+#include "uEXLComDailyCardPurseBalance.h"
+#include "uEXLComRepBonusOfCard.h"
+#include "uEXLSaldoForPeriod.h"
 #include "uComReportFrm.h"
 #include "udmEXLClientDTarif.h"
 
@@ -457,11 +463,11 @@ TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
 }
 
 TEST_F(ComReportWindowTest, ReportsWithoutTheirModuleAreListedAsNotCreated) {
-  EXPECT_EQ(Form(12), nullptr);
+  EXPECT_EQ(Form(30), nullptr);
   const TStringList& lines = Window->Results().List(rrkNotCreated);
   std::string all;
   for (int i = 0; i < lines.Count(); ++i) all += lines[i] + "\n";
-  EXPECT_NE(all.find("TEXLSaldoForPeriod"), std::string::npos) << all;
+  EXPECT_NE(all.find("TdmEXLClientDTarif"), std::string::npos) << all;
   EXPECT_TRUE(Boxes.Shown.empty());
 }
 
@@ -528,12 +534,70 @@ TEST_F(ComReportWindowTest, CompensationTariffsTakeTheActivityAndTheLimit) {
 TEST_F(ComReportWindowTest, DailyRemaindersRefuseMoreThan250Days) {
   Window->SetBeginDate(EncodeDate(2023, 1, 1));
   Window->SetEndDate(EncodeDate(2023, 9, 7));
-  EXPECT_EQ(Form(41), nullptr);  // 250 days: on to the (missing) module
+  Window->SetBeginDate(EncodeDate(2023, 1, 1));
+  Window->SetEndDate(EncodeDate(2023, 1, 3));
+  IEXLReportDMPtr days = Form(41);  // a short period: the module
+  EXPECT_NE(dynamic_cast<TEXLComDailyCardPurseBalance*>(days.get()), nullptr);
   EXPECT_TRUE(Boxes.Shown.empty());
   Window->SetEndDate(EncodeDate(2023, 9, 8));
   EXPECT_THROW(Form(41), EAbort);
   ASSERT_EQ(Boxes.Shown.size(), 1u);
   EXPECT_EQ(Boxes.Shown[0].Text, TranslateAplText(rstrPeriodError));
+}
+
+// Reports 12 to 15 and the agent report by service get their page's
+// options: the two-period report's sheet and second period, the sheet's
+// columns, the account corrections, the bonus lists, the agent's groups.
+TEST_F(ComReportWindowTest, BalanceSheetReportsTakeTheirPageOptions) {
+  Window->chkSecondPeriodTotalOnly->SetChecked(true);
+  Window->chkSecondPeriodPlusSelectRemainder->SetChecked(true);
+  Window->chkSecondPeriodUseIncomes->SetChecked(true);
+  Window->sdtSecondPeriod->SetPeriod(EncodeDate(2024, 4, 1), EncodeDate(2024, 6, 30));
+  IEXLReportDMPtr twoPeriods = Form(14);
+  auto* periods = dynamic_cast<TEXLTotalBalanceForPeriodDM*>(twoPeriods.get());
+  ASSERT_NE(periods, nullptr);
+  EXPECT_TRUE(periods->TotalOnly);
+  EXPECT_TRUE(periods->PlusSelectRemainder);
+  EXPECT_FALSE(periods->WithGroups);
+  EXPECT_EQ(periods->GetFilterText(), "INCOM <> 0");
+  EXPECT_EQ(periods->ChosenReport()->TemplSheet(), "TBForPeriodPS_TO");
+  EXPECT_EQ(periods->SecondPeriodBegin.Value, Window->sdtSecondPeriod->BeginDate().Value);
+  EXPECT_EQ(periods->SecondPeriodEnd.Value, Window->sdtSecondPeriod->EndDate().Value);
+
+  Window->chkShowNumClient->SetChecked(true);
+  Window->chShowOverdraf->SetChecked(true);
+  Window->chkRepSaldoForPeriodTotalSumm->SetChecked(false);
+  IEXLReportDMPtr sheet = Form(12);
+  auto* saldo = dynamic_cast<TEXLSaldoForPeriod*>(sheet.get());
+  ASSERT_NE(saldo, nullptr);
+  EXPECT_TRUE(saldo->ShowClientNumber);
+  EXPECT_TRUE(saldo->ShowOverdraft);
+  EXPECT_FALSE(saldo->TotalSum);
+  EXPECT_EQ(saldo->ShowOnlineData, Window->chkShowOnlineData->Visible() && Window->chkShowOnlineData->Checked());
+
+  Window->chkWithAccountCorrect->SetChecked(true);
+  IEXLReportDMPtr check = Form(13);
+  auto* settlement = dynamic_cast<TEXLCheckSettlement*>(check.get());
+  ASSERT_NE(settlement, nullptr);
+  EXPECT_TRUE(settlement->WithAccountCorrect);
+
+  Window->chPOS_BonusOfCard->SetChecked(false);
+  IEXLReportDMPtr bonuses = Form(15);
+  auto* bonus = dynamic_cast<TdmEXLComRepBonusOfCard*>(bonuses.get());
+  ASSERT_NE(bonus, nullptr);
+  EXPECT_FALSE(bonus->GroupByPOS);
+  EXPECT_EQ(TempIds("REP_BONUS_SRV_LIST"), Count(*Session, "SELECT COUNT(*) FROM V_SERVICE"));
+
+  Window->chkAgServiceDet->SetChecked(true);
+  Window->chkAgPriceDet->SetChecked(true);
+  Window->chkAgClientTotal->SetChecked(true);
+  Window->edpanAgPOSGroups->Edit->SetText("1,2");
+  IEXLReportDMPtr agentReport = Form(43);
+  auto* agent = dynamic_cast<TEXLComAgentServiceDet*>(agentReport.get());
+  ASSERT_NE(agent, nullptr);
+  EXPECT_TRUE(agent->ByPrice);
+  EXPECT_TRUE(agent->ClientTotals);
+  EXPECT_EQ(agent->Groups.Count(), 2);
 }
 
 // --- Group maintenance ---------------------------------------------------------------------------------------
