@@ -236,6 +236,13 @@ TEST_F(PriceTurnoverReportsTest, ClientTurnoverSignsLinesAndGathersServiceTotals
       EXPECT_NEAR(m->DS_2->FieldByName("AMOUNT")->AsFloat(), services[service], 1e-6) << service;
     }
   }
+  // With the import ID the client is named "[import ID,ID] name".
+  m = Make<TEXLTransactionOfServices>([](TEXLTransactionOfServices& r) { r.ShowImportID = true; });
+  ASSERT_FALSE(m->DS->IsEmpty());
+  for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+    const std::string id = m->DS->FieldByName("client_id")->AsString();
+    EXPECT_EQ(m->DS->FieldByName("client_name")->AsString(), "[" + id + "," + id + "] Фирма " + id);
+  }
   // Online only unconfirmed: the centre confirms all, so no servicing.
   m = Make<TEXLTransactionOfServices>([](TEXLTransactionOfServices& r) { r.OnlineTrnType = 2; });
   for (m->DS->First(); !m->DS->Eof(); m->DS->Next())
