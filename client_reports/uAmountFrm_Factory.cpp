@@ -43,6 +43,7 @@
 #include "uEXLAmountOnlineParams.h"
 #include "uEXLCardsClientParams.h"
 #include "uEXLOdometrControl.h"
+#include "uEXLOdometrControl2.h"
 #include "CurrEdit.h"
 
 namespace {
@@ -454,6 +455,14 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 67: {
+      auto* m = NewModule<TEXLOdometrControl2>(this, result);
+      m->NormOfFuelRate = PageControl<TCurrencyEdit>("edtNormOfFuelRate2")->Value();
+      m->SelCards = FOdometrByCards ? 1 : 0;
+      m->UseCardMaxConsumption = Radio("rgOdometrControl2")->ItemIndex() == 1;
+      module = m;
+      break;
+    }
     case 57: {
       auto* m = NewModule<TEXLCardsClientParams>(this, result);
       m->ShowPurses = Check("chkEK")->Checked();
@@ -506,6 +515,13 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
   module->Who = GetClientKind();
   if (module->GetTitle().empty()) module->SetTitle(Item->Caption);
   module->SetPeriod(GetBeginDate(), GetEndDate());
+  if (index == 67) {
+    // The whole reporting month, to the end of its last day.
+    const TDateTime month = PageControl<TDateTimePicker>("dtpReportingMonth")->DateTime();
+    int year, number, day;
+    DecodeDate(month, year, number, day);
+    module->SetPeriod(EncodeDate(year, number, 1), EndOfTheMonth(month));
+  }
   module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
   result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
   module->Prepare();
