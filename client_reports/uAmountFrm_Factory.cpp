@@ -44,6 +44,9 @@
 #include "uEXLCardsClientParams.h"
 #include "uEXLOdometrControl.h"
 #include "uEXLOdometrControl2.h"
+#include "uEXLGroupClient.h"
+#include "uEXLClientList.h"
+#include "Spin.h"
 #include "CurrEdit.h"
 
 namespace {
@@ -452,6 +455,19 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->ShowOperation = Check("chkShowOperation")->Checked();
       m->ShowCurrentKm = Check("chkShowCurrentKm")->Checked();
       m->ShowCostPerKm = Check("chkShowCostPerKm")->Checked();
+      module = m;
+      break;
+    }
+    case 36: {
+      auto* m = NewModule<TEXLClientList>(this, result);
+      TDBItemList* types = PanelList("edpTrnType");
+      m->FNeedTrnType = types && !types->All;
+      module = m;
+      break;
+    }
+    case 44: {
+      auto* m = NewModule<TEXLGroupClient>(this, result);
+      m->FMinGroupCount = PageControl<TSpinEdit>("seCount")->Value();
       module = m;
       break;
     }

@@ -1954,3 +1954,36 @@ BEGIN
                   AND f.DATEOF <= :PDATEOFEND) x) y
     WHERE y.DATE_OF IS NOT NULL;
 END;
+
+-- The client groups the client belongs to.
+PROCEDURE GET_CLN_GROUP(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT g.ID AS CROUP_ID, g.NAME AS CROUP_NAME
+    FROM CLIENT_GROUP_ITEM i
+    JOIN CLIENT_GROUP g ON g.ID = i.ID_GROUP
+    JOIN CLIENT c ON c.ID = i.ID_CLIENT
+    WHERE i.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+    ORDER BY g.ID;
+END;
+
+-- 1 when the client had a card transaction within the period (of the
+-- transaction types of the list C$_REP_AMOUNT_TRN_TYPE when
+-- P_NEED_TRN_TYPE is 1; an online servicing, top-up and write-off are the
+-- types 11, 24 and 25, others their operation), else 0.
+FUNCTION CHECK_CLIENT_ACTIVE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                             P_NEED_TRN_TYPE IN FLOAT) RETURN FLOAT
+BEGIN
+  RETURN CASE WHEN EXISTS (SELECT 1
+                           FROM (SELECT CASE WHEN t.IS_ONLINE = 1 AND t.OPERATION = 1 THEN 11
+                                             WHEN t.IS_ONLINE = 1 AND t.OPERATION = 2 THEN 24
+                                             WHEN t.IS_ONLINE = 1 AND t.OPERATION = 3 THEN 25
+                                             ELSE t.OPERATION END AS TRN_TYPE
+                                 FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                                 WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                                   AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) x
+                           WHERE :P_NEED_TRN_TYPE = 0
+                              OR x.TRN_TYPE IN (SELECT i.ID FROM X$TEMP_ID i
+                                                WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_TRN_TYPE))
+              THEN 1 ELSE 0 END;
+END;

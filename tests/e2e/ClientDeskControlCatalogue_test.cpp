@@ -60,7 +60,7 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
-    AllStatus = Run(console + " --report 8 --report 11 --report 37 --report 53 --report 54 --report 57 --report 67 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
+    AllStatus = Run(console + " --report 8 --report 11 --report 36 --report 37 --report 44 --report 53 --report 54 --report 57 --report 67 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
                     " --set chkShowContactInfo=1 --set dtpReportingMonth=15.03.2024 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"
                     " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59' --mode save --folder '" +
                     (Home / "all").string() + "'");
@@ -150,7 +150,7 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "all")) ++files;
-  EXPECT_EQ(files, 11) << AllLog;
+  EXPECT_EQ(files, 13) << AllLog;
   // The service columns are cleared after the build, except report 11's.
   struct TCase {
     const char* Sheet;
@@ -160,7 +160,7 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
                          TCase{"OIL", 9, 15}, {"ClientOP", 8, 8}, {"BalanceOfAccount", 6, 13},
                          {"ClientCardAccountStatus", 9, 14}, {"OnlineParams", 7, 23},
                          {"CardsClientParams", 7, 27}, {"OdometrControl", 8, 17},
-                         {"OdometrControl2", 8, 15}}) {
+                         {"OdometrControl2", 8, 15}, {"ClnGroup", 8, 4}, TCase{"ClientList", 0, 4}}) {
     SCOPED_TRACE(c.Sheet);
     const TSheetCells& s = Sheet(All, c.Sheet);
     EXPECT_GT(s.LastRow, c.FirstRow + 2);
@@ -535,6 +535,35 @@ TEST_F(ClientDeskControlCatalogue, MonthlyOdometerControlWithCardStatistics) {
     EXPECT_NEAR(stated[number], sum, 0.005);
     EXPECT_NEAR(before[number], february.count(number) ? february.at(number) : 0.0, 0.005);
   }
+}
+
+// Report 44: each client's groups; report 36: the clients with online
+// servicings, top-ups or write-offs within the quarter (the window's
+// default types), numbered without gaps.
+TEST_F(ClientDeskControlCatalogue, ClientGroupsAndTheRegisterOfActiveClients) {
+  const auto groups = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM CLIENT_GROUP_ITEM x" + Firms +
+                            "GROUP BY x.ID_CLIENT");
+  const TSheetCells& g = Sheet(All, "ClnGroup");
+  std::map<std::string, double> shown;
+  std::string client;
+  for (int row = 1; row <= g.LastRow; ++row) {
+    if (int id = ClientOf(g.At(row, 1)); id >= 0) client = std::to_string(id);
+    else if (!client.empty() && !g.At(row, 4).empty()) shown[client] += 1;
+  }
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(shown, groups);
+
+  const auto active = ByKey("SELECT CAST(c.ID AS VARCHAR(20)), 1 FROM CLIENT c WHERE c.WHO = 1 AND c.IN_WORK = 1 "
+                            "AND EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.DATEOF >= :B "
+                            "AND t.DATEOF <= :E AND t.IS_ONLINE = 1 AND t.OPERATION IN (1, 2, 3))");
+  const TSheetCells& r = Sheet(All, "ClientList");
+  std::map<std::string, double> listed;
+  for (int row = 2; row <= r.LastRow; ++row) {
+    EXPECT_EQ(r.Num(row, 1), row - 1);
+    listed[std::to_string(static_cast<int>(r.Num(row, 2)))] = 1;
+  }
+  ASSERT_FALSE(active.empty());
+  EXPECT_EQ(listed, active);
 }
 
 }  // namespace
