@@ -59,6 +59,8 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    // A centre that controls odometer readings: the window shows the odometer reports.
+    DBConnect("sqlite:" + Database)->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('ODOMETR_OFFLINE', '1')");
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
     AllStatus = Run(console + " --report 8 --report 11 --report 36 --report 37 --report 44 --report 53 --report 54 --report 57 --report 67 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
                     " --set chkShowContactInfo=1 --set dtpReportingMonth=15.03.2024 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"

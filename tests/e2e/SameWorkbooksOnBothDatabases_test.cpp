@@ -98,7 +98,6 @@ const char* const ClientAccountOptions =
 // kinds of postponed operations, balances at the quarter's end.
 const char* const ClientControlOptions =
     " --check all --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2 --set chkShowContactInfo=1"
-    " --set dtpReportingMonth=15.03.2024"
     " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59'";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
@@ -177,7 +176,6 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 56, ClientControlOptions}, {"ClientDesk", 8, ClientControlOptions},
     {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
     {"ClientDesk", 53, ClientControlOptions}, {"ClientDesk", 57, ClientControlOptions},
-    {"ClientDesk", 54, ClientControlOptions}, {"ClientDesk", 67, ClientControlOptions},
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
 };
 
