@@ -46,6 +46,7 @@
 #include "uEXLOdometrControl2.h"
 #include "uEXLGroupClient.h"
 #include "uEXLClientList.h"
+#include "uEXLDataOnClients.h"
 #include "Spin.h"
 #include "CurrEdit.h"
 
@@ -455,6 +456,17 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->ShowOperation = Check("chkShowOperation")->Checked();
       m->ShowCurrentKm = Check("chkShowCurrentKm")->Checked();
       m->ShowCostPerKm = Check("chkShowCostPerKm")->Checked();
+      module = m;
+      break;
+    }
+    case 6: {
+      auto* m = NewModule<TEXLDataOnClients>(this, result);
+      const char* lines[] = {"chkClientFullName", "chkClientContract", "chkClientINN",     "chkClientKPP",
+                             "chkClientAddress",  "chkClientPhone",    "chkClientFax",     "chkClientMail",
+                             "chkClientFace",     "chkClientBank",     "chkClientComent",  "chkClientManager",
+                             "chkClientFactAddress", "chkClientCard"};
+      for (size_t i = 0; i < std::size(lines); ++i) m->FShowLine[i + 1] = Check(lines[i])->Checked();
+      m->FNotEmpty = Check("chkNotEmpty")->Checked();
       module = m;
       break;
     }

@@ -595,3 +595,46 @@ BEGIN
            AND (:P_ISNULLREMAINS = 0 OR a.BALANCE <> 0)
          ORDER BY a.ID_SERVICE;
 END;
+
+-- The client's data lines: ID 1 the name for reports, 2 the contract
+-- (with its date when P_PRINT_CONTRACT_TYPE is "1"), 3 INN, 4 KPP, 5 the
+-- address, 6 the phone, 7 the fax, 8 the e-mail, 9 the contact person,
+-- 10 the bank and 11 a note (the centre keeps neither), 12 the manager,
+-- 13 the actual address, 14 a line per card not withdrawn.
+FUNCTION GET_DATA_ON_CLIENTS2(P_CLIENTID IN FLOAT, P_WHO IN FLOAT, P_PRINT_CONTRACT_TYPE IN VARCHAR2)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT x.ID, x.name_info, x.info
+         FROM (SELECT 1 AS ID, 'Название для отчета' AS name_info, COALESCE(c.NAME_FOR_REPORT, c.NAME) AS info,
+                      '' AS ORD, c.ID AS ID_CLIENT, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 2, 'Договор',
+                      CASE WHEN :P_PRINT_CONTRACT_TYPE = '1' AND k.NUM IS NOT NULL
+                           THEN k.NUM || ' от ' || TO_CHAR(k.DATE_BEGIN, 'DD.MM.YYYY') ELSE c.DOGOVOR END,
+                      '', c.ID, c.WHO
+               FROM CLIENT c
+               LEFT JOIN CONTRACT k ON k.ID = (SELECT MIN(k2.ID) FROM CONTRACT k2 WHERE k2.ID_CLIENT = c.ID)
+               UNION ALL SELECT 3, 'ИНН', c.INN, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 4, 'КПП', c.KPP, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 5, 'Адрес', c.ADRESS, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 6, 'Телефон', p.PHONE, '', c.ID, c.WHO FROM CLIENT c LEFT JOIN CLIENT_PHONE p ON p.ID_CLIENT = c.ID
+               UNION ALL
+               SELECT 7, 'Факс', p.FAX, '', c.ID, c.WHO FROM CLIENT c LEFT JOIN CLIENT_PHONE p ON p.ID_CLIENT = c.ID
+               UNION ALL SELECT 8, 'e-mail', c.E_MAIL, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 9, 'Контактное лицо', c.CONTACT_FACE, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 10, 'Банк', CAST(NULL AS VARCHAR(100)), '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 11, 'Примечание', CAST(NULL AS VARCHAR(100)), '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 12, 'Менеджер', e.F_I_O, '', c.ID, c.WHO
+               FROM CLIENT c
+               LEFT JOIN CLIENT_MANAGER m ON m.ID_CLIENT = c.ID
+               LEFT JOIN EMPLOYE e ON e.ID_CHELOVEKA = m.ID_CHELOVEKA
+               UNION ALL SELECT 13, 'Фактический адрес', c.REAL_ADDRESS, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 14, 'Карта', k.GRAFNUM, k.GRAFNUM, c.ID, c.WHO
+               FROM CLIENT c JOIN CARD k ON k.ID_CLIENT = c.ID
+               WHERE k.STATE <> 2) x
+         WHERE x.ID_CLIENT = :P_CLIENTID AND x.WHO = :P_WHO
+         ORDER BY x.ID, x.ORD;
+END;

@@ -62,7 +62,7 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     // A centre that controls odometer readings: the window shows the odometer reports.
     DBConnect("sqlite:" + Database)->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('ODOMETR_OFFLINE', '1')");
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
-    AllStatus = Run(console + " --report 8 --report 11 --report 36 --report 37 --report 44 --report 53 --report 54 --report 57 --report 67 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
+    AllStatus = Run(console + " --report 6 --report 8 --report 11 --report 36 --report 37 --report 44 --report 53 --report 54 --report 57 --report 67 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
                     " --set chkShowContactInfo=1 --set dtpReportingMonth=15.03.2024 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"
                     " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59' --mode save --folder '" +
                     (Home / "all").string() + "'");
@@ -152,7 +152,7 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "all")) ++files;
-  EXPECT_EQ(files, 13) << AllLog;
+  EXPECT_EQ(files, 14) << AllLog;
   // The service columns are cleared after the build, except report 11's.
   struct TCase {
     const char* Sheet;
@@ -162,7 +162,8 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
                          TCase{"OIL", 9, 15}, {"ClientOP", 8, 8}, {"BalanceOfAccount", 6, 13},
                          {"ClientCardAccountStatus", 9, 14}, {"OnlineParams", 7, 23},
                          {"CardsClientParams", 7, 27}, {"OdometrControl", 8, 17},
-                         {"OdometrControl2", 8, 15}, {"ClnGroup", 8, 4}, TCase{"ClientList", 0, 4}}) {
+                         {"OdometrControl2", 8, 15}, {"ClnGroup", 8, 4}, TCase{"ClientList", 0, 4},
+                         {"DataOnClients", 5, 8}}) {
     SCOPED_TRACE(c.Sheet);
     const TSheetCells& s = Sheet(All, c.Sheet);
     EXPECT_GT(s.LastRow, c.FirstRow + 2);
@@ -566,6 +567,38 @@ TEST_F(ClientDeskControlCatalogue, ClientGroupsAndTheRegisterOfActiveClients) {
   }
   ASSERT_FALSE(active.empty());
   EXPECT_EQ(listed, active);
+}
+
+// Report 6: every data line that has a value, a line per card not
+// withdrawn, the card label on the first card line only.
+TEST_F(ClientDeskControlCatalogue, ClientDataLinesWithTheirCards) {
+  const auto cards = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM CARD x" + Firms +
+                           "AND x.STATE <> 2 GROUP BY x.ID_CLIENT");
+  const auto inns = ByKey("SELECT CAST(c.ID AS VARCHAR(20)), 1 FROM CLIENT c WHERE c.WHO = 1 AND c.IN_WORK = 1 "
+                          "AND TRIM(COALESCE(c.INN, '')) <> ''");
+  const TSheetCells& s = Sheet(All, "DataOnClients");
+  std::map<std::string, double> cardLines, labels, inn;
+  std::string client, last;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) {
+      client = std::to_string(id);
+      continue;
+    }
+    if (client.empty() || s.At(row, 3).empty()) continue;
+    const std::string label = s.At(row, 1);
+    if (label == "ИНН :") inn[client] = 1;
+    if (label == "Карта :") labels[client] += 1;
+    if (label == "Карта :" || (label.empty() && last == "card")) {
+      cardLines[client] += 1;
+      last = "card";
+    } else {
+      last = label;
+    }
+  }
+  ASSERT_FALSE(cards.empty());
+  EXPECT_EQ(cardLines, cards);
+  for (const auto& [id, count] : cards) EXPECT_EQ(labels[id], 1) << id;
+  EXPECT_EQ(inn, inns);
 }
 
 }  // namespace

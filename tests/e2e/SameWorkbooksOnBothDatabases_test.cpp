@@ -177,6 +177,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
     {"ClientDesk", 53, ClientControlOptions}, {"ClientDesk", 57, ClientControlOptions},
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
+    {"ClientDesk", 6, ClientControlOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
