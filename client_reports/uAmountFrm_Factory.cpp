@@ -53,6 +53,11 @@
 #include "uEXLAmountOnlineParams.h"
 #include "uEXLCardsClientParams.h"
 #include "uEXLOdometrControl.h"
+#include "uEXLOdometrControl2.h"
+#include "uEXLGroupClient.h"
+#include "uEXLClientList.h"
+#include "uEXLDataOnClients.h"
+#include "Spin.h"
 #include "CurrEdit.h"
 #include "uSleppingTask.h"
 
@@ -533,6 +538,38 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 6: {
+      auto* m = NewModule<TEXLDataOnClients>(this, result);
+      const char* lines[] = {"chkClientFullName", "chkClientContract", "chkClientINN",     "chkClientKPP",
+                             "chkClientAddress",  "chkClientPhone",    "chkClientFax",     "chkClientMail",
+                             "chkClientFace",     "chkClientBank",     "chkClientComent",  "chkClientManager",
+                             "chkClientFactAddress", "chkClientCard"};
+      for (size_t i = 0; i < std::size(lines); ++i) m->FShowLine[i + 1] = Check(lines[i])->Checked();
+      m->FNotEmpty = Check("chkNotEmpty")->Checked();
+      module = m;
+      break;
+    }
+    case 36: {
+      auto* m = NewModule<TEXLClientList>(this, result);
+      TDBItemList* types = PanelList("edpTrnType");
+      m->FNeedTrnType = types && !types->All;
+      module = m;
+      break;
+    }
+    case 44: {
+      auto* m = NewModule<TEXLGroupClient>(this, result);
+      m->FMinGroupCount = PageControl<TSpinEdit>("seCount")->Value();
+      module = m;
+      break;
+    }
+    case 67: {
+      auto* m = NewModule<TEXLOdometrControl2>(this, result);
+      m->NormOfFuelRate = PageControl<TCurrencyEdit>("edtNormOfFuelRate2")->Value();
+      m->SelCards = FOdometrByCards ? 1 : 0;
+      m->UseCardMaxConsumption = Radio("rgOdometrControl2")->ItemIndex() == 1;
+      module = m;
+      break;
+    }
     case 57: {
       auto* m = NewModule<TEXLCardsClientParams>(this, result);
       m->ShowPurses = Check("chkEK")->Checked();
@@ -585,6 +622,13 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
   module->Who = GetClientKind();
   if (module->GetTitle().empty()) module->SetTitle(Item->Caption);
   module->SetPeriod(GetBeginDate(), GetEndDate());
+  if (index == 67) {
+    // The whole reporting month, to the end of its last day.
+    const TDateTime month = PageControl<TDateTimePicker>("dtpReportingMonth")->DateTime();
+    int year, number, day;
+    DecodeDate(month, year, number, day);
+    module->SetPeriod(EncodeDate(year, number, 1), EndOfTheMonth(month));
+  }
   module->UseCurrentRecord = ReportSettings1->UseCurrentRecord();
   result->SetOnSaveError([this](const std::string& Message, TObject*) { SaveErrorText = Message; });
   module->Prepare();

@@ -90,9 +90,8 @@ void ClientDeskControlDemo(TDemoContext& X) {
   TInserter employePhone(C, "EMPLOYE_PHONE", {"ID_EMPLOYE", "PHONE"});
   for (int e = 1; e <= employees; ++e) employePhone.Row({e, "+7 (495) 700-" + X.R.Digits(2) + "-" + X.R.Digits(2)});
 
-  // The centre controls odometer readings: its odometer reports are shown.
-  TInserter setting(C, "SETTING", {"NAME", "VALUE"});
-  setting.Row({"ODOMETR_OFFLINE", "1"});
+  // The readings are there for a centre that controls them (the setting
+  // ODOMETR_OFFLINE 1 shows the odometer reports; the demo centre leaves it off).
   // Vehicles of most cards, and the odometer readings of their fillings:
   // the distance a filling allows at 7 to 16 litres per 100 km.
   TInserter vehicle(C, "CARD_VEHICLE", {"ID_CARD", "MAX_CONSUMPTION", "PETROLTANK"});

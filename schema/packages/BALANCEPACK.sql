@@ -1901,6 +1901,96 @@ BEGIN
     ORDER BY f.GR_NOMER, CASE WHEN :PGROUPBYSRV = 1 THEN f.ID_SERVICE ELSE 0 END, f.DATEOF, f.ID;
 END;
 
+-- The client's fillings of the month with an odometer reading (see
+-- GET_ODOMETR_CONTROL), with the price of a litre; the services of the list
+-- C$_REP_ODOMETRCONTROL2_SRV (every one while it is empty).
+PROCEDURE GET_ODOMETR_CONTROL_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                PSELCARDS IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT f.GR_NOMER, f.CARD_HOLDER, f.DATEOF AS DATE_OF, f.POS_NAME, f.OPERATION_NAME, f.SERVICE_NAME,
+           f.ID_SERVICE AS SERVICE_ID, f.AMOUNT, f.ODOMETR, f.ODOMETR - COALESCE(f.PREV_ODOMETR, f.ODOMETR) AS DISTANCE,
+           CASE WHEN f.ODOMETR - COALESCE(f.PREV_ODOMETR, f.ODOMETR) > 0
+                THEN ROUND(ABS(f.AMOUNT) * 100 / (f.ODOMETR - f.PREV_ODOMETR), 2) END AS AVG_FUEL_RATE,
+           f.MAX_CONSUMPTION, f.PETROLTANK, f.AVG_SUMPRICE, f.AFTER_SUMPRICE, f.CHECK_NUM,
+           f.AVG_SUMPRICE AS PRICE_PER_LITRE
+    FROM V_ODOMETER_FILLING f
+    JOIN CLIENT c ON c.ID = f.ID_CLIENT
+    WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND f.DATEOF >= :PDATEOFSTART AND f.DATEOF <= :PDATEOFEND
+      AND (:PSELCARDS = 0 OR f.GR_NOMER IN (SELECT CAST(CAST(x.ID AS BIGINT) AS VARCHAR(20)) FROM X$TEMP_ID x
+                                            WHERE x.TYPE = 'ODOMETR'))
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_ODOMETRCONTROL2_SRV)
+           OR f.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
+                               WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_ODOMETRCONTROL2_SRV))
+    ORDER BY f.GR_NOMER, f.DATEOF, f.ID;
+END;
+
+-- A card's statistics for the month and the month before: the litres
+-- filled, the average consumption (litres per 100 km over the distance
+-- driven), their averages over the two months, the deviation of the
+-- month's consumption from the month before in per cent, and an anomaly
+-- code ("02" a deviation above 20 per cent, else "00").
+PROCEDURE GET_ODOMETR_CONTROL_2_DET(PGR_NUMBER IN VARCHAR2, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                    P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT y.DATE_OF, y.MONTH_AMOUNT, y.MONTH_AMOUNT_1, y.MONTH_AVG, y.MONTH_AVG_1,
+           ROUND((y.MONTH_AMOUNT + y.MONTH_AMOUNT_1) / 2, 3) AS AVG_AMOUNT,
+           ROUND((y.MONTH_AVG + y.MONTH_AVG_1) / 2, 2) AS AVG_AVG,
+           CASE WHEN y.MONTH_AVG_1 > 0 THEN ROUND((y.MONTH_AVG - y.MONTH_AVG_1) * 100 / y.MONTH_AVG_1, 2) ELSE 0 END
+             AS VARIANCE_AFC,
+           CASE WHEN y.MONTH_AVG_1 > 0 AND ABS(y.MONTH_AVG - y.MONTH_AVG_1) * 100 > 20 * y.MONTH_AVG_1 THEN '02'
+                ELSE '00' END AS ANOMALIES_CODE
+    FROM (SELECT MAX(x.DATEOF) AS DATE_OF,
+                 COALESCE(SUM(CASE WHEN x.CUR = 1 THEN x.AMOUNT END), 0) AS MONTH_AMOUNT,
+                 COALESCE(SUM(CASE WHEN x.CUR = 0 THEN x.AMOUNT END), 0) AS MONTH_AMOUNT_1,
+                 CASE WHEN SUM(CASE WHEN x.CUR = 1 THEN x.DISTANCE ELSE 0 END) > 0
+                      THEN ROUND(SUM(CASE WHEN x.CUR = 1 AND x.DISTANCE > 0 THEN x.AMOUNT ELSE 0 END) * 100
+                                 / SUM(CASE WHEN x.CUR = 1 THEN x.DISTANCE ELSE 0 END), 2) ELSE 0 END AS MONTH_AVG,
+                 CASE WHEN SUM(CASE WHEN x.CUR = 0 THEN x.DISTANCE ELSE 0 END) > 0
+                      THEN ROUND(SUM(CASE WHEN x.CUR = 0 AND x.DISTANCE > 0 THEN x.AMOUNT ELSE 0 END) * 100
+                                 / SUM(CASE WHEN x.CUR = 0 THEN x.DISTANCE ELSE 0 END), 2) ELSE 0 END AS MONTH_AVG_1
+          FROM (SELECT f.DATEOF, f.AMOUNT, f.ODOMETR - COALESCE(f.PREV_ODOMETR, f.ODOMETR) AS DISTANCE,
+                       CASE WHEN f.DATEOF >= :PDATEOFSTART THEN 1 ELSE 0 END AS CUR
+                FROM V_ODOMETER_FILLING f
+                WHERE f.GR_NOMER = :PGR_NUMBER AND f.DATEOF >= ADD_MONTHS(:PDATEOFSTART, -1)
+                  AND f.DATEOF <= :PDATEOFEND) x) y
+    WHERE y.DATE_OF IS NOT NULL;
+END;
+
+-- The client groups the client belongs to.
+PROCEDURE GET_CLN_GROUP(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT g.ID AS CROUP_ID, g.NAME AS CROUP_NAME
+    FROM CLIENT_GROUP_ITEM i
+    JOIN CLIENT_GROUP g ON g.ID = i.ID_GROUP
+    JOIN CLIENT c ON c.ID = i.ID_CLIENT
+    WHERE i.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+    ORDER BY g.ID;
+END;
+
+-- 1 when the client had a card transaction within the period (of the
+-- transaction types of the list C$_REP_AMOUNT_TRN_TYPE when
+-- P_NEED_TRN_TYPE is 1; an online servicing, top-up and write-off are the
+-- types 11, 24 and 25, others their operation), else 0.
+FUNCTION CHECK_CLIENT_ACTIVE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                             P_NEED_TRN_TYPE IN FLOAT) RETURN FLOAT
+BEGIN
+  RETURN CASE WHEN EXISTS (SELECT 1
+                           FROM (SELECT CASE WHEN t.IS_ONLINE = 1 AND t.OPERATION = 1 THEN 11
+                                             WHEN t.IS_ONLINE = 1 AND t.OPERATION = 2 THEN 24
+                                             WHEN t.IS_ONLINE = 1 AND t.OPERATION = 3 THEN 25
+                                             ELSE t.OPERATION END AS TRN_TYPE
+                                 FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                                 WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                                   AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) x
+                           WHERE :P_NEED_TRN_TYPE = 0
+                              OR x.TRN_TYPE IN (SELECT i.ID FROM X$TEMP_ID i
+                                                WHERE i.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_AMOUNT_TRN_TYPE))
+              THEN 1 ELSE 0 END;
+END;
+
 -- The client's servicings within the period per service and price (the
 -- client's price AFTER_PRICE): the quantity and what the client paid. With
 -- PNEEDFILTER 1 only the cards of the card groups listed under

@@ -527,39 +527,6 @@ BEGIN
   P8 := 0;
 END;
 
--- The postponed changes of a client's cards created within the period,
--- card by card: the states asked for (P_GENERATED_OP formed, P_SEND_OP
--- sent, P_REALIZED_OP realised, P_RETURNED_OP returned: 1 shows them), the
--- top-ups with P_SHOW_OP 1 and the write-offs with P_SHOW_OS 1. A formed or
--- sent change whose validity ended before the period's end is overdue
--- (END_DEADLINE 1); P_END_DEADLINE 1 keeps those not overdue, 2 the overdue
--- ones, 0 all.
-FUNCTION GET_OP_HISTORY(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
-                        P_GENERATED_OP IN FLOAT, P_SEND_OP IN FLOAT, P_REALIZED_OP IN FLOAT, P_RETURNED_OP IN FLOAT,
-                        P_END_DEADLINE IN FLOAT, P_SHOW_OP IN FLOAT, P_SHOW_OS IN FLOAT) RETURN CURSOR
-BEGIN
-  RETURN SELECT r.NUMBER_CARD, r.CREATE_TIME, r.STATE_NAME, r.INITIAL_SUMM, r.SERVICE_COUNT, r.BEGIN_PERIOD,
-                r.END_PERIOD, r.END_DEADLINE, r.SERVICE_NAME, r.OPERATION_DATE, r.ID_SERVICE
-         FROM (SELECT o.ID, k.GRAFNUM AS NUMBER_CARD, o.CREATE_TIME, o.STATE,
-                      CASE o.STATE WHEN 0 THEN 'Сформировано' WHEN 1 THEN 'Отправлено' WHEN 2 THEN 'Реализовано'
-                                   ELSE 'Возвращено' END AS STATE_NAME,
-                      o.INITIAL_SUMM, o.SERVICE_COUNT, o.BEGIN_PERIOD, o.END_PERIOD,
-                      CASE WHEN o.STATE IN (0, 1) AND o.END_PERIOD < :PDATEEND THEN 1 ELSE 0 END AS END_DEADLINE,
-                      s.NAME AS SERVICE_NAME, o.OPERATION_DATE, o.ID_SERVICE, o.KIND
-               FROM CARD_OP o
-               JOIN CARD k ON k.ID = o.ID_CARD
-               JOIN CLIENT c ON c.ID = o.ID_CLIENT
-               JOIN SERVICE s ON s.ID = o.ID_SERVICE
-               WHERE o.ID_CLIENT = :PID_CLIENT AND (c.WHO = :PWHO OR :PWHO NOT IN (0, 1))
-                 AND o.CREATE_TIME >= :PDATESTART AND o.CREATE_TIME <= :PDATEEND) r
-         WHERE ((r.STATE = 0 AND :P_GENERATED_OP = 1) OR (r.STATE = 1 AND :P_SEND_OP = 1)
-                OR (r.STATE = 2 AND :P_REALIZED_OP = 1) OR (r.STATE = 3 AND :P_RETURNED_OP = 1))
-           AND ((r.KIND = 0 AND :P_SHOW_OP = 1) OR (r.KIND = 1 AND :P_SHOW_OS = 1))
-           AND (:P_END_DEADLINE = 0 OR (:P_END_DEADLINE = 1 AND r.END_DEADLINE = 0)
-                OR (:P_END_DEADLINE = 2 AND r.END_DEADLINE = 1))
-         ORDER BY r.NUMBER_CARD, r.CREATE_TIME, r.ID;
-END;
-
 -- The postponed day-limit changes of the client's cards formed within the
 -- period, in the chosen states (P_GENERATED formed, P_SEND sent,
 -- P_REALIZED realised, P_RETURNED deleted); P_END_DEADLINE 1 only those
@@ -636,6 +603,82 @@ BEGIN
            AND a.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_BLNC_ACC_SECOND)
            AND (:P_ISNULLREMAINS = 0 OR a.BALANCE <> 0)
          ORDER BY a.ID_SERVICE;
+END;
+
+-- The client's data lines: ID 1 the name for reports, 2 the contract
+-- (with its date when P_PRINT_CONTRACT_TYPE is "1"), 3 INN, 4 KPP, 5 the
+-- address, 6 the phone, 7 the fax, 8 the e-mail, 9 the contact person,
+-- 10 the bank and 11 a note (the centre keeps neither), 12 the manager,
+-- 13 the actual address, 14 a line per card not withdrawn.
+FUNCTION GET_DATA_ON_CLIENTS2(P_CLIENTID IN FLOAT, P_WHO IN FLOAT, P_PRINT_CONTRACT_TYPE IN VARCHAR2)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT x.ID, x.name_info, x.info
+         FROM (SELECT 1 AS ID, 'Название для отчета' AS name_info, COALESCE(c.NAME_FOR_REPORT, c.NAME) AS info,
+                      '' AS ORD, c.ID AS ID_CLIENT, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 2, 'Договор',
+                      CASE WHEN :P_PRINT_CONTRACT_TYPE = '1' AND k.NUM IS NOT NULL
+                           THEN k.NUM || ' от ' || TO_CHAR(k.DATE_BEGIN, 'DD.MM.YYYY') ELSE c.DOGOVOR END,
+                      '', c.ID, c.WHO
+               FROM CLIENT c
+               LEFT JOIN CONTRACT k ON k.ID = (SELECT MIN(k2.ID) FROM CONTRACT k2 WHERE k2.ID_CLIENT = c.ID)
+               UNION ALL SELECT 3, 'ИНН', c.INN, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 4, 'КПП', c.KPP, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 5, 'Адрес', c.ADRESS, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 6, 'Телефон', p.PHONE, '', c.ID, c.WHO FROM CLIENT c LEFT JOIN CLIENT_PHONE p ON p.ID_CLIENT = c.ID
+               UNION ALL
+               SELECT 7, 'Факс', p.FAX, '', c.ID, c.WHO FROM CLIENT c LEFT JOIN CLIENT_PHONE p ON p.ID_CLIENT = c.ID
+               UNION ALL SELECT 8, 'e-mail', c.E_MAIL, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 9, 'Контактное лицо', c.CONTACT_FACE, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 10, 'Банк', CAST(NULL AS VARCHAR(100)), '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL SELECT 11, 'Примечание', CAST(NULL AS VARCHAR(100)), '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 12, 'Менеджер', e.F_I_O, '', c.ID, c.WHO
+               FROM CLIENT c
+               LEFT JOIN CLIENT_MANAGER m ON m.ID_CLIENT = c.ID
+               LEFT JOIN EMPLOYE e ON e.ID_CHELOVEKA = m.ID_CHELOVEKA
+               UNION ALL SELECT 13, 'Фактический адрес', c.REAL_ADDRESS, '', c.ID, c.WHO FROM CLIENT c
+               UNION ALL
+               SELECT 14, 'Карта', k.GRAFNUM, k.GRAFNUM, c.ID, c.WHO
+               FROM CLIENT c JOIN CARD k ON k.ID_CLIENT = c.ID
+               WHERE k.STATE <> 2) x
+         WHERE x.ID_CLIENT = :P_CLIENTID AND x.WHO = :P_WHO
+         ORDER BY x.ID, x.ORD;
+END;
+
+-- The postponed changes of a client's cards created within the period,
+-- card by card: the states asked for (P_GENERATED_OP formed, P_SEND_OP
+-- sent, P_REALIZED_OP realised, P_RETURNED_OP returned: 1 shows them), the
+-- top-ups with P_SHOW_OP 1 and the write-offs with P_SHOW_OS 1. A formed or
+-- sent change whose validity ended before the period's end is overdue
+-- (END_DEADLINE 1); P_END_DEADLINE 1 keeps those not overdue, 2 the overdue
+-- ones, 0 all.
+FUNCTION GET_OP_HISTORY(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                        P_GENERATED_OP IN FLOAT, P_SEND_OP IN FLOAT, P_REALIZED_OP IN FLOAT, P_RETURNED_OP IN FLOAT,
+                        P_END_DEADLINE IN FLOAT, P_SHOW_OP IN FLOAT, P_SHOW_OS IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.NUMBER_CARD, r.CREATE_TIME, r.STATE_NAME, r.INITIAL_SUMM, r.SERVICE_COUNT, r.BEGIN_PERIOD,
+                r.END_PERIOD, r.END_DEADLINE, r.SERVICE_NAME, r.OPERATION_DATE, r.ID_SERVICE
+         FROM (SELECT o.ID, k.GRAFNUM AS NUMBER_CARD, o.CREATE_TIME, o.STATE,
+                      CASE o.STATE WHEN 0 THEN 'Сформировано' WHEN 1 THEN 'Отправлено' WHEN 2 THEN 'Реализовано'
+                                   ELSE 'Возвращено' END AS STATE_NAME,
+                      o.INITIAL_SUMM, o.SERVICE_COUNT, o.BEGIN_PERIOD, o.END_PERIOD,
+                      CASE WHEN o.STATE IN (0, 1) AND o.END_PERIOD < :PDATEEND THEN 1 ELSE 0 END AS END_DEADLINE,
+                      s.NAME AS SERVICE_NAME, o.OPERATION_DATE, o.ID_SERVICE, o.KIND
+               FROM CARD_OP o
+               JOIN CARD k ON k.ID = o.ID_CARD
+               JOIN CLIENT c ON c.ID = o.ID_CLIENT
+               JOIN SERVICE s ON s.ID = o.ID_SERVICE
+               WHERE o.ID_CLIENT = :PID_CLIENT AND (c.WHO = :PWHO OR :PWHO NOT IN (0, 1))
+                 AND o.CREATE_TIME >= :PDATESTART AND o.CREATE_TIME <= :PDATEEND) r
+         WHERE ((r.STATE = 0 AND :P_GENERATED_OP = 1) OR (r.STATE = 1 AND :P_SEND_OP = 1)
+                OR (r.STATE = 2 AND :P_REALIZED_OP = 1) OR (r.STATE = 3 AND :P_RETURNED_OP = 1))
+           AND ((r.KIND = 0 AND :P_SHOW_OP = 1) OR (r.KIND = 1 AND :P_SHOW_OS = 1))
+           AND (:P_END_DEADLINE = 0 OR (:P_END_DEADLINE = 1 AND r.END_DEADLINE = 0)
+                OR (:P_END_DEADLINE = 2 AND r.END_DEADLINE = 1))
+         ORDER BY r.NUMBER_CARD, r.CREATE_TIME, r.ID;
 END;
 
 -- The client's servicings of the period by day, active service and price,

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,9 +59,11 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    // A centre that controls odometer readings: the window shows the odometer reports.
+    DBConnect("sqlite:" + Database)->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('ODOMETR_OFFLINE', '1')");
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
-    AllStatus = Run(console + " --report 8 --report 11 --report 37 --report 53 --report 54 --report 57 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
-                    " --set chkShowContactInfo=1 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"
+    AllStatus = Run(console + " --report 6 --report 8 --report 11 --report 36 --report 37 --report 44 --report 53 --report 54 --report 57 --report 67 --report 68 --report 39 --report 51 --report 56 --check all" + Quarter +
+                    " --set chkShowContactInfo=1 --set dtpReportingMonth=15.03.2024 --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2"
                     " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59' --mode save --folder '" +
                     (Home / "all").string() + "'");
     AllLog = Log();
@@ -149,7 +152,7 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   EXPECT_EQ(ReaderStatus, 0);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Home / "all")) ++files;
-  EXPECT_EQ(files, 10) << AllLog;
+  EXPECT_EQ(files, 14) << AllLog;
   // The service columns are cleared after the build, except report 11's.
   struct TCase {
     const char* Sheet;
@@ -158,7 +161,9 @@ TEST_F(ClientDeskControlCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   for (const TCase& c : {TCase{"TemporaryCredits", 9, 6}, {"ClientNotices", 9, 10}, {"BalanceAndLastNotice", 9, 11},
                          TCase{"OIL", 9, 15}, {"ClientOP", 8, 8}, {"BalanceOfAccount", 6, 13},
                          {"ClientCardAccountStatus", 9, 14}, {"OnlineParams", 7, 23},
-                         {"CardsClientParams", 7, 27}, {"OdometrControl", 8, 17}}) {
+                         {"CardsClientParams", 7, 27}, {"OdometrControl", 8, 17},
+                         {"OdometrControl2", 8, 15}, {"ClnGroup", 8, 4}, TCase{"ClientList", 0, 4},
+                         {"DataOnClients", 5, 8}}) {
     SCOPED_TRACE(c.Sheet);
     const TSheetCells& s = Sheet(All, c.Sheet);
     EXPECT_GT(s.LastRow, c.FirstRow + 2);
@@ -495,6 +500,105 @@ TEST_F(ClientDeskControlCatalogue, OdometerControlOfTheFillings) {
                                "AND x.DATEOF <= :E" + over);
   EXPECT_NE(Widths.find("OdometrControl volume marked " + std::to_string(static_cast<int>(exceeding.at("1")))),
             std::string::npos) << Widths;
+}
+
+// Report 67: the fillings of March, and per card the litres of March and
+// of February in its statistics block.
+TEST_F(ClientDeskControlCatalogue, MonthlyOdometerControlWithCardStatistics) {
+  const TSheetCells& s = Sheet(All, "OdometrControl2");
+  auto db = DBConnect("sqlite:" + Database);
+  // Litres per card number within [From, To).
+  auto litres = [&](int FromMonth, int ToMonth) {
+    std::map<long long, double> sums;
+    auto rows = db->OpenQuery("SELECT x.GR_NOMER, SUM(x.AMOUNT) FROM V_ODOMETER_FILLING x" + Firms +
+                                  "AND x.DATEOF >= :F AND x.DATEOF < :T GROUP BY x.GR_NOMER",
+                              {{"F", Variant(TDateTime(EncodeDate(2024, FromMonth, 1)))},
+                               {"T", Variant(TDateTime(EncodeDate(2024, ToMonth, 1)))}});
+    while (rows->Next()) sums[std::stoll(rows->Value(0).AsString())] = rows->Value(1).AsDouble();
+    return sums;
+  };
+  const auto march = litres(3, 4), february = litres(2, 3);
+  std::map<long long, double> filled, stated, before;
+  long long card = -1;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    if (s.At(row, 2) == "Карта:") card = std::llround(s.Num(row, 3));
+    if (card < 0) continue;
+    if (s.At(row, 2).rfind("2024-03", 0) == 0) filled[card] += s.Num(row, 9);
+    if (s.At(row, 2) == "Заправлено, л") {
+      stated[card] = s.Num(row, 6);
+      before[card] = s.Num(row, 7);
+    }
+    EXPECT_TRUE(s.At(row, 1).empty()) << row;
+  }
+  ASSERT_FALSE(march.empty());
+  EXPECT_EQ(filled.size(), march.size());
+  for (const auto& [number, sum] : march) {
+    SCOPED_TRACE(number);
+    EXPECT_NEAR(filled[number], sum, 0.005);
+    EXPECT_NEAR(stated[number], sum, 0.005);
+    EXPECT_NEAR(before[number], february.count(number) ? february.at(number) : 0.0, 0.005);
+  }
+}
+
+// Report 44: each client's groups; report 36: the clients with online
+// servicings, top-ups or write-offs within the quarter (the window's
+// default types), numbered without gaps.
+TEST_F(ClientDeskControlCatalogue, ClientGroupsAndTheRegisterOfActiveClients) {
+  const auto groups = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM CLIENT_GROUP_ITEM x" + Firms +
+                            "GROUP BY x.ID_CLIENT");
+  const TSheetCells& g = Sheet(All, "ClnGroup");
+  std::map<std::string, double> shown;
+  std::string client;
+  for (int row = 1; row <= g.LastRow; ++row) {
+    if (int id = ClientOf(g.At(row, 1)); id >= 0) client = std::to_string(id);
+    else if (!client.empty() && !g.At(row, 4).empty()) shown[client] += 1;
+  }
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(shown, groups);
+
+  const auto active = ByKey("SELECT CAST(c.ID AS VARCHAR(20)), 1 FROM CLIENT c WHERE c.WHO = 1 AND c.IN_WORK = 1 "
+                            "AND EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.DATEOF >= :B "
+                            "AND t.DATEOF <= :E AND t.IS_ONLINE = 1 AND t.OPERATION IN (1, 2, 3))");
+  const TSheetCells& r = Sheet(All, "ClientList");
+  std::map<std::string, double> listed;
+  for (int row = 2; row <= r.LastRow; ++row) {
+    EXPECT_EQ(r.Num(row, 1), row - 1);
+    listed[std::to_string(static_cast<int>(r.Num(row, 2)))] = 1;
+  }
+  ASSERT_FALSE(active.empty());
+  EXPECT_EQ(listed, active);
+}
+
+// Report 6: every data line that has a value, a line per card not
+// withdrawn, the card label on the first card line only.
+TEST_F(ClientDeskControlCatalogue, ClientDataLinesWithTheirCards) {
+  const auto cards = ByKey("SELECT CAST(x.ID_CLIENT AS VARCHAR(20)), COUNT(*) FROM CARD x" + Firms +
+                           "AND x.STATE <> 2 GROUP BY x.ID_CLIENT");
+  const auto inns = ByKey("SELECT CAST(c.ID AS VARCHAR(20)), 1 FROM CLIENT c WHERE c.WHO = 1 AND c.IN_WORK = 1 "
+                          "AND TRIM(COALESCE(c.INN, '')) <> ''");
+  const TSheetCells& s = Sheet(All, "DataOnClients");
+  std::map<std::string, double> cardLines, labels, inn;
+  std::string client, last;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) {
+      client = std::to_string(id);
+      continue;
+    }
+    if (client.empty() || s.At(row, 3).empty()) continue;
+    const std::string label = s.At(row, 1);
+    if (label == "ИНН :") inn[client] = 1;
+    if (label == "Карта :") labels[client] += 1;
+    if (label == "Карта :" || (label.empty() && last == "card")) {
+      cardLines[client] += 1;
+      last = "card";
+    } else {
+      last = label;
+    }
+  }
+  ASSERT_FALSE(cards.empty());
+  EXPECT_EQ(cardLines, cards);
+  for (const auto& [id, count] : cards) EXPECT_EQ(labels[id], 1) << id;
+  EXPECT_EQ(inn, inns);
 }
 
 }  // namespace

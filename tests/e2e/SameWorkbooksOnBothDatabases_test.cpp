@@ -236,8 +236,9 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 56, ClientControlOptions}, {"ClientDesk", 8, ClientControlOptions},
     {"ClientDesk", 42, ClientControlOptions}, {"ClientDesk", 68, ClientControlOptions},
     {"ClientDesk", 53, ClientControlOptions}, {"ClientDesk", 57, ClientControlOptions},
-    {"ClientDesk", 54, ClientControlOptions},
     {"GeneralDesk", 30, GeneralFirmsOptions},
+    {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
+    {"ClientDesk", 6, ClientControlOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
