@@ -46,7 +46,8 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {7, "Кредитование_на_ТО"},
                                                                  {14, "Оборот_по_первым_кредитованиям_карт_на_ТО"},
                                                                  {9, "Отчет_по_операторским_картам"},
-                                                                 {10, "Оборот_по_обслуживанию-2"}};
+                                                                 {10, "Оборот_по_обслуживанию-2"},
+                                                                 {27, "Оборот_по_клиентам_с_учетом_смен_на_терминале"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -304,6 +305,36 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   EXPECT_NEAR(std::abs(SumWhere(operatorCards, 2, "Итого по отчету", 7)),
               Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE ID_OPER_CARD IS NOT NULL AND TYPE_TRN IN (15, 17) "
                      "AND DATEOF >= :B AND DATEOF <= :E"),
+              0.01);
+
+  // Report 27 (own clients, the page's default): the report's total.
+  const TCells clientShifts = Read(Saved(Home / "out", "Оборот_по_клиентам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(clientShifts, 2, "Итого по отчету", 17),
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT JOIN "
+                     "EMITENT ce ON ce.ID = c.ID_EMITENT WHERE ce.IS_OWN = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E"),
+              0.01);
+
+  // On the outlet-group page: report 24 (every client group) and report 27
+  // by outlet groups.
+  const fs::path groupsFolder = Home / "groups";
+  fs::create_directories(groupsFolder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 24 --report 27 --set "
+                "PageControl2=tsPOSGroups --records V_POSGROUP --check all --period '" + Period +
+                "' --mode save --folder '" + groupsFolder.string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells clientGroups = Read(Saved(groupsFolder, "Оборот_групп_клиентов_по_группам_ТО"));
+  EXPECT_NEAR(SumWhere(clientGroups, 2, "Итого по отчету", 9),
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = "
+                     "v.ID_EMITENT AND gi.ID_POS = v.ID_POS JOIN CLIENT_GROUP_ITEM ci ON ci.ID_CLIENT = v.ID_CLIENT "
+                     "JOIN CLIENT_GROUP g ON g.ID = ci.ID_GROUP AND g.WHO = v.WHO WHERE v.DATEOF >= :B AND "
+                     "v.DATEOF <= :E"),
+              0.01);
+  const TCells groupShifts = Read(Saved(groupsFolder, "Оборот_по_клиентам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(groupShifts, 2, "Итого по отчету", 17),
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = "
+                     "v.ID_EMITENT AND gi.ID_POS = v.ID_POS JOIN CLIENT c ON c.ID = v.ID_CLIENT JOIN EMITENT ce ON "
+                     "ce.ID = c.ID_EMITENT WHERE ce.IS_OWN = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E"),
               0.01);
 
   // Report 3: the shifts add up to the quarter.
