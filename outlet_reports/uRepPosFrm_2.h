@@ -109,6 +109,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // pages 24 and 27: client groups by outlet group, clients with shifts
   TEditPanel *edpClientGroupFull, *edpClient;
   TCheckBox* chbTurOvByPriceTerShftAlnEmClns;
+  // page 23: card turnover (its outlet detail is chkDetailByPOS)
+  TCheckBox* chkShowTotalSum;
+  TRadioGroup* rgSortingBlock;
   // page 8: turnover by clients-3
   TCheckBox* chkSepareteReports;
   TCheckBox *CheckBoxShowSumprice, *chkShowGroup, *chkSplitBalance;

@@ -16,6 +16,7 @@
 #include "EXLPOSClntTrnRep.h"
 #include "uEXLOperCardReport.h"
 #include "uEXLGroupPosGroupClient.h"
+#include "uEXLCardTurnover.h"
 #include "EXLClntRep2.h"
 #include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
@@ -177,6 +178,14 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 8: module = NewClientKindReport(result); break;
     case 7: module = NewCreditingReport(result); break;
     case 14: module = NewModule<TEXLCreditPOS>(this, result); break;
+    case 23: {
+      auto* m = NewModule<TEXLCardTurnover>(this, result);
+      m->ShowTotal = chkShowTotalSum->Checked();
+      m->Sort = rgSortingBlock->ItemIndex();
+      m->DetailByPOS = chkDetailByPOS->Checked();
+      module = m;
+      break;
+    }
     case 24:
       LoadClientGroups();
       module = NewModule<TEXLGroupPosGroupClientDM>(this, result);

@@ -414,6 +414,8 @@ void TRepPosFrm_2::CreateParamPages() {
     panSelClient2->Edit->SetText(TranslateAplText(rstrAll));
   };
 
+  chkShowTotalSum = pages[23].Check("chkShowTotalSum", "Отображать общий итог по услугам");
+  rgSortingBlock = pages[23].Radio("rgSortingBlock", "Сортировка по", {"карте и услуге", "услуге и карте"});
   chkDetailByPOS = pages[23].Check("chkDetailByPOS", "Детализация по ТО");
 
   pages[24].Label("Группы клиентов");

@@ -863,3 +863,30 @@ BEGIN
                         AND x.ID = CASE WHEN c.WHO = 1 THEN 2 ELSE 3 END))
     ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.SERVICE, v.DATEOF, v.ID;
 END;
+
+-- Card turnover at the outlet (group): per card and service, per outlet
+-- unless the group is asked without the detail by outlet (P_IS_WITH_POS 0),
+-- when the outlet keys are 0 and the name empty.
+FUNCTION GET_CARD_TURNOVER(P_POS_ID IN NUMBER, P_FILIAL_ID IN NUMBER, P_EMITENT_ID IN NUMBER, P_IS_WITH_POS IN NUMBER,
+                           IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_SERVICE, r.SERVICE, r.ID_POS, SUM(r.AMOUNT) AS AMOUNT, SUM(r.AFTER_SUMPRICE) AS AFTER_SUMPRICE,
+                r.CARDGRAFNUM, r.ID_EMITENT, r.ID_FILIAL, r.POS_NAME
+         FROM (SELECT v.ID_SERVICE, v.SERVICE_NAME AS SERVICE, v.AMOUNT, v.AFTER_SUMPRICE, v.GRAF_NUM AS CARDGRAFNUM,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN 0 ELSE v.ID_POS END AS ID_POS,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN 0 ELSE v.ID_EMITENT END
+                        AS ID_EMITENT,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN 0 ELSE p.ID_FILIALA END
+                        AS ID_FILIAL,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN '' ELSE v.POS_NAME END
+                        AS POS_NAME
+               FROM V_SERVICING_TRN v
+               JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))) r
+         GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.CARDGRAFNUM, r.ID_SERVICE, r.SERVICE
+         ORDER BY r.ID_EMITENT, r.ID_POS, r.CARDGRAFNUM, r.ID_SERVICE;
+END;

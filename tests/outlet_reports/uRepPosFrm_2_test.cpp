@@ -23,6 +23,7 @@
 #include "EXLPOSClntTrnRep.h"
 #include "uEXLOperCardReport.h"
 #include "uEXLGroupPosGroupClient.h"
+#include "uEXLCardTurnover.h"
 #include "ClientGroupOncePickers.h"
 #include "EXLClntRep.h"
 #include "EXLClntRep2.h"
@@ -540,7 +541,7 @@ TEST_F(RepPosWindowTest, TheCreditingAndClientKindReportsGetTheirPagesOptions) {
   EXPECT_EQ(kinds->FirmGroups->GetCount(), 0);
 }
 
-// Reports 24 and 27: every client group goes under its key when none is
+// Reports 23, 24 and 27: the card turnover's options; every client group goes under its key when none is
 // picked, the picked ones otherwise; the picked clients by kind and name.
 TEST_F(RepPosWindowTest, TheClientGroupAndShiftReportsWriteTheirSelections) {
   IEXLReportDMPtr report = Form(24, Window->OraQuery1);
@@ -561,6 +562,14 @@ TEST_F(RepPosWindowTest, TheClientGroupAndShiftReportsWriteTheirSelections) {
                                 std::to_string(group) + ")"),
             1);
   EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_SECONDARY_ID WHERE TYPE = 'REP_GROUP_CLIENT'"), 1);
+  Window->chkShowTotalSum->SetChecked(true);
+  Window->rgSortingBlock->SetItemIndex(1);
+  report = Form(23, Window->OraQuery1);
+  auto* cards = dynamic_cast<TEXLCardTurnover*>(report.get());
+  ASSERT_NE(cards, nullptr);
+  EXPECT_TRUE(cards->ShowTotal);
+  EXPECT_EQ(cards->Sort, 1);
+  EXPECT_FALSE(cards->DetailByPOS);  // outlets: the detail is for groups only
   Window->chbTurOvByPriceTerShftAlnEmClns->SetChecked(true);
   report = Form(27, Window->OraQuery1);
   auto* shifts = dynamic_cast<TEXLPOSClntSrvWorkline*>(report.get());
