@@ -183,6 +183,8 @@ void TRepPosFrm_2::CreateDataSets() {
   AddField(OraQuery1, "USE_ALTERN_MEASUREMENT", ftInteger, 0, "Альтер. ед. изм.", true);
   OraQuery1->OnCalcFields = [this](TDataSet* D) { OraQuery1CalcFields(D); };
 
+  oquGroup = Designed<TOraQuery>(this, "oquGroup");
+  oquGroup->SetSQLText("SELECT ID, WHO FROM &shema.V_GROUP ORDER BY ID");
   V_POSGROUP = Designed<TOraQuery>(this, "V_POSGROUP");
   V_POSGROUP->SetSQLText(std::string("SELECT DECODE(x.guid_service, NULL, '-', '+') AS RCHECK,\n") +
                          "       v.id, v.name, v.description, v.id_firm, v.firm_name, v.firm_inn, v.E_MAIL,\n"

@@ -65,6 +65,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
 
   TOraQuery* V_POSGROUP;
   TOraQuery* V_POSGROUPITEM;
+  TOraQuery* oquGroup;  // every client group: the choice "all" of report 24
   TClientDataSet* DS_TempReport;
   TOraPackage* opTempTable;
   TOraPackage* Pack;
@@ -105,6 +106,12 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // pages 9 and 10: operator cards, turnover by servicings-2
   TRadioGroup* rgOrdersOPER;
   TCheckBox *chbCardHolder, *chkUseIBSTrn2;
+  // pages 24 and 27: client groups by outlet group, clients with shifts
+  TEditPanel *edpClientGroupFull, *edpClient;
+  TCheckBox* chbTurOvByPriceTerShftAlnEmClns;
+  // page 23: card turnover (its outlet detail is chkDetailByPOS)
+  TCheckBox* chkShowTotalSum;
+  TRadioGroup* rgSortingBlock;
   // page 8: turnover by clients-3
   TCheckBox* chkSepareteReports;
   TCheckBox *CheckBoxShowSumprice, *chkShowGroup, *chkSplitBalance;
@@ -147,6 +154,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstVATClients() const { return FLists[ilVATClients].get(); }
   TDBItemList* lstGroupFirm() const { return FLists[ilGroupFirm].get(); }
   TDBItemList* lstGroupPerson() const { return FLists[ilGroupPerson].get(); }
+  TDBItemList* lstClientGroups() const { return FLists[ilClientGroups].get(); }
+  TDBItemList* lstShiftClients27() const { return FLists[ilShiftClients27].get(); }
 
   // --- Window state ----------------------------------------------------------------------------------
   uint8_t MasterKind = 0;
@@ -209,7 +218,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
  private:
   enum TItemListIndex { ilPosTurnoverClients, ilPriceClients, ilEmitentGroup, ilDailyCards, ilDailyClients, ilLockedEmitents,
                         ilShiftCards, ilShiftClients, ilPriceShiftCards, ilPriceShiftClients,
-                        ilTurnoverClients, ilVATClients, ilGroupFirm, ilGroupPerson, ilCount };
+                        ilTurnoverClients, ilVATClients, ilGroupFirm, ilGroupPerson, ilClientGroups, ilShiftClients27, ilCount };
 
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
@@ -242,6 +251,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewClientVATReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewClientKindReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewCreditingReport(IEXLReportDMPtr& Interface);
+  void LoadClientGroups();
+  void LoadClientNameList();
   TEXLBasePOSZKRepDM* NewShiftServiceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewShiftPriceReport(IEXLReportDMPtr& Interface);
   // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.

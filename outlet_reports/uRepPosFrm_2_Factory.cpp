@@ -15,6 +15,8 @@
 #include "EXLCreditingRep.h"
 #include "EXLPOSClntTrnRep.h"
 #include "uEXLOperCardReport.h"
+#include "uEXLGroupPosGroupClient.h"
+#include "uEXLCardTurnover.h"
 #include "EXLClntRep2.h"
 #include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
@@ -176,6 +178,25 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 8: module = NewClientKindReport(result); break;
     case 7: module = NewCreditingReport(result); break;
     case 14: module = NewModule<TEXLCreditPOS>(this, result); break;
+    case 23: {
+      auto* m = NewModule<TEXLCardTurnover>(this, result);
+      m->ShowTotal = chkShowTotalSum->Checked();
+      m->Sort = rgSortingBlock->ItemIndex();
+      m->DetailByPOS = chkDetailByPOS->Checked();
+      module = m;
+      break;
+    }
+    case 24:
+      LoadClientGroups();
+      module = NewModule<TEXLGroupPosGroupClientDM>(this, result);
+      break;
+    case 27: {
+      LoadClientNameList();
+      auto* m = NewModule<TEXLPOSClntSrvWorkline>(this, result);
+      m->SelectType = chbTurOvByPriceTerShftAlnEmClns->Checked() ? 3 : 2;
+      module = m;
+      break;
+    }
     case 9: {
       auto* m = NewModule<TEXLOperCardReport>(this, result);
       m->OperCardOrder = rgOrdersOPER->ItemIndex();
@@ -407,4 +428,34 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewCreditingReport(IEXLReportDMPtr& Interface)
   m->ShowPosAddress = chShowPOSAdress->Checked();
   m->SetGroupBy(rgrGroup->ItemIndex());
   return m;
+}
+
+// Report 24: the picked client groups as (id, kind), or every group when
+// none is picked.
+void TRepPosFrm_2::LoadClientGroups() {
+  const Variant key(opTempTable->VariableByName("C$_REP_GROUP_CLIENT").AsString());
+  opTempTable->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {key});
+  TDBItemList* groups = lstClientGroups();
+  if (!groups->All && groups->GetCount() > 0 && edpClientGroupFull->Edit->Text() != TranslateAplText(rstrAll)) {
+    for (const auto& item : groups->Items())
+      opTempTable->ExecProc("INS_X$TEMP_SECONDARY_ID", {key, item->Keys.GetElement(0), item->Keys.GetElement(1)});
+    return;
+  }
+  oquGroup->Close();
+  oquGroup->Open();
+  for (oquGroup->First(); !oquGroup->Eof(); oquGroup->Next())
+    opTempTable->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                          {key, oquGroup->FieldByName("ID")->Value(), oquGroup->FieldByName("WHO")->Value()});
+  oquGroup->Close();
+}
+
+// Report 27: the picked clients by kind (2 firms, 3 private persons) and name.
+void TRepPosFrm_2::LoadClientNameList() {
+  const Variant key("REP_POS_TRN_WRLPR_CL");
+  opTempTable->ExecProc("CLEAR_X$TEMP_CLIENT_NAME", {key});
+  TDBItemList* clients = lstShiftClients27();
+  if (clients->All) return;
+  for (const auto& item : clients->Items())
+    opTempTable->ExecProc("INS_X$TEMP_CLIENT_NAME", {key, Variant(item->Keys.GetElement(1).AsInteger() == 1 ? 2 : 3),
+                                                     item->Keys.GetElement(5)});
 }

@@ -4,6 +4,7 @@
 
 #include "LangPack.h"
 #include "ClientGroupOncePickers.h"
+#include "IssuerPickers.h"
 #include "OutletPickers.h"
 #include "Pickers.h"
 #include "SysUtils.h"
@@ -413,7 +414,40 @@ void TRepPosFrm_2::CreateParamPages() {
     panSelClient2->Edit->SetText(TranslateAplText(rstrAll));
   };
 
+  chkShowTotalSum = pages[23].Check("chkShowTotalSum", "Отображать общий итог по услугам");
+  rgSortingBlock = pages[23].Radio("rgSortingBlock", "Сортировка по", {"карте и услуге", "услуге и карте"});
   chkDetailByPOS = pages[23].Check("chkDetailByPOS", "Детализация по ТО");
+
+  pages[24].Label("Группы клиентов");
+  edpClientGroupFull = pages[24].Panel("edpClientGroupFull");
+  edpClientGroupFull->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientGroupFull(Session, Shema, *lstClientGroups())) {
+      lstClientGroups()->All = false;
+      edpClientGroupFull->Edit->SetText(ListText(*lstClientGroups()));
+    }
+  };
+  edpClientGroupFull->OnDeleteClick = [this](TObject*, bool& Handled) {
+    Handled = true;
+    lstClientGroups()->Clear();
+    lstClientGroups()->All = true;
+    edpClientGroupFull->Edit->SetText(TranslateAplText(rstrAll));
+  };
+  pages[27].Label("Клиенты");
+  edpClient = pages[27].Panel("edpClient");
+  edpClient->OnClick = [this](TObject*) {
+    if (PickerLib::GetClientList(Session, Shema, *lstShiftClients27())) {
+      lstShiftClients27()->All = false;
+      edpClient->Edit->SetText(ListText(*lstShiftClients27()));
+    }
+  };
+  edpClient->OnDeleteClick = [this](TObject*, bool& Handled) {
+    Handled = true;
+    lstShiftClients27()->Clear();
+    lstShiftClients27()->All = true;
+    edpClient->Edit->SetText(TranslateAplText(rstrAll));
+  };
+  chbTurOvByPriceTerShftAlnEmClns =
+      pages[27].Check("chbTurOvByPriceTerShftAlnEmClns", "Учитывать клиентов других эмитентов");
   chkEmitShowPosAddress = pages[26].Check("chkEmitShowPosAddress", "Отображать адрес ТО");
   dtpAgentDate = pages[29].Make<TDateTimePicker>("dtpAgentDate");
 }
@@ -421,7 +455,7 @@ void TRepPosFrm_2::CreateParamPages() {
 void TRepPosFrm_2::InitParamPageValues() {
   for (TEditPanel* panel :
        {edpnlPosTurnoverClients, edpanClientSelect, panSelClient, panSelClient2, edpanGroupEmitent, EditPanel_CRDDaily, EditPanel_CLNTDaily,
-        edpnlEmitents, EditPanel_CRD, EditPanel_CLNT, EditPanel_CRDPrice, EditPanel_CLNTprice})
+        edpnlEmitents, EditPanel_CRD, EditPanel_CLNT, EditPanel_CRDPrice, EditPanel_CLNTprice, edpClientGroupFull, edpClient})
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());

@@ -810,3 +810,83 @@ BEGIN
          ORDER BY ok.GRAFNUM, s.NAME,
                   CASE WHEN :P_ORDER = 'CARD' THEN k.GRAFNUM END, a.DATEOF, k.GRAFNUM, a.ID;
 END;
+
+-- Turnover of client groups by outlet group: per client group listed under
+-- REP_GROUP_CLIENT (its id and kind, 1 firms, 0 private persons) and
+-- service, what its members took at the group's outlets. A client in two
+-- listed groups counts in each.
+PROCEDURE GET_GROUP_POS_GROUP_CLIENT(PID_GRPOS IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                     P_POSGROUPNAME OUT VARCHAR2, DATASET OUT CURSOR)
+BEGIN
+  P_POSGROUPNAME := (SELECT NAME FROM POS_GROUP WHERE ID = :PID_GRPOS);
+  OPEN DATASET FOR
+    SELECT g.ID AS ID_GROUP_CLIENT, g.NAME AS GROUP_CLN_NAME, v.ID_SERVICE, v.SERVICE,
+           ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+           ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCONT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS AND gi.ID_GROUP = :PID_GRPOS
+    JOIN CLIENT_GROUP_ITEM ci ON ci.ID_CLIENT = v.ID_CLIENT
+    JOIN CLIENT_GROUP g ON g.ID = ci.ID_GROUP AND g.WHO = v.WHO
+    JOIN X$TEMP_SECONDARY_ID x ON x.TYPE = 'REP_GROUP_CLIENT' AND x.ID = g.ID AND x.SID = g.WHO
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+    GROUP BY g.ID, g.NAME, v.ID_SERVICE, v.SERVICE
+    ORDER BY g.NAME, g.ID, v.ID_SERVICE;
+END;
+
+-- Turnover by clients with terminal shifts: every servicing at the outlet
+-- (group) by terminal, shift and service. PSELECT_TYPE 2 keeps the own
+-- issuers' clients, 3 also those of other issuers; when clients are listed
+-- under REP_POS_TRN_WRLPR_CL (their kind as ID: 2 firms, 3 private persons,
+-- and their name) only those. P_SHOW_PRICE is kept for callers.
+PROCEDURE GET_POS_WITH_WORK(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                            PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, P_SHOW_PRICE IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.ID_CLIENT, v.WHO, c.NAME AS CLIENT_NAME, v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE AS PRICE, v.AMOUNT,
+           v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT AS DISCOUNT, v.AFTER_SUMPRICE, v.NUM_TERMINAL AS TERMINAL,
+           w.NAME AS WORKLINE_NAME, w.ID AS ID_WORKLINE, v.DATEOF AS TRN_DATETIME, v.GRAF_NUM AS CARD_NUMBER,
+           v.POS_PRICE AS TERM_PRICE, v.POS_SUMPRICE, v.OPERATION
+    FROM V_SERVICING_TRN v
+    JOIN TRN t ON t.ID = v.ID
+    JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
+    JOIN CLIENT c ON c.ID = v.ID_CLIENT
+    JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND (ce.IS_OWN = 1 OR :PSELECT_TYPE = 3)
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRLPR_CL')
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                      WHERE x.TYPE = 'REP_POS_TRN_WRLPR_CL' AND x.NAME = c.NAME
+                        AND x.ID = CASE WHEN c.WHO = 1 THEN 2 ELSE 3 END))
+    ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.SERVICE, v.DATEOF, v.ID;
+END;
+
+-- Card turnover at the outlet (group): per card and service, per outlet
+-- unless the group is asked without the detail by outlet (P_IS_WITH_POS 0),
+-- when the outlet keys are 0 and the name empty.
+FUNCTION GET_CARD_TURNOVER(P_POS_ID IN NUMBER, P_FILIAL_ID IN NUMBER, P_EMITENT_ID IN NUMBER, P_IS_WITH_POS IN NUMBER,
+                           IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_SERVICE, r.SERVICE, r.ID_POS, SUM(r.AMOUNT) AS AMOUNT, SUM(r.AFTER_SUMPRICE) AS AFTER_SUMPRICE,
+                r.CARDGRAFNUM, r.ID_EMITENT, r.ID_FILIAL, r.POS_NAME
+         FROM (SELECT v.ID_SERVICE, v.SERVICE_NAME AS SERVICE, v.AMOUNT, v.AFTER_SUMPRICE, v.GRAF_NUM AS CARDGRAFNUM,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN 0 ELSE v.ID_POS END AS ID_POS,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN 0 ELSE v.ID_EMITENT END
+                        AS ID_EMITENT,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN 0 ELSE p.ID_FILIALA END
+                        AS ID_FILIAL,
+                      CASE WHEN :IS_GROUP = 1 AND COALESCE(:P_IS_WITH_POS, 0) = 0 THEN '' ELSE v.POS_NAME END
+                        AS POS_NAME
+               FROM V_SERVICING_TRN v
+               JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))) r
+         GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.CARDGRAFNUM, r.ID_SERVICE, r.SERVICE
+         ORDER BY r.ID_EMITENT, r.ID_POS, r.CARDGRAFNUM, r.ID_SERVICE;
+END;

@@ -105,3 +105,6 @@ END;
 -- Report lists of the outlet client turnovers.
 CONSTANT C$_REP_CLN_TURN_LIST VARCHAR2 := 'REP_CLN_TURN_LIST';
 CONSTANT C$_REP_CLIENTS_WITH_NDS VARCHAR2 := 'REP_CLIENTS_WITH_NDS';
+
+-- Client groups of the outlet-group report of client groups (group id, kind).
+CONSTANT C$_REP_GROUP_CLIENT VARCHAR2 := 'REP_GROUP_CLIENT';

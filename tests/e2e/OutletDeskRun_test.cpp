@@ -46,7 +46,9 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {7, "Кредитование_на_ТО"},
                                                                  {14, "Оборот_по_первым_кредитованиям_карт_на_ТО"},
                                                                  {9, "Отчет_по_операторским_картам"},
-                                                                 {10, "Оборот_по_обслуживанию-2"}};
+                                                                 {10, "Оборот_по_обслуживанию-2"},
+                                                                 {27, "Оборот_по_клиентам_с_учетом_смен_на_терминале"},
+                                                                 {23, "Оборот_по_картам"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -134,7 +136,7 @@ class OutletDeskRun : public ::testing::Test {
 TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralDesk) {
   std::string command = Bin + "zkconsole --db '" + Database + "' run OutletDesk";
   for (const auto& [index, caption] : BuiltReports) command += " --report " + std::to_string(index);
-  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1 --set CheckBoxShowSumprice=1 --set chkSplitBalance=1 --mode save --folder '" +
+  command += " --check all --period '" + Period + "' --set CheckBox1=1 --set chbAmountSummary=1 --set chkOneTerminal=1 --set CheckBoxShowSumprice=1 --set chkSplitBalance=1 --set chkShowTotalSum=1 --mode save --folder '" +
              (Home / "out").string() + "'";
   ASSERT_EQ(Run(command), 0) << Text("console.log");
 
@@ -304,6 +306,57 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   EXPECT_NEAR(std::abs(SumWhere(operatorCards, 2, "Итого по отчету", 7)),
               Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE ID_OPER_CARD IS NOT NULL AND TYPE_TRN IN (15, 17) "
                      "AND DATEOF >= :B AND DATEOF <= :E"),
+              0.01);
+
+  // Report 27 (own clients, the page's default): the report's total.
+  const TCells clientShifts = Read(Saved(Home / "out", "Оборот_по_клиентам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(clientShifts, 2, "Итого по отчету", 17),
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT JOIN "
+                     "EMITENT ce ON ce.ID = c.ID_EMITENT WHERE ce.IS_OWN = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E"),
+              0.01);
+
+  // Report 23 (by outlets, with the report's totals by service): the
+  // report's total, and its totals by service after "Итого по услугам:".
+  const TCells cardTurnover = Read(Saved(Home / "out", "Оборот_по_картам"));
+  const double quarter = Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E");
+  EXPECT_NEAR(SumWhere(cardTurnover, 2, "Итого по отчету", 9), quarter, 0.01);
+  int cardServices = 0;
+  for (const auto& [at, text] : cardTurnover)
+    if (text == "Итого по услугам:") cardServices = at.first;
+  ASSERT_GT(cardServices, 0);
+  double byService = 0;
+  for (int row = cardServices + 2; cardTurnover.count({row, 7}); ++row) byService += std::stod(cardTurnover.at({row, 9}));
+  EXPECT_NEAR(byService, quarter, 0.01);
+
+  // On the outlet-group page: report 24 (every client group), report 27 and
+  // report 23 by outlet groups.
+  const fs::path groupsFolder = Home / "groups";
+  fs::create_directories(groupsFolder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 24 --report 27 --report 23 --set "
+                "PageControl2=tsPOSGroups --records V_POSGROUP --check all --period '" + Period +
+                "' --mode save --folder '" + groupsFolder.string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells clientGroups = Read(Saved(groupsFolder, "Оборот_групп_клиентов_по_группам_ТО"));
+  EXPECT_NEAR(SumWhere(clientGroups, 2, "Итого по отчету", 9),
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = "
+                     "v.ID_EMITENT AND gi.ID_POS = v.ID_POS JOIN CLIENT_GROUP_ITEM ci ON ci.ID_CLIENT = v.ID_CLIENT "
+                     "JOIN CLIENT_GROUP g ON g.ID = ci.ID_GROUP AND g.WHO = v.WHO WHERE v.DATEOF >= :B AND "
+                     "v.DATEOF <= :E"),
+              0.01);
+  const TCells groupCards = Read(Saved(groupsFolder, "Оборот_по_картам"));
+  double groupCardsTotal = 0;
+  for (const auto& [at, text] : groupCards)
+    if (at.second == 2 && text.rfind("Итого по группе [", 0) == 0) groupCardsTotal += std::stod(groupCards.at({at.first, 10}));
+  EXPECT_NEAR(groupCardsTotal,
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = "
+                     "v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND v.DATEOF <= :E"),
+              0.01);
+  const TCells groupShifts = Read(Saved(groupsFolder, "Оборот_по_клиентам_с_учетом_смен_на_терминале"));
+  EXPECT_NEAR(SumWhere(groupShifts, 2, "Итого по отчету", 17),
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = "
+                     "v.ID_EMITENT AND gi.ID_POS = v.ID_POS JOIN CLIENT c ON c.ID = v.ID_CLIENT JOIN EMITENT ce ON "
+                     "ce.ID = c.ID_EMITENT WHERE ce.IS_OWN = 1 AND v.DATEOF >= :B AND v.DATEOF <= :E"),
               0.01);
 
   // Report 3: the shifts add up to the quarter.

@@ -48,6 +48,11 @@ const char* const OutletClientsFEOptions = " --check all --set chkShowTrn=0 --se
                                            " --set chkTurnoverByClientTermPrice=1 --set chkShowSRVTotal=1";
 // Report 8 with costs and the totals per client kind.
 const char* const OutletClientKindOptions = " --check all --set CheckBoxShowSumprice=1 --set chkSplitBalance=1";
+// Report 23 with the report's totals, by service and card.
+const char* const OutletCardsOptions = " --check all --set chkShowTotalSum=1 --set rgSortingBlock=1";
+// The outlet-group page (reports 23, 24 and 27 by outlet groups).
+const char* const OutletGroupsOptions = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                        " --set chbTurOvByPriceTerShftAlnEmClns=1";
 // Report 10 with the card holders; report 9 sorted by the client's card.
 const char* const OutletTrn2Options = " --check all --set chbCardHolder=1 --set chkUseIBSTrn2=1 --set rgOrdersOPER=1";
 // Report 7 with every operation kind, sorted by card, by services, with the emission.
@@ -168,6 +173,8 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 8, OutletOptions},     {"OutletDesk", 8, OutletClientKindOptions},
     {"OutletDesk", 7, OutletOptions},     {"OutletDesk", 7, OutletCreditingOptions},  {"OutletDesk", 14, OutletOptions},
     {"OutletDesk", 9, OutletOptions},     {"OutletDesk", 10, OutletOptions},    {"OutletDesk", 10, OutletTrn2Options},
+    {"OutletDesk", 27, OutletOptions},    {"OutletDesk", 24, OutletGroupsOptions}, {"OutletDesk", 27, OutletGroupsOptions},
+    {"OutletDesk", 23, OutletOptions},    {"OutletDesk", 23, OutletCardsOptions},  {"OutletDesk", 23, OutletGroupsOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

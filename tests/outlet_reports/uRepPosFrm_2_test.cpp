@@ -22,6 +22,8 @@
 #include "EXLCreditingRep.h"
 #include "EXLPOSClntTrnRep.h"
 #include "uEXLOperCardReport.h"
+#include "uEXLGroupPosGroupClient.h"
+#include "uEXLCardTurnover.h"
 #include "ClientGroupOncePickers.h"
 #include "EXLClntRep.h"
 #include "EXLClntRep2.h"
@@ -537,6 +539,46 @@ TEST_F(RepPosWindowTest, TheCreditingAndClientKindReportsGetTheirPagesOptions) {
   kinds = dynamic_cast<TEXLClntKind*>(report.get());
   ASSERT_NE(kinds, nullptr);
   EXPECT_EQ(kinds->FirmGroups->GetCount(), 0);
+}
+
+// Reports 23, 24 and 27: the card turnover's options; every client group goes under its key when none is
+// picked, the picked ones otherwise; the picked clients by kind and name.
+TEST_F(RepPosWindowTest, TheClientGroupAndShiftReportsWriteTheirSelections) {
+  IEXLReportDMPtr report = Form(24, Window->OraQuery1);
+  EXPECT_NE(dynamic_cast<TEXLGroupPosGroupClientDM*>(report.get()), nullptr);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_SECONDARY_ID WHERE TYPE = 'REP_GROUP_CLIENT'"),
+            Count(*Session, "SELECT COUNT(*) FROM CLIENT_GROUP"));
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  const int group = Count(*Session, "SELECT MAX(ID) FROM CLIENT_GROUP");
+  picker.Answers.push_back(std::vector<std::string>{std::to_string(group)});
+  Window->edpClientGroupFull->ClickButton();
+  picker.Answers.push_back(std::vector<std::string>{"1", "2"});
+  Window->edpClient->ClickButton();
+  PickerLib::SetPickerDriver(former);
+  report = Form(24, Window->OraQuery1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_SECONDARY_ID WHERE TYPE = 'REP_GROUP_CLIENT' AND ID = " +
+                                std::to_string(group) + " AND SID = (SELECT WHO FROM CLIENT_GROUP WHERE ID = " +
+                                std::to_string(group) + ")"),
+            1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_SECONDARY_ID WHERE TYPE = 'REP_GROUP_CLIENT'"), 1);
+  Window->chkShowTotalSum->SetChecked(true);
+  Window->rgSortingBlock->SetItemIndex(1);
+  report = Form(23, Window->OraQuery1);
+  auto* cards = dynamic_cast<TEXLCardTurnover*>(report.get());
+  ASSERT_NE(cards, nullptr);
+  EXPECT_TRUE(cards->ShowTotal);
+  EXPECT_EQ(cards->Sort, 1);
+  EXPECT_FALSE(cards->DetailByPOS);  // outlets: the detail is for groups only
+  Window->chbTurOvByPriceTerShftAlnEmClns->SetChecked(true);
+  report = Form(27, Window->OraQuery1);
+  auto* shifts = dynamic_cast<TEXLPOSClntSrvWorkline*>(report.get());
+  ASSERT_NE(shifts, nullptr);
+  EXPECT_EQ(shifts->SelectType, 3);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRLPR_CL' AND EXISTS (SELECT 1 "
+                            "FROM CLIENT c WHERE c.ID IN (1, 2) AND c.NAME = x.NAME AND x.ID = CASE WHEN c.WHO = 1 "
+                            "THEN 2 ELSE 3 END)"),
+            2);
 }
 
 TEST_F(RepPosWindowTest, TheOtherBuiltReportsGetTheirPagesOptions) {

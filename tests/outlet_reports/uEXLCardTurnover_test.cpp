@@ -1,0 +1,168 @@
+// The card turnover over the demo database: the rows by card and service,
+// the order of both sorts, the totals by service under every outlet or
+// group and under the report, and the columns each mode keeps.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "DBClient.h"
+#include "DemoDatabase.h"
+#include "MessageBoxService.h"
+#include "Ora.h"
+#include "SysUtils.h"
+#include "TestHostFolder.h"
+#include "Workbook.h"
+#include "uEXLCardTurnover.h"
+#include "uINIConfig.h"
+
+namespace {
+
+const TTestDatabase& Database() {
+  static const TTestDatabase db("odcardturn", 30, 9);
+  return db;
+}
+
+const TDateTime Begin = EncodeDate(2024, 1, 1);
+const TDateTime End = EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 999);
+
+double Number(std::string Text) {
+  for (char& c : Text)
+    if (c == ',') c = '.';
+  return std::stod(Text);
+}
+
+class OutletCardTurnoverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestHostFolder();
+    ClearTestHostFolder();
+    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
+    FSession.SetConnectString("sqlite:" + Database().Path());
+    FDb = Database().Connect();
+    FRows = std::make_unique<TClientDataSet>(nullptr);
+    for (auto [name, type, size] : {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120},
+                                    {"ID_POS", ftInteger, 0}, {"NAME", ftString, 120}, {"ADRES", ftString, 100},
+                                    {"ID_EMITENT", ftInteger, 0}, {"ID_FILIAL", ftInteger, 0}, {"ID", ftInteger, 0},
+                                    {"ID_FIRM", ftInteger, 0}})
+      FRows->FieldDefs().Add(name, type, size);
+    FRows->CreateDataSet();
+  }
+  double Scalar(const std::string& Sql) {
+    return FDb->Scalar(Sql, {{"B", double(Begin)}, {"E", double(End)}}).AsDouble();
+  }
+  void AddRows(bool Groups) {
+    if (Groups) {
+      auto groups = FDb->OpenQuery("SELECT ID, NAME FROM POS_GROUP ORDER BY ID");
+      while (groups->Next())
+        FRows->AppendRecord({"+", "[" + VarToStr(groups->Value(0)) + "] " + VarToStr(groups->Value(1)), 0,
+                             groups->Value(1), "", 0, 0, groups->Value(0), 0});
+      return;
+    }
+    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME FROM POS ORDER BY ID_EMITENT, ID_POS");
+    while (outlets->Next())
+      FRows->AppendRecord({"+", VarToStr(outlets->Value(3)), outlets->Value(2), outlets->Value(3), "",
+                           outlets->Value(0), outlets->Value(1), -1, 0});
+  }
+  TEXLCardTurnover* Make(bool ByGroup, bool ShowTotal, int Sort, bool Detail) {
+    auto* m = TEXLBaseMGComReportDM::CreateEx<TEXLCardTurnover>(nullptr, &FSession, "ZK", FRows.get());
+    FReport = m->GetInterface();
+    FReport->SetQuiet(true);
+    m->ShowTotal = ShowTotal;
+    m->Sort = Sort;
+    m->DetailByPOS = Detail;
+    m->SetByGroup(ByGroup);
+    m->SetTitle("Оборот по картам");
+    FReport->SetPeriod(Begin, End);
+    FReport->Prepare();
+    return m;
+  }
+  std::map<std::pair<int, int>, std::string> Save(const std::string& Name) {
+    const std::string file = TestHostFolder() + "/" + Name + ".xlsx";
+    EXPECT_TRUE(FReport->SaveToFile(file));
+    FBook = std::make_unique<TWorkbook>();
+    FBook->LoadFromFile(file);
+    FSheet = &FBook->Sheet(0);
+    std::map<std::pair<int, int>, std::string> cells;
+    for (int row = 1; row <= FSheet->LastRow(); ++row)
+      for (int col = 1; col <= 12; ++col) {
+        const std::string text = VarToStr(XLValueToVariant(FSheet->Value(row, col)));
+        if (!text.empty()) cells[{row, col}] = text;
+      }
+    return cells;
+  }
+
+  TScriptedMessageBoxes FBoxes;
+  TOraSession FSession{nullptr};
+  TDBConnectionPtr FDb;
+  std::unique_ptr<TClientDataSet> FRows;
+  std::unique_ptr<TWorkbook> FBook;
+  TWorksheet* FSheet = nullptr;
+  IEXLReportDMPtr FReport;
+};
+
+// By outlets: one row per outlet, card and service; each outlet's totals by
+// service add up to its total; the report's totals to the quarter; the
+// group column goes.
+TEST_F(OutletCardTurnoverTest, ByOutletsEveryFooterTotalsItsServices) {
+  AddRows(false);
+  for (int sort : {0, 1}) {
+    SCOPED_TRACE(sort);
+    auto* m = Make(false, true, sort, false);
+    EXPECT_EQ(m->DS->RecordCount(),
+              int(Scalar("SELECT COUNT(*) FROM (SELECT DISTINCT ID_EMITENT, ID_POS, GRAF_NUM, ID_SERVICE FROM "
+                         "V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E) t")));
+    EXPECT_EQ(m->SortFields(), sort == 0 ? "id_emitent;id_filial;id_pos;Gr_number;id" : "id_emitent;id_filial;id_pos;id;Gr_number");
+    const double quarter = Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E");
+    const auto cells = Save("outlets" + std::to_string(sort));
+    // Column E is gone: the totals by service sit in G:I; the outlet's total in I.
+    int footers = 0;
+    for (const auto& [at, text] : cells) {
+      EXPECT_NE(at.second, 10) << "the flag column is cleared (K moved to J) at row " << at.first;
+      if (at.second != 2 || text.rfind("Итого по ТО [", 0) != 0) continue;
+      ++footers;
+      const double total = Number(cells.at({at.first, 9}));
+      double services = 0;
+      for (int row = at.first + 3; cells.count({row, 7}); ++row) services += Number(cells.at({row, 9}));
+      EXPECT_NEAR(services, total, 0.01) << text;
+    }
+    EXPECT_EQ(footers, int(Scalar("SELECT COUNT(DISTINCT POS_RID) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND "
+                                  "DATEOF <= :E")));
+    double report = 0, services = 0;
+    int caption = 0;
+    for (const auto& [at, text] : cells) {
+      if (text == "Итого по отчету") report = Number(cells.at({at.first, 9}));
+      if (text == "Итого по услугам:") caption = at.first;
+    }
+    ASSERT_GT(caption, 0);
+    for (int row = caption + 2; cells.count({row, 7}); ++row) services += Number(cells.at({row, 9}));
+    EXPECT_NEAR(report, quarter, 0.01);
+    EXPECT_NEAR(services, quarter, 0.01);
+    FReport = nullptr;
+  }
+}
+
+// By groups without the outlets: no outlet lines, column F hidden, every
+// group's totals by service under it; without the report's totals none.
+TEST_F(OutletCardTurnoverTest, ByGroupsTheGroupFootersTotalTheirServices) {
+  AddRows(true);
+  auto* m = Make(true, false, 0, false);
+  EXPECT_EQ(m->SortFields(), "id_group;Gr_number;id");
+  const auto cells = Save("groups");
+  EXPECT_EQ(FSheet->Range("F1").ColumnWidth(), 0);
+  int footers = 0;
+  for (const auto& [at, text] : cells) {
+    EXPECT_EQ(text.rfind("Итого по ТО", 0), std::string::npos) << text;
+    EXPECT_NE(text, "Итого по услугам:");
+    if (at.second != 2 || text.rfind("Итого по группе [", 0) != 0) continue;
+    ++footers;
+    const double total = Number(cells.at({at.first, 10}));
+    double services = 0;
+    for (int row = at.first + 3; cells.count({row, 8}); ++row) services += Number(cells.at({row, 10}));
+    EXPECT_NEAR(services, total, 0.01) << text;
+  }
+  EXPECT_GT(footers, 0);
+}
+
+}  // namespace
