@@ -170,6 +170,10 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
        std::string("SELECT ROUND(SUM(p.BALANCE), 2) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD JOIN SERVICE s ON "
                    "s.ID = p.ID_SERVICE WHERE k.ONLINE_CARDTYPE IS NOT NULL AND s.RACTIVE = 1 AND k.ID IN (") +
            ListedCards + ")"},
+      {"statistics by clients' cards: the state codes of the quarter's changes", 19, "--set chbEmployee=1", "sum C",
+       "SELECT SUM(CASE OPERATION WHEN 'Выдача' THEN 1 WHEN 'Блокировка' THEN 2 WHEN 'Разблокировка' THEN 3 "
+       "WHEN 'Изъятие' THEN 4 ELSE 0 END)" + Listed("CARD_STATE_HISTORY")},
+      {"card parameters: the balance of every purse", 28, "", "sum Q", purses},
       {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
        "sum G", purses},
   };
@@ -231,7 +235,7 @@ TEST_F(PlasticDeskCatalogue, ActsBreakOncePerClientAndKeepClientsOfOneNameApart)
   const double names = Sql(std::string("SELECT COUNT(DISTINCT c.NAME) FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID "
                                        "JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE k.ID IN (") + ListedCards + ")");
   ASSERT_LT(names, clients);  // the demo has two clients of one name
-  for (int report : {8, 10, 11, 12, 29}) {
+  for (int report : {8, 9, 10, 11, 12, 14, 15, 27, 29, 30}) {
     SCOPED_TRACE(report);
     const std::string folder = "act" + std::to_string(report);
     ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 0) << Log(folder);
@@ -244,7 +248,7 @@ TEST_F(PlasticDeskCatalogue, ActsBreakOncePerClientAndKeepClientsOfOneNameApart)
 // PIN codes only while PIN_VIEW allows: at 0 no cell of any act holds one
 // and their columns have width 0 (the window offers no envelopes then).
 TEST_F(PlasticDeskCatalogue, WithPinViewOffNoWorkbookHoldsAPin) {
-  ASSERT_EQ(Save("pins", "--report 10 --report 11 --report 12 --report 24 --check all"), 0) << Log("pins");
+  ASSERT_EQ(Save("pins", "--report 9 --report 10 --report 11 --report 12 --report 24 --check all"), 0) << Log("pins");
   auto db = DBConnect("sqlite:" + *Database);
   std::set<std::string> pins;
   for (const char* table : {"CARD_PIN", "CARD_PIN_ONLINE"}) {
@@ -260,10 +264,12 @@ TEST_F(PlasticDeskCatalogue, WithPinViewOffNoWorkbookHoldsAPin) {
   EXPECT_GT(pinsIn("pins"), 0);  // shown while PIN_VIEW allows
 
   ExecSql("INSERT INTO SETTING (NAME, VALUE) VALUES ('PIN_VIEW', '0')");
-  EXPECT_EQ(Save("nopins", "--report 10 --report 11 --report 12 --check all"), 0) << Log("nopins");
-  EXPECT_EQ(Books("nopins").size(), 3u) << Log("nopins");
+  EXPECT_EQ(Save("nopins", "--report 9 --report 10 --report 11 --report 12 --check all --set chkCardsCount=1"), 0)
+      << Log("nopins");
+  EXPECT_EQ(Books("nopins").size(), 4u) << Log("nopins");
   EXPECT_EQ(pinsIn("nopins"), 0);
   const std::map<std::string, std::set<std::string>> collapsed = {
+      {"Акт_приема-передачи_Топливных_карт.xlsx", {"H", "I"}},
       {"Акт_приема-сдачи_смарт-карт-3.xlsx", {"E"}},
       {"Акт_приема-сдачи_смарт-карт-4.xlsx", {"G", "H"}},
       {"Акт_приема-сдачи_смарт-карт-5.xlsx", {"H"}}};
@@ -324,17 +330,6 @@ TEST_F(PlasticDeskCatalogue, PinEnvelopesPutEveryCardOnAPage) {
   EXPECT_EQ(FiguresOf(Books("envelopes").at(0)).Breaks, static_cast<int>(cards));
   ASSERT_EQ(Save("rows", "--report 24 --check all --set chbSettTempl=1"), 0) << Log("rows");
   EXPECT_EQ(FiguresOf(Books("rows").at(0)).Breaks, static_cast<int>((cards + 2) / 3));
-}
-
-// The reports this build does not carry say so and make nothing.
-TEST_F(PlasticDeskCatalogue, ReportsNotCarriedAreListedAsNotCreated) {
-  for (int report : {9, 14, 15, 19, 27, 28, 30}) {
-    SCOPED_TRACE(report);
-    const std::string folder = "missing" + std::to_string(report);
-    EXPECT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 1);
-    EXPECT_NE(Log(folder).find("не входит в эту сборку"), std::string::npos) << Log(folder);
-    EXPECT_TRUE(Books(folder).empty());
-  }
 }
 
 }  // namespace
