@@ -70,7 +70,7 @@ const char* const PlasticActOptions =
     " --check all --set chkShowLimit=1 --set chkPaymenEnabled=1 --set chkShowLimit2=1 --set chkPaymenEnabled2=1"
     " --set chbEmployee=1 --set chkCardsCount=1 --set chkShowTotalRemainder=1 --set chkShowDetails=1";
 const char* const PlasticParamOptions =
-    " --check all --set chkEK=0 --set chkServTime=0 --set chkLimitForDebet=0 --set chkBalance=0";
+    " --check all --set chkBalance=0 --set chkEK=0 --set chkServTime=0 --set chkLimitForDebet=0";
 const char* const PlasticDetailOptions =
     " --check all --set chbDetailServices=1 --set chbShowOP=1 --set chkShowOS=1 --set chbPOSTurnoverShowSRVTotals=1"
     " --set chbSettTempl=1 --set chkCardOperations2TotalByCount=1 --set chkShowLimitCard=0"
