@@ -96,7 +96,9 @@ std::string TdmAcceptanceReport2::GetProxyNumText() const {
 }
 
 std::string TdmAcceptanceReport2::GetProxyDateText() const {
-  return UseClientSign ? DateToStr(ProxyDate) : std::string(10, '_');
+  // A proxy date never chosen (the page keeps none until one is stored)
+  // stays a blank to fill in, not 30.12.1899.
+  return UseClientSign && ProxyDate.Value > 0 ? DateToStr(ProxyDate) : std::string(10, '_');
 }
 
 std::string TdmAcceptanceReport2::GetProxyDeliveredText() const {

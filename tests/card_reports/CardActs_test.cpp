@@ -524,6 +524,8 @@ TEST_F(CardActsTest, FuelCardActProxyAndSignTexts) {
     EXPECT_EQ(m->GetProxyDeliveredText(), c.DeliveredText);
     EXPECT_EQ(m->GetClientSignPersonFramed(), c.PersonText);
   }
+  m->ProxyDate = 0;  // never chosen
+  EXPECT_EQ(m->GetProxyDateText(), std::string(10, '_'));
 }
 
 TEST_F(CardActsTest, FuelCardActEmptiesBothPinsWithoutPinView) {
