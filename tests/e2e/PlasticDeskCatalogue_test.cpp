@@ -1,6 +1,7 @@
-// PlasticDesk's catalogue: every card report of the plug-in runs from the
-// console over a fresh demo database; each workbook opens in openpyxl and
-// one figure of each report family agrees with SQL over the demo tables.
+// PlasticDesk's catalogue: every one of the 31 card reports of the plug-in
+// runs from the console over a fresh demo database; each workbook opens in
+// openpyxl and one figure of each report family agrees with SQL over the
+// demo tables.
 // The acts: one act per client (by the client's key, two clients of one
 // name apart), no PIN code in any cell when PIN_VIEW is 0, and the numbered
 // act journalled with the very workbook it delivered, under a number no
@@ -9,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,7 +144,7 @@ struct TCatalogueCase {
   const char* Name;
   int Report;
   const char* Options;
-  std::string Figure;  // "total" (a number of the report's total row) or "sum X" (column X)
+  std::string Figure;  // "total" (a number of the report's total row), "sum X" (column X) or "count T" (cells of text T)
   std::string Expected;  // SQL
 };
 
@@ -174,6 +176,17 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
        "SELECT SUM(CASE OPERATION WHEN 'Выдача' THEN 1 WHEN 'Блокировка' THEN 2 WHEN 'Разблокировка' THEN 3 "
        "WHEN 'Изъятие' THEN 4 ELSE 0 END)" + Listed("CARD_STATE_HISTORY")},
       {"card parameters: the balance of every purse", 28, "", "sum Q", purses},
+      {"purses of cards: the balances of the purses with a day limit", 0, "", "sum F",
+       std::string("SELECT ROUND(SUM(BALANCE), 2) FROM PURSE WHERE LIMIT_DAY > 0 AND ID_CARD IN (") + ListedCards + ")"},
+      {"card history: every block", 1, "", "count Блокировка",
+       std::string("SELECT COUNT(*) FROM CARD_STATE_HISTORY WHERE OPERATION = 'Блокировка' AND ID_CARD IN (") +
+           ListedCards + ")"},
+      {"turnover by service", 2, "--set chbTotalSRV=1", "total", servicing},
+      {"turnover by price", 3, "--set chkReportTotals=1", "total", servicing},
+      {"turnover by servicing", 5, "--set chbTotalSRV5=1", "total", servicing},
+      {"unrealised purse balances: the quarter's top-ups", 21, "", "sum G",
+       "SELECT ROUND(SUM(AMOUNT), 2)" + Listed("TRN") +
+           " AND OPERATION = 2 AND ID_CARD IN (SELECT ID_CARD FROM PURSE WHERE ID_SERVICE = 1)"},
       {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
        "sum G", purses},
   };
@@ -192,6 +205,8 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
     EXPECT_NE(expected, 0);
     if (c.Figure == "total") {
       EXPECT_TRUE(Near(f.Total, expected)) << expected << " not in the report's total row";
+    } else if (c.Figure.rfind("count ", 0) == 0) {
+      EXPECT_EQ(std::count(f.Texts.begin(), f.Texts.end(), c.Figure.substr(6)), static_cast<long>(expected));
     } else if (c.Figure == "monthsum") {
       double months = 0;
       for (const char* col : {"E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"})
