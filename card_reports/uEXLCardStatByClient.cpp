@@ -167,7 +167,11 @@ void TdmEXLCardStatByClient::exlrptMainBeforeBuild() {
       sheet->DeleteColumns(PurseColumnNumber, 1);
       continue;
     }
-    if (m > 1) sheet->InsertColumns(PurseColumnNumber + 1, m - 1);
+    if (m > 1) {
+      sheet->InsertColumns(PurseColumnNumber + 1, m - 1);
+      const double width = sheet->Range(GetPurseColumn(0) + "1").EntireColumn().ColumnWidth();
+      for (int k = 1; k < m; ++k) sheet->Range(GetPurseColumn(k) + "1").EntireColumn().SetColumnWidth(width);
+    }
     for (int k = 0; k < m; ++k) FormatPurseColumn(*sheet, k + 1, GetPurseColumn(k), UsedPurses[static_cast<size_t>(k)]);
   }
   LastPurseColumn = GetPurseColumn(m - 1 + ColumnsAfterPurse);

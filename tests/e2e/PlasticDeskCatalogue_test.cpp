@@ -347,4 +347,16 @@ TEST_F(PlasticDeskCatalogue, PinEnvelopesPutEveryCardOnAPage) {
   EXPECT_EQ(FiguresOf(Books("rows").at(0)).Breaks, static_cast<int>((cards + 2) / 3));
 }
 
+// The card parameters without balance, overdraft and limit kind: their
+// columns have width 0, the limit sizes (a box the page keeps checked) stay.
+TEST_F(PlasticDeskCatalogue, CardParametersNarrowTheColumnsLeftOut) {
+  ASSERT_EQ(Save("params", "--report 28 --check all --set chkBalance=0 --set chkOverdraft=0 --set chkLimitType=0 "
+                           "--set chkEK=0 --set chkServTime=0 --set chkServQuery=0"),
+            0)
+      << Log("params");
+  const TFigures f = FiguresOf(Books("params").at(0));
+  for (const char* col : {"Q", "R", "S"}) EXPECT_TRUE(f.Hidden.count(col)) << col;
+  for (const char* col : {"P", "T", "Y"}) EXPECT_FALSE(f.Hidden.count(col)) << col;
+}
+
 }  // namespace
