@@ -19,12 +19,16 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uAcceptanceReport.h"
+#include "uAcceptanceReport2.h"
 #include "uAcceptanceReportRFID.h"
+#include "udmAcceptanceCardReport.h"
 #include "udmAcceptanceReport6.h"
 #include "udmEXLPINCardReport.h"
 #include "uCardMonthTurnoverServices.h"
 #include "uEXLCardsPurses.h"
 #include "uEXLCardOnlineParams.h"
+#include "uEXLCardParams.h"
+#include "uEXLCardStatByClient.h"
 #include "CurrEdit.h"
 #include "uComFunctions.h"
 #include "uPlasticDesk.h"
@@ -201,6 +205,27 @@ IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 9: {
+      auto* m = NewModule<TdmAcceptanceReport2>(this, result);
+      m->ShowCardsCount = Part<TCheckBox>("chkCardsCount")->Checked() ? 1 : 0;
+      m->ShowLimitKind = Part<TCheckBox>("chkShowLimitKind2")->Checked();
+      m->ShowRemainder = Part<TCheckBox>("chkShowRemainder")->Checked();
+      m->ShowTotalRemainder = Part<TCheckBox>("chkShowTotalRemainder")->Checked();
+      m->UseClientSign = m->UseEmitentSign = Part<TCheckBox>("chbAct2Sign")->Checked();
+      m->ClientSignPerson = Part<TEdit>("edAct2ClientName")->Text();
+      m->ClientSignPosition = Part<TEdit>("edAct2ClientPosition")->Text();
+      m->EmitentSignPerson = Part<TEdit>("edAct2EmitentName")->Text();
+      m->EmitentSignPosition = Part<TEdit>("edAct2EmitentPosition")->Text();
+      m->ShortName = Part<TCheckBox>("chkShortName")->Checked() ? 1 : 0;
+      m->ProxyNum = Part<TEdit>("edProxiNum")->Text();
+      m->ProxyDate = Part<TDateTimePicker>("dtpProxiDate")->Date();
+      m->ProxyDelivered = Part<TEdit>("edDelivered")->Text();
+      m->ShowDetails = Part<TCheckBox>("chkShowDetails")->Checked();
+      m->PurseDetails = Part<TCheckBox>("chkPurseDetails")->Checked();
+      m->IsOnline = IsOnline();
+      module = m;
+      break;
+    }
     case 8:
     case 10:
     case 11:
@@ -282,11 +307,92 @@ IEXLReportDMPtr TCards::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 14:
+    case 15:
+    case 27:
+    case 30: {
+      TdmAcceptanceCardReport* m = nullptr;
+      auto date = [this](const char* Name) { return Part<TDateTimePicker>(Name)->Date(); };
+      auto text = [this](const char* Name) { return Part<TEdit>(Name)->Text(); };
+      auto cost = [this](const char* Name) { return Format("%f", {Variant(Part<TCurrencyEdit>(Name)->Value())}); };
+      if (index == 14) {
+        m = NewModule<TdmAcceptanceCardReport>(this, result);
+        m->PaymentEnabled = Part<TCheckBox>("chkPaymenEnabled")->Checked();
+        m->SystemName = text("edSystemName");
+        m->Comment = Part<TMemo>("memComment")->Text();
+        m->LetterNum = text("edLetterNum");
+        m->LetterDate = DateToStr(date("dtpLetterDate"));
+        m->ClientName = text("edClientName");
+        m->ActDate = date("dtpDateOfReport");
+        m->ShowLimit = Part<TCheckBox>("chkShowLimit")->Checked();
+        m->ShowBalance = Part<TCheckBox>("chkShowBalance")->Checked();
+        m->Cost = cost("edtCost");
+      } else if (index == 15) {
+        m = NewModule<TEXLDepositReceptionCardDM>(this, result);
+        m->SystemName = text("edNameSistem");
+        m->Comment = Part<TMemo>("memComm")->Text();
+        m->LetterNum = text("edNumberWarrant");
+        m->LetterDate = DateToStr(date("dtpDateWarrant"));
+        m->ClientName = text("edFIOClients");
+        m->ActDate = date("dtpDateAct");
+        m->ShowLimit = Part<TCheckBox>("chkViewLimit")->Checked();
+        m->ShowBalance = Part<TCheckBox>("chkDepositReceptionCardsShowBalance")->Checked();
+      } else if (index == 27) {
+        m = NewModule<TdmAcceptanceCardReport2>(this, result);
+        m->PaymentEnabled = Part<TCheckBox>("chkPaymenEnabled2")->Checked();
+        m->SystemName = text("edSystemName2");
+        m->Preamble = Part<TMemo>("memComment2")->Text();
+        m->LetterNum = text("edLetterNum2");
+        m->LetterDate = DateToStr(date("dtpLetterDate2"));
+        m->ClientName = text("edClientName2");
+        m->ActDate = date("dtpDateOfReport2");
+        m->ShowLimit = Part<TCheckBox>("chkShowLimit2")->Checked();
+        m->ShowBalance = Part<TCheckBox>("chkShowBalance2")->Checked();
+        m->SupplierProxyNum = text("edtSentryWarrantNumber");
+        m->SupplierProxyDate = DateToStr(date("dtpSentryWarrantDate"));
+        m->SupplierName = text("edtSentryName");
+        m->ContractNum = text("edtPactNum");
+        m->ContractDate = DateToStr(date("dtpPactDate"));
+      } else {
+        m = NewModule<TAcceptanceReportD>(this, result);
+        m->PaymentEnabled = Part<TCheckBox>("chkActDPaymenEnabled")->Checked();
+        m->SystemName = text("edtActDSystemName");
+        m->Comment = Part<TMemo>("memActDComment")->Text();
+        m->LetterNum = text("edtActDLetterNum");
+        m->LetterDate = DateToStr(date("dtpActDLetterDate"));
+        m->ClientName = text("edtActDClientName");
+        m->ActDate = date("dtpActDDateOfReport");
+        m->Cost = cost("edtActDCost");
+      }
+      module = m;
+      break;
+    }
     case 16: module = NewModule<TdmBonusOfCard>(this, result); break;
     case 17: module = NewModule<TdmCardsPurses>(this, result); break;
     case 18: {
       auto* m = NewModule<TdmCardMonthTurnoverServices>(this, result);
       m->DetailServices = chbDetailServices->Checked();
+      module = m;
+      break;
+    }
+    case 19: {
+      auto* m = NewModule<TdmEXLCardStatByClient>(this, result);
+      m->ShowEmployee = chbEmployee->Checked();
+      m->HolderPrefix = false;
+      module = m;
+      break;
+    }
+    case 28: {
+      auto* m = NewModule<TEXLCardParams>(this, result);
+      m->ShowPurses = chkEK->Checked();
+      m->ShowServTime = chkServTime->Checked();
+      m->ShowServQuery = chkServQuery->Checked();
+      m->ShowLimitForSumm = chkLimitForSumm->Checked();
+      m->ShowLimitForDebet = chkLimitForDebet->Checked();
+      m->ShowBalance = chkBalance->Checked();
+      m->ShowOverdraft = chkOverdraft->Checked();
+      m->ShowLimitType = chkLimitType->Checked();
+      m->ShowLimitSize = chkLimitSize->Checked();
       module = m;
       break;
     }

@@ -273,8 +273,9 @@ END;
 
 -- The purses of the card for its acceptance act, one row per purse, with
 -- the card's client (its key CLIENT_ID and WHO), state, PIN codes and
--- contract. SCHEME_TYPE 2: a purse with a day limit, 1: a balance purse;
--- LIMIT_KIND 1: the card's own (monthly) limit, 0 the public one.
+-- contract, the issuer's short name and city (the setting EMITENT_CITY).
+-- SCHEME_TYPE 2: a purse with a day limit, 1: a balance purse; LIMIT_KIND 1:
+-- the card's own (monthly) limit, 0 the public one.
 FUNCTION ACCEPTANCE_REPORT(P_GRAF_NUMBER IN FLOAT, P_SHOW_LIMIT_KIND IN FLOAT, P_PRINT_CONTRACT_TYPE IN FLOAT,
                            P_PURSE_DETAILS IN FLOAT) RETURN CURSOR
 BEGIN
@@ -290,11 +291,14 @@ BEGIN
                 CASE WHEN s.IS_MONEY = 1 THEN 'Денежная' ELSE 'Количественная' END AS SCHEME_NAME,
                 p.BALANCE AS AMOUNT_PURSE,
                 CASE WHEN p.LIMIT_MONTH IS NULL THEN 0 ELSE 1 END AS LIMIT_KIND,
-                pin.PIN_CODE AS PIN_COD, o.PIN_CODE AS PIN_COD_ONLINE
+                pin.PIN_CODE AS PIN_COD, o.PIN_CODE AS PIN_COD_ONLINE,
+                k.GRAFNUM AS GRAF_NUMBER, e.SHORT_NAME AS SHORT_EM_FIRM_NAME,
+                COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS CITY_NAME
          FROM CARD k
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
          JOIN PURSE p ON p.ID_CARD = k.ID
          JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         JOIN EMITENT e ON e.ID = (SELECT MIN(m.ID) FROM EMITENT m WHERE m.IS_OWN = 1)
          LEFT JOIN CARD_PIN pin ON pin.ID_CARD = k.ID
          LEFT JOIN CARD_PIN_ONLINE o ON o.ID_CARD = k.ID
          WHERE k.GRAFNUM = CAST(CAST(:P_GRAF_NUMBER AS BIGINT) AS VARCHAR(20))
@@ -396,4 +400,93 @@ BEGIN
          JOIN CARD k ON k.ID = t.ID_CARD
          WHERE k.GRAFNUM = CAST(CAST(:P_GRAF_NUMBER AS BIGINT) AS VARCHAR(20))
          ORDER BY t.ID;
+END;
+
+-- The card's purses for the card transfer acts, one row per purse, with the
+-- card's client (its key CLIENT_ID and WHO), the centre's issuer and its
+-- city (the setting EMITENT_CITY), the issuer's expert who hands the cards
+-- over (the head), and PIN_ENABLE 1 when the card has a PIN code (never the
+-- code). SCHEME_TYPE 2: a purse with a day limit, 1: a balance purse.
+FUNCTION GET_ACCEPTANCE_CARD(PGRAPH_NUM IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GR_NOMER, p.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME,
+                CASE WHEN s.IS_MONEY = 1 THEN 'Денежная' ELSE 'Количественная' END AS SCHEME,
+                COALESCE(p.LIMIT_DAY, 0) AS SERVICE_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE ' сут.' END AS TYPE_LIMIT,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN 1 ELSE 2 END AS SCHEME_TYPE,
+                p.BALANCE AS AMOUNT_PURSE, c.NAME AS CLIENT_NAME, c.ID AS CLIENT_ID, c.WHO,
+                e.FIRM_NAME AS EMT_FIRM_NAME,
+                COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS EMT_CITY,
+                CASE WHEN EXISTS (SELECT 1 FROM CARD_PIN pin WHERE pin.ID_CARD = k.ID) THEN 1 ELSE 0 END AS PIN_ENABLE,
+                COALESCE((SELECT MIN(w.F_I_O) FROM EMPLOYE w WHERE w.OPISANIE_DOLJNOSTI = 'Директор'), '') AS WHO_WORK
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         JOIN EMITENT e ON e.ID = (SELECT MIN(o.ID) FROM EMITENT o WHERE o.IS_OWN = 1)
+         WHERE k.GRAFNUM = CAST(CAST(:PGRAPH_NUM AS BIGINT) AS VARCHAR(20))
+         ORDER BY p.ID_SERVICE;
+END;
+
+-- The same for the act of type D cards, whose limits come as ready text:
+-- the day limit with its unit, or "без лимита".
+FUNCTION ACCEPTANCE_REPORT_TYPE_D(P_GRAF_NUMBER IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT k.GRAFNUM AS GR_NOMER, p.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME,
+                c.NAME AS CLIENT_NAME, c.ID AS CLIENT_ID, c.WHO, e.FIRM_NAME AS EMT_FIRM_NAME,
+                COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS EMT_CITY,
+                CASE WHEN EXISTS (SELECT 1 FROM CARD_PIN pin WHERE pin.ID_CARD = k.ID) THEN 1 ELSE 0 END AS PIN_ENABLE,
+                COALESCE((SELECT MIN(w.F_I_O) FROM EMPLOYE w WHERE w.OPISANIE_DOLJNOSTI = 'Директор'), '') AS WHO_WORK,
+                CASE WHEN p.LIMIT_DAY IS NULL THEN 'без лимита'
+                     ELSE CAST(CAST(ROUND(p.LIMIT_DAY, 0) AS INTEGER) AS VARCHAR(20)) || ' ' || s.MEASUREMENT || ' в сутки'
+                END AS LIMITS
+         FROM CARD k
+         JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         JOIN PURSE p ON p.ID_CARD = k.ID
+         JOIN SERVICE s ON s.ID = p.ID_SERVICE
+         JOIN EMITENT e ON e.ID = (SELECT MIN(o.ID) FROM EMITENT o WHERE o.IS_OWN = 1)
+         WHERE k.GRAFNUM = CAST(CAST(:P_GRAF_NUMBER AS BIGINT) AS VARCHAR(20))
+         ORDER BY p.ID_SERVICE;
+END;
+
+-- The parameters of a card as of today for the card parameters report: the
+-- card's type, activity, questions, week days and hours, then its purses,
+-- those with a day limit first (Q_KIND 0: a limit, LIMIT_TYPE "0" by amount
+-- for the money purse, "1" by the number of debits for goods), then those
+-- without (Q_KIND 2). The centre keeps no running limit counters and no
+-- overdrafts: those are 0. Offline cards have no type and ask nothing.
+PROCEDURE GET_CARD_PARAM(PGRAF_NUM IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+  SELECT k.ID AS ID_KARTY,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN 2 ELSE 0 END AS Q_KIND,
+         CASE k.ONLINE_CARDTYPE WHEN 1 THEN 'A' WHEN 2 THEN 'B' WHEN 3 THEN 'C' WHEN 4 THEN 'D' WHEN 6 THEN 'F'
+                                ELSE '' END AS ONLINE_CARDTYPE,
+         CASE WHEN k.STATE = 0 THEN 'Активна' ELSE 'Не активна' END AS ACTIVE,
+         s.NAME AS LIMIT_NAME,
+         CASE WHEN k.ONLINE_CARDTYPE IN (1, 2) THEN '+' ELSE '' END AS ASK_PIN,
+         CASE WHEN k.ONLINE_CARDTYPE IN (2, 3) THEN '+' ELSE '' END AS ASK_PLATENUM,
+         CASE WHEN k.ONLINE_CARDTYPE = 3 THEN '+' ELSE '' END AS ASK_ODOMETER,
+         CASE WHEN k.ONLINE_CARDTYPE IS NULL THEN '' WHEN k.ONLINE_CARDTYPE = 1 THEN '1111100' ELSE '1111111' END
+           AS DAYS,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '07:00' ELSE '00:00' END AS TIME_FROM,
+         CASE WHEN k.ONLINE_CARDTYPE = 1 THEN '21:00' ELSE '23:59' END AS TIME_TO,
+         0 AS DAILY_CURRENT, 0 AS WEEKLY_CURRENT, 0 AS MONTHLY_CURRENT,
+         COALESCE(p.LIMIT_DAY, 0) AS DAILY_LIMIT, COALESCE(p.LIMIT_DAY, 0) * 7 AS WEEKLY_LIMIT,
+         COALESCE(p.LIMIT_MONTH, 0) AS MONTHLY_LIMIT,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Сумма' END AS LIMIT_AIR,
+         0 AS PURSE_OVERDRAFT, p.BALANCE AS PURSE_BALANCE,
+         CASE WHEN s.IS_MONEY = 1 THEN 'Денежная' ELSE 'Количеств.' END AS PURSE_SCHEM_NAME,
+         COALESCE((SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CARD = k.ID), TO_DATE('01.01.1900', 'DD.MM.YYYY'))
+           AS LAST_TRANSACTION,
+         CASE WHEN k.ONLINE_CARDTYPE IS NULL THEN 0 ELSE 1 END AS CARD_ONLINE,
+         p.BALANCE AS PURSE_BALANCE_OFF, COALESCE(p.LIMIT_DAY, 0) AS LIMIT_OFF,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Сумма' END AS LIMIT_AIR_OFF,
+         CASE WHEN p.LIMIT_DAY IS NULL THEN '' WHEN s.IS_MONEY = 1 THEN '0' ELSE '1' END AS LIMIT_TYPE,
+         k.OWNER AS DERJATEL, p.ID_SERVICE AS SERVICES_ID
+  FROM CARD k
+  JOIN PURSE p ON p.ID_CARD = k.ID
+  JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20))
+  ORDER BY CASE WHEN p.LIMIT_DAY IS NULL THEN 2 ELSE 0 END, p.ID_SERVICE;
 END;

@@ -527,6 +527,36 @@ BEGIN
   P8 := 0;
 END;
 
+-- The card's state changes within the period, oldest first, with the
+-- client of the change and the card's purses as a comma list of their
+-- numbers (the services, ascending). The centre does not record who made a
+-- change: every change is the first employee's. ID_STATE: 1 issue, 2 block,
+-- 3 unblock, 4 withdrawal, 0 other.
+FUNCTION GET_STAT_CARD_CLIENT(P_GRAPH_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
+BEGIN
+  RETURN WITH RECURSIVE p (N, ID_SERVICE) AS (
+           SELECT ROW_NUMBER() OVER (ORDER BY pu.ID_SERVICE), pu.ID_SERVICE
+           FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
+           WHERE k.GRAFNUM = CAST(CAST(:P_GRAPH_NUM AS BIGINT) AS VARCHAR(20))),
+         l (N, TXT) AS (
+           SELECT p.N, CAST(p.ID_SERVICE AS TEXT) FROM p WHERE p.N = 1
+           UNION ALL
+           SELECT p.N, l.TXT || ',' || CAST(p.ID_SERVICE AS TEXT) FROM l JOIN p ON p.N = l.N + 1)
+         SELECT h.ID_CLIENT AS CLIENT_ID, c.NAME AS CLIENT_NAME, h.DATEOF,
+                CASE h.OPERATION WHEN 'Выдача' THEN 1 WHEN 'Блокировка' THEN 2 WHEN 'Разблокировка' THEN 3
+                                 WHEN 'Изъятие' THEN 4 ELSE 0 END AS ID_STATE,
+                h.OPERATION AS STATE,
+                COALESCE((SELECT l.TXT FROM l WHERE l.N = (SELECT MAX(m.N) FROM l m)), '') AS PURSES,
+                (SELECT e.F_I_O FROM EMPLOYE e WHERE e.ID_CHELOVEKA = (SELECT MIN(f.ID_CHELOVEKA) FROM EMPLOYE f))
+                  AS EMPLOYEE
+         FROM CARD_STATE_HISTORY h
+         JOIN CARD k ON k.ID = h.ID_CARD
+         JOIN CLIENT c ON c.ID = h.ID_CLIENT
+         WHERE k.GRAFNUM = CAST(CAST(:P_GRAPH_NUM AS BIGINT) AS VARCHAR(20))
+           AND h.DATEOF >= :PDATEOFSTART AND h.DATEOF <= :PDATEOFEND
+         ORDER BY h.DATEOF, h.ID;
+END;
+
 -- The postponed day-limit changes of the client's cards formed within the
 -- period, in the chosen states (P_GENERATED formed, P_SEND sent,
 -- P_REALIZED realised, P_RETURNED deleted); P_END_DEADLINE 1 only those

@@ -19,7 +19,12 @@
 #include "PluginLibrary.h"
 #include "Pickers.h"
 #include "uCardNumbers.h"
+#include "uAcceptanceReport2.h"
+#include "udmAcceptanceCardReport.h"
+#include "uEXLCardParams.h"
+#include "uEXLCardStatByClient.h"
 #include "uPlasticDesk.h"
+#include "CurrEdit.h"
 
 namespace {
 
@@ -229,9 +234,46 @@ TEST_F(CardsWindowTest, MonthlyTurnoverWritesItsServicesOnlyWithServiceDetail) {
   EXPECT_EQ(Count(list), 2);
 }
 
-TEST_F(CardsWindowTest, ModulesOfLaterReportsAreNamedAsNotCreated) {
-  EXPECT_FALSE(Form(9));
-  EXPECT_FALSE(Form(14));
+TEST_F(CardsWindowTest, TheFuelCardActTakesItsPagesOptions) {
+  Window->Part<TEdit>("edProxiNum")->SetText(" 12 ");
+  Window->Part<TCheckBox>("chkShowDetails")->SetChecked(true);
+  IEXLReportDMPtr act = Form(9);
+  ASSERT_TRUE(act);
+  auto* m = dynamic_cast<TdmAcceptanceReport2*>(act.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->ShowDetails);
+  EXPECT_EQ(m->ProxyNum, " 12 ");
+}
+
+// The transfer acts and the statistics get their page's options.
+TEST_F(CardsWindowTest, TransferActsAndStatisticsTakeTheirPagesOptions) {
+  Window->Part<TEdit>("edLetterNum")->SetText("17");
+  Window->Part<TCheckBox>("chkShowLimit")->SetChecked(true);
+  Window->Part<TCurrencyEdit>("edtCost")->SetValue(150.5);
+  Window->Part<TCheckBox>("chkPaymenEnabled")->SetChecked(true);
+  IEXLReportDMPtr act = Form(14);
+  ASSERT_TRUE(act);
+  auto* m = dynamic_cast<TdmAcceptanceCardReport*>(act.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->LetterNum, "17");
+  EXPECT_TRUE(m->ShowLimit && m->ShowBalance && m->PaymentEnabled);
+  EXPECT_EQ(m->Cost, FormatFloat("0.00", 150.5));
+  EXPECT_EQ(m->SystemName, "Kalvor Vexa");
+  for (int index : {15, 27, 30}) EXPECT_TRUE(Form(index)) << index;
+  Window->chkServQuery->SetChecked(false);
+  IEXLReportDMPtr params = Form(28);
+  ASSERT_TRUE(params);
+  auto* p = dynamic_cast<TEXLCardParams*>(params.get());
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(p->ShowServQuery);
+  EXPECT_TRUE(p->ShowServTime && p->ShowPurses && p->ShowLimitSize);
+  Window->chbEmployee->SetChecked(true);
+  IEXLReportDMPtr stat = Form(19);
+  ASSERT_TRUE(stat);
+  auto* s = dynamic_cast<TdmEXLCardStatByClient*>(stat.get());
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->ShowEmployee);
+  EXPECT_FALSE(s->HolderPrefix);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// PlasticDesk's catalogue: every card report of the plug-in runs from the
-// console over a fresh demo database; each workbook opens in openpyxl and
-// one figure of each report family agrees with SQL over the demo tables.
+// PlasticDesk's catalogue: every one of the 31 card reports of the plug-in
+// runs from the console over a fresh demo database; each workbook opens in
+// openpyxl and one figure of each report family agrees with SQL over the
+// demo tables.
 // The acts: one act per client (by the client's key, two clients of one
 // name apart), no PIN code in any cell when PIN_VIEW is 0, and the numbered
 // act journalled with the very workbook it delivered, under a number no
@@ -9,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,7 +144,7 @@ struct TCatalogueCase {
   const char* Name;
   int Report;
   const char* Options;
-  std::string Figure;  // "total" (a number of the report's total row) or "sum X" (column X)
+  std::string Figure;  // "total" (a number of the report's total row), "sum X" (column X) or "count T" (cells of text T)
   std::string Expected;  // SQL
 };
 
@@ -170,6 +172,21 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
        std::string("SELECT ROUND(SUM(p.BALANCE), 2) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD JOIN SERVICE s ON "
                    "s.ID = p.ID_SERVICE WHERE k.ONLINE_CARDTYPE IS NOT NULL AND s.RACTIVE = 1 AND k.ID IN (") +
            ListedCards + ")"},
+      {"statistics by clients' cards: the state codes of the quarter's changes", 19, "--set chbEmployee=1", "sum C",
+       "SELECT SUM(CASE OPERATION WHEN 'Выдача' THEN 1 WHEN 'Блокировка' THEN 2 WHEN 'Разблокировка' THEN 3 "
+       "WHEN 'Изъятие' THEN 4 ELSE 0 END)" + Listed("CARD_STATE_HISTORY")},
+      {"card parameters: the balance of every purse", 28, "", "sum Q", purses},
+      {"purses of cards: the balances of the purses with a day limit", 0, "", "sum F",
+       std::string("SELECT ROUND(SUM(BALANCE), 2) FROM PURSE WHERE LIMIT_DAY > 0 AND ID_CARD IN (") + ListedCards + ")"},
+      {"card history: every block", 1, "", "count Блокировка",
+       std::string("SELECT COUNT(*) FROM CARD_STATE_HISTORY WHERE OPERATION = 'Блокировка' AND ID_CARD IN (") +
+           ListedCards + ")"},
+      {"turnover by service", 2, "--set chbTotalSRV=1", "total", servicing},
+      {"turnover by price", 3, "--set chkReportTotals=1", "total", servicing},
+      {"turnover by servicing", 5, "--set chbTotalSRV5=1", "total", servicing},
+      {"unrealised purse balances: the quarter's top-ups", 21, "", "sum G",
+       "SELECT ROUND(SUM(AMOUNT), 2)" + Listed("TRN") +
+           " AND OPERATION = 2 AND ID_CARD IN (SELECT ID_CARD FROM PURSE WHERE ID_SERVICE = 1)"},
       {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
        "sum G", purses},
   };
@@ -188,6 +205,8 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
     EXPECT_NE(expected, 0);
     if (c.Figure == "total") {
       EXPECT_TRUE(Near(f.Total, expected)) << expected << " not in the report's total row";
+    } else if (c.Figure.rfind("count ", 0) == 0) {
+      EXPECT_EQ(std::count(f.Texts.begin(), f.Texts.end(), c.Figure.substr(6)), static_cast<long>(expected));
     } else if (c.Figure == "monthsum") {
       double months = 0;
       for (const char* col : {"E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"})
@@ -231,7 +250,7 @@ TEST_F(PlasticDeskCatalogue, ActsBreakOncePerClientAndKeepClientsOfOneNameApart)
   const double names = Sql(std::string("SELECT COUNT(DISTINCT c.NAME) FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID "
                                        "JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE k.ID IN (") + ListedCards + ")");
   ASSERT_LT(names, clients);  // the demo has two clients of one name
-  for (int report : {8, 10, 11, 12, 29}) {
+  for (int report : {8, 9, 10, 11, 12, 14, 15, 27, 29, 30}) {
     SCOPED_TRACE(report);
     const std::string folder = "act" + std::to_string(report);
     ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 0) << Log(folder);
@@ -244,7 +263,7 @@ TEST_F(PlasticDeskCatalogue, ActsBreakOncePerClientAndKeepClientsOfOneNameApart)
 // PIN codes only while PIN_VIEW allows: at 0 no cell of any act holds one
 // and their columns have width 0 (the window offers no envelopes then).
 TEST_F(PlasticDeskCatalogue, WithPinViewOffNoWorkbookHoldsAPin) {
-  ASSERT_EQ(Save("pins", "--report 10 --report 11 --report 12 --report 24 --check all"), 0) << Log("pins");
+  ASSERT_EQ(Save("pins", "--report 9 --report 10 --report 11 --report 12 --report 24 --check all"), 0) << Log("pins");
   auto db = DBConnect("sqlite:" + *Database);
   std::set<std::string> pins;
   for (const char* table : {"CARD_PIN", "CARD_PIN_ONLINE"}) {
@@ -260,10 +279,12 @@ TEST_F(PlasticDeskCatalogue, WithPinViewOffNoWorkbookHoldsAPin) {
   EXPECT_GT(pinsIn("pins"), 0);  // shown while PIN_VIEW allows
 
   ExecSql("INSERT INTO SETTING (NAME, VALUE) VALUES ('PIN_VIEW', '0')");
-  EXPECT_EQ(Save("nopins", "--report 10 --report 11 --report 12 --check all"), 0) << Log("nopins");
-  EXPECT_EQ(Books("nopins").size(), 3u) << Log("nopins");
+  EXPECT_EQ(Save("nopins", "--report 9 --report 10 --report 11 --report 12 --check all --set chkCardsCount=1"), 0)
+      << Log("nopins");
+  EXPECT_EQ(Books("nopins").size(), 4u) << Log("nopins");
   EXPECT_EQ(pinsIn("nopins"), 0);
   const std::map<std::string, std::set<std::string>> collapsed = {
+      {"Акт_приема-передачи_Топливных_карт.xlsx", {"H", "I"}},
       {"Акт_приема-сдачи_смарт-карт-3.xlsx", {"E"}},
       {"Акт_приема-сдачи_смарт-карт-4.xlsx", {"G", "H"}},
       {"Акт_приема-сдачи_смарт-карт-5.xlsx", {"H"}}};
@@ -326,15 +347,16 @@ TEST_F(PlasticDeskCatalogue, PinEnvelopesPutEveryCardOnAPage) {
   EXPECT_EQ(FiguresOf(Books("rows").at(0)).Breaks, static_cast<int>((cards + 2) / 3));
 }
 
-// The reports this build does not carry say so and make nothing.
-TEST_F(PlasticDeskCatalogue, ReportsNotCarriedAreListedAsNotCreated) {
-  for (int report : {9, 14, 15, 19, 27, 28, 30}) {
-    SCOPED_TRACE(report);
-    const std::string folder = "missing" + std::to_string(report);
-    EXPECT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all"), 1);
-    EXPECT_NE(Log(folder).find("не входит в эту сборку"), std::string::npos) << Log(folder);
-    EXPECT_TRUE(Books(folder).empty());
-  }
+// The card parameters without balance, overdraft and limit kind: their
+// columns have width 0, the limit sizes (a box the page keeps checked) stay.
+TEST_F(PlasticDeskCatalogue, CardParametersNarrowTheColumnsLeftOut) {
+  ASSERT_EQ(Save("params", "--report 28 --check all --set chkBalance=0 --set chkOverdraft=0 --set chkLimitType=0 "
+                           "--set chkEK=0 --set chkServTime=0 --set chkServQuery=0"),
+            0)
+      << Log("params");
+  const TFigures f = FiguresOf(Books("params").at(0));
+  for (const char* col : {"Q", "R", "S"}) EXPECT_TRUE(f.Hidden.count(col)) << col;
+  for (const char* col : {"P", "T", "Y"}) EXPECT_FALSE(f.Hidden.count(col)) << col;
 }
 
 }  // namespace

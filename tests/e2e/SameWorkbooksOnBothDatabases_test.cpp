@@ -76,6 +76,13 @@ const char* const MetricsUnservicedOptions = " --set chkUseDateBegin=0 --set dts
 const char* const PlasticOptions = " --check all";
 const char* const PlasticSmallOptions = " --check all --set chkRollAround=1 --set chbShowBonusPurse=1";
 const char* const PlasticTurnoverOptions = " --check all --set chbTotalSRV=1 --set chkReportTotals=1 --set chbTotalSRV5=1";
+// The transfer acts with balances and limits both shown and payment; the
+// statistics with the staff column.
+const char* const PlasticActOptions =
+    " --check all --set chkShowLimit=1 --set chkPaymenEnabled=1 --set chkShowLimit2=1 --set chkPaymenEnabled2=1"
+    " --set chbEmployee=1 --set chkCardsCount=1 --set chkShowTotalRemainder=1 --set chkShowDetails=1";
+const char* const PlasticParamOptions =
+    " --check all --set chkBalance=0 --set chkEK=0 --set chkServTime=0 --set chkLimitForDebet=0";
 const char* const PlasticDetailOptions =
     " --check all --set chbDetailServices=1 --set chbShowOP=1 --set chkShowOS=1 --set chbPOSTurnoverShowSRVTotals=1"
     " --set chbSettTempl=1 --set chkCardOperations2TotalByCount=1 --set chkShowLimitCard=0"
@@ -204,6 +211,12 @@ const TReportRow EveryReport[] = {
     {"PlasticDesk", 18, PlasticDetailOptions}, {"PlasticDesk", 23, PlasticDetailOptions},
     {"PlasticDesk", 24, PlasticDetailOptions}, {"PlasticDesk", 26, PlasticDetailOptions},
     {"PlasticDesk", 29, PlasticDetailOptions},
+    {"PlasticDesk", 14, PlasticOptions},  {"PlasticDesk", 15, PlasticOptions},  {"PlasticDesk", 19, PlasticOptions},
+    {"PlasticDesk", 27, PlasticOptions},  {"PlasticDesk", 30, PlasticOptions},
+    {"PlasticDesk", 14, PlasticActOptions}, {"PlasticDesk", 27, PlasticActOptions},
+    {"PlasticDesk", 19, PlasticActOptions}, {"PlasticDesk", 28, PlasticOptions},
+    {"PlasticDesk", 28, PlasticParamOptions}, {"PlasticDesk", 9, PlasticOptions},
+    {"PlasticDesk", 9, PlasticActOptions},
     {"GeneralDesk", 3, GeneralPriceOptions}, {"GeneralDesk", 4, GeneralPriceOptions},
     {"GeneralDesk", 1, GeneralMomentOptions}, {"GeneralDesk", 29, GeneralMomentOptions},
     {"GeneralDesk", 27, GeneralMomentOptions}, {"GeneralDesk", 33, GeneralMomentOptions},

@@ -23,7 +23,10 @@ for row in sheet.iter_rows(min_row=8):
 for letter, total in sorted(sums.items()):
     print("sum", letter, "%.4f" % total)
 print("breaks", len(sheet.row_breaks.brk))
-hidden = [k for k, d in sheet.column_dimensions.items() if d.hidden or (d.width is not None and d.width == 0)]
+# A dimension may stand for a range of columns of one width (min..max).
+hidden = [get_column_letter(c) for k, d in sheet.column_dimensions.items()
+          if d.hidden or (d.width is not None and d.width == 0)
+          for c in range(d.min or 1, (d.max or d.min or 1) + 1)]
 print("hidden", " ".join(sorted(hidden)))
 for row in sheet.iter_rows(values_only=True):
     for v in row:
