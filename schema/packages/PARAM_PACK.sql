@@ -143,3 +143,11 @@ BEGIN
                               WHEN 24 THEN 'Возврат' WHEN 25 THEN 'Корректировка обслуживания'
                               WHEN 31 THEN 'Оплата' WHEN 32 THEN 'Пополнение карты' ELSE '' END;
 END;
+
+-- 1 when the session's user may see the client of the tariff kind (2 firm,
+-- 3 private person); a client without a rule is seen.
+FUNCTION GET_ACTIVE_RIGHTS(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT) RETURN INTEGER
+BEGIN
+  RETURN COALESCE((SELECT ACTIVE FROM CLIENT_RIGHT
+                   WHERE ID_CLIENT = :P_ID_CLIENT AND WHO = :P_WHO AND ID_CHELOVEKA = :USER_ID), 1);
+END;
