@@ -2,7 +2,10 @@
 
 #include <set>
 
+#include "Graphics.h"
 #include "SysUtils.h"
+#include "uComFormGFG.h"
+#include "uDTarifWords.h"
 #include "uItemID.h"
 #include "uRebateDeskCalls.h"
 
@@ -57,17 +60,38 @@ TfmClient_Select::TfmClient_Select(TComponent* AOwner, TOraSession* ASession, co
   for (const char* item : {"В работе", "Не в работе", "Все"}) rgInWork->Items().Add(item);
   rgInWork->SetItemIndex(0);
   rgInWork->OnClick = [this](TObject*) { ApplyKindFilter(); };
-  // Clients the user may see and the tariff does not hold (by ID and kind).
+  gbFirmType = Designed<TGroupBox>(this, "gbFirmType", this);
+  gbFirmType->SetCaption("Тип фирмы");
+  auto box = [this](TCheckBox*& Box, const char* Name, const char* Caption, bool Checked) {
+    Box = Designed<TCheckBox>(this, Name, gbFirmType);
+    Box->SetCaption(Caption);
+    Box->SetChecked(Checked);
+    Box->OnClick = [this, Box](TObject*) {
+      Box->Font.Color = Box->Checked() ? clBlue : clBlack;
+      ApplyKindFilter();
+    };
+  };
+  box(chkTypeClient, "chkTypeClient", "Клиент", true);
+  box(chkTypeConsignee, "chkTypeConsignee", "Грузополучатель", false);
+  box(chkTypeBuyer, "chkTypeBuyer", "Покупатель", false);
+  // Clients the user may see (the rule of PARAM_PACK.GET_ACTIVE_RIGHTS for
+  // the user :PUSER_ID and the client's tariff kind) that the tariff does
+  // not hold (by ID and kind).
   OraQuery1->SetSQLText(
       "SELECT '-' AS RCHECK, '[' || CAST(c.ID AS VARCHAR(16)) || '] ' || c.NAME AS CAPTION, c.ID, c.WHO, c.NAME,\n"
       "       c.INN, c.PASPORT, c.ADRESS, c.DOGOVOR, c.CLIENTTYPE, c.IN_WORK, c.OKPO, c.ROWID_QUERY,\n"
       "       c.NAME_FOR_REPORT\n"
-      "FROM &shema.V_BGLCLIENT c\n"
-      "WHERE NOT EXISTS (SELECT 1 FROM &shema.V_REBATEDESK_CLIENT t WHERE t.ID_CLIENT = c.ID\n"
+      "FROM &shema.V_CLIENTS c\n"
+      "WHERE COALESCE((SELECT r.ACTIVE FROM &shema.CLIENT_RIGHT r WHERE r.ID_CLIENT = c.ID\n"
+      "                AND r.WHO = 3 - c.WHO AND r.ID_CHELOVEKA = :PUSER_ID), 1) = 1\n"
+      "  AND NOT EXISTS (SELECT 1 FROM &shema.V_REBATEDESK_CLIENT t WHERE t.ID_CLIENT = c.ID\n"
       "                  AND t.WHO = CASE WHEN c.WHO = 1 THEN 2 ELSE 3 END AND t.ID_DTARIF = :PID_DTARIF)\n"
       "&ORDER &FIELD");
   OraQuery1->MacroByName("ORDER")->SetValue("ORDER BY");
   OraQuery1->MacroByName("FIELD")->SetValue("ID");
+  // The firm-type boxes as the operator left them.
+  LoadGroupBoxChecks(ASchema, "fmClient_Select", *gbFirmType);
+  OnDestroy = [this](TObject*) { SaveGroupBoxChecks(Shema, "fmClient_Select", *gbFirmType); };
 }
 
 void TfmClient_Select::ApplyKindFilter() {
@@ -75,6 +99,9 @@ void TfmClient_Select::ApplyKindFilter() {
   std::string filter = work == 0 ? "IN_WORK=1" : work == 1 ? "IN_WORK=0" : "";
   const std::string who = kind == 0 ? "WHO=1" : kind == 1 ? "WHO=0" : "";
   if (!who.empty()) filter += (filter.empty() ? "" : " AND ") + who;
+  gbFirmType->SetVisible(kind != 1);
+  filter += FirmTypeCondition(chkTypeClient->Checked(), chkTypeConsignee->Checked(), chkTypeBuyer->Checked(), kind,
+                              !filter.empty());
   if (OraQuery1->Filter() != filter) OraQuery1->SetFilter(filter);
   OraQuery1->SetFiltered(!filter.empty());
 }
@@ -100,6 +127,8 @@ template <class TChooser>
 bool Choose(TOraSession* Session, const std::string& Schema, int Kind, TDBItemList& List, double TariffID) {
   TFormHolder<TChooser> chooser(CreateComponent<TChooser>(Application, Session, Schema));
   chooser->OraQuery1->ParamByName("PID_DTARIF")->SetValue(Variant(TariffID));
+  if (TOraParam* user = chooser->OraQuery1->FindParam("PUSER_ID"))
+    user->SetValue(Session->Connection().PackageVariable((Schema.empty() ? "" : Schema + ".") + "PARAM_PACK", "USER_ID"));
   chooser->SetKind(Kind);
   chooser->OraQuery1->Open();
   chooser->ApplyKindFilter();

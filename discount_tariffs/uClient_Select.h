@@ -40,6 +40,10 @@ class TfmClient_Select : public TRebateDeskSelect {
  public:
   TfmClient_Select(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema);
   TRadioGroup* rgInWork;  // "В работе", "Не в работе", "Все"
+  // "Тип фирмы": "Клиент" (type 0), "Грузополучатель" (1), "Покупатель" (2);
+  // kept between sessions, shown for the kinds "Фирмы" and "Все".
+  TGroupBox* gbFirmType;
+  TCheckBox *chkTypeClient, *chkTypeConsignee, *chkTypeBuyer;
   void ApplyKindFilter() override;
 };
 

@@ -144,9 +144,13 @@ BEGIN
                               WHEN 31 THEN 'Оплата' WHEN 32 THEN 'Пополнение карты' ELSE '' END;
 END;
 
--- Whether a new tax invoice's number is checked against the sales book.
-VARIABLE CHECK_UNIQUE_SF_NUM INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
-                                                  WHERE NAME = 'PBL_CHECK_UNIQUE_SF_NUM'), 0);
+-- 1 when the session's user may see the client of the tariff kind (2 firm,
+-- 3 private person); a client without a rule is seen.
+FUNCTION GET_ACTIVE_RIGHTS(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT) RETURN INTEGER
+BEGIN
+  RETURN COALESCE((SELECT ACTIVE FROM CLIENT_RIGHT
+                   WHERE ID_CLIENT = :P_ID_CLIENT AND WHO = :P_WHO AND ID_CHELOVEKA = :USER_ID), 1);
+END;
 
 -- The centre's configuration for documents.
 FUNCTION GET_CONFIG RETURN CURSOR

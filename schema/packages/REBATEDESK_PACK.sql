@@ -581,8 +581,9 @@ END;
 -- (outlet before group before any place; a service before any service);
 -- the section's parameter, else the tariff's, the interval of the client's
 -- volume (quantity or cost) in the parameter's period; the time correction
--- of the section, else of the tariff, adds percents by time of day, period
--- or date. Per unit: a fixed price, a percent or an amount of the client
+-- of the section, else of the tariff, adds percents by time of day, period,
+-- weekday (1 Monday .. 7 Sunday, whichever day the database's "D" starts
+-- a week on) or date. Per unit: a fixed price, a percent or an amount of the client
 -- price, the interval (percent, or an amount per unit for "PRICESERV"), the
 -- time correction and the client's additional discount by the item's use;
 -- the price stays at or above the tariff's minimum price of the service,
@@ -674,7 +675,12 @@ BEGIN
         AND ((pv.PARAM_VAL_TYPE = 'P' AND t.DATEOF >= pv.DATE_BEGIN AND t.DATEOF <= pv.DATE_END)
              OR (pv.PARAM_VAL_TYPE = 'D' AND TRUNC(t.DATEOF) = TRUNC(pv.DATE_BEGIN))
              OR (pv.PARAM_VAL_TYPE = 'T' AND t.DATEOF - TRUNC(t.DATEOF) >= pv.DATE_BEGIN - TRUNC(pv.DATE_BEGIN)
-                 AND t.DATEOF - TRUNC(t.DATEOF) < pv.DATE_END - TRUNC(pv.DATE_END)))), 0)
+                 AND t.DATEOF - TRUNC(t.DATEOF) < pv.DATE_END - TRUNC(pv.DATE_END))
+             OR (pv.PARAM_VAL_TYPE = 'W' AND pv.DAY_OF_WEEK =
+                 CASE WHEN TO_CHAR(TO_DATE('01.01.2024', 'DD.MM.YYYY'), 'D') = '1'
+                      THEN CAST(TO_CHAR(t.DATEOF, 'D') AS INTEGER)
+                      WHEN TO_CHAR(t.DATEOF, 'D') = '1' THEN 7
+                      ELSE CAST(TO_CHAR(t.DATEOF, 'D') AS INTEGER) - 1 END))), 0)
   WHERE SESSION_ID = :SESSION_ID AND ID_DTARIF = :P_ID_DTARIF;
   UPDATE DTARIF_COMP_PREP SET VOLUME = (
       SELECT SUM(CASE WHEN p.ESTIMATE_SUMPRICE = 1

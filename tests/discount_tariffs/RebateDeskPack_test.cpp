@@ -310,3 +310,32 @@ TEST_F(RebateDeskPack, TimeCorrectionValuesAreUniquePerTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// A weekday value of a tariff's time correction adds its percents to the
+// servicings of that weekday (1 Monday .. 7 Sunday) and to no other.
+TEST_F(RebateDeskPack, AWeekdayCorrectionCountsOnItsDay) {
+  ASSERT_GT(Start(*C), 0);
+  Prepare(*C, 1);
+  const double before = Sql("SELECT SUM(PERIOD_VAL) FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 1");
+  C->ExecSQL("UPDATE DTARIF SET ID_DTARIF_PERIOD_PARAM = 2 WHERE ID_DTARIF = 1");
+  C->ExecSQL("UPDATE DTARIF_SECTION SET ID_DTARIF_PERIOD_PARAM = NULL WHERE ID_DTARIF = 1");
+  // Wednesday, 2024-01-03 (the demo's dates are days since 1899-12-30).
+  C->ExecSQL("INSERT INTO DTARIF_PERIOD_PARAM_VAL (ID_DTARIF_PERIOD_PARAM_VAL, ID_DTARIF_PERIOD_PARAM, PARAM_VAL_TYPE,"
+             " DAY_OF_WEEK, VAL) VALUES (50, 2, 'W', 3, -7)");
+  Prepare(*C, 1);
+  const double wednesdays =
+      Sql("SELECT COUNT(*) FROM DTARIF_COMP_PREP p JOIN TRN t ON t.ID = p.ID_TRN WHERE p.ID_DTARIF = 1"
+          " AND p.PERIOD_VAL <= -7 AND t.DATEOF >= 45294"
+          " AND CAST(t.DATEOF - 45294 AS INTEGER) - 7 * CAST((t.DATEOF - 45294) / 7 AS INTEGER) = 0");
+  const double others =
+      Sql("SELECT COUNT(*) FROM DTARIF_COMP_PREP p JOIN TRN t ON t.ID = p.ID_TRN WHERE p.ID_DTARIF = 1"
+          " AND p.PERIOD_VAL <= -7 AND (t.DATEOF < 45294"
+          " OR CAST(t.DATEOF - 45294 AS INTEGER) - 7 * CAST((t.DATEOF - 45294) / 7 AS INTEGER) <> 0)");
+  EXPECT_GT(wednesdays, 0);
+  EXPECT_EQ(others, 0);
+  EXPECT_LT(Sql("SELECT SUM(PERIOD_VAL) FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 1"), before);
+}
+
+}  // namespace

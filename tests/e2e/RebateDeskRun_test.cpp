@@ -153,7 +153,7 @@ TEST_F(RebateDeskRun, TheEditorKeepsATariffWithEverythingThatBelongsToIt) {
        "SELECT COUNT(*) FROM DTARIF_PARAM_VAL v JOIN DTARIF d ON d.ID_DTARIF_PARAM = v.ID_DTARIF_PARAM"
        " WHERE d.ID_DTARIF = 4",
        1},
-      {"clients of both kinds", "dialog TfmClient_Select edtMark=7,8 result=OK\n", "acInsClient",
+      {"clients of both kinds", "dialog TfmClient_Select chkTypeBuyer=1 edtMark=7,8 result=OK\n", "acInsClient",
        tariff4 + " --set rgClientKind=Все",
        "SELECT COUNT(*) FROM DTARIF_CLIENT WHERE ID_DTARIF = 4 AND ((ID_CLIENT = 7 AND WHO = 3)"
        " OR (ID_CLIENT = 8 AND WHO = 2))",
@@ -192,6 +192,84 @@ TEST_F(RebateDeskRun, TheEditorKeepsATariffWithEverythingThatBelongsToIt) {
     EXPECT_EQ(Sql(std::string("SELECT COUNT(*) FROM ") + table + " WHERE ID_DTARIF = 4"), 0) << table;
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ADD_ITEMS"), 2);  // the demo's own
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PARAM_VAL"), 8 + 3);  // the demo's and the copy's
+}
+
+// The client chooser offers only the clients the operator may see: a rule
+// hides a client of its kind from its user alone; a rule of the other kind,
+// of another user or one that allows changes nothing.
+TEST_F(RebateDeskRun, TheClientChooserOffersOnlyTheClientsTheOperatorMaySee) {
+  auto db = DBConnect("sqlite:" + Database);
+  const int user = db->PackageVariable("PARAM_PACK", "USER_ID").AsInteger();
+  const int other = static_cast<int>(Sql("SELECT MIN(ID_CHELOVEKA) FROM EMPLOYE WHERE ID_CHELOVEKA <> :U",
+                                         {{"U", Variant(user)}}));
+  ASSERT_GT(other, 0);
+  const struct {
+    int User, Client, Who, Active;
+    bool Seen;
+  } rules[] = {
+      {user, 2, 2, 0, false},   // a firm hidden
+      {user, 7, 3, 0, false},   // a private person hidden
+      {user, 3, 3, 0, true},    // a firm, but the rule of private persons
+      {other, 4, 2, 0, true},   // another user's rule
+      {user, 5, 2, 1, true},    // allowed
+  };
+  for (const auto& r : rules)
+    db->ExecSQL("INSERT INTO CLIENT_RIGHT (ID_CHELOVEKA, ID_CLIENT, WHO, ACTIVE) VALUES (:U, :C, :W, :A)",
+                {{"U", Variant(r.User)}, {"C", Variant(r.Client)}, {"W", Variant(r.Who)}, {"A", Variant(r.Active)}});
+  db.reset();
+  ASSERT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_CLIENT WHERE ID_DTARIF = 3"), 0);
+  ASSERT_EQ(Act("dialog TfmClient_Select rgInWork=Все chkTypeConsignee=1 chkTypeBuyer=1 edtMark=* result=OK\n",
+                "acInsClient", "--locate OraQuery1:ID_DTARIF=3 --set rgClientKind=Все"),
+            0)
+      << Log();
+  for (const auto& r : rules)
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_CLIENT WHERE ID_DTARIF = 3 AND ID_CLIENT = :C",
+                  {{"C", Variant(r.Client)}}),
+              r.Seen ? 1 : 0)
+        << "client " << r.Client;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_CLIENT WHERE ID_DTARIF = 3"), Sql("SELECT COUNT(*) FROM CLIENT") - 2);
+  auto check = DBConnect("sqlite:" + Database);
+  // The package's test agrees, asked with the client's own kind.
+  for (const auto& r : rules) {
+    if (r.User != user) continue;
+    const Variant kind = check->Scalar("SELECT 3 - WHO FROM CLIENT WHERE ID = :C", {{"C", Variant(r.Client)}});
+    EXPECT_EQ(check->CallRoutinePositional("PARAM_PACK.GET_ACTIVE_RIGHTS", {Variant(r.Client), kind})
+                    .Value("RESULT")
+                    .AsInteger(),
+              r.Seen ? 1 : 0)
+        << "client " << r.Client;
+  }
+}
+
+// The firm-type boxes of the client chooser narrow the firms offered and
+// are kept for the next time the chooser opens.
+TEST_F(RebateDeskRun, TheClientChooserKeepsItsFirmTypes) {
+  const std::string buyers =
+      "SELECT COUNT(*) FROM DTARIF_CLIENT d JOIN CLIENT c ON c.ID = d.ID_CLIENT WHERE d.ID_DTARIF = :T"
+      " AND c.CLIENTTYPE = 2";
+  const std::string others =
+      "SELECT COUNT(*) FROM DTARIF_CLIENT d JOIN CLIENT c ON c.ID = d.ID_CLIENT WHERE d.ID_DTARIF = :T"
+      " AND c.CLIENTTYPE <> 2";
+  const double firmBuyers = Sql("SELECT COUNT(*) FROM CLIENT WHERE WHO = 1 AND CLIENTTYPE = 2 AND IN_WORK = 1");
+  ASSERT_GT(firmBuyers, 1);
+  const struct {
+    const char* What;
+    std::string Answers;
+    int Tariff;
+  } steps[] = {
+      {"buyers only", "dialog TfmClient_Select chkTypeClient=0 chkTypeBuyer=1 edtMark=* result=OK\n", 3},
+      {"the boxes as left", "dialog TfmClient_Select edtMark=* result=OK\n", 2},
+  };
+  for (const auto& step : steps) {
+    const TDBParams tariff{{"T", Variant(step.Tariff)}};
+    const double before = Sql(others, tariff);
+    ASSERT_EQ(Act(step.Answers, "acInsClient",
+                  "--locate OraQuery1:ID_DTARIF=" + std::to_string(step.Tariff) + " --set rgClientKind=Фирмы"),
+              0)
+        << step.What << "\n" << Log();
+    EXPECT_EQ(Sql(buyers, tariff), firmBuyers) << step.What;
+    EXPECT_EQ(Sql(others, tariff), before) << step.What;
+  }
 }
 
 // The sections editor of the cancellation tariff: a section with an outlet,
