@@ -377,6 +377,8 @@ void TfmPayableAccount::FormShow(TObject* Sender) {
   edtNextInvoiceNumber->SetText(opBglPack->ExecProc("GET_FACTNUM").AsString());
   dtpInvoiceDate->SetDateTime(GetServerDate(Session));
   chkCreateInvoice->SetEnabled(Access(prIssueTaxInvoices));
+  // Documents go out by e-mail for those who may send them.
+  SetEMailModeAllowed(Access(prEmail));
   SetMasterPageControl(pcObjects);
   ApplyFilter();
   FFreeClients = opPayable->ExecProc("GET_FREE_COUNT_CLNT").AsInteger() == 1;
