@@ -96,7 +96,14 @@ TfmPayableAccount::TfmPayableAccount(const char* AMode, IServiceHost* AHost, con
   CreateParamPages();
 }
 
-TfmPayableAccount::~TfmPayableAccount() = default;
+TfmPayableAccount::~TfmPayableAccount() {
+  // The lists may still move while the window's components go: no handler of
+  // this window runs any more.
+  for (TDataSet* data : std::initializer_list<TDataSet*>{qryClient, qryClientGroup, qryClientOfGroup, OraQuery1}) {
+    data->OnCalcFields = nullptr;
+    data->AfterScroll = nullptr;
+  }
+}
 
 void TfmPayableAccount::CreateDataSets() {
   qryClient = Designed<TOraQuery>(this, "qryClient");

@@ -161,9 +161,12 @@ TDataSet* TfmPayableAccount::GetReportDataSet(TDataSet* DataSet, bool AllChecked
   if (FPayMode == mGrpCln && !GetSplitByRecords() && !ReportSettings1->UseCurrentRecord()) {
     // Every member of every checked group, each client once.
     std::vector<std::pair<double, int>> seen;
-    eachRow(qryClientGroup, [&] {
-      if (qryClientGroup->FieldByName("RCHECK")->AsString() != "+") return;
+    const TBookmark place = qryClientGroup->GetBookmark();
+    for (qryClientGroup->First(); !qryClientGroup->Eof(); qryClientGroup->Next()) {
+      if (qryClientGroup->FieldByName("RCHECK")->AsString() != "+") continue;
+      // The members of this group (the detail follows its master's row).
       qryClientOfGroup->Close();
+      qryClientOfGroup->ParamByName("CLIENT_GROUP_ID")->SetValue(qryClientGroup->FieldByName("CLIENT_GROUP_ID")->Value());
       qryClientOfGroup->Open();
       for (qryClientOfGroup->First(); !qryClientOfGroup->Eof(); qryClientOfGroup->Next()) {
         const std::pair<double, int> key{qryClientOfGroup->FieldByName("CLIENT_ID")->AsFloat(),
@@ -172,8 +175,10 @@ TDataSet* TfmPayableAccount::GetReportDataSet(TDataSet* DataSet, bool AllChecked
         seen.push_back(key);
         CopyRow(qryClientOfGroup, false);
       }
-    });
+    }
+    if (qryClientGroup->BookmarkValid(place)) qryClientGroup->GotoBookmark(place);
     qryClientOfGroup->Close();
+    qryClientOfGroup->ParamByName("CLIENT_GROUP_ID")->SetValue(qryClientGroup->FieldByName("CLIENT_GROUP_ID")->Value());
     qryClientOfGroup->Open();
   } else if (DataSet && DataSet->Active() && !DataSet->IsEmpty()) {
     if (AllChecked)
