@@ -102,6 +102,7 @@ TfmPayableAccount::~TfmPayableAccount() {
   for (TDataSet* data : std::initializer_list<TDataSet*>{qryClient, qryClientGroup, qryClientOfGroup, OraQuery1}) {
     data->OnCalcFields = nullptr;
     data->AfterScroll = nullptr;
+    data->BeforeOpen = nullptr;
   }
 }
 
@@ -215,6 +216,7 @@ void TfmPayableAccount::CreateActions() {
   action(actSelByGroup, "actSelByGroup", "Выделить по группе клиентов", [this] {
     if (PickerLib::GetSelPBLClientByGroup(Session, Shema, CurrentDataSet())) CurrentDataSet()->Refresh();
   });
+  CreateGroupActions();
 }
 
 void TfmPayableAccount::CreatePages() {
@@ -391,6 +393,8 @@ void TfmPayableAccount::FormShow(TObject* Sender) {
   FFreeClients = opPayable->ExecProc("GET_FREE_COUNT_CLNT").AsInteger() == 1;
   UpdateReportAvailability();
   UpdatePayableActions();
+  ShowGroupInfo();
+  UpdateGroupActions();
 }
 
 void TfmPayableAccount::FormDestroy(TObject* Sender) {
@@ -578,6 +582,7 @@ void TfmPayableAccount::pcObjectsChange(TObject*) {
   ApplyFilter();
   UpdateTopPanel();
   UpdatePayableActions();
+  UpdateGroupActions();
 }
 
 void TfmPayableAccount::SetPayMode(TPayMode Value) {
