@@ -96,7 +96,15 @@ TfmPayableAccount::TfmPayableAccount(const char* AMode, IServiceHost* AHost, con
   CreateParamPages();
 }
 
-TfmPayableAccount::~TfmPayableAccount() = default;
+TfmPayableAccount::~TfmPayableAccount() {
+  // The lists may still move while the window's components go: no handler of
+  // this window runs any more.
+  for (TDataSet* data : std::initializer_list<TDataSet*>{qryClient, qryClientGroup, qryClientOfGroup, OraQuery1}) {
+    data->OnCalcFields = nullptr;
+    data->AfterScroll = nullptr;
+    data->BeforeOpen = nullptr;
+  }
+}
 
 void TfmPayableAccount::CreateDataSets() {
   qryClient = Designed<TOraQuery>(this, "qryClient");
@@ -208,6 +216,7 @@ void TfmPayableAccount::CreateActions() {
   action(actSelByGroup, "actSelByGroup", "Выделить по группе клиентов", [this] {
     if (PickerLib::GetSelPBLClientByGroup(Session, Shema, CurrentDataSet())) CurrentDataSet()->Refresh();
   });
+  CreateGroupActions();
 }
 
 void TfmPayableAccount::CreatePages() {
@@ -377,11 +386,15 @@ void TfmPayableAccount::FormShow(TObject* Sender) {
   edtNextInvoiceNumber->SetText(opBglPack->ExecProc("GET_FACTNUM").AsString());
   dtpInvoiceDate->SetDateTime(GetServerDate(Session));
   chkCreateInvoice->SetEnabled(Access(prIssueTaxInvoices));
+  // Documents go out by e-mail for those who may send them.
+  SetEMailModeAllowed(Access(prEmail));
   SetMasterPageControl(pcObjects);
   ApplyFilter();
   FFreeClients = opPayable->ExecProc("GET_FREE_COUNT_CLNT").AsInteger() == 1;
   UpdateReportAvailability();
   UpdatePayableActions();
+  ShowGroupInfo();
+  UpdateGroupActions();
 }
 
 void TfmPayableAccount::FormDestroy(TObject* Sender) {
@@ -569,6 +582,7 @@ void TfmPayableAccount::pcObjectsChange(TObject*) {
   ApplyFilter();
   UpdateTopPanel();
   UpdatePayableActions();
+  UpdateGroupActions();
 }
 
 void TfmPayableAccount::SetPayMode(TPayMode Value) {

@@ -75,6 +75,9 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   // --- Actions (by name also from the console) -----------------------------------------------
   TAction *actPayableAdd, *actPayableEdit, *actPayableDel, *actPBLInvoiceDel, *actInvoiceDel, *actPayableView,
       *actToPay, *actPayment, *actSynchronize, *acPBLServices, *actSelByGroup;
+  // Client groups and their members.
+  TAction *actClientGroupCreation, *actClientGroupUpdating, *actClientGroupDel, *actGroupClientIns,
+      *actAddClientToGroup, *actGroupClientAllAdd, *actGroupClientDel, *actGroupClientAllDel;
 
   // --- Data sets ------------------------------------------------------------------------------------
   TOraQuery *qryClient, *qryClientGroup, *qryClientOfGroup;  // OraQuery1: the invoices
@@ -147,6 +150,11 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   void grdPayableDblClick(TObject* Sender);
   // Enabling of the invoice actions from the rights and the current invoice.
   void UpdatePayableActions();
+  // Enabling of the group actions from right 8, the current group and its members.
+  void UpdateGroupActions();
+  // The information box of the current group (empty for group 0).
+  void ShowGroupInfo();
+  bool FreeClients() const { return FFreeClients; }
 
  protected:
   void LoadCaptions() override;
@@ -155,6 +163,14 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   void CreateDataSets();
   void CreatePages();
   void CreateActions();
+  void CreateGroupActions();
+  // Runs one group action as one transaction: committed when Work reports a
+  // change, else rolled back; rolled back on failure. Then the group list is
+  // read again and the group Locate located.
+  void RunGroupAction(const std::function<bool()>& Work, const std::function<Variant()>& Locate, bool Members);
+  void RefreshGroups(const Variant& GroupID);
+  double CurrentGroupID() const;
+  void ShowMembership();
   void CreateParamPages();
   void ClientCalcFields(TDataSet* DataSet);
   void PayableCalcFields(TDataSet* DataSet);

@@ -161,9 +161,12 @@ TDataSet* TfmPayableAccount::GetReportDataSet(TDataSet* DataSet, bool AllChecked
   if (FPayMode == mGrpCln && !GetSplitByRecords() && !ReportSettings1->UseCurrentRecord()) {
     // Every member of every checked group, each client once.
     std::vector<std::pair<double, int>> seen;
-    eachRow(qryClientGroup, [&] {
-      if (qryClientGroup->FieldByName("RCHECK")->AsString() != "+") return;
+    const TBookmark place = qryClientGroup->GetBookmark();
+    for (qryClientGroup->First(); !qryClientGroup->Eof(); qryClientGroup->Next()) {
+      if (qryClientGroup->FieldByName("RCHECK")->AsString() != "+") continue;
+      // The members of this group (the detail follows its master's row).
       qryClientOfGroup->Close();
+      qryClientOfGroup->ParamByName("CLIENT_GROUP_ID")->SetValue(qryClientGroup->FieldByName("CLIENT_GROUP_ID")->Value());
       qryClientOfGroup->Open();
       for (qryClientOfGroup->First(); !qryClientOfGroup->Eof(); qryClientOfGroup->Next()) {
         const std::pair<double, int> key{qryClientOfGroup->FieldByName("CLIENT_ID")->AsFloat(),
@@ -172,8 +175,10 @@ TDataSet* TfmPayableAccount::GetReportDataSet(TDataSet* DataSet, bool AllChecked
         seen.push_back(key);
         CopyRow(qryClientOfGroup, false);
       }
-    });
+    }
+    if (qryClientGroup->BookmarkValid(place)) qryClientGroup->GotoBookmark(place);
     qryClientOfGroup->Close();
+    qryClientOfGroup->ParamByName("CLIENT_GROUP_ID")->SetValue(qryClientGroup->FieldByName("CLIENT_GROUP_ID")->Value());
     qryClientOfGroup->Open();
   } else if (DataSet && DataSet->Active() && !DataSet->IsEmpty()) {
     if (AllChecked)
@@ -309,6 +314,9 @@ std::vector<std::string> TfmPayableAccount::CreateInvoices() {
   }
   if (!FBulk.Confirmed) return result;
 
+  // What the run wrote before (the marks of its rows) is kept apart from the
+  // rollback of a client without data.
+  if (Session->InTransaction()) Session->Commit();
   std::vector<std::string> created, noData, badPeriod, locked;
   const uint8_t kind = wizard->AccountType();
   double lastID = 0;
@@ -489,6 +497,9 @@ void TfmPayableAccount::OutputDocuments(int ReportIndex) {
   const uint8_t saveKinds = preview ? 0 : 6;
   const TDateTime docDate = ReportIndex == 2 ? dtpInvoiceDate->DateTime() : GetServerDate(Session);
   const int policy = opPayable->ExecProc("GET_EDIT_PAYBLE").AsInteger();
+  // What the run wrote before (the marks of its rows) is kept apart from the
+  // rollback of a failed document.
+  if (Session->InTransaction()) Session->Commit();
   // Invoices whose sums differ from the database: the operator chooses what
   // happens to each (once per e-mail run); a cancel stops the output.
   if (create && (!byEmail || FDifferencePending)) {
@@ -575,7 +586,8 @@ void TfmPayableAccount::OutputDocuments(int ReportIndex) {
     if (!part.empty() && part != " ") prefixName += part + "_";
     if (taxID != 0) {
       // The stored document of the tax invoice.
-      const std::string stream = opBglPack->ExecProc("GET_REPORT", {Variant(taxID)}).AsString();
+      const Variant stored = opBglPack->ExecProc("GET_REPORT", {Variant(taxID)});
+      const std::string stream = stored.IsEmptyOrNull() ? std::string() : stored.AsString();
       if (Session->InTransaction()) Session->Commit();
       if (stream.substr(0, 10).find("BGL") == std::string::npos) {
         Results_.NoData.push_back(" " + number + " (документ счета-фактуры не найден)");
@@ -701,7 +713,24 @@ void TfmPayableAccount::OutputDocuments(int ReportIndex) {
   }
   if (create) {
     FLocks->ReleaseAll();
+    // The list shows the new tax invoices; the run's marked rows and its
+    // filter of them stay.
+    const std::string filter = OraQuery1->Filter();
+    const bool filtered = OraQuery1->Filtered();
+    std::vector<double> marked;
+    for (FReportCopy->First(); !FReportCopy->Eof(); FReportCopy->Next())
+      marked.push_back(FReportCopy->FieldByName("PAYABLE_ID")->AsFloat());
     RefreshPayable(nullptr, Variant());
+    OraQuery1->SetFiltered(false);
+    for (double id : marked)
+      if (OraQuery1->Locate("PAYABLE_ID", Variant(id)) && OraQuery1->FieldByName("RCHECK")->AsString() != "+") {
+        OraQuery1->Edit();
+        OraQuery1->FieldByName("RCHECK")->SetAsString("+");
+        OraQuery1->Post();
+      }
+    OraQuery1->SetFilter(filter);
+    OraQuery1->SetFiltered(filtered);
+    OraQuery1->First();
   }
   edtNextInvoiceNumber->SetText(opBglPack->ExecProc("GET_FACTNUM").AsString());
   if (Session->InTransaction()) Session->Commit();

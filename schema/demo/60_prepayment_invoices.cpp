@@ -120,6 +120,15 @@ void PrepaymentInvoicesDemo(TDemoContext& context) {
   C.ExecSQL("UPDATE SETTING SET VALUE = :V WHERE NAME = 'PBL_PAYABLE_ID'", {{"V", std::to_string(payableId)}});
   C.ExecSQL("UPDATE SETTING SET VALUE = :V WHERE NAME = 'PBL_SELLING_ID'", {{"V", std::to_string(sellingId)}});
   C.ExecSQL("UPDATE SETTING SET VALUE = :V WHERE NAME = 'FACTNUM'", {{"V", std::to_string(factNum + 1)}});
+  // Client groups of the invoicing: the centre's groups on varied schedules,
+  // each client in the first of its groups.
+  C.ExecSQL(
+      "INSERT INTO PBL_CLIENT_GROUP (CLIENT_GROUP_ID, CLIENT_GROUP_NAME, FREQUENCY, DURATION, QUANTITY_DURATION) "
+      "SELECT ID, NAME, 1 + ID % 3, ID % 4, 1 + ID % 2 FROM CLIENT_GROUP", {});
+  C.ExecSQL(
+      "INSERT INTO PBL_CLIENT_OF_GROUP (CLIENT_ID, CLIENT_STATUS, CLIENT_GROUP_ID) "
+      "SELECT c.ID, c.WHO, MIN(gi.ID_GROUP) FROM CLIENT_GROUP_ITEM gi JOIN CLIENT c ON c.ID = gi.ID_CLIENT "
+      "GROUP BY c.ID, c.WHO", {});
 }
 
 }  // namespace

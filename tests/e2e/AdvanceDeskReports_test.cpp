@@ -120,6 +120,17 @@ TEST_F(AdvanceDeskReports, TheRegisterTotalsTheInvoicesAndHidesTheKindUnlessAske
   figures = FiguresOf(books[0], "register");
   ASSERT_EQ(figures.size(), 1u);
   EXPECT_EQ(figures[0][1], "0");
+  // Over client groups: the invoices of the checked groups' members.
+  ASSERT_EQ(Run(Console("groups", "--set pcObjects=tsGroups --records qryClientGroup --report 4 --check all"), "groups"),
+            0)
+      << Log("groups");
+  books = Books("groups");
+  ASSERT_EQ(books.size(), 1u) << Log("groups");
+  figures = FiguresOf(books[0], "register");
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_NEAR(std::stod(figures[0][0]),
+              Sql("SELECT SUM(AMOUNT) FROM V_DRZK_PBL_PAYABLE WHERE CLIENT_ID IN (SELECT ID_CLIENT FROM CLIENT_GROUP_ITEM)"),
+              0.005);
 }
 
 // Three firms, one invoice each with consecutive numbers, each document

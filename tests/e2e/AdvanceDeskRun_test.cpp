@@ -202,6 +202,53 @@ TEST_F(AdvanceDeskRun, EachKindIsAddedWithFiguresOfTheDatabase) {
   Check(file, "Итого", 9, Amount(period));
 }
 
+// Group upkeep from the console: each action is committed by itself (the
+// console's connection ends after it) and the next console sees it.
+TEST_F(AdvanceDeskRun, ClientGroupsAreKeptFromTheConsole) {
+  auto act = [this](const std::string& Action, const std::string& Answers, const std::string& Steps = {}) {
+    static int n = 0;
+    const fs::path file = Home / ("groups" + std::to_string(++n) + ".txt");
+    std::ofstream(file) << Answers;
+    return Bin + "zkconsole --db '" + Database + "' --answers '" + file.string() + "' act AdvanceDesk " + Action +
+           " --set pcObjects=tsGroups --set chkTypeConsignee=yes --set chkTypeBuyer=yes " + Steps;
+  };
+  ASSERT_EQ(Run(act("actClientGroupCreation",
+                    "dialog TfmClientGroupWizard edtName=\"Еженедельные\" seFrequency=1 cbDuration=Неделя seQuantity=1 "
+                    "memDescription=\"по понедельникам\" click=OkBtn\n")),
+            0)
+      << Log();
+  const double group = Sql("SELECT MAX(CLIENT_GROUP_ID) FROM PBL_CLIENT_GROUP WHERE CLIENT_GROUP_NAME = 'Еженедельные'");
+  ASSERT_GT(group, 0) << Log();
+  const std::string locate = "--locate qryClientGroup:CLIENT_GROUP_ID=" + Id_(group);
+  // Two clients join: one from another group, one of no group.
+  DBConnect("sqlite:" + Database)
+      ->ExecSQL("DELETE FROM PBL_CLIENT_OF_GROUP WHERE CLIENT_ID = (SELECT MAX(CLIENT_ID) FROM PBL_CLIENT_OF_GROUP)");
+  const double free = Sql("SELECT MIN(c.ID) FROM CLIENT c WHERE NOT EXISTS "
+                          "(SELECT 1 FROM PBL_CLIENT_OF_GROUP m WHERE m.CLIENT_ID = c.ID AND m.CLIENT_STATUS = c.WHO)");
+  const double moved = Sql("SELECT MIN(CLIENT_ID) FROM PBL_CLIENT_OF_GROUP");
+  ASSERT_GT(free, 0);
+  ASSERT_EQ(Run(act("actGroupClientIns",
+                    "dialog TfmClientsOfGroup chkTypeConsignee=yes chkTypeBuyer=yes grdClients=+" + Id_(free) + ",+" +
+                        Id_(moved) + " click=OkBtn\n",
+                    locate)),
+            0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_OF_GROUP WHERE CLIENT_GROUP_ID = " + Id_(group)), 2);
+  EXPECT_EQ(Sql("SELECT CLIENT_GROUP_ID FROM PBL_CLIENT_OF_GROUP WHERE CLIENT_ID = " + Id_(moved)), group);
+  // Every two weeks from now on.
+  ASSERT_EQ(Run(act("actClientGroupUpdating", "dialog TfmClientGroupWizard seQuantity=2 click=OkBtn\n", locate)), 0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT QUANTITY_DURATION FROM PBL_CLIENT_GROUP WHERE CLIENT_GROUP_ID = " + Id_(group)), 2);
+  // One member leaves, then the group goes with the other.
+  ASSERT_EQ(Run(act("actGroupClientDel", "box Yes\n", locate + " --locate qryClientOfGroup:CLIENT_ID=" + Id_(free))), 0)
+      << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_OF_GROUP WHERE CLIENT_ID = " + Id_(free)), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_OF_GROUP WHERE CLIENT_GROUP_ID = " + Id_(group)), 1);
+  ASSERT_EQ(Run(act("actClientGroupDel", "box Yes\n", locate)), 0) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_GROUP WHERE CLIENT_GROUP_ID = " + Id_(group)), 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_OF_GROUP WHERE CLIENT_GROUP_ID = " + Id_(group)), 0);
+}
+
 TEST_F(AdvanceDeskRun, InvoicesAreEditedViewedPaidAndDeletedFromTheConsole) {
   // Edit the amount invoice 1; the number stays.
   const double number = Sql("SELECT CAPTION_NUMBER FROM PBL_PAYABLE WHERE PAYABLE_ID = 1");

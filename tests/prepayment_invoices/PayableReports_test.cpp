@@ -311,4 +311,33 @@ TEST_F(PayableReportsTest, TheDifferenceDialogListsDifferingInvoicesWithTheirCho
   dialog->Free();
 }
 
+// The link of the invoice fails after the booking: the booking, the stored
+// document and the number all go back, and no lock is left.
+TEST_F(PayableReportsTest, AFailureAfterTheBookingLeavesNothingBooked) {
+  Window->ReportSettings1->SetFldrSavingRep(ZK_BINARY_DIR "/test_host/taxfail");
+  Window->ReportSettings1->SetRepMode(rmSave);
+  Window->pcObjects->SelectPage(Window->tsPay);
+  const double invoice = Count("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0");
+  // No difference dialog in between: the run asks nothing.
+  Session->Connection().ExecSQL("UPDATE SETTING SET VALUE = '1' WHERE NAME = 'PBL_EDIT_PAYBLE'");
+  Session->Connection().ExecSQL("CREATE TRIGGER ZK.PBL_NO_LINK BEFORE UPDATE OF INVOICE_ID ON PBL_PAYABLE "
+                                "BEGIN SELECT RAISE(ABORT, 'the link fails'); END");
+  Window->OraQuery1->SetFilter("PAYABLE_ID = " + std::to_string(int(invoice)));
+  Window->OraQuery1->SetFiltered(true);
+  Window->GetReportDataSet(Window->OraQuery1, true);
+  Window->chkCreateInvoice->SetChecked(true);
+  const double booked = Count("SELECT COUNT(*) FROM SALEBOOKITEM");
+  const double stored = Count("SELECT COUNT(*) FROM SALEBOOKITEM_DETAIL");
+  const double counter = Count("SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'FACTNUM'");
+  TRepCaptionItem item(PayableTaxReportGUID, "Счет-фактура", 2, 2);
+  EXPECT_ANY_THROW(Window->FormReport(&item));
+  Session->Connection().ExecSQL("DROP TRIGGER ZK.PBL_NO_LINK");
+  Session->Connection().ExecSQL("UPDATE SETTING SET VALUE = '2' WHERE NAME = 'PBL_EDIT_PAYBLE'");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SALEBOOKITEM"), booked);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SALEBOOKITEM_DETAIL"), stored);
+  EXPECT_EQ(Count("SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'FACTNUM'"), counter);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 0);
+  EXPECT_EQ(Window->CallCounter(), 0);
+}
+
 }  // namespace

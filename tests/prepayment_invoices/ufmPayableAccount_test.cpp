@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -357,15 +358,52 @@ TEST_F(PayableWindowTest, TheInvoiceReportsAreForTheInvoicesTabOnly) {
 // A payment larger than what is left of the invoice attaches the rest only;
 // with the invoice covered nothing more is attached, never 0 or less.
 TEST_F(PayableWindowTest, AttachingStopsAtTheInvoiceAmount) {
-  const double payable = Count("SELECT MAX(PAYABLE_ID) FROM PBL_PAYABLE WHERE COMMENTARY = 'Второй счет'");
-  const std::string id = std::to_string(int(payable));
-  const double client = Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + id);
+  // An invoice of its own (other tests delete the demo's): 1000 with 100 of
+  // a payment attached, and a free payment of 5000 of the same firm.
+  const double client = Count("SELECT MIN(ID) FROM CLIENT WHERE WHO = 1");
+  const TDateTime date(EncodeDate(2024, 5, 6).Value + 10.0 / 24);
+  auto exec = [&](const std::string& Sql) {
+    TOraQuery query(nullptr);
+    query.SetSession(Session.get());
+    query.SetSQLText(Sql);
+    if (Sql.find(":D") != std::string::npos) query.ParamByName("D")->SetAsDateTime(date);
+    if (Sql.find(":C") != std::string::npos) query.ParamByName("C")->SetAsFloat(client);
+    query.ExecSQL();
+  };
+  exec("INSERT INTO PBL_PAYABLE (PAYABLE_ID, CAPTION_NUMBER, NUMBER_YEAR, DATE_PAYABLE, CLIENT_ID, CLIENT_STATUS, "
+       "ACCOUNT_TYPE, USE_CONTRACT, COMMENTARY, CURRENCY_ID, DATE_CREATION) "
+       "VALUES (900001, 900001, 2024, :D, :C, 1, 0, 0, 'Счет с оплатой', 1, :D)");
+  exec("INSERT INTO PBL_SELLING (SELLING_ID, PAYABLE_ID, SERVICE_ID, QUANTITY_SOLD, PRICE, AMOUNT_OF_SALE, DISCOUNT, "
+       "AMOUNT_WITH_DISCOUNT) VALUES (-900001000, 900001, 257, 1, 1000, 1000, 0, 1000)");
+  exec("INSERT INTO PBL_PAYMENT (PAYMENT_ID, PAYMENT_DATE, CLIENT_ID, CLIENT_STATUS, SERVICE_ID, AMOUNT_OF_PAYMENT, "
+       "COMMENTARY, PAYAMENT_TYPE, DELETE_TYPE) VALUES ('TPART', :D, :C, 1, 1, 300, 'п/п часть', 1, 0)");
+  exec("INSERT INTO PBL_PAYMENT (PAYMENT_ID, PAYMENT_DATE, CLIENT_ID, CLIENT_STATUS, SERVICE_ID, AMOUNT_OF_PAYMENT, "
+       "COMMENTARY, PAYAMENT_TYPE, DELETE_TYPE) VALUES ('TFREE', :D, :C, 1, 1, 5000, 'п/п свободный', 1, 0)");
+  exec("INSERT INTO PBL_PAYABLE_PAYMENT (PAYABLE_ID, PAYMENT_ID, AMOUNT) VALUES (900001, 'TPART', 100)");
+  Session->Commit();
+  // ... and gone again after the test, for the tests after it.
+  struct TCleanUp {
+    std::function<void(const std::string&)> Exec;
+    TOraSession* S;
+    ~TCleanUp() {
+      try {
+        if (S->InTransaction()) S->Rollback();
+        Exec("DELETE FROM PBL_PAYABLE_PAYMENT WHERE PAYABLE_ID = 900001 OR PAYMENT_ID IN ('TPART', 'TFREE')");
+        Exec("DELETE FROM PBL_PAYMENT WHERE PAYMENT_ID IN ('TPART', 'TFREE')");
+        Exec("DELETE FROM PBL_SELLING WHERE PAYABLE_ID = 900001");
+        Exec("DELETE FROM PBL_PAYABLE WHERE PAYABLE_ID = 900001");
+        S->Commit();
+      } catch (...) {
+      }
+    }
+  } cleanUp{exec, Session.get()};
+  const double payable = 900001;
+  const std::string id = "900001";
   const double amount = Count("SELECT AMOUNT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + id);
   const double attached = Count("SELECT AMOUNT_OF_PAYAMENT FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + id);
-  const std::string free = Value(*Session, "SELECT MIN(p.PAYMENT_ID) FROM PBL_PAYMENT p WHERE p.PAYAMENT_TYPE = 1 AND "
-                                           "p.CLIENT_ID = " + std::to_string(int(client)) +
-                                           " AND NOT EXISTS (SELECT 1 FROM PBL_PAYABLE_PAYMENT l WHERE l.PAYMENT_ID = "
-                                           "p.PAYMENT_ID)").AsString();
+  ASSERT_EQ(amount, 1000);
+  ASSERT_EQ(attached, 100);
+  const std::string free = "TFREE";
   ASSERT_GT(Count("SELECT AMOUNT_OF_PAYMENT FROM PBL_PAYMENT WHERE PAYMENT_ID = '" + free + "'"), amount - attached);
   auto* dialog = CreateComponent<TfmPayment>(Application, Session.get(), "ZK");
   dialog->PayableID = int(payable);
