@@ -152,6 +152,10 @@ BEGIN
                    WHERE ID_CLIENT = :P_ID_CLIENT AND WHO = :P_WHO AND ID_CHELOVEKA = :USER_ID), 1);
 END;
 
+-- Whether a new tax invoice's number is checked against the sales book.
+VARIABLE CHECK_UNIQUE_SF_NUM INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
+                                                  WHERE NAME = 'PBL_CHECK_UNIQUE_SF_NUM'), 0);
+
 -- The centre's configuration for documents.
 FUNCTION GET_CONFIG RETURN CURSOR
 BEGIN

@@ -906,18 +906,14 @@ BEGIN
 END;
 
 -- ---------------------------------------------------------------------------
--- Report: the compensation tariffs a client is attached to. P_ACTIVE: 1 the
--- active attachments only, 0 the inactive ones only, 2 both.
-FUNCTION GET_CLIENT_DTARIF(P_CLIENTID IN FLOAT, P_WHO IN FLOAT, P_ACTIVE IN FLOAT) RETURN CURSOR
-BEGIN
-  RETURN SELECT t.ID_DTARIF AS ID_DTARIF, t.NAME AS NAME, dc.ACTIVE AS ACTIVE
-         FROM DTARIF_CLIENT dc
-         JOIN CLIENT c ON c.ID = dc.ID_CLIENT
-         JOIN DTARIF t ON t.ID_DTARIF = dc.ID_DTARIF
-         WHERE dc.ID_CLIENT = :P_CLIENTID AND c.WHO = :P_WHO
-           AND (:P_ACTIVE = 2 OR (:P_ACTIVE = 1 AND dc.ACTIVE <> 0) OR (:P_ACTIVE = 0 AND dc.ACTIVE = 0))
-         ORDER BY t.ID_DTARIF;
-END;
+-- Tariff turnover reports
+
+-- The turnover of one tariff in a period in one detail order. PTYPE_CLIENT:
+-- 0 every client at the tariff's outlets (those of its sections; every
+-- outlet when its sections name none), 1 the tariff's clients (directly or
+-- by a client group), 2 its active clients, at any outlet. P_SEP_FIX_PRICE
+-- 1 keeps the servicings at a fixed price on lines of their own, their
+-- service marked "(ФЦ)"; without the parameter they go together.
 
 PROCEDURE DTrfBlns_CL_POS_SRV(P_ID_DTARIF IN FLOAT, PTYPE_CLIENT IN FLOAT, P_START IN DATE, P_FINISH IN DATE,
                               P_DATASET OUT CURSOR)
@@ -1086,6 +1082,8 @@ BEGIN
   GROUP BY r.WHO, r.CLIENT_ID, r.CLIENT_NAME, r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.SERVICE_ID, r.FIX, r.WHO, r.CLIENT_ID, r.POS_EMITENT_ID, r.POS_ID;
 END;
+-- ---------------------------------------------------------------------------
+-- Discount information
 
 -- A client's servicings in a period with the discounts they got: at the
 -- outlet (AFTER_DISCOUNT of the servicing) and by the compensation carried
@@ -1160,6 +1158,9 @@ BEGIN
   WHERE CAST(d.ID_TRN AS VARCHAR(32)) = :P_GUID
   ORDER BY d.ID_DTARIF;
 END;
+
+-- ---------------------------------------------------------------------------
+-- Time corrections
 
 PROCEDURE INS_REBATEDESK_PER_PAR(P_ID_REBATEDESK_PERIOD_PARAM OUT NUMBER, P_NAME IN VARCHAR2,
                                  P_DESCRIPTION IN VARCHAR2)
@@ -1254,4 +1255,18 @@ BEGIN
                  OR (v.PARAM_VAL_TYPE = 'D' AND v.DATE_BEGIN = :P_DATE_BEGIN)
                  OR (v.PARAM_VAL_TYPE IN ('T', 'P') AND v.DATE_BEGIN = :P_DATE_BEGIN
                      AND v.DATE_END = :P_DATE_END)));
+END;
+
+-- ---------------------------------------------------------------------------
+-- Report: the compensation tariffs a client is attached to. P_ACTIVE: 1 the
+-- active attachments only, 0 the inactive ones only, 2 both.
+FUNCTION GET_CLIENT_DTARIF(P_CLIENTID IN FLOAT, P_WHO IN FLOAT, P_ACTIVE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.ID_DTARIF AS ID_DTARIF, t.NAME AS NAME, dc.ACTIVE AS ACTIVE
+         FROM DTARIF_CLIENT dc
+         JOIN CLIENT c ON c.ID = dc.ID_CLIENT
+         JOIN DTARIF t ON t.ID_DTARIF = dc.ID_DTARIF
+         WHERE dc.ID_CLIENT = :P_CLIENTID AND c.WHO = :P_WHO
+           AND (:P_ACTIVE = 2 OR (:P_ACTIVE = 1 AND dc.ACTIVE <> 0) OR (:P_ACTIVE = 0 AND dc.ACTIVE = 0))
+         ORDER BY t.ID_DTARIF;
 END;
