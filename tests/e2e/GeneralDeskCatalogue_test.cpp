@@ -97,11 +97,10 @@ const std::vector<TBuiltReport> Built{
 };
 
 // Reports with no data under the page's defaults: as of today no client
-// owes the issuer; the clients offered by default hold no bonus cards.
-const std::vector<int> NoDataByDefault{15, 17, 36};
-// owes the issuer (17, 36); no client proper of the demo is attached to a
-// compensation tariff (30, run over every firm below).
-const std::vector<int> NoDataByDefault{17, 30, 36};
+// owes the issuer (17, 36); the clients offered by default hold no bonus
+// cards (15); no client proper of the demo is attached to a compensation
+// tariff (30, run over every firm below).
+const std::vector<int> NoDataByDefault{15, 17, 30, 36};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
