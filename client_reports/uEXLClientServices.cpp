@@ -87,7 +87,7 @@ void TdmEXLClientServices::AfterCreate() {
 
 void TdmEXLClientServices::Prepare() {
   SummarySet.set(0);
-  SetDictField("SummaryDataInfo3", TranslateAplText(rrstr_smb_FieldNumberOfClients));
+  SetDictField("SummaryDataInfo3", TranslateAplText(rrstr_cd_smb_FieldNumberOfClients));
   TEXLBaseAmountRep::Prepare();
 }
 
