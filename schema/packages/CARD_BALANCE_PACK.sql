@@ -643,7 +643,7 @@ END;
 FUNCTION GET_DATA_ON_CLIENTS2(P_CLIENTID IN FLOAT, P_WHO IN FLOAT, P_PRINT_CONTRACT_TYPE IN VARCHAR2)
   RETURN CURSOR
 BEGIN
-  RETURN SELECT x.ID, x.name_info, x.info
+  RETURN SELECT x.ID, CAST(x.name_info AS VARCHAR(255)) AS name_info, CAST(x.info AS VARCHAR(255)) AS info
          FROM (SELECT 1 AS ID, 'Название для отчета' AS name_info, COALESCE(c.NAME_FOR_REPORT, c.NAME) AS info,
                       '' AS ORD, c.ID AS ID_CLIENT, c.WHO FROM CLIENT c
                UNION ALL

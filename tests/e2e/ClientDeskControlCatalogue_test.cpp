@@ -599,6 +599,12 @@ TEST_F(ClientDeskControlCatalogue, ClientDataLinesWithTheirCards) {
   EXPECT_EQ(cardLines, cards);
   for (const auto& [id, count] : cards) EXPECT_EQ(labels[id], 1) << id;
   EXPECT_EQ(inn, inns);
+  // Values come whole: the addresses are longer than a card number.
+  const auto addresses = ByKey("SELECT c.ADRESS, 1 FROM CLIENT c WHERE c.WHO = 1 AND c.IN_WORK = 1 "
+                               "AND c.ADRESS IS NOT NULL");
+  int whole = 0;
+  for (int row = 1; row <= s.LastRow; ++row) whole += s.At(row, 1) == "Адрес :" && addresses.count(s.At(row, 3));
+  EXPECT_EQ(whole, static_cast<int>(addresses.size()));
 }
 
 }  // namespace
