@@ -139,6 +139,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TCheckBox* chkEmitShowPosAddress;
   // page 29: agent reports
   TDateTimePicker* dtpAgentDate;
+  // page 21: agent turnover
+  TEdit* edAgentTurnoverPercent;
+  TCheckBox *chkAgentWithoutCompensations, *chkAgentUsePosPrice;
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }

@@ -17,6 +17,7 @@
 #include "uEXLOperCardReport.h"
 #include "uEXLGroupPosGroupClient.h"
 #include "uEXLCardTurnover.h"
+#include "uEXLPOSAgentRep.h"
 #include "EXLClntRep2.h"
 #include "EXLPOSPostponedAddRep.h"
 #include "EXLPriceRep.h"
@@ -211,6 +212,26 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 21: module = NewClientVATReport(result); break;
+    case 22: {
+      if (MasterKind != 1) {
+        ShowMessageKind(CaseMessageTxt("Отчет агента строится по группам ТО", "The agent report is built by outlet groups"),
+                        mkError);
+        return nullptr;
+      }
+      double percent = 0;
+      if (!TryStrToFloat(edAgentTurnoverPercent->Text(), percent) || percent < 0 || percent > 100) {
+        ShowMessageKind(CaseMessageTxt("Процент агента должен быть числом от 0 до 100",
+                                       "The agent percent must be a number from 0 to 100"),
+                        mkError);
+        return nullptr;
+      }
+      auto* m = NewModule<TEXLPOSAgentRep>(this, result);
+      m->AgentPercent = percent;
+      m->WithoutCompensations = chkAgentWithoutCompensations->Checked();
+      m->UsePosPrice = chkAgentUsePosPrice->Checked();
+      module = m;
+      break;
+    }
     case 35: module = NewDiscountReport(result); break;
     default: break;
   }

@@ -450,6 +450,11 @@ void TRepPosFrm_2::CreateParamPages() {
       pages[27].Check("chbTurOvByPriceTerShftAlnEmClns", "Учитывать клиентов других эмитентов");
   chkEmitShowPosAddress = pages[26].Check("chkEmitShowPosAddress", "Отображать адрес ТО");
   dtpAgentDate = pages[29].Make<TDateTimePicker>("dtpAgentDate");
+  pages[21].Label("% агента");
+  edAgentTurnoverPercent = pages[21].Edit("edAgentTurnoverPercent", 6);
+  edAgentTurnoverPercent->SetText("0");
+  chkAgentWithoutCompensations = pages[21].Check("chkAgentWithoutCompensations", "без учета компенсаций");
+  chkAgentUsePosPrice = pages[21].Check("chkAgentUsePosPrice", "Отображать стоимость на ТО по цене терминала");
 }
 
 void TRepPosFrm_2::InitParamPageValues() {

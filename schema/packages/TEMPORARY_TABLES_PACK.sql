@@ -108,3 +108,6 @@ CONSTANT C$_REP_CLIENTS_WITH_NDS VARCHAR2 := 'REP_CLIENTS_WITH_NDS';
 
 -- Client groups of the outlet-group report of client groups (group id, kind).
 CONSTANT C$_REP_GROUP_CLIENT VARCHAR2 := 'REP_GROUP_CLIENT';
+
+-- Services of the outlet agent turnover report.
+CONSTANT C$_AGENT_TURNOVER VARCHAR2 := 'AGENT_TURNOVER';

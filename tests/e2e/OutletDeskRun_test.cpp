@@ -385,4 +385,34 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   EXPECT_NEAR(general, busiestTotal, 0.01) << busiest;
 }
 
+// Report 22 on the outlet-group page: one workbook per group; the agent's
+// fees under the outlets add up to the percent of the groups' sales.
+TEST_F(OutletDeskRun, AgentTurnoverFeesAreThePercentOfTheGroupsSales) {
+  const fs::path folder = Home / "agent";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 22 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set edAgentTurnoverPercent=5 --period '" + Period +
+                "' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  double fees = 0, sales = 0;
+  int books = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("Отчет_агента", 0) != 0) continue;
+    ++books;
+    const TCells cells = Read(entry.path().string());
+    fees += SumWhere(cells, 2, "Вознаграждение агента", 9);
+    for (const auto& [at, text] : cells)
+      if (at.second == 2 && text.rfind("Итого по ТО ", 0) == 0) sales += std::stod(cells.at({at.first, 9}));
+  }
+  EXPECT_EQ(books, int(Scalar("SELECT COUNT(*) FROM (SELECT DISTINCT gi.ID_GROUP FROM V_SERVICING_TRN v JOIN "
+                              "POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE "
+                              "v.DATEOF >= :B AND v.DATEOF <= :E) q")));
+  const double groupSales = Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON "
+                                   "gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND "
+                                   "v.DATEOF <= :E");
+  EXPECT_NEAR(sales, groupSales, 0.01);
+  EXPECT_NEAR(fees, groupSales * 0.05, 0.01);
+}
+
 }  // namespace

@@ -56,6 +56,9 @@ const char* const OutletGroupsOptions = " --set PageControl2=tsPOSGroups --recor
 // Report 10 with the card holders; report 9 sorted by the client's card.
 const char* const OutletTrn2Options = " --check all --set chbCardHolder=1 --set chkUseIBSTrn2=1 --set rgOrdersOPER=1";
 // Report 7 with every operation kind, sorted by card, by services, with the emission.
+// Report 22, the agent turnover of every outlet group at 5 percent.
+const char* const OutletAgentOptions = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                       " --set edAgentTurnoverPercent=5";
 const char* const OutletCreditingOptions = " --check all --set chTrn17=1 --set chTrn19=1 --set rgOrdersCREDIT=4"
                                            " --set rgrGroup=1 --set chbEmission=1 --set chShowPOSAdress=1";
 // The outlet groups of reports 3 and 4 come from the picker (the answers file).
@@ -182,6 +185,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 9, OutletOptions},     {"OutletDesk", 10, OutletOptions},    {"OutletDesk", 10, OutletTrn2Options},
     {"OutletDesk", 27, OutletOptions},    {"OutletDesk", 24, OutletGroupsOptions}, {"OutletDesk", 27, OutletGroupsOptions},
     {"OutletDesk", 23, OutletOptions},    {"OutletDesk", 23, OutletCardsOptions},  {"OutletDesk", 23, OutletGroupsOptions},
+    {"OutletDesk", 22, OutletAgentOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},
