@@ -243,6 +243,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void LoadClientList(const std::string& Variable, TDBItemList* List, bool Write, int KeyPosition);
   void ReportNotCreated(const TRepCaptionItem& Item, const std::string& ClassName);
   TEXLBasePOSZKRepDM* NewServiceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewServiceGoodReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewPriceReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDailySalesReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewActReviseReport(IEXLReportDMPtr& Interface);

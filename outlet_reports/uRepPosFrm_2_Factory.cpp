@@ -23,6 +23,7 @@
 #include "EXLPriceRep.h"
 #include "EXLServTermRep.h"
 #include "EXLService.h"
+#include "EXLServiceGoodRep.h"
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
 #include "uEXLPOSTariffHistory.h"
@@ -145,6 +146,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
   switch (index) {
     case 0:
       if (CheckBox1->Enabled()) module = NewServiceReport(result);
+      else module = NewServiceGoodReport(result);
       break;
     case 1: module = NewPriceReport(result); break;
     case 2:
@@ -262,6 +264,24 @@ void TRepPosFrm_2::ReportNotCreated(const TRepCaptionItem& Item, const std::stri
 TEXLBasePOSZKRepDM* TRepPosFrm_2::NewServiceReport(IEXLReportDMPtr& Interface) {
   LoadClientList("C$_REP_CLN_SRV_TURN", lstPosTurnoverClients(), chbIncSelfClients->Checked(), 2);
   auto* m = NewModule<TEXLServiceDM>(this, Interface);
+  m->SortTypeClient = CheckBoxSORT_TYPE_CLIENT->Checked() ? 1 : 0;
+  m->PriceTerm = CheckBoxPriceTerm->Checked();
+  m->ShowPOSAddress = chbSRVShowPOSAddress->Checked() && MasterKind != 1;
+  m->IntEmitents = chbIncSelfClients->Checked();
+  m->ExtEmitents = chbAnotherEmitentClients->Checked();
+  m->SeparateFixPrice = chkSeparateFixPrice1->Checked();
+  m->DiscontFP = chkUseDiscontFP1->Checked();
+  m->EmitentGroupID = static_cast<int>(std::lround(ServiceEmitentGroupID));
+  m->EmitentDetails = chkEmitentDetails->Checked();
+  m->ShowCurrencyData = chkShowPOSCurrency1->Checked();
+  m->ShowEmptyServices = chbShowServiceWithoutTrn->Checked() && chbShowServiceWithoutTrn->Enabled();
+  return m;
+}
+
+// The goods module takes the same options; it has no overall total.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewServiceGoodReport(IEXLReportDMPtr& Interface) {
+  LoadClientList("C$_REP_CLN_SRV_TURN", lstPosTurnoverClients(), chbIncSelfClients->Checked(), 2);
+  auto* m = NewModule<TEXLServiceGood>(this, Interface);
   m->SortTypeClient = CheckBoxSORT_TYPE_CLIENT->Checked() ? 1 : 0;
   m->PriceTerm = CheckBoxPriceTerm->Checked();
   m->ShowPOSAddress = chbSRVShowPOSAddress->Checked() && MasterKind != 1;

@@ -160,7 +160,10 @@ void TRepPosFrm_2::CreateParamPages() {
   chkShowPOSCurrency1 = p.Check("chkShowPOSCurrency1", "Отображать данные по валюте ТО");
   chbShowServiceWithoutTrn = p.Check("chbShowServiceWithoutTrn", "Отображать услуги без обслуживаний");
   // Goods transactions are counted by the goods module, which has no overall total by services.
-  CheckBoxGoodTrn->OnClick = [this](TObject*) { CheckBox1->SetEnabled(!CheckBoxGoodTrn->Checked()); };
+  CheckBoxGoodTrn->OnClick = [this](TObject*) {
+    CheckBox1->SetChecked(false);
+    CheckBox1->SetEnabled(!CheckBoxGoodTrn->Checked());
+  };
   edpnlPosTurnoverClients->OnClick = [this](TObject*) {
     if (PickerLib::GetClientList(Session, Shema, *lstPosTurnoverClients()))
       edpnlPosTurnoverClients->Edit->SetText(ListText(*lstPosTurnoverClients()));

@@ -662,6 +662,94 @@ BEGIN
          ORDER BY r.CLIENT_FULL_NAME;
 END;
 
+-- Turnover by services with the goods transactions: as GET_POS_BALANCE,
+-- the service number as text (ID_SERVICE), its name as NAME_SERVICE and
+-- what the clients paid as SUMPRICE. The demo centre books goods sold at an
+-- outlet as servicings of the goods services, so the rows are the same.
+FUNCTION GET_POS_BALANCE_IBS(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                         PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SORT_TYPE_CLIENT IN NUMBER,
+                         P_PRICE_TERM IN NUMBER, P_INT_EMITENTS IN NUMBER, P_EXT_EMITENTS IN NUMBER,
+                         P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER, P_EMITENT_GROUP_ID IN NUMBER,
+                         P_SHOW_CURRENCY_DATA IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE AS NAME_SERVICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                CASE WHEN MIN(r.PRICE) = MAX(r.PRICE) THEN MIN(r.PRICE) ELSE 0 END AS AFTER_PRICE,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS SUMPRICE,
+                MIN(r.POS_CURRENCY) AS POS_CURRENCY,
+                CASE WHEN MIN(r.POS_PRICE_IN_CURRENCY) = MAX(r.POS_PRICE_IN_CURRENCY)
+                     THEN MIN(r.POS_PRICE_IN_CURRENCY) ELSE 0 END AS POS_PRICE_IN_CURRENCY,
+                ROUND(SUM(r.POS_SUM_IN_CURRENCY), 2) AS POS_SUM_IN_CURRENCY
+         FROM (SELECT CASE WHEN :P_SORT_TYPE_CLIENT = 1
+                           THEN CASE WHEN ce.IS_OWN = 0 THEN 4 WHEN v.WHO = 1 THEN 2 ELSE 3 END
+                           ELSE 0 END AS TYPE_CLIENT,
+                      CAST(v.ID_SERVICE AS VARCHAR(20)) AS ID_SERVICE, v.SERVICE, v.AMOUNT,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
+         ORDER BY r.TYPE_CLIENT, r.SERVICE;
+END;
+
+-- The same by the clients' issuer (EMITENT: its short name).
+FUNCTION GET_POS_BALANCE_IBS_EMT_DET(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                 PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SORT_TYPE_CLIENT IN NUMBER,
+                                 P_PRICE_TERM IN NUMBER, P_INT_EMITENTS IN NUMBER, P_EXT_EMITENTS IN NUMBER,
+                                 P_SEPARATE_FIX_PRICE IN NUMBER, P_DISCONT IN NUMBER, P_EMITENT_GROUP_ID IN NUMBER,
+                                 P_SHOW_CURRENCY_DATA IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE AS NAME_SERVICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                CASE WHEN MIN(r.PRICE) = MAX(r.PRICE) THEN MIN(r.PRICE) ELSE 0 END AS AFTER_PRICE,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS SUMPRICE,
+                MIN(r.POS_CURRENCY) AS POS_CURRENCY,
+                CASE WHEN MIN(r.POS_PRICE_IN_CURRENCY) = MAX(r.POS_PRICE_IN_CURRENCY)
+                     THEN MIN(r.POS_PRICE_IN_CURRENCY) ELSE 0 END AS POS_PRICE_IN_CURRENCY,
+                ROUND(SUM(r.POS_SUM_IN_CURRENCY), 2) AS POS_SUM_IN_CURRENCY
+         FROM (SELECT ce.SHORT_NAME AS EMITENT,
+                      CASE WHEN :P_SORT_TYPE_CLIENT = 1
+                           THEN CASE WHEN ce.IS_OWN = 0 THEN 4 WHEN v.WHO = 1 THEN 2 ELSE 3 END
+                           ELSE 0 END AS TYPE_CLIENT,
+                      CAST(v.ID_SERVICE AS VARCHAR(20)) AS ID_SERVICE, v.SERVICE, v.AMOUNT,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
+                            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
+                                       WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
+         GROUP BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
+         ORDER BY r.EMITENT, r.TYPE_CLIENT, r.SERVICE;
+END;
+
 -- Turnover by clients-3: the clients served at the outlet (group) in one
 -- service, by client kind: 20 own firms, 30 own private persons, 99 clients
 -- of other issuers; the members of the chosen firm group again as kind 25

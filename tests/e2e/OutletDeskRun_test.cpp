@@ -415,4 +415,58 @@ TEST_F(OutletDeskRun, AgentTurnoverFeesAreThePercentOfTheGroupsSales) {
   EXPECT_NEAR(fees, groupSales * 0.05, 0.01);
 }
 
+
+// Report 0 with the goods transactions counted: the goods module's sheet
+// with a zero row for every active service an outlet with data had none of
+// (the same-workbook test runs it by issuer and client type). Its totals
+// agree with SQL.
+TEST_F(OutletDeskRun, ServicesWithGoodsAgreeWithTheDatabaseAndListEveryActiveServiceOnce) {
+  fs::create_directories(Home / "goods");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 0 --check all --period '" + Period +
+                "' --set CheckBoxGoodTrn=1 --set chbShowServiceWithoutTrn=1 --mode save --folder '" + (Home / "goods").string() + "'"),
+            0)
+      << Text("console.log");
+  const std::string workbook = Saved(Home / "goods", "Оборот_по_услугам");
+  ASSERT_FALSE(workbook.empty());
+  std::ofstream(Home / "title.py") << "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].title)\n";
+  ASSERT_EQ(Run("/usr/bin/python3 '" + (Home / "title.py").string() + "' '" + workbook + "'", "title.txt"), 0);
+  EXPECT_EQ(Text("title.txt"), "ServiceGood\n");
+  const TCells goods = Read(workbook);
+  ASSERT_FALSE(goods.empty());
+
+  EXPECT_NEAR(SumWhere(goods, 1, "Итого по отчету", 14),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+  EXPECT_NEAR(SumWhere(goods, 1, "Итого по отчету", 10),
+              Scalar("SELECT SUM(AMOUNT) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E"), 0.01);
+
+  auto db = DBConnect("sqlite:" + Database);
+  auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
+  int withData = 0, unservedMain = 0;
+  while (outlets->Next()) {
+    char caption[160];
+    std::snprintf(caption, sizeof caption, "[%.4d,%d,%d]  %s", outlets->Value(0).AsInteger(), outlets->Value(1).AsInteger(),
+                  outlets->Value(2).AsInteger(), outlets->Value(3).AsString().c_str());
+    const TDBParams at = {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}};
+    const double expected = Scalar(
+        "SELECT COALESCE(SUM(AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN WHERE ID_EMITENT = :PE AND ID_POS = :PP "
+        "AND DATEOF >= :B AND DATEOF <= :E", at);
+    EXPECT_NEAR(SumWhere(goods, 1, "Итого по " + std::string(caption), 14), expected, 0.005) << caption;
+    if (Scalar("SELECT COUNT(*) FROM V_SERVICING_TRN WHERE ID_EMITENT = :PE AND ID_POS = :PP AND DATEOF >= :B "
+               "AND DATEOF <= :E", at) > 0) {
+      ++withData;
+      // The main service (1, active in the demo) gets a zero row "01" where nobody was served it.
+      if (Scalar("SELECT COUNT(*) FROM V_SERVICING_TRN WHERE ID_EMITENT = :PE AND ID_POS = :PP AND ID_SERVICE = 1 "
+                 "AND DATEOF >= :B AND DATEOF <= :E", at) == 0)
+        ++unservedMain;
+    }
+  }
+  EXPECT_GT(withData, 1);
+  // The unserved active services are listed once per outlet with data, with
+  // the number written with two digits.
+  int zeroRows = 0;
+  for (const auto& [cell, text] : goods) zeroRows += cell.second == 5 && text == "01";
+  ASSERT_EQ(Scalar("SELECT RACTIVE FROM SERVICE WHERE ID = 1"), 1);
+  EXPECT_EQ(zeroRows, unservedMain);
+}
+
 }  // namespace

@@ -44,6 +44,9 @@ const char* const OutletOptions = " --check all --set CheckBox1=1 --set chbAmoun
 // service summed with the FE240 split, VAT and terminal prices.
 const char* const OutletClientsSummedOptions =
     " --check all --set boxSort=1 --set chkShowTrn=0 --set chbPriceGroup=1 --set chkShowSRVTotal=1";
+// Report 0 with the goods transactions, by issuer and client type.
+const char* const OutletGoodsOptions = " --check all --set CheckBoxGoodTrn=1 --set chkEmitentDetails=1"
+                                       " --set CheckBoxSORT_TYPE_CLIENT=1";
 const char* const OutletClientsFEOptions = " --check all --set chkShowTrn=0 --set CB_FE240=1 --set chkShowVAT=1"
                                            " --set chkTurnoverByClientTermPrice=1 --set chkShowSRVTotal=1";
 // Report 8 with costs and the totals per client kind.
@@ -186,6 +189,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 27, OutletOptions},    {"OutletDesk", 24, OutletGroupsOptions}, {"OutletDesk", 27, OutletGroupsOptions},
     {"OutletDesk", 23, OutletOptions},    {"OutletDesk", 23, OutletCardsOptions},  {"OutletDesk", 23, OutletGroupsOptions},
     {"OutletDesk", 22, OutletAgentOptions},
+    {"OutletDesk", 0, OutletGoodsOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

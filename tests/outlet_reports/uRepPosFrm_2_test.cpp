@@ -11,6 +11,7 @@
 #include "EXLPriceRep.h"
 #include "EXLServTermRep.h"
 #include "EXLService.h"
+#include "EXLServiceGoodRep.h"
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
 #include "uEXLPOSTariffHistory.h"
@@ -325,12 +326,32 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     ASSERT_EQ(lines.Count(), before + 1) << c.Report;
     EXPECT_NE(lines[lines.Count() - 1].find(c.ClassName), std::string::npos) << lines[lines.Count() - 1];
   }
-  // Goods transactions take the goods module, which this build does not carry.
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+// Goods transactions take the goods module: the overall total is unchecked
+// and disabled, the other options of the page are copied all the same.
+TEST_F(RepPosWindowTest, GoodsTransactionsTakeTheGoodsModuleWithThePageOptions) {
+  Window->CheckBox1->SetChecked(true);
+  Window->chkEmitentDetails->SetChecked(true);
+  Window->CheckBoxPriceTerm->SetChecked(true);
   Window->CheckBoxGoodTrn->SetOperatorValue("1");
   EXPECT_FALSE(Window->CheckBox1->Enabled());
+  EXPECT_FALSE(Window->CheckBox1->Checked());
   EXPECT_EQ(Window->ModuleClassName(0), "TEXLServiceGood");
-  EXPECT_EQ(Form(0, Window->OraQuery1), nullptr);
+  IEXLReportDMPtr report = Form(0, Window->OraQuery1);
+  ASSERT_NE(report, nullptr);
+  auto* module = dynamic_cast<TEXLServiceGood*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_FALSE(module->ShowServiceTotal);
+  EXPECT_TRUE(module->EmitentDetails);
+  EXPECT_TRUE(module->PriceTerm);
+  EXPECT_EQ(module->GetspProc(), module->ospGetPosBalanceIbsEmtDet);
   EXPECT_TRUE(Boxes.Shown.empty());
+  // Unchecking the goods box gives the services module back.
+  Window->CheckBoxGoodTrn->SetOperatorValue("0");
+  EXPECT_TRUE(Window->CheckBox1->Enabled());
+  EXPECT_EQ(Window->ModuleClassName(0), "TEXLServiceDM");
 }
 
 TEST_F(RepPosWindowTest, TheServicesReportGetsThePageOptionsAndTheClientList) {
