@@ -7,6 +7,9 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
+#include "uINIConfig.h"
+#include "uLongPathFunctions.h"
+#include "uParams.h"
 #include "uRebateDeskTables.h"
 #include "uRebateDeskTexts.h"
 #include "uSelectCardsClient.h"
@@ -248,4 +251,45 @@ IEXLReportDMPtr TfmPostponed_Add::FormReport(TRepCaptionItem* Item) {
       ShowMessageKind(Format(TranslateAplText(rstr_rep_not_reliaz), {Item->Caption}), mkConfirmation);
       return nullptr;
   }
+}
+
+// True when exactly one client is marked; that client becomes the current row.
+bool TfmPostponed_Add::OneCheckedClient() {
+  if (!OraQuery1->Active() || OraQuery1->IsEmpty()) return false;
+  int count = 0;
+  const TBookmark place = OraQuery1->GetBookmark();
+  OraQuery1->DisableControls();
+  for (OraQuery1->First(); !OraQuery1->Eof(); OraQuery1->Next())
+    if (OraQuery1->FieldByName("RCHECK")->AsString() == "+") ++count;
+  if (OraQuery1->BookmarkValid(place)) OraQuery1->GotoBookmark(place);
+  OraQuery1->EnableControls();
+  if (count == 1) OraQuery1->Locate("RCHECK", Variant("+"));
+  return count == 1;
+}
+
+std::string TfmPostponed_Add::GetReportFileName(int ItemIndex) {
+  const std::string baseName = TZK_DecorBaseForm::GetReportFileName(ItemIndex);
+  std::string folder = ExtractFilePath(baseName);
+  const std::string file = ExtractFileName(baseName);
+  const bool current = ReportSettings1->UseCurrentRecord();
+  const bool split = GetSplitByRecords();
+  TDataSet* rows = CurrentDataSet();
+  const bool one = split || current || (rows == OraQuery1 && OneCheckedClient());
+  std::string part;
+  if (one && rows && rows->Active() && !rows->IsEmpty()) {
+    // A client's name only ever as a cleaned name part: never "." or "..".
+    const std::string name = CorrectFileName(rows->FieldByName("NAME")->AsString(), false);
+    if (ParamByName("FACT_AUTOSAVE&AddNameToPath")->GetAsBoolean() && ReportSettings1->RepMode() != rmEMail) {
+      folder += name + PathDelim;
+      LongForceDirectories(folder);
+    }
+    if (!current)
+      part = ParamByName("FACT_AUTOSAVE&AmntRepName")->GetAsInteger() == 0
+                 ? CorrectFileName(rows->FieldByName("DOGOVOR")->AsString(), false)
+                 : name;
+  }
+  std::string prefix;
+  if (GetFactUseData()) prefix += FormatDateTime("yyyy-mm-dd", Panel5->Visible() ? GetEndDate() : Date()) + "_";
+  if (!part.empty()) prefix += part + "_";
+  return CorrectFileNameOfPath(folder + prefix + file);
 }

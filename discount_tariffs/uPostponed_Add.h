@@ -39,6 +39,10 @@ class TfmPostponed_Add : public TZK_DecorBaseForm {
   int GetClientKind() const { return rgClientKind->ItemIndex() == 0 ? 1 : 0; }
 
   TDataSet* GetReportDataSet(TDataSet* DataSet, bool AllRows) override;
+  // The folder and file of a saved report: a client's subfolder and name
+  // part (its contract or its name, cleaned) when one client is reported,
+  // preceded by the period end when the settings ask for the date.
+  std::string GetReportFileName(int ItemIndex) override;
   IEXLReportDMPtr FormReport(TRepCaptionItem* Item) override;
   std::string GetNoRecordCaption() override;
   std::string GetStateFilter() override;
@@ -51,6 +55,7 @@ class TfmPostponed_Add : public TZK_DecorBaseForm {
   void RegisterAccessFuncs() override;
 
  private:
+  bool OneCheckedClient();
   IEXLReportDMPtr NewTopUpsReport(TRepCaptionItem* Item, TDateTime Begin, TDateTime End);
   bool FCreationAllowed = false;
 };

@@ -685,6 +685,10 @@ BEGIN
   UPDATE DTARIF_COMP_PREP SET VOLUME = (
       SELECT SUM(CASE WHEN p.ESTIMATE_SUMPRICE = 1
                       THEN v.BEFORE_SUMPRICE - CASE WHEN p.WITH_DPOS = 1 THEN v.AFTER_DISCOUNT ELSE 0 END
+                           - CASE WHEN p.WITH_DBASE = 1
+                                  THEN COALESCE((SELECT SUM(g.CURRENT_DISCOUNT) FROM DTARIF_COMP_DONE g
+                                                 WHERE g.ID_TRN = v.ID), 0)
+                                  ELSE 0 END
                       ELSE v.AMOUNT END)
       FROM DTARIF_PARAM p
       JOIN TRN t ON t.ID = DTARIF_COMP_PREP.ID_TRN

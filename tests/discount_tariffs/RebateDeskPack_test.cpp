@@ -338,4 +338,43 @@ TEST_F(RebateDeskPack, AWeekdayCorrectionCountsOnItsDay) {
   EXPECT_LT(Sql("SELECT SUM(PERIOD_VAL) FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 1"), before);
 }
 
+// A volume by cost "with the compensation by the database" leaves out what
+// compensations carried out gave on the servicings counted; by quantity, or
+// without the flag, they change nothing.
+TEST_F(RebateDeskPack, AVolumeByCostCanLeaveOutTheCompensationGiven) {
+  ASSERT_GT(Start(*C), 0);
+  Prepare(*C, 2);
+  const double trn = Sql("SELECT MIN(ID_TRN) FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 2 AND VOLUME > 0");
+  ASSERT_GT(trn, 0);
+  const TDBParams row{{"T", Variant(trn)}};
+  const char* const volume = "SELECT VOLUME FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 2 AND ID_TRN = :T";
+  const double plain = Sql(volume, row);
+  // Compensations of two other tariffs carried out on the row's own servicing.
+  C->ExecSQL("INSERT INTO DTARIF_COMP_DONE (ID_TRN, ID_DTARIF, SESSION_ID, ID_CLIENT, CURRENT_DISCOUNT,"
+             " CURRENT_ADD_DISCOUNT) SELECT ID, 3, 0, ID_CLIENT, 10.25, 0 FROM TRN WHERE ID = :T",
+             row);
+  C->ExecSQL("INSERT INTO DTARIF_COMP_DONE (ID_TRN, ID_DTARIF, SESSION_ID, ID_CLIENT, CURRENT_DISCOUNT,"
+             " CURRENT_ADD_DISCOUNT) SELECT ID, 1, 0, ID_CLIENT, 2, 0 FROM TRN WHERE ID = :T",
+             row);
+  const struct {
+    int ByCost, WithBase;
+    double Less;
+  } cases[] = {{1, 0, 0}, {1, 1, 12.25}, {0, 1, 0}};
+  for (const auto& c : cases) {
+    C->ExecSQL("UPDATE DTARIF_PARAM SET ESTIMATE_SUMPRICE = :S, WITH_DBASE = :B WHERE ID_DTARIF_PARAM = 2",
+               {{"S", Variant(c.ByCost)}, {"B", Variant(c.WithBase)}});
+    Prepare(*C, 2);
+    if (c.ByCost)
+      EXPECT_NEAR(Sql(volume, row), plain - c.Less, 0.005) << c.WithBase;
+    else
+      EXPECT_NEAR(Sql(volume, row),
+                  Sql("SELECT SUM(v.AMOUNT) FROM TRN v JOIN TRN t ON t.ID = :T WHERE v.OPERATION IN (1, 4)"
+                      " AND v.ID_SERVICE = t.ID_SERVICE AND v.DATEOF < :E AND v.ID_CLIENT IN"
+                      " (SELECT ID_CLIENT FROM V_REBATEDESK_TARIF_CLIENTS WHERE ID_DTARIF = 2 AND ACTIVE = 1)"
+                      " AND v.DATEOF >= :B",
+                      {{"T", Variant(trn)}, {"E", Variant(Q1End)}, {"B", Variant(EncodeDateTime(2023, 12, 31, 23, 59, 59, 999))}}),
+                  0.005);
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <set>
 
 #include "DBDriver.h"
 #include "DateTime.h"
@@ -269,6 +270,45 @@ TEST_F(RebateDeskRun, TheClientChooserKeepsItsFirmTypes) {
         << step.What << "\n" << Log();
     EXPECT_EQ(Sql(buyers, tariff), firmBuyers) << step.What;
     EXPECT_EQ(Sql(others, tariff), before) << step.What;
+  }
+}
+
+// "ОП клиентов" split by clients: each client's workbook under its own
+// subfolder and with its contract or name in the file name, as the
+// settings ask; a client's name is only ever a cleaned name part, so a
+// client named ".." or "a/../b" never leads out of the chosen folder.
+TEST_F(RebateDeskRun, TopUpReportsOfOneClientAreNamedAfterIt) {
+  {
+    auto db = DBConnect("sqlite:" + Database);
+    db->ExecSQL("UPDATE CLIENT SET NAME = '..' WHERE ID = 1");
+    db->ExecSQL("UPDATE CLIENT SET NAME = 'a/../b' WHERE ID = 3");
+  }
+  const struct {
+    const char* Settings;
+    std::set<std::string> Files;
+  } cases[] = {
+      {"AddNameToPath=1\nAmntRepName=0\nUseData=1\n",
+       {"__/2024-03-31_№_1_23_от_22.07.2023_ОП_клиентов.xlsx",
+        "a_.._b/2024-03-31_№_3_21_от_26.03.2021_ОП_клиентов.xlsx"}},
+      {"AddNameToPath=0\nAmntRepName=1\nUseData=0\n",
+       {"___ОП_клиентов.xlsx", "a_.._b_ОП_клиентов.xlsx"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Home / "out");
+    fs::create_directories(Home / "out");
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin
+                                         << "ReportTemplates/\n[FACT_AUTOSAVE]\n" << c.Settings;
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run RebateDesk 2 --report 0 --check 1,3"
+                        " --period '01.02.2024;31.03.2024' --set chkSplitClients=1 --mode save --folder '" +
+                        (Home / "out").string() + "'"),
+              0)
+        << Log();
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Home / "out"))
+      if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), Home / "out").string());
+    EXPECT_EQ(files, c.Files) << c.Settings << Log();
+    for (const auto& entry : fs::directory_iterator(Home))
+      EXPECT_NE(entry.path().extension(), ".xlsx") << entry.path();
   }
 }
 
