@@ -426,6 +426,20 @@ TEST_F(PayableWindowTest, AttachingStopsAtTheInvoiceAmount) {
   dialog->Free();
 }
 
+// The firm-type boxes are kept from one window to the next.
+TEST_F(PayableWindowTest, TheFirmTypesAreKeptForTheNextWindow) {
+  Window->chkTypeClient->SetChecked(false);
+  Window->chkTypeBuyer->SetChecked(false);
+  Window->Free();
+  Window = CreateComponent<TfmPayableAccount>("111111111", nullptr, PayableServiceList[0], "ICON1");
+  Window->Show();
+  EXPECT_FALSE(Window->chkTypeClient->Checked());
+  EXPECT_TRUE(Window->chkTypeConsignee->Checked());
+  EXPECT_FALSE(Window->chkTypeBuyer->Checked());
+  Window->pcObjects->SelectPage(Window->tsClients);
+  EXPECT_EQ(Window->qryClient->Filter(), "((CLIENTTYPE = 1) OR (CLIENTTYPE = 3))");
+}
+
 TEST_F(PayableWindowTest, TheLinkStatesFilterTheList) {
   auto* dialog = CreateComponent<TfmPayment>(Application, Session.get(), "ZK");
   dialog->PayableID = 1;
