@@ -408,6 +408,28 @@ void TdmexlReportGenerate::FillDictionary() {
                                   ? "счет № " + payableNumber + " от " + payableDate
                                   : dogovor);
   SetField("contract", dogovor);
+  // The consignee's and the buyer's requisites are printed by the other
+  // type of bill only.
+  if (OtherTypeBill) {
+    auto party = [&](int Flag, const std::string& Prefix, bool Phones) {
+      auto inf = OpenCursor(Session, FSchemaName, "PARAM_PACK.INF_OF_CLIENT",
+                            {{"P_CLIENT_ID", qryPayable->FieldByName("CLIENT_ID")->Value()},
+                             {"P_WHO", qryPayable->FieldByName("CLIENT_STATUS")->Value()},
+                             {"P_ANOTHER_IS_BUYER", Variant(Flag)}, {"P_IS_BELAR", Variant(0)}});
+      std::string name = Str(inf.get(), "another_name_for_report");
+      if (Trim(name).empty()) name = Str(inf.get(), "another_client_name");
+      SetField(Prefix + "_name", name);
+      SetField(Prefix + (Phones ? "_adress" : "_address"), Str(inf.get(), "another_client_address"));
+      SetField(Prefix + "_inn", Str(inf.get(), "another_client_inn"));
+      SetField(Prefix + "_kpp", Str(inf.get(), "another_client_kpp"));
+      if (Phones) {
+        SetField(Prefix + "_phone", Str(inf.get(), "another_client_phone"));
+        SetField(Prefix + "_fax", Str(inf.get(), "another_client_fax"));
+      }
+    };
+    party(0, "consignee", true);
+    party(1, "buyer", false);
+  }
   if (AccountType == 2) {
     SetField("Client_Fax", Str(client.get(), "client_fax"));
     SetField("Client_Phone", Str(client.get(), "client_phone"));
