@@ -222,8 +222,10 @@ void TdmexlReportGenerate::DataModuleCreate() {
   PriceWithVAT = local("PriceWithVAT");
   CostWithDiscount = local("CostWithDiscount");
   OtherTypeBill = local("OtherTypeBill");
+  UseAdditionalSignatories = false;
   try {
-    UseAdditionalSignatories = false;  // the centre keeps no additional signatories
+    auto config = OpenCursor(Session, FSchemaName, "PARAM_PACK.GET_CONFIG", {});
+    UseAdditionalSignatories = Str(config.get(), "use_additional_signatories") == "1";
   } catch (const Exception&) {
   }
 }
@@ -429,6 +431,12 @@ void TdmexlReportGenerate::FillDictionary() {
     };
     party(0, "consignee", true);
     party(1, "buyer", false);
+    for (int type : {1, 2}) {
+      const std::string prefix = type == 1 ? "per_head_" : "per_main_buh_";
+      SetField(prefix + "job", SignatoriesText(type, 1));
+      SetField(prefix + "sign", SignatoriesText(type, 2));
+      SetField(prefix + "name", SignatoriesText(type, 3));
+    }
   }
   if (AccountType == 2) {
     SetField("Client_Fax", Str(client.get(), "client_fax"));
@@ -475,6 +483,35 @@ void TdmexlReportGenerate::FillDictionary() {
     }
   }
   SetField("payment_order", payments);
+}
+
+std::string TdmexlReportGenerate::SignatoriesText(int Type, int Mode) {
+  TOraQuery q(nullptr);
+  q.SetSession(Session);
+  q.SetSQLText("SELECT signatory_position, signatory_ground, signatory_fio FROM &SHEMA.DRZK_ADDITIONAL_SIGNATORIES "
+               "WHERE signatory_type = :t ORDER BY signatory_id");
+  fSetShemaComponent(&q, FSchemaName);
+  q.ParamByName("t")->SetAsInteger(Type);
+  q.Open();
+  std::string text;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string ground = q.FieldByName("signatory_ground")->AsString();
+    const bool grounded = !Trim(ground).empty();
+    switch (Mode) {
+      case 1:
+        text += q.FieldByName("signatory_position")->AsString() + "\n";
+        if (grounded) text += "(" + ground + ")\n";
+        break;
+      case 2:
+        text += std::string("______________________") + "\n" + (grounded ? "\n" : "");
+        break;
+      default:
+        text += q.FieldByName("signatory_fio")->AsString() + "\n" + (grounded ? "\n" : "");
+        break;
+    }
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
 }
 
 void TdmexlReportGenerate::StoreParameters() {

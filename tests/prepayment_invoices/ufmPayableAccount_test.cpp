@@ -584,6 +584,37 @@ TEST_F(PayableWindowTest, TheOtherTypeOfBillPrintsTheConsigneeAndTheBuyer) {
   Session->Rollback();
 }
 
+// The additional signatories of a type, one text per column; none of a type
+// leaves its three fields empty.
+TEST_F(PayableWindowTest, AdditionalSignatoriesAreWrittenOneTextPerColumn) {
+  Session->StartTransaction();
+  for (const char* sql : {"INSERT INTO DRZK_ADDITIONAL_SIGNATORIES VALUES (1, 1, 'Директор', 'приказ № 5', 'Иванов И.И.')",
+                          "INSERT INTO DRZK_ADDITIONAL_SIGNATORIES VALUES (2, 1, 'Заместитель', ' ', 'Петров П.П.')",
+                          "UPDATE SETTING SET VALUE = '1' WHERE NAME = 'USE_ADDITIONAL_SIGNATORIES'",
+                          "INSERT INTO SETTING (NAME, VALUE) SELECT 'USE_ADDITIONAL_SIGNATORIES', '1' FROM DUAL WHERE "
+                          "NOT EXISTS (SELECT 1 FROM SETTING WHERE NAME = 'USE_ADDITIONAL_SIGNATORIES')"}) {
+    TOraQuery q(nullptr);
+    q.SetSession(Session.get());
+    q.SetSQLText(sql);
+    q.ExecSQL();
+  }
+  TdmexlReportGenerate* g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  EXPECT_TRUE(g->UseAdditionalSignatories);
+  struct TCase {
+    int Type, Mode;
+    const char* Text;
+  };
+  for (const TCase& c : {TCase{1, 1, "Директор\n(приказ № 5)\nЗаместитель"},
+                         TCase{1, 2, "______________________\n\n______________________"},
+                         TCase{1, 3, "Иванов И.И.\n\nПетров П.П."}, TCase{2, 1, ""}, TCase{2, 3, ""}})
+    EXPECT_EQ(g->SignatoriesText(c.Type, c.Mode), c.Text) << c.Type << " " << c.Mode;
+  g->Free();
+  Session->Rollback();
+  g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  EXPECT_FALSE(g->UseAdditionalSignatories);
+  g->Free();
+}
+
 TEST(StoredDocument, TextFormsRoundTripAndTheOlderFormIsRead) {
   TClientDataSet params(nullptr);
   params.FieldDefs().Add("field_name", ftString, 512);
