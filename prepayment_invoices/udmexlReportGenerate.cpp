@@ -222,8 +222,10 @@ void TdmexlReportGenerate::DataModuleCreate() {
   PriceWithVAT = local("PriceWithVAT");
   CostWithDiscount = local("CostWithDiscount");
   OtherTypeBill = local("OtherTypeBill");
+  UseAdditionalSignatories = false;
   try {
-    UseAdditionalSignatories = false;  // the centre keeps no additional signatories
+    auto config = OpenCursor(Session, FSchemaName, "PARAM_PACK.GET_CONFIG", {});
+    UseAdditionalSignatories = Str(config.get(), "use_additional_signatories") == "1";
   } catch (const Exception&) {
   }
 }
@@ -408,6 +410,34 @@ void TdmexlReportGenerate::FillDictionary() {
                                   ? "счет № " + payableNumber + " от " + payableDate
                                   : dogovor);
   SetField("contract", dogovor);
+  // The consignee's and the buyer's requisites are printed by the other
+  // type of bill only.
+  if (OtherTypeBill) {
+    auto party = [&](int Flag, const std::string& Prefix, bool Phones) {
+      auto inf = OpenCursor(Session, FSchemaName, "PARAM_PACK.INF_OF_CLIENT",
+                            {{"P_CLIENT_ID", qryPayable->FieldByName("CLIENT_ID")->Value()},
+                             {"P_WHO", qryPayable->FieldByName("CLIENT_STATUS")->Value()},
+                             {"P_ANOTHER_IS_BUYER", Variant(Flag)}, {"P_IS_BELAR", Variant(0)}});
+      std::string name = Str(inf.get(), "another_name_for_report");
+      if (Trim(name).empty()) name = Str(inf.get(), "another_client_name");
+      SetField(Prefix + "_name", name);
+      SetField(Prefix + (Phones ? "_adress" : "_address"), Str(inf.get(), "another_client_address"));
+      SetField(Prefix + "_inn", Str(inf.get(), "another_client_inn"));
+      SetField(Prefix + "_kpp", Str(inf.get(), "another_client_kpp"));
+      if (Phones) {
+        SetField(Prefix + "_phone", Str(inf.get(), "another_client_phone"));
+        SetField(Prefix + "_fax", Str(inf.get(), "another_client_fax"));
+      }
+    };
+    party(0, "consignee", true);
+    party(1, "buyer", false);
+    for (int type : {1, 2}) {
+      const std::string prefix = type == 1 ? "per_head_" : "per_main_buh_";
+      SetField(prefix + "job", SignatoriesText(type, 1));
+      SetField(prefix + "sign", SignatoriesText(type, 2));
+      SetField(prefix + "name", SignatoriesText(type, 3));
+    }
+  }
   if (AccountType == 2) {
     SetField("Client_Fax", Str(client.get(), "client_fax"));
     SetField("Client_Phone", Str(client.get(), "client_phone"));
@@ -453,6 +483,35 @@ void TdmexlReportGenerate::FillDictionary() {
     }
   }
   SetField("payment_order", payments);
+}
+
+std::string TdmexlReportGenerate::SignatoriesText(int Type, int Mode) {
+  TOraQuery q(nullptr);
+  q.SetSession(Session);
+  q.SetSQLText("SELECT signatory_position, signatory_ground, signatory_fio FROM &SHEMA.DRZK_ADDITIONAL_SIGNATORIES "
+               "WHERE signatory_type = :t ORDER BY signatory_id");
+  fSetShemaComponent(&q, FSchemaName);
+  q.ParamByName("t")->SetAsInteger(Type);
+  q.Open();
+  std::string text;
+  for (q.First(); !q.Eof(); q.Next()) {
+    const std::string ground = q.FieldByName("signatory_ground")->AsString();
+    const bool grounded = !Trim(ground).empty();
+    switch (Mode) {
+      case 1:
+        text += q.FieldByName("signatory_position")->AsString() + "\n";
+        if (grounded) text += "(" + ground + ")\n";
+        break;
+      case 2:
+        text += std::string("______________________") + "\n" + (grounded ? "\n" : "");
+        break;
+      default:
+        text += q.FieldByName("signatory_fio")->AsString() + "\n" + (grounded ? "\n" : "");
+        break;
+    }
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
 }
 
 void TdmexlReportGenerate::StoreParameters() {

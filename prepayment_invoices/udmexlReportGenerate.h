@@ -98,6 +98,9 @@ class TdmexlReportGenerate : public TEXLBaseMGComReport_ZKDM {
   // The dictionary field of a published property of TParametersOfDoc;
   // empty for a name the class does not have.
   static std::string PropertyToDictionaryField(const std::string& Property);
+  // The additional signatories of a type (1 head, 2 chief accountant) as one
+  // text: mode 1 their positions (and grounds), 2 signature lines, 3 names.
+  std::string SignatoriesText(int Type, int Mode);
 
   // Components.
   TClientDataSet* ds;

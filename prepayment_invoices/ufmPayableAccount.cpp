@@ -10,6 +10,7 @@
 #include "Windows.h"
 #include "uChkCount.h"
 #include "uClientLocks.h"
+#include "uComFormGFG.h"
 #include "uComFunctions.h"
 #include "uINIConfig.h"
 #include "uOraFunctions.h"
@@ -390,6 +391,8 @@ void TfmPayableAccount::FormShow(TObject* Sender) {
   SetEMailModeAllowed(Access(prEmail));
   SetMasterPageControl(pcObjects);
   ApplyFilter();
+  // The firm types of the last session (a restored checked box applies itself).
+  LoadGroupBoxChecks(Shema, Name(), *gbFirmType);
   FFreeClients = opPayable->ExecProc("GET_FREE_COUNT_CLNT").AsInteger() == 1;
   UpdateReportAvailability();
   UpdatePayableActions();
@@ -399,6 +402,10 @@ void TfmPayableAccount::FormShow(TObject* Sender) {
 
 void TfmPayableAccount::FormDestroy(TObject* Sender) {
   TZK_DecorBaseForm::FormDestroy(Sender);
+  try {
+    SaveGroupBoxChecks(Shema, Name(), *gbFirmType);
+  } catch (const Exception&) {
+  }
   // Whatever this window's session still holds goes with it.
   try {
     if (FLocks) FLocks->ReleaseAll();

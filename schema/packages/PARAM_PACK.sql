@@ -64,14 +64,21 @@ END;
 VARIABLE PIN_VIEW INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'PIN_VIEW'), 1);
 
 -- A client's details for documents: name, tax numbers, address and its
--- consignee (another_client_id, 0 when the client receives itself).
+-- consignee (another_client_id, 0 when the client receives itself) with the
+-- consignee's requisites (the centre keeps one other firm per client: it is
+-- the consignee and, with P_ANOTHER_IS_BUYER = 1, the buyer).
 FUNCTION INF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_ANOTHER_IS_BUYER IN FLOAT, P_IS_BELAR IN FLOAT)
   RETURN CURSOR
 BEGIN
   RETURN SELECT c.NAME AS client_name, c.INN AS inn, c.KPP AS kpp, c.ADRESS AS address,
-                COALESCE(cc.ID_CONSIGNEE, 0) AS another_client_id
+                COALESCE(cc.ID_CONSIGNEE, 0) AS another_client_id,
+                a.NAME AS another_client_name, a.NAME_FOR_REPORT AS another_name_for_report,
+                a.ADRESS AS another_client_address, a.INN AS another_client_inn, a.KPP AS another_client_kpp,
+                a.OKPO AS another_client_okpo, CAST(NULL AS VARCHAR(40)) AS another_client_phone,
+                CAST(NULL AS VARCHAR(40)) AS another_client_fax
          FROM CLIENT c
          LEFT JOIN CLIENT_CONSIGNEE cc ON cc.ID_CLIENT = c.ID
+         LEFT JOIN CLIENT a ON a.ID = cc.ID_CONSIGNEE
          WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO;
 END;
 
@@ -159,5 +166,8 @@ VARIABLE CHECK_UNIQUE_SF_NUM INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) 
 -- The centre's configuration for documents.
 FUNCTION GET_CONFIG RETURN CURSOR
 BEGIN
-  RETURN SELECT :MB_JOBTITLE AS MB_JOBTITLE, :MGR_JOBTITLE AS MGR_JOBTITLE FROM DUAL;
+  RETURN SELECT :MB_JOBTITLE AS MB_JOBTITLE, :MGR_JOBTITLE AS MGR_JOBTITLE,
+                COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'USE_ADDITIONAL_SIGNATORIES'), 0)
+                  AS use_additional_signatories
+         FROM DUAL;
 END;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -426,6 +427,20 @@ TEST_F(PayableWindowTest, AttachingStopsAtTheInvoiceAmount) {
   dialog->Free();
 }
 
+// The firm-type boxes are kept from one window to the next.
+TEST_F(PayableWindowTest, TheFirmTypesAreKeptForTheNextWindow) {
+  Window->chkTypeClient->SetChecked(false);
+  Window->chkTypeBuyer->SetChecked(false);
+  Window->Free();
+  Window = CreateComponent<TfmPayableAccount>("111111111", nullptr, PayableServiceList[0], "ICON1");
+  Window->Show();
+  EXPECT_FALSE(Window->chkTypeClient->Checked());
+  EXPECT_TRUE(Window->chkTypeConsignee->Checked());
+  EXPECT_FALSE(Window->chkTypeBuyer->Checked());
+  Window->pcObjects->SelectPage(Window->tsClients);
+  EXPECT_EQ(Window->qryClient->Filter(), "((CLIENTTYPE = 1) OR (CLIENTTYPE = 3))");
+}
+
 TEST_F(PayableWindowTest, TheLinkStatesFilterTheList) {
   auto* dialog = CreateComponent<TfmPayment>(Application, Session.get(), "ZK");
   dialog->PayableID = 1;
@@ -524,6 +539,80 @@ TEST_F(PayableWindowTest, TheStoredDocumentReadsBackAndTheTemplateStaysAsItWas) 
   TWorkbook book;
   ReadXlsx(book, out);
   EXPECT_GT(book.Sheet(0).LastRow(), 30);
+}
+
+// The other type of bill prints the consignee's and the buyer's requisites;
+// the plain one leaves them empty.
+TEST_F(PayableWindowTest, TheOtherTypeOfBillPrintsTheConsigneeAndTheBuyer) {
+  // An invoice over a period whose client ships to another firm (for this
+  // test only: rolled back at its end).
+  const double payable = Count("SELECT MIN(PAYABLE_ID) FROM PBL_PAYABLE WHERE ACCOUNT_TYPE = 1 AND CAPTION_NUMBER IS NOT NULL");
+  ASSERT_GT(payable, 0);
+  const std::string id = std::to_string(int(payable));
+  const double client = Count("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + id);
+  const double other = Count("SELECT MIN(ID) FROM CLIENT WHERE WHO = 1 AND ID <> " + std::to_string(int(client)));
+  Session->StartTransaction();
+  for (const std::string& sql :
+       {"DELETE FROM CLIENT_CONSIGNEE WHERE ID_CLIENT = " + std::to_string(int(client)),
+        "INSERT INTO CLIENT_CONSIGNEE (ID_CLIENT, ID_CONSIGNEE) VALUES (" + std::to_string(int(client)) + ", " +
+            std::to_string(int(other)) + ")"}) {
+    TOraQuery q(nullptr);
+    q.SetSession(Session.get());
+    q.SetSQLText(sql);
+    q.ExecSQL();
+  }
+  const std::string consignee = Value(*Session, "SELECT COALESCE(NULLIF(TRIM(NAME_FOR_REPORT), ''), NAME) FROM CLIENT "
+                                                "WHERE ID = " + std::to_string(int(other))).AsString();
+  const std::string inn = Value(*Session, "SELECT INN FROM CLIENT WHERE ID = " + std::to_string(int(other))).AsString();
+  ASSERT_FALSE(consignee.empty());
+  for (bool other : {true, false}) {
+    TdmexlReportGenerate* g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", int(payable), 0, 1);
+    g->OtherTypeBill = other;
+    ASSERT_GT(g->BuildLines(1), 0);
+    g->FillDictionary();
+    g->StoreParameters();
+    std::map<std::string, std::string> fields;
+    for (g->cldsParametersOfDoc->First(); !g->cldsParametersOfDoc->Eof(); g->cldsParametersOfDoc->Next())
+      fields[g->cldsParametersOfDoc->FieldByName("field_name")->AsString()] =
+          g->cldsParametersOfDoc->FieldByName("info")->AsString();
+    g->Free();
+    EXPECT_EQ(fields["consignee_name"], other ? consignee : "") << other;
+    EXPECT_EQ(fields["buyer_name"], other ? consignee : "") << other;
+    EXPECT_EQ(fields["consignee_inn"], other ? inn : "") << other;
+    EXPECT_EQ(fields["buyer_inn"], other ? inn : "") << other;
+  }
+  Session->Rollback();
+}
+
+// The additional signatories of a type, one text per column; none of a type
+// leaves its three fields empty.
+TEST_F(PayableWindowTest, AdditionalSignatoriesAreWrittenOneTextPerColumn) {
+  Session->StartTransaction();
+  for (const char* sql : {"INSERT INTO DRZK_ADDITIONAL_SIGNATORIES VALUES (1, 1, 'Директор', 'приказ № 5', 'Иванов И.И.')",
+                          "INSERT INTO DRZK_ADDITIONAL_SIGNATORIES VALUES (2, 1, 'Заместитель', ' ', 'Петров П.П.')",
+                          "UPDATE SETTING SET VALUE = '1' WHERE NAME = 'USE_ADDITIONAL_SIGNATORIES'",
+                          "INSERT INTO SETTING (NAME, VALUE) SELECT 'USE_ADDITIONAL_SIGNATORIES', '1' FROM DUAL WHERE "
+                          "NOT EXISTS (SELECT 1 FROM SETTING WHERE NAME = 'USE_ADDITIONAL_SIGNATORIES')"}) {
+    TOraQuery q(nullptr);
+    q.SetSession(Session.get());
+    q.SetSQLText(sql);
+    q.ExecSQL();
+  }
+  TdmexlReportGenerate* g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  EXPECT_TRUE(g->UseAdditionalSignatories);
+  struct TCase {
+    int Type, Mode;
+    const char* Text;
+  };
+  for (const TCase& c : {TCase{1, 1, "Директор\n(приказ № 5)\nЗаместитель"},
+                         TCase{1, 2, "______________________\n\n______________________"},
+                         TCase{1, 3, "Иванов И.И.\n\nПетров П.П."}, TCase{2, 1, ""}, TCase{2, 3, ""}})
+    EXPECT_EQ(g->SignatoriesText(c.Type, c.Mode), c.Text) << c.Type << " " << c.Mode;
+  g->Free();
+  Session->Rollback();
+  g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  EXPECT_FALSE(g->UseAdditionalSignatories);
+  g->Free();
 }
 
 TEST(StoredDocument, TextFormsRoundTripAndTheOlderFormIsRead) {
