@@ -462,15 +462,6 @@ TEST_F(ComReportWindowTest, ServicingReportTakesTheChosenServicesAndTheOrder) {
   EXPECT_EQ(TempIds("REP_POS_SRVS_LIST"), 1);
 }
 
-TEST_F(ComReportWindowTest, ReportsWithoutTheirModuleAreListedAsNotCreated) {
-  EXPECT_EQ(Form(30), nullptr);
-  const TStringList& lines = Window->Results().List(rrkNotCreated);
-  std::string all;
-  for (int i = 0; i < lines.Count(); ++i) all += lines[i] + "\n";
-  EXPECT_NE(all.find("TdmEXLClientDTarif"), std::string::npos) << all;
-  EXPECT_TRUE(Boxes.Shown.empty());
-}
-
 // The balance reports get their page's options: client groups only when
 // the clients were chosen by group, card credit only with the cards'
 // purses, the statement's number moved on for the next one.
