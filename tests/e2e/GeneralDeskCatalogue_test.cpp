@@ -282,16 +282,16 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
   }
   // Every report not made is a module this build does not carry (its lines
   // may be followed by the clients it was run for).
-  const size_t notMade = log.find("Не сформированы:");
-  ASSERT_NE(notMade, std::string::npos) << log;
-  std::istringstream lines(log.substr(notMade, log.find("Closed the window", notMade) - notMade));
-  std::string line;
-  std::getline(lines, line);
   int listed = 0;
-  while (std::getline(lines, line)) {
-    if (line.find('<') == std::string::npos) continue;
-    EXPECT_NE(line.find("не входит в эту сборку"), std::string::npos) << line;
-    ++listed;
+  if (const size_t notMade = log.find("Не сформированы:"); notMade != std::string::npos) {
+    std::istringstream lines(log.substr(notMade, log.find("Closed the window", notMade) - notMade));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      if (line.find('<') == std::string::npos) continue;
+      EXPECT_NE(line.find("не входит в эту сборку"), std::string::npos) << line;
+      ++listed;
+    }
   }
   EXPECT_EQ(listed, ReportCount - 2 - int(Built.size()) - int(NoDataByDefault.size())) << log;
 }
