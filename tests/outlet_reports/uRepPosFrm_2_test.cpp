@@ -25,6 +25,7 @@
 #include "uEXLOperCardReport.h"
 #include "uEXLGroupPosGroupClient.h"
 #include "uEXLCardTurnover.h"
+#include "uEXLPOSAgentRep.h"
 #include "ClientGroupOncePickers.h"
 #include "EXLClntRep.h"
 #include "EXLClntRep2.h"
@@ -709,6 +710,35 @@ TEST_F(RepPosWindowTest, PickingGroupOutletsMarksThem) {
   for (Window->OraQuery1->First(); !Window->OraQuery1->Eof(); Window->OraQuery1->Next())
     marked += Window->OraQuery1->FieldByName("RCHECK")->AsString() == "+";
   EXPECT_EQ(marked, Count(*Session, "SELECT COUNT(*) FROM POS_GROUP_ITEM WHERE ID_GROUP = 1"));
+}
+
+}  // namespace
+
+namespace {
+
+// Report 22 by outlet groups: the percent and the two options go to the
+// module; a percent that is no number from 0 to 100, or the outlets' page,
+// gets a message and no module.
+TEST_F(RepPosWindowTest, TheAgentTurnoverTakesItsPercentAndOptionsOnTheGroupsOnly) {
+  Window->edAgentTurnoverPercent->SetText("5");
+  EXPECT_EQ(Form(22, Window->OraQuery1), nullptr);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  ToGroups();
+  Window->chkAgentWithoutCompensations->SetChecked(true);
+  Window->chkAgentUsePosPrice->SetChecked(true);
+  IEXLReportDMPtr report = Form(22, Window->V_POSGROUP);
+  auto* agent = dynamic_cast<TEXLPOSAgentRep*>(report.get());
+  ASSERT_NE(agent, nullptr);
+  EXPECT_DOUBLE_EQ(agent->AgentPercent, 5);
+  EXPECT_TRUE(agent->WithoutCompensations);
+  EXPECT_TRUE(agent->UsePosPrice);
+  EXPECT_EQ(agent->spGetAgentPosService->ParamByName("P_USE_POS_PRICE")->AsInteger(), 1);
+  for (const char* bad : {"abc", "-1", "100.5", ""}) {
+    Window->edAgentTurnoverPercent->SetText(bad);
+    const size_t before = Boxes.Shown.size();
+    EXPECT_EQ(Form(22, Window->V_POSGROUP), nullptr) << bad;
+    EXPECT_EQ(Boxes.Shown.size(), before + 1) << bad;
+  }
 }
 
 }  // namespace
