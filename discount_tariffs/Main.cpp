@@ -14,6 +14,7 @@
 #include "SysUtils.h"
 #include "uAddEdMinPriceOfService.h"
 #include "uClient_Select.h"
+#include "uComFormGFG.h"
 #include "uComFunctions.h"
 #include "EXLReport.h"
 #include "IniFiles.h"
@@ -141,11 +142,17 @@ void TfmDTarif::CreateLayout() {
         {"Все", "С доп. скидкой", "Без доп. скидки"}, 0);
   for (TRadioGroup* g : {rgClientWork, rgClientKind, rgClientActive, rgClientAddDisc})
     g->OnClick = [this](TObject*) { ApplyClientFilter(); };
+  gbFirmType = Designed<TGroupBox>(this, "gbFirmType", tsClients);
+  gbFirmType->SetCaption("Тип фирмы");
   auto box = [this](TCheckBox*& Box, const char* Name, const char* Caption, bool Checked) {
-    Box = Designed<TCheckBox>(this, Name, tsClients);
+    Box = Designed<TCheckBox>(this, Name, gbFirmType);
     Box->SetCaption(Caption);
     Box->SetChecked(Checked);
-    Box->OnClick = [this](TObject*) { ApplyClientFilter(); };
+    Box->Font.Color = Checked ? clBlue : clBlack;
+    Box->OnClick = [this, &Box](TObject*) {
+      Box->Font.Color = Box->Checked() ? clBlue : clBlack;
+      ApplyClientFilter();
+    };
   };
   box(chkTypeClient, "chkTypeClient", "Клиент", true);
   box(chkTypeConsignee, "chkTypeConsignee", "Грузополучатель", false);
@@ -527,6 +534,13 @@ void TfmDTarif::FormShow(TObject* Sender) {
   if (!OraQuery1->Active()) OraQuery1->Open();
   pgcDetails->SetActivePage(tsData);
   TariffChanged();
+  // The firm types as the operator left them (a restored box filters anew).
+  LoadGroupBoxChecks(Shema, Name(), *gbFirmType);
+}
+
+void TfmDTarif::FormDestroy(TObject* Sender) {
+  SaveGroupBoxChecks(Shema, Name(), *gbFirmType);
+  TMainBaseForm::FormDestroy(Sender);
 }
 
 void TfmDTarif::TariffChanged() {
@@ -563,6 +577,7 @@ void TfmDTarif::OpenValues() {
 }
 
 void TfmDTarif::ApplyClientFilter() {
+  gbFirmType->SetVisible(rgClientKind->ItemIndex() != 1);
   if (!oqREBATEDESK_CLIENT->Active()) return;
   std::string filter = ClientFilterText(rgClientWork->ItemIndex(), rgClientKind->ItemIndex(), rgClientActive->ItemIndex(),
                                         rgClientAddDisc->ItemIndex());

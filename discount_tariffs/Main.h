@@ -46,6 +46,7 @@ class TfmDTarif : public TMainBaseForm {
   TRadioGroup* rgClientKind;   // "  Клиенты  "
   TRadioGroup* rgClientActive;
   TRadioGroup* rgClientAddDisc;
+  TGroupBox* gbFirmType;  // "Тип фирмы", kept between sessions
   TCheckBox *chkTypeClient, *chkTypeConsignee, *chkTypeBuyer;
   TRadioGroup* rgGroupKind;
   TRadioGroup* rgGroupActive;
@@ -107,6 +108,7 @@ class TfmDTarif : public TMainBaseForm {
   bool GetCheckFldValue(TField* Field) override;
   void SetCheckFldValue(TField* Field, bool Value) override;
   void FormShow(TObject* Sender) override;
+  void FormDestroy(TObject* Sender) override;
 
  protected:
   void RegisterAccessFuncs() override;

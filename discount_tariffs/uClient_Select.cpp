@@ -91,7 +91,11 @@ TfmClient_Select::TfmClient_Select(TComponent* AOwner, TOraSession* ASession, co
   OraQuery1->MacroByName("FIELD")->SetValue("ID");
   // The firm-type boxes as the operator left them.
   LoadGroupBoxChecks(ASchema, "fmClient_Select", *gbFirmType);
-  OnDestroy = [this](TObject*) { SaveGroupBoxChecks(Shema, "fmClient_Select", *gbFirmType); };
+}
+
+void TfmClient_Select::FormDestroy(TObject* Sender) {
+  SaveGroupBoxChecks(Shema, "fmClient_Select", *gbFirmType);
+  TRebateDeskSelect::FormDestroy(Sender);
 }
 
 void TfmClient_Select::ApplyKindFilter() {

@@ -45,6 +45,7 @@ class TfmClient_Select : public TRebateDeskSelect {
   TGroupBox* gbFirmType;
   TCheckBox *chkTypeClient, *chkTypeConsignee, *chkTypeBuyer;
   void ApplyKindFilter() override;
+  void FormDestroy(TObject* Sender) override;
 };
 
 class TfmGroupClnt_Select : public TRebateDeskSelect {

@@ -1,7 +1,9 @@
 #include "uDiscontInfo.h"
 
 #include "DBCtrls.h"
+#include "Graphics.h"
 #include "SysUtils.h"
+#include "uComFormGFG.h"
 #include "uDisInfoFilter.h"
 
 TfmDiscontInfo::TfmDiscontInfo(const char* AMode, IServiceHost* AHost, const char* AServiceGUID,
@@ -31,11 +33,17 @@ TfmDiscontInfo::TfmDiscontInfo(const char* AMode, IServiceHost* AHost, const cha
   };
   rgClientKind = radio("rgClientKind", "  Клиенты  ", {"Фирмы", "Частные лица", "Все"});
   rgClientState = radio("rgClientState", "  Состояние клиентов  ", {"В работе", "Не в работе", "Все"});
+  gbFirmType = Designed<TGroupBox>(this, "gbFirmType", this);
+  gbFirmType->SetCaption("Тип фирмы");
   auto check = [this](const char* Name, const char* Caption, bool Checked) {
-    auto* box = Designed<TCheckBox>(this, Name, this);
+    auto* box = Designed<TCheckBox>(this, Name, gbFirmType);
     box->SetCaption(Caption);
     box->SetChecked(Checked);
-    box->OnClick = [this](TObject*) { ApplyClientFilter(); };
+    box->Font.Color = Checked ? clBlue : clBlack;
+    box->OnClick = [this, box](TObject*) {
+      box->Font.Color = box->Checked() ? clBlue : clBlack;
+      ApplyClientFilter();
+    };
     return box;
   };
   chkTypeClient = check("chkTypeClient", "Клиент", true);
@@ -62,6 +70,13 @@ void TfmDiscontInfo::FormShow(TObject* Sender) {
   TMainBaseForm::FormShow(Sender);
   if (!OraQuery1->Active()) OraQuery1->Open();
   ApplyClientFilter();
+  // The firm types as the operator left them (a restored box filters anew).
+  LoadGroupBoxChecks(Shema, Name(), *gbFirmType);
+}
+
+void TfmDiscontInfo::FormDestroy(TObject* Sender) {
+  SaveGroupBoxChecks(Shema, Name(), *gbFirmType);
+  TMainBaseForm::FormDestroy(Sender);
 }
 
 // Kind and state, then the firm type while firms are shown: the checked
@@ -74,6 +89,7 @@ void TfmDiscontInfo::ApplyClientFilter() {
   const int state = rgClientState->ItemIndex(), kind = rgClientKind->ItemIndex();
   add(state == 0 ? "IN_WORK=1" : state == 1 ? "IN_WORK=0" : "");
   add(kind == 0 ? "WHO=1" : kind == 1 ? "WHO=0" : "");
+  gbFirmType->SetVisible(kind != 1);
   if (kind != 1) {
     std::string types;
     for (auto [box, value] : {std::pair{chkTypeClient, 0}, {chkTypeConsignee, 1}, {chkTypeBuyer, 2}})

@@ -23,6 +23,7 @@ class TfmDiscontInfo : public TMainBaseForm {
   TDataSource* dsClients;
   TRadioGroup* rgClientKind;   // "  Клиенты  ": "Фирмы", "Частные лица", "Все"
   TRadioGroup* rgClientState;  // "  Состояние клиентов  ": "В работе", "Не в работе", "Все"
+  TGroupBox* gbFirmType;  // "Тип фирмы", kept between sessions
   TCheckBox *chkTypeClient, *chkTypeConsignee, *chkTypeBuyer;  // "Тип фирмы": 0, 1, 2
   TActionList* alDiscontInfo;
   TAction* actView;  // "Просмотр"
@@ -30,4 +31,5 @@ class TfmDiscontInfo : public TMainBaseForm {
   // The filter of the clients: kind, state and firm type.
   void ApplyClientFilter();
   void FormShow(TObject* Sender) override;
+  void FormDestroy(TObject* Sender) override;
 };

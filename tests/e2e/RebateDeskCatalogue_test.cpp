@@ -197,7 +197,7 @@ TEST_F(RebateDeskCatalogue, ThePostponedTopUpsOfTheClientsAgreeWithTheDatabase) 
                   folder),
               0)
         << Read(*Home / (folder + ".log"));
-    const fs::path book = *Home / folder / "ОП_клиентов.xlsx";
+    const fs::path book = *Home / folder / "2024-03-31_ОП_клиентов.xlsx";  // the period end first
     ASSERT_TRUE(fs::exists(book)) << Read(*Home / (folder + ".log"));
     const fs::path out = *Home / "figures.txt";
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + (*Home / "figures.py").string() + "' '" + book.string() +

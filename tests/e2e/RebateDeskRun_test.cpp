@@ -466,7 +466,8 @@ TEST_F(RebateDeskRun, PostponedTopUpsAreCreatedOnceAndReported) {
   ASSERT_EQ(CreateTopUps(), 0) << Log();
   EXPECT_NEAR(Sql(Created), due, 0.005);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM CARD_OP WHERE PERIOD_START IS NOT NULL AND (STATE <> 0 OR KIND <> 0)"), 0);
-  const fs::path report = Home / "out" / "Формирование_ОП.xlsx";
+  // The period end leads the file name (the setting UseData, on by default).
+  const fs::path report = Home / "out" / "2024-03-31_Формирование_ОП.xlsx";
   ASSERT_TRUE(fs::exists(report)) << Log();
   std::ofstream(Home / "total.py") << "import sys, openpyxl\n"
                                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
@@ -506,7 +507,8 @@ TEST_F(RebateDeskRun, DiscountInformationRunsFromTheConsole) {
        client, 0, "Нет данных о скидках клиента"},
       {"inverted period", "dialog TfmDisInfoFilter sdtPeriod=\"01.02.2024 0:00:00;31.01.2024 23:59:59\" result=OK\n",
        client, 1, "Неверный период"},
-      {"no firm type chosen", "", " --set chkTypeClient=0", 1, "is disabled"},
+      // The consignee box checked above is remembered: both boxes cleared.
+      {"no firm type chosen", "", " --set chkTypeClient=0 --set chkTypeConsignee=0", 1, "is disabled"},
   };
   for (const auto& c : cases) {
     std::ofstream(Home / "answers.txt") << c.Answers;
@@ -515,6 +517,29 @@ TEST_F(RebateDeskRun, DiscountInformationRunsFromTheConsole) {
               c.Exit)
         << c.What << "\n" << Log();
     EXPECT_NE(Log().find(c.Logged), std::string::npos) << c.What << "\n" << Log();
+  }
+}
+
+// The discount information window keeps its firm types: the consignee
+// (client 1) is found while "Грузополучатель" is checked, also in the
+// next session, and no longer once it was cleared.
+TEST_F(RebateDeskRun, DiscountInformationKeepsItsFirmTypes) {
+  ASSERT_EQ(Sql("SELECT CLIENTTYPE FROM CLIENT WHERE ID = 1"), 1);
+  std::ofstream(Home / "answers.txt") << "dialog TfmDisInfoFilter result=Cancel\n";
+  const struct {
+    const char* Options;
+    bool Found;
+  } steps[] = {
+      {"", false},
+      {" --set chkTypeClient=0 --set chkTypeConsignee=1", true},
+      {"", true},
+      {" --set chkTypeConsignee=0", false},
+      {"", false},
+  };
+  for (const auto& step : steps) {
+    const int exit = Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() +
+                         "' act RebateDesk 1 actView" + step.Options + " --locate OraQuery1:ID=1");
+    EXPECT_EQ(exit == 0, step.Found) << step.Options << "\n" << Log();
   }
 }
 
