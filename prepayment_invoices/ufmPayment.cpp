@@ -27,6 +27,14 @@ TfmPayment::TfmPayment(TComponent* AOwner, TOraSession* ASession, const std::str
       "       p.payament_type, p.delete_type\n"
       "FROM &SHEMA.V_DRZK_PBL_PAYMENT p\n"
       "WHERE p.client_id = :p_client_id AND p.client_status = :p_client_status AND p.service_id = :p_service_id\n"
+      // The payment type that suits the invoice: that of the payments attached
+      // to it, else bank payment orders when the client has any, else top-ups.
+      "  AND p.payament_type = COALESCE(\n"
+      "        (SELECT MAX(m.payament_type) FROM &SHEMA.PBL_PAYABLE_PAYMENT a\n"
+      "         JOIN &SHEMA.PBL_PAYMENT m ON m.payment_id = a.payment_id WHERE a.payable_id = :p_payable_id),\n"
+      "        (SELECT MAX(m.payament_type) FROM &SHEMA.PBL_PAYMENT m\n"
+      "         WHERE m.client_id = :p_client_id AND m.client_status = :p_client_status\n"
+      "           AND m.service_id = :p_service_id), 1)\n"
       "ORDER BY link_payment, p.commentary, p.payment_date");
   dsPayment = Designed<TDataSource>(this, "dsPayment");
   dsPayment->SetDataSet(qryPayment);

@@ -523,3 +523,16 @@ PROCEDURE REMOVE_ALL_FROM_GROUP(P_CLIENT_GROUP_ID IN NUMBER)
 BEGIN
   DELETE FROM PBL_CLIENT_OF_GROUP WHERE CLIENT_GROUP_ID = :P_CLIENT_GROUP_ID;
 END;
+
+-- The payment type that suits the invoice: that of the payments attached to
+-- it, else bank payment orders (1) when its client has any in the invoice's
+-- currency, else top-ups (0).
+FUNCTION PBL_PAYAMENT_TYPE(P_PAYABLE_ID IN NUMBER) RETURN NUMBER
+BEGIN
+  RETURN COALESCE((SELECT MAX(m.PAYAMENT_TYPE) FROM PBL_PAYABLE_PAYMENT a
+                   JOIN PBL_PAYMENT m ON m.PAYMENT_ID = a.PAYMENT_ID WHERE a.PAYABLE_ID = :P_PAYABLE_ID),
+                  (SELECT MAX(m.PAYAMENT_TYPE) FROM PBL_PAYMENT m
+                   JOIN PBL_PAYABLE p ON p.CLIENT_ID = m.CLIENT_ID AND p.CLIENT_STATUS = m.CLIENT_STATUS
+                     AND p.CURRENCY_ID = m.SERVICE_ID
+                   WHERE p.PAYABLE_ID = :P_PAYABLE_ID), 1);
+END;

@@ -441,6 +441,50 @@ TEST_F(PayableWindowTest, TheFirmTypesAreKeptForTheNextWindow) {
   EXPECT_EQ(Window->qryClient->Filter(), "((CLIENTTYPE = 1) OR (CLIENTTYPE = 3))");
 }
 
+// The list holds the payments of the type that suits the invoice: the bank
+// payment orders of a firm that has them, the top-ups of a client that has
+// none.
+TEST_F(PayableWindowTest, ThePaymentListHoldsTheInvoicesPaymentType) {
+  const double client = Count("SELECT MIN(CLIENT_ID) FROM PBL_PAYMENT WHERE PAYAMENT_TYPE = 0");
+  const double other = Count("SELECT MIN(ID) FROM CLIENT WHERE WHO = 0 AND NOT EXISTS "
+                             "(SELECT 1 FROM PBL_PAYMENT m WHERE m.CLIENT_ID = CLIENT.ID)");
+  ASSERT_GT(client, 0);
+  ASSERT_GT(other, 0);
+  const std::string o = std::to_string(int(other));
+  Session->StartTransaction();
+  for (const std::string& sql :
+       {"INSERT INTO PBL_PAYABLE (PAYABLE_ID, CAPTION_NUMBER, NUMBER_YEAR, DATE_PAYABLE, CLIENT_ID, CLIENT_STATUS, "
+        "ACCOUNT_TYPE, USE_CONTRACT, CURRENCY_ID, DATE_CREATION) "
+        "SELECT 900002, 900002, 2024, PAYMENT_DATE, " + o + ", 0, 0, 0, 1, PAYMENT_DATE FROM PBL_PAYMENT "
+        "WHERE PAYMENT_ID = (SELECT MIN(PAYMENT_ID) FROM PBL_PAYMENT)",
+        "INSERT INTO PBL_PAYMENT (PAYMENT_ID, PAYMENT_DATE, CLIENT_ID, CLIENT_STATUS, SERVICE_ID, AMOUNT_OF_PAYMENT, "
+        "COMMENTARY, PAYAMENT_TYPE, DELETE_TYPE) SELECT 'TTOPUP', PAYMENT_DATE, " + o + ", 0, 1, 700, ' ', 0, 0 "
+        "FROM PBL_PAYMENT WHERE PAYMENT_ID = (SELECT MIN(PAYMENT_ID) FROM PBL_PAYMENT)"}) {
+    TOraQuery q(nullptr);
+    q.SetSession(Session.get());
+    q.SetSQLText(sql);
+    q.ExecSQL();
+  }
+  struct TCase {
+    double Payable, Client;
+    int Status, Type;
+  };
+  const double firstOfClient = Count("SELECT MIN(PAYABLE_ID) FROM PBL_PAYABLE WHERE CURRENCY_ID = 1 AND CLIENT_ID = " +
+                                     std::to_string(int(client)));
+  ASSERT_GT(firstOfClient, 0);
+  for (const TCase& c : {TCase{firstOfClient, client, 1, 1}, TCase{900002, other, 0, 0}}) {
+    auto* dialog = CreateComponent<TfmPayment>(Application, Session.get(), "ZK");
+    dialog->PayableID = int(c.Payable);
+    dialog->OpenList(1, c.Client, c.Status);
+    dialog->qryPayment->SetFiltered(false);
+    EXPECT_FALSE(dialog->qryPayment->IsEmpty()) << c.Payable;
+    for (dialog->qryPayment->First(); !dialog->qryPayment->Eof(); dialog->qryPayment->Next())
+      EXPECT_EQ(dialog->qryPayment->FieldByName("payament_type")->AsInteger(), c.Type) << c.Payable;
+    dialog->Free();
+  }
+  Session->Rollback();
+}
+
 TEST_F(PayableWindowTest, TheLinkStatesFilterTheList) {
   auto* dialog = CreateComponent<TfmPayment>(Application, Session.get(), "ZK");
   dialog->PayableID = 1;
