@@ -565,15 +565,26 @@ class TSheetXmlWriter {
     }
     if (row.OutlineLevel) out += " outlineLevel=\"" + std::to_string(row.OutlineLevel) + "\"";
     out += ">";
-    for (const TXLCell& c : row.Cells) WriteCell(out, c, rowNumber);
+    int previous = 0;
+    for (const TXLCell& c : row.Cells) {
+      WriteCell(out, c, rowNumber, c.Col == previous + 1);
+      previous = c.Col;
+    }
     out += "</row>";
   }
 
-  void WriteCell(std::string& out, const TXLCell& c, long row) {
-    out += "<c r=\"";
-    out += ColumnName(c.Col);
-    AppendInt(out, row);
-    out += "\"";
+  // A cell right after the one before it in its row (or first in column A)
+  // goes without its reference: readers count it on, and the reference is
+  // half of what a compressed sheet holds.
+  void WriteCell(std::string& out, const TXLCell& c, long row, bool next) {
+    if (next) {
+      out += "<c";
+    } else {
+      out += "<c r=\"";
+      out += ColumnName(c.Col);
+      AppendInt(out, row);
+      out += "\"";
+    }
     if (c.Style) {
       out += " s=\"";
       AppendInt(out, c.Style);
