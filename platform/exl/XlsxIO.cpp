@@ -670,7 +670,9 @@ class TDeflatedPart {
  public:
   static constexpr size_t PieceSize = 1 << 20;
   static constexpr size_t Window = 32 * 1024;
-  static constexpr int Level = 6;  // zlib's default, as other writers use
+  // Level 3 takes a third of the time of zlib's default 6 for a fifth more
+  // bytes; sheets without their cell references are small either way.
+  static constexpr int Level = 3;
 
   // Text from next(out) (false when there is no more) until it ends.
   explicit TDeflatedPart(const std::function<bool(std::string&)>& next) {
