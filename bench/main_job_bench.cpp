@@ -3,8 +3,8 @@
 // size, beside a baseline that does the same work with no framework: the
 // rows fetched set-wise (main_job_baseline.sql) and as many cells as the
 // job's workbooks hold written raw with libxlsxwriter at its defaults. Each
-// side runs as a process of its own; the program prints both times, both
-// peak memories, the ratio and the workbook sizes.
+// side runs as a process of its own; the program prints both times (wall
+// and processor), both peak memories, the ratios and the workbook sizes.
 //
 //   main_job_bench [--size N] [--db FILE] [--console PATH] [--out DIR]
 //
@@ -43,11 +43,13 @@ namespace {
 
 struct TRun {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user and system time of all its threads
   long PeakKiB = 0;
   int Status = -1;
 };
 
-// Runs a program to its end: wall time and peak resident memory.
+// Runs a program to its end: wall time, processor time (a fairer figure on
+// a loaded machine) and peak resident memory.
 TRun RunProcess(const std::vector<std::string>& args, const std::string& log) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -69,6 +71,8 @@ TRun RunProcess(const std::vector<std::string>& args, const std::string& log) {
   wait4(pid, &status, 0, &usage);
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.PeakKiB = usage.ru_maxrss;
+  run.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -166,8 +170,8 @@ int Baseline(const std::string& db, const std::string& out, int64_t strings, int
 }
 
 void Print(const char* what, const TRun& run, int64_t bytes) {
-  std::printf("%-10s %8.2f s  %8.1f MiB peak  %8.2f MiB written  (exit %d)\n", what, run.Seconds,
-              double(run.PeakKiB) / 1024.0, double(bytes) / 1048576.0, run.Status);
+  std::printf("%-10s %8.2f s  %8.2f s cpu  %8.1f MiB peak  %8.2f MiB written  (exit %d)\n", what, run.Seconds,
+              run.CpuSeconds, double(run.PeakKiB) / 1024.0, double(bytes) / 1048576.0, run.Status);
 }
 
 }  // namespace
@@ -226,7 +230,8 @@ int main(int argc, char** argv) {
   Print("job", job, cells.Bytes);
   Print("baseline", base, baseBytes);
   if (base.Seconds > 0 && base.PeakKiB > 0 && baseBytes > 0)
-    std::printf("ratio      %8.2f time  %8.2f memory  %8.2f size\n", job.Seconds / base.Seconds,
+    std::printf("ratio      %8.2f time  %8.2f cpu  %8.2f memory  %8.2f size\n", job.Seconds / base.Seconds,
+                base.CpuSeconds > 0 ? job.CpuSeconds / base.CpuSeconds : 0.0,
                 double(job.PeakKiB) / double(base.PeakKiB), double(cells.Bytes) / double(baseBytes));
   fs::remove_all(out);
   return base.Status == 0 ? 0 : 1;

@@ -313,14 +313,20 @@ TField* TFields::Fields(int index) const {
 TField* TFields::FindField(const std::string& name) const {
   if (FList.size() < 8) {  // a short list is scanned faster than hashed
     for (TField* f : FList)
-      if (SameText(f->FieldName(), name)) return f;
+      if (f->FieldName() == name || SameText(f->FieldName(), name)) return f;
     return nullptr;
   }
+  // The map holds every name folded (the first name wins) and, beside it,
+  // each winner's own spelling: a name asked as the field spells it, the
+  // usual case, is found without folding it.
   if (!FIndexValid) {
     FIndex.clear();
-    for (TField* f : FList) FIndex.emplace(AnsiLowerCase(f->FieldName()), f);  // the first name wins
+    for (TField* f : FList) FIndex.emplace(AnsiLowerCase(f->FieldName()), f);
+    for (TField* f : FList)
+      if (FIndex.find(AnsiLowerCase(f->FieldName()))->second == f) FIndex.emplace(f->FieldName(), f);
     FIndexValid = true;
   }
+  if (auto it = FIndex.find(name); it != FIndex.end()) return it->second;
   auto it = FIndex.find(AnsiLowerCase(name));
   return it == FIndex.end() ? nullptr : it->second;
 }

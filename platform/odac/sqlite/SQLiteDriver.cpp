@@ -348,8 +348,20 @@ TArguments ParseArguments(const std::string& arguments) {
   return a;
 }
 
+// SQLite without its memory statistics, which nothing here reads: every
+// allocation of the engine otherwise takes a process-wide lock. Set once,
+// before the engine starts (later it is refused and changes nothing).
+void ConfigureEngine() {
+  static const bool done = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)done;
+}
+
 // The name a database file records for its schema, or empty.
 std::string RecordedSchemaName(const std::string& path) {
+  ConfigureEngine();
   sqlite3* db = nullptr;
   std::string name;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
@@ -398,7 +410,10 @@ class TSQLiteConnection : public IDBConnection {
     FSchema = schema;
     FUser = a.Options.count("USER") ? SqlUpper(a.Options.at("USER")) : schema;
 
-    if (sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // A connection is used by one thread at a time: it needs no lock of its own.
+    ConfigureEngine();
+    if (sqlite3_open_v2(":memory:", &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
       sqlite3_close_v2(FDb);
       throw EDBDriverError(context, OraMessage(ora::CannotConnect, "cannot open SQLite"), ora::CannotConnect);
     }

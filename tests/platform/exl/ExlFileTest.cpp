@@ -116,6 +116,43 @@ TEST_F(ExlFile, OpenpyxlReadsWhatWeWrite) {
             "='Отчёт'!A2+1\n");
 }
 
+// A cell that follows the one before it in its row is written without its
+// reference; cells after a gap, or first in a row past column A, keep it.
+// Both readers place every cell where it was.
+TEST_F(ExlFile, CellsAfterGapsKeepTheirPlaces) {
+  const struct {
+    int Row;
+    std::vector<int> Cols;
+  } rows[] = {{1, {1, 2, 3}}, {2, {2, 3, 5}}, {3, {1, 3, 4, 27, 28}}, {5, {26}}, {6, {1}}, {7, {3, 4}}};
+  TWorkbook book(App);
+  TWorksheet& s = book.AddSheet("Gaps");
+  for (const auto& r : rows)
+    for (int c : r.Cols) s.SetValue(r.Row, c, TXLValue(double(r.Row * 100 + c)));
+  s.Range("C7").Font().SetBold(true);  // a styled cell with a value after a gap
+  std::string file = PathOf("gaps.xlsx");
+  book.SaveToFile(file);
+
+  TWorkbook back(App);
+  back.LoadFromFile(file);
+  std::string expected;
+  for (const auto& r : rows)
+    for (int c : r.Cols) {
+      EXPECT_EQ(back.Sheet(0).Value(r.Row, c), TXLValue(double(r.Row * 100 + c))) << r.Row << ":" << c;
+      expected += std::to_string(r.Row) + "," + std::to_string(c) + "=" + std::to_string(r.Row * 100 + c) + "\n";
+    }
+  int kept = 0;
+  for (const TXLRow& row : back.Sheet(0).Rows()) kept += int(row.Cells.size());
+  EXPECT_EQ(kept, 15);
+  EXPECT_TRUE(back.Sheet(0).Range("C7").Font().Bold());
+  if (Python().empty()) return;
+  EXPECT_EQ(RunPython("import openpyxl\n"
+                      "ws = openpyxl.load_workbook(r'" + file + "')['Gaps']\n"
+                      "for row in ws.iter_rows():\n"
+                      "    for c in row:\n"
+                      "        if c.value is not None: print('%d,%d=%d' % (c.row, c.column, c.value))\n"),
+            expected);
+}
+
 TEST_F(ExlFile, OpenpyxlWorkbookSurvivesLoadAndSave) {
   if (Python().empty()) GTEST_SKIP() << "python3 with openpyxl is not installed";
   std::string original = PathOf("original.xlsx"), copy = PathOf("copy.xlsx");

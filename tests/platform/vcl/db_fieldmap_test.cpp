@@ -45,6 +45,7 @@ TEST_F(FieldMapTest, TheFirstOfEqualNamesIsFoundAsBefore) {
   TClientDataSet* ds = Wide();
   TField* later = Add(ds, "f3");
   EXPECT_EQ(ds->FindField("F3"), ds->Fields()[2]);
+  EXPECT_EQ(ds->FindField("f3"), ds->Fields()[2]);  // even when asked as the later one spells it
   ds->Fields().Remove(ds->Fields()[2]);
   EXPECT_EQ(ds->FindField("F3"), later);
 }
