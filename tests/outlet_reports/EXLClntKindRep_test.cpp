@@ -13,6 +13,7 @@
 #include "MessageBoxService.h"
 #include "Ora.h"
 #include "SysUtils.h"
+#include "OutletReportTest.h"
 #include "TestHostFolder.h"
 #include "Workbook.h"
 #include "uINIConfig.h"
@@ -24,32 +25,13 @@ const TTestDatabase& Database() {
   return db;
 }
 
-const TDateTime Begin = EncodeDate(2024, 1, 1);
-const TDateTime End = EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 999);
+using OutletReportTest::Begin;
+using OutletReportTest::End;
+using OutletReportTest::Number;
 
-// A number as the workbook holds it (the decimal comma of the locale).
-double Number(std::string Text) {
-  for (char& c : Text)
-    if (c == ',') c = '.';
-  return std::stod(Text);
-}
-
-class OutletClientKindTest : public ::testing::Test {
+class OutletClientKindTest : public OutletReportTest::TFixture {
  protected:
-  void SetUp() override {
-    TestHostFolder();
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    FSession.SetConnectString("sqlite:" + Database().Path());
-    FDb = Database().Connect();
-    FRows = std::make_unique<TClientDataSet>(nullptr);
-    for (auto [name, type, size] : {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120},
-                                    {"ID_POS", ftInteger, 0}, {"NAME", ftString, 120}, {"ADRES", ftString, 100},
-                                    {"ID_EMITENT", ftInteger, 0}, {"ID_FILIAL", ftInteger, 0}, {"ID", ftInteger, 0},
-                                    {"ID_FIRM", ftInteger, 0}})
-      FRows->FieldDefs().Add(name, type, size);
-    FRows->CreateDataSet();
-  }
+  OutletClientKindTest() : TFixture(Database()) {}
   double Scalar(const std::string& Sql, TDBParams Params = {}) {
     if (Sql.find(":B") != std::string::npos) Params.push_back({"B", double(Begin)});
     if (Sql.find(":E") != std::string::npos) Params.push_back({"E", double(End)});
@@ -109,9 +91,6 @@ class OutletClientKindTest : public ::testing::Test {
   }
 
   TScriptedMessageBoxes FBoxes;
-  TOraSession FSession{nullptr};
-  TDBConnectionPtr FDb;
-  std::unique_ptr<TClientDataSet> FRows;
   TEXLClntKind* FModule = nullptr;
   IEXLReportDMPtr FReport;
 };

@@ -12,6 +12,7 @@
 #include "MessageBoxService.h"
 #include "Ora.h"
 #include "SysUtils.h"
+#include "OutletReportTest.h"
 #include "TestHostFolder.h"
 #include "Workbook.h"
 #include "uEXLCardTurnover.h"
@@ -24,31 +25,13 @@ const TTestDatabase& Database() {
   return db;
 }
 
-const TDateTime Begin = EncodeDate(2024, 1, 1);
-const TDateTime End = EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 999);
+using OutletReportTest::Begin;
+using OutletReportTest::End;
+using OutletReportTest::Number;
 
-double Number(std::string Text) {
-  for (char& c : Text)
-    if (c == ',') c = '.';
-  return std::stod(Text);
-}
-
-class OutletCardTurnoverTest : public ::testing::Test {
+class OutletCardTurnoverTest : public OutletReportTest::TFixture {
  protected:
-  void SetUp() override {
-    TestHostFolder();
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    FSession.SetConnectString("sqlite:" + Database().Path());
-    FDb = Database().Connect();
-    FRows = std::make_unique<TClientDataSet>(nullptr);
-    for (auto [name, type, size] : {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120},
-                                    {"ID_POS", ftInteger, 0}, {"NAME", ftString, 120}, {"ADRES", ftString, 100},
-                                    {"ID_EMITENT", ftInteger, 0}, {"ID_FILIAL", ftInteger, 0}, {"ID", ftInteger, 0},
-                                    {"ID_FIRM", ftInteger, 0}})
-      FRows->FieldDefs().Add(name, type, size);
-    FRows->CreateDataSet();
-  }
+  OutletCardTurnoverTest() : TFixture(Database()) {}
   double Scalar(const std::string& Sql) {
     return FDb->Scalar(Sql, {{"B", double(Begin)}, {"E", double(End)}}).AsDouble();
   }
@@ -94,9 +77,6 @@ class OutletCardTurnoverTest : public ::testing::Test {
   }
 
   TScriptedMessageBoxes FBoxes;
-  TOraSession FSession{nullptr};
-  TDBConnectionPtr FDb;
-  std::unique_ptr<TClientDataSet> FRows;
   std::unique_ptr<TWorkbook> FBook;
   TWorksheet* FSheet = nullptr;
   IEXLReportDMPtr FReport;
