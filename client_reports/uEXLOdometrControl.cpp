@@ -26,25 +26,29 @@ double NumberOf(const Variant& Value) {
 
 }  // namespace
 
+void TEXLOdometrControl::AddFillingFields(TComponent* Owner, TDataSet* DataSet) {
+  AddField(Owner, DataSet, "CLIENT_ID", ftInteger);
+  AddField(Owner, DataSet, "CLIENT_NAME", ftString, 255);
+  AddField(Owner, DataSet, "GR_NOMER", ftFloat);
+  AddField(Owner, DataSet, "CARD_HOLDER", ftString, 100);
+  AddField(Owner, DataSet, "DATE_OF", ftDateTime);
+  AddField(Owner, DataSet, "POS_NAME", ftString, 165);
+  AddField(Owner, DataSet, "OPERATION_NAME", ftString, 100);
+  AddField(Owner, DataSet, "SERVICE_NAME", ftString, 40);
+  for (const char* name : {"SERVICE_ID", "AMOUNT", "ODOMETR", "DISTANCE", "AVG_FUEL_RATE", "MAX_CONSUMPTION"})
+    AddField(Owner, DataSet, name, ftFloat);
+  AddField(Owner, DataSet, "MAX_CONS_STR", ftString, 100);
+  for (const char* name : {"PETROLTANK", "AVG_SUMPRICE", "SUMPRICE"}) AddField(Owner, DataSet, name, ftFloat);
+  AddField(Owner, DataSet, "CHECK_NUM", ftString, 20);
+}
+
 TEXLOdometrControl::TEXLOdometrControl(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                                        TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLBaseAmountRep(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   ospGetOdometrControl = new TOraStoredProc(this);
   ospGetOdometrControl->SetName("ospGetOdometrControl");
   ospGetOdometrControl->SetStoredProcName("OWNER.BALANCEPACK.GET_ODOMETR_CONTROL");
-  AddField(this, DS, "CLIENT_ID", ftInteger);
-  AddField(this, DS, "CLIENT_NAME", ftString, 255);
-  AddField(this, DS, "GR_NOMER", ftFloat);
-  AddField(this, DS, "CARD_HOLDER", ftString, 100);
-  AddField(this, DS, "DATE_OF", ftDateTime);
-  AddField(this, DS, "POS_NAME", ftString, 165);
-  AddField(this, DS, "OPERATION_NAME", ftString, 100);
-  AddField(this, DS, "SERVICE_NAME", ftString, 40);
-  for (const char* name : {"SERVICE_ID", "AMOUNT", "ODOMETR", "DISTANCE", "AVG_FUEL_RATE", "MAX_CONSUMPTION"})
-    AddField(this, DS, name, ftFloat);
-  AddField(this, DS, "MAX_CONS_STR", ftString, 100);
-  for (const char* name : {"PETROLTANK", "AVG_SUMPRICE", "SUMPRICE"}) AddField(this, DS, name, ftFloat);
-  AddField(this, DS, "CHECK_NUM", ftString, 20);
+  AddFillingFields(this, DS);
   AddField(this, DS, "prev_odometr", ftLargeint);
 
   exlRep = new TEXLReport(this);

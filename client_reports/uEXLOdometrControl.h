@@ -28,6 +28,9 @@ class TEXLOdometrControl : public TEXLBaseAmountRep {
   TEXLReport* exlRep;
   TOraStoredProc* ospGetOdometrControl;
 
+  // The fields of a filling that both odometer reports list (client, card,
+  // filling, distance, consumption, norm, tank, prices and the check).
+  static void AddFillingFields(TComponent* Owner, TDataSet* DataSet);
   // Colours the target cell of the output row when the value written is
   // above the limit the template wrote into the limit cell of the row, then
   // empties the limit cell.

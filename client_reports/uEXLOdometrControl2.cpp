@@ -39,19 +39,7 @@ TEXLOdometrControl2::TEXLOdometrControl2(TComponent* AOwner, TOraSession* ASessi
   ospDetail = new TOraStoredProc(this);
   ospDetail->SetName("ospDetail");
   ospDetail->SetStoredProcName("OWNER.BALANCEPACK.GET_ODOMETR_CONTROL_2_DET");
-  AddField(this, DS, "CLIENT_ID", ftInteger);
-  AddField(this, DS, "CLIENT_NAME", ftString, 255);
-  AddField(this, DS, "GR_NOMER", ftFloat);
-  AddField(this, DS, "CARD_HOLDER", ftString, 100);
-  AddField(this, DS, "DATE_OF", ftDateTime);
-  AddField(this, DS, "POS_NAME", ftString, 165);
-  AddField(this, DS, "OPERATION_NAME", ftString, 100);
-  AddField(this, DS, "SERVICE_NAME", ftString, 40);
-  for (const char* name : {"SERVICE_ID", "AMOUNT", "ODOMETR", "DISTANCE", "AVG_FUEL_RATE", "MAX_CONSUMPTION"})
-    AddField(this, DS, name, ftFloat);
-  AddField(this, DS, "MAX_CONS_STR", ftString, 100);
-  for (const char* name : {"PETROLTANK", "AVG_SUMPRICE", "SUMPRICE"}) AddField(this, DS, name, ftFloat);
-  AddField(this, DS, "CHECK_NUM", ftString, 20);
+  TEXLOdometrControl::AddFillingFields(this, DS);
   AddField(this, DS, "price_per_litre", ftFloat);
 
   ds_2 = new TClientDataSet(this);
