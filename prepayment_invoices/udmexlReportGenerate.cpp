@@ -7,6 +7,7 @@
 #include "ConvertUnit.h"
 #include "Dialogs.h"
 #include "Excel.h"
+#include "FactInterface.h"
 #include "SysUtils.h"
 #include "Windows.h"
 #include "uComFormGFG.h"
@@ -483,6 +484,70 @@ void TdmexlReportGenerate::FillDictionary() {
     }
   }
   SetField("payment_order", payments);
+  // Signatories by proxy.
+  for (const char* who : {"MANAGER", "ACCOUNTANT"}) {
+    const std::string key = who;
+    const bool use = ParamFlag("USE_" + key + "_BY_PROXY");
+    const char* field = key == "MANAGER" ? "ManagerByProxy" : "AccountantByProxy";
+    const char* name = key == "MANAGER" ? "ProxyMName" : "ProxyAName";
+    SetField(field, use ? ProxyText(ParamText(key + "_BY_PROXY_NUM"), ParamDate(key + "_BY_PROXY_DATE")) : "");
+    SetField(name, use ? ParamText(key + "_BY_PROXY_NAME") : "");
+  }
+}
+
+namespace {
+
+constexpr double kNoProxyDate = 29221;  // 1 January 1980
+const char* const rstrByProxy = "№ %s от %s";
+const char* const rstrByProxyNum = "№ %s";
+const char* const rstrByProxyDate = "от %s";
+
+}  // namespace
+
+bool TdmexlReportGenerate::ParamFlag(const std::string& Name) {
+  if (!ParamDM) return false;
+  const Variant v = GetParam(Name)->GetValue();
+  return !v.IsEmptyOrNull() && v.AsBoolean();
+}
+
+std::string TdmexlReportGenerate::ParamText(const std::string& Name) {
+  return ParamDM ? VarToStr(GetParam(Name)->GetValue()) : std::string();
+}
+
+TDateTime TdmexlReportGenerate::ParamDate(const std::string& Name) {
+  double day = 0;
+  return TDateTime(TryStrToFloat(Trim(ParamText(Name)), day) ? day : kNoProxyDate);
+}
+
+std::string TdmexlReportGenerate::ProxyText(const std::string& Number, TDateTime Date) {
+  const bool hasNumber = !Trim(Number).empty();
+  const bool hasDate = Date.Value > kNoProxyDate;
+  if (!hasNumber && !hasDate) return {};
+  const std::string date = hasDate ? FormatDateTime("dd.mm.yyyy", Date) : std::string();
+  const std::string prefix = ParamText("PROXY_DOC_TEXT") + " ";
+  if (hasNumber && hasDate) return prefix + Format(rstrByProxy, {Variant(Number), Variant(date)});
+  if (hasNumber) return prefix + Format(rstrByProxyNum, {Variant(Number)});
+  return prefix + Format(rstrByProxyDate, {Variant(date)});
+}
+
+void TdmexlReportGenerate::FillProxyParams(sFactParams& P) {
+  P.BashInvoiceComment = ParamText("BASH_INVOICE_COMMENT");
+  P.UseManagerByProxy = ParamFlag("USE_MANAGER_BY_PROXY");
+  P.ManagerByProxyNum = ParamText("MANAGER_BY_PROXY_NUM");
+  P.ManagerByProxyDate = ParamDate("MANAGER_BY_PROXY_DATE");
+  P.ManagerByProxyName = ParamText("MANAGER_BY_PROXY_NAME");
+  P.UseAccountantByProxy = ParamFlag("USE_ACCOUNTANT_BY_PROXY");
+  P.AccountantByProxyNum = ParamText("ACCOUNTANT_BY_PROXY_NUM");
+  P.AccountantByProxyDate = ParamDate("ACCOUNTANT_BY_PROXY_DATE");
+  P.AccountantByProxyName = ParamText("ACCOUNTANT_BY_PROXY_NAME");
+  P.ProxyDocText = ParamText("PROXY_DOC_TEXT");
+  P.ShowManagerInFact = ParamFlag("SHOW_MANAGER_IN_FACT");
+  P.ShowClientNumberInFact = ParamFlag("SHOW_CLIENT_NUMBER_IN_FACT");
+  P.UseGoodsResolverByProxy = ParamFlag("USE_GOODS_RESOLVER_BY_PROXY");
+  P.GoodsResolverByProxyNum = ParamText("GOODS_RESOLVER_BY_PROXY_NUM");
+  P.GoodsResolverByProxyDate = ParamDate("GOODS_RESOLVER_BY_PROXY_DATE");
+  P.GoodsResolverByProxyName = ParamText("GOODS_RESOLVER_BY_PROXY_NAME");
+  P.UseFactAddressForReceiver = ParamFlag("USE_FACT_ADDRESS_FOR_RESIEVER");
 }
 
 std::string TdmexlReportGenerate::SignatoriesText(int Type, int Mode) {

@@ -101,6 +101,18 @@ class TdmexlReportGenerate : public TEXLBaseMGComReport_ZKDM {
   // The additional signatories of a type (1 head, 2 chief accountant) as one
   // text: mode 1 their positions (and grounds), 2 signature lines, 3 names.
   std::string SignatoriesText(int Type, int Mode);
+  // A proxy's text: the PROXY_DOC_TEXT prefix, a blank and its number and
+  // date (a date of 1 January 1980 or earlier counts as none); empty with
+  // neither.
+  std::string ProxyText(const std::string& Number, TDateTime Date);
+  // Server parameters of the parameter module: a flag, a text, and a date
+  // (its text read as a day number, 1 January 1980 when it is not one).
+  bool ParamFlag(const std::string& Name);
+  std::string ParamText(const std::string& Name);
+  TDateTime ParamDate(const std::string& Name);
+  // The document parameters of the tax invoice that come from the parameter
+  // module (proxies, their texts and switches).
+  void FillProxyParams(struct sFactParams& Params);
 
   // Components.
   TClientDataSet* ds;

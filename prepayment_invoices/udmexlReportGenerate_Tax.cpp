@@ -122,6 +122,7 @@ int TdmexlReportGenerate::CreateTaxDocuments(const TTaxRequest& R, bool& NumberE
   fact.FieldVal = fact.AskUseRemark == 1 ? GetFieldVal() : std::string();
   fact.PlaceCounting = GetPlaceCounting();
   fact.HideGoodsSellerResolver = HideGoodsSellerResolver;
+  FillProxyParams(fact);
   GetSettingsIni().WriteString("FACT_SETTINGS", "HideGoodsSellerResolver", HideGoodsSellerResolver ? "1" : "0");
   sFirmParams firm;
   ::InfEmitentProc(Session, FSchemaName, firm);

@@ -10,6 +10,25 @@ namespace {
 // they are read-only unless a plug-in table declares a setter.
 constexpr TParamDeclare kServerParams[] = {
     ParamDeclare::ModuleParam("USE_NAME_FOR_REPORT", ptBoolean, false),
+    // The tax invoice's signatories by proxy and its texts (SETTING rows;
+    // a date is the text of a day number).
+    ParamDeclare::ModuleParam("USE_MANAGER_BY_PROXY", ptBoolean, false),
+    ParamDeclare::ModuleParam("MANAGER_BY_PROXY_NUM", ptString, false),
+    ParamDeclare::ModuleParam("MANAGER_BY_PROXY_DATE", ptString, false),
+    ParamDeclare::ModuleParam("MANAGER_BY_PROXY_NAME", ptString, false),
+    ParamDeclare::ModuleParam("USE_ACCOUNTANT_BY_PROXY", ptBoolean, false),
+    ParamDeclare::ModuleParam("ACCOUNTANT_BY_PROXY_NUM", ptString, false),
+    ParamDeclare::ModuleParam("ACCOUNTANT_BY_PROXY_DATE", ptString, false),
+    ParamDeclare::ModuleParam("ACCOUNTANT_BY_PROXY_NAME", ptString, false),
+    ParamDeclare::ModuleParam("USE_GOODS_RESOLVER_BY_PROXY", ptBoolean, false),
+    ParamDeclare::ModuleParam("GOODS_RESOLVER_BY_PROXY_NUM", ptString, false),
+    ParamDeclare::ModuleParam("GOODS_RESOLVER_BY_PROXY_DATE", ptString, false),
+    ParamDeclare::ModuleParam("GOODS_RESOLVER_BY_PROXY_NAME", ptString, false),
+    ParamDeclare::ModuleParam("PROXY_DOC_TEXT", ptString, false),
+    ParamDeclare::ModuleParam("SHOW_MANAGER_IN_FACT", ptBoolean, false),
+    ParamDeclare::ModuleParam("SHOW_CLIENT_NUMBER_IN_FACT", ptBoolean, false),
+    ParamDeclare::ModuleParam("BASH_INVOICE_COMMENT", ptString, false),
+    ParamDeclare::ModuleParam("USE_FACT_ADDRESS_FOR_RESIEVER", ptBoolean, false),
 };
 
 std::string Key(const std::string& name) { return AnsiUpperCase(name); }
@@ -117,4 +136,16 @@ void TParamDM::LoadServerValues() {
                                  {{"NAME", "USE_NAME_FOR_REPORT"}});
     FValues["USE_NAME_FOR_REPORT"] = StrToIntDef(Trim(VarToStr(v)), 0) != 0;
   });
+  // The other server settings of the table above: a flag is a number other
+  // than 0, a text is kept as it is (empty when the row is missing).
+  for (const TParamDeclare& d : kServerParams) {
+    const std::string name = d.Name;
+    if (name == "USE_NAME_FOR_REPORT") continue;
+    FValues[name] = d.DataType == ptBoolean ? Variant(false) : Variant(std::string());
+    attempt([&] {
+      const Variant v = db->Scalar("SELECT VALUE FROM " + owner + "SETTING WHERE NAME = :NAME", {{"NAME", name}});
+      if (v.IsEmptyOrNull()) return;
+      FValues[name] = d.DataType == ptBoolean ? Variant(StrToIntDef(Trim(VarToStr(v)), 0) != 0) : Variant(VarToStr(v));
+    });
+  }
 }

@@ -13,6 +13,7 @@
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
 #include "Dialogs.h"
+#include "FactInterface.h"
 #include "Pickers.h"
 #include "uClientLocks.h"
 #include "uComFormGFG.h"
@@ -656,6 +657,73 @@ TEST_F(PayableWindowTest, AdditionalSignatoriesAreWrittenOneTextPerColumn) {
   Session->Rollback();
   g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
   EXPECT_FALSE(g->UseAdditionalSignatories);
+  g->Free();
+}
+
+// Signatories by proxy: the server parameters reach the invoice's fields and
+// the tax invoice's document parameters; a switched-off proxy prints nothing.
+TEST_F(PayableWindowTest, ProxiesArePrintedFromTheServerParameters) {
+  Session->StartTransaction();
+  const std::map<std::string, std::string> settings = {
+      {"USE_MANAGER_BY_PROXY", "1"},         {"MANAGER_BY_PROXY_NUM", "12"},
+      {"MANAGER_BY_PROXY_DATE", "45000"},    {"MANAGER_BY_PROXY_NAME", "Сидоров С.С."},
+      {"USE_ACCOUNTANT_BY_PROXY", "0"},      {"ACCOUNTANT_BY_PROXY_NUM", "3"},
+      {"ACCOUNTANT_BY_PROXY_NAME", "Орлова"}, {"PROXY_DOC_TEXT", "Доверенность"},
+      {"GOODS_RESOLVER_BY_PROXY_DATE", "не дата"}, {"BASH_INVOICE_COMMENT", "к оплате"}};
+  for (const auto& [name, value] : settings) {
+    TOraQuery q(nullptr);
+    q.SetSession(Session.get());
+    q.SetSQLText("INSERT INTO SETTING (NAME, VALUE) VALUES (:n, :v)");
+    q.ParamByName("n")->SetAsString(name);
+    q.ParamByName("v")->SetAsString(value);
+    q.ExecSQL();
+  }
+  const std::string day = FormatDateTime("dd.mm.yyyy", TDateTime(45000));
+  TdmexlReportGenerate* g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  ASSERT_GT(g->BuildLines(1), 0);
+  g->FillDictionary();
+  g->StoreParameters();
+  std::map<std::string, std::string> fields;
+  for (g->cldsParametersOfDoc->First(); !g->cldsParametersOfDoc->Eof(); g->cldsParametersOfDoc->Next())
+    fields[g->cldsParametersOfDoc->FieldByName("field_name")->AsString()] =
+        g->cldsParametersOfDoc->FieldByName("info")->AsString();
+  EXPECT_EQ(fields["ManagerByProxy"], "Доверенность № 12 от " + day);
+  EXPECT_EQ(fields["ProxyMName"], "Сидоров С.С.");
+  EXPECT_EQ(fields["AccountantByProxy"], "");
+  EXPECT_EQ(fields["ProxyAName"], "");
+  struct TCase {
+    const char* Number;
+    double Date;
+    std::string Text;
+  };
+  for (const TCase& c : {TCase{"", 29221, ""}, TCase{"", 0, ""}, TCase{"7", 29221, "Доверенность № 7"},
+                         TCase{" ", 45000, "Доверенность от " + day}, TCase{"7", 45000, "Доверенность № 7 от " + day}})
+    EXPECT_EQ(g->ProxyText(c.Number, TDateTime(c.Date)), c.Text) << c.Number << " " << c.Date;
+  sFactParams p;
+  g->FillProxyParams(p);
+  EXPECT_TRUE(p.UseManagerByProxy);
+  EXPECT_EQ(p.ManagerByProxyNum, "12");
+  EXPECT_EQ(p.ManagerByProxyDate.Value, 45000);
+  EXPECT_EQ(p.ManagerByProxyName, "Сидоров С.С.");
+  EXPECT_FALSE(p.UseAccountantByProxy);
+  EXPECT_EQ(p.AccountantByProxyNum, "3");
+  EXPECT_EQ(p.AccountantByProxyDate.Value, 29221);  // no row
+  EXPECT_EQ(p.GoodsResolverByProxyDate.Value, 29221);  // not a number
+  EXPECT_EQ(p.ProxyDocText, "Доверенность");
+  EXPECT_EQ(p.BashInvoiceComment, "к оплате");
+  EXPECT_FALSE(p.ShowManagerInFact);
+  g->Free();
+  Session->Rollback();
+  // Without the rows nothing is printed.
+  g = TdmexlReportGenerate::Create(Window, Session.get(), "ZK", 2, 0, 1);
+  g->FillDictionary();
+  g->StoreParameters();
+  for (g->cldsParametersOfDoc->First(); !g->cldsParametersOfDoc->Eof(); g->cldsParametersOfDoc->Next()) {
+    const std::string name = g->cldsParametersOfDoc->FieldByName("field_name")->AsString();
+    if (name == "ManagerByProxy" || name == "ProxyMName") {
+      EXPECT_EQ(g->cldsParametersOfDoc->FieldByName("info")->AsString(), "") << name;
+    }
+  }
   g->Free();
 }
 
