@@ -273,31 +273,80 @@ void TdmexlReportGenerate::dsCalcFields(TDataSet* DataSet) {
         ->SetAsFloat(std::round(DataSet->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat() / quantity * 100) / 100);
 }
 
+void TdmexlReportGenerate::ReadContract(TClient& Party, bool TextToo) {
+  const Variant date = qryPayable->FieldByName("DATE_PAYABLE")->Value();
+  const Variant begin = PeriodBegin.IsEmptyOrNull() ? date : PeriodBegin;
+  const Variant end = PeriodEnd.IsEmptyOrNull() ? date : PeriodEnd;
+  auto contract = OpenCursor(Session, FSchemaName, "BGLPACK.GET_CLIENT_CONTRACT_FOR_DATE",
+                             {{"P_CLNT_ID", Party.ID}, {"P_CLNT_TYPE", Variant(Party.WHO)}, {"P_DATE_BEGIN", begin},
+                              {"P_DATE_END", end}, {"P_PRINT_TYPE", Variant(GetPrintContractType() ? "1" : "0")}});
+  if (TextToo) Party.Contract = Str(contract.get(), "contract_full_str");
+  Party.ContractNumber = Str(contract.get(), "contract_number");
+  Party.ContractType = Str(contract.get(), "contract_type");
+  Party.ContractDate = contract->IsEmpty() ? Variant::Null() : contract->FieldByName("contract_date")->Value();
+}
+
+// The client, its consignee and its buyer. The contract lookups take the
+// invoice's accounting period (its date when it has none).
 void TdmexlReportGenerate::ReadClientRequisites() {
   const double id = qryPayable->FieldByName("CLIENT_ID")->AsFloat();
   const int who = qryPayable->FieldByName("CLIENT_STATUS")->AsInteger();
+  auto inf = [&](int AnotherIsBuyer) {
+    return OpenCursor(Session, FSchemaName, "PARAM_PACK.INF_OF_CLIENT",
+                      {{"P_CLIENT_ID", Variant(id)}, {"P_WHO", Variant(who)},
+                       {"P_ANOTHER_IS_BUYER", Variant(AnotherIsBuyer)}, {"P_IS_BELAR", Variant(0)}});
+  };
+  // The other firm of a row (consignee or buyer): none when its id is empty.
+  auto another = [&](TDataSet* Row, TClient& Party) {
+    TField* f = Row->FindField("another_client_id");
+    if (Row->IsEmpty() || !f || f->IsNull() || f->AsFloat() == 0) return false;
+    Party = TClient{};
+    Party.ID = Variant(f->AsFloat());
+    Party.WHO = who;
+    Party.Name = Str(Row, "another_name_for_report");
+    if (Trim(Party.Name).empty()) Party.Name = Str(Row, "another_client_name");
+    Party.Address = Str(Row, "another_client_address");
+    Party.INN = Str(Row, "another_client_inn");
+    Party.KPP = Str(Row, "another_client_kpp");
+    Party.OKPO = Str(Row, "another_client_okpo");
+    Party.Phone = Str(Row, "another_client_phone");
+    Party.Fax = Str(Row, "another_client_fax");
+    Party.BankDesc = Str(Row, "another_client_desc_bank");
+    return true;
+  };
   Client = TClient{};
   Client.ID = Variant(id);
   Client.WHO = who;
-  auto inf = OpenCursor(Session, FSchemaName, "PARAM_PACK.INF_OF_CLIENT",
-                        {{"P_CLIENT_ID", Variant(id)}, {"P_WHO", Variant(who)}, {"P_ANOTHER_IS_BUYER", Variant(0)},
-                         {"P_IS_BELAR", Variant(0)}});
-  Client.Name = Str(inf.get(), "client_name");
-  Client.Address = Str(inf.get(), "address");
-  Client.INN = Str(inf.get(), "inn");
-  Client.KPP = Str(inf.get(), "kpp");
-  // The contract of the invoice's accounting period (or of its date).
-  const Variant begin = PeriodBegin.IsEmptyOrNull() ? qryPayable->FieldByName("DATE_PAYABLE")->Value() : PeriodBegin;
-  const Variant end = PeriodEnd.IsEmptyOrNull() ? qryPayable->FieldByName("DATE_PAYABLE")->Value() : PeriodEnd;
-  auto contract = OpenCursor(Session, FSchemaName, "BGLPACK.GET_CLIENT_CONTRACT_FOR_DATE",
-                             {{"P_CLNT_ID", Variant(id)}, {"P_CLNT_TYPE", Variant(who)}, {"P_DATE_BEGIN", begin},
-                              {"P_DATE_END", end}, {"P_PRINT_TYPE", Variant(GetPrintContractType() ? "1" : "0")}});
-  Client.Contract = Str(contract.get(), "contract_full_str");
-  Client.ContractNumber = Str(contract.get(), "contract_number");
-  Client.ContractType = Str(contract.get(), "contract_type");
-  if (!contract->IsEmpty()) Client.ContractDate = contract->FieldByName("contract_date")->Value();
-  Consignee = TClient{};
+  auto own = inf(0);
+  Client.Name = Str(own.get(), "client_name");
+  Client.Address = Str(own.get(), "address");
+  Client.INN = Str(own.get(), "inn");
+  Client.KPP = Str(own.get(), "kpp");
+  Client.OKPO = Str(own.get(), "okpo");
+  Client.Phone = Str(own.get(), "client_phone");
+  Client.Fax = Str(own.get(), "client_fax");
+  Client.BankDesc = Str(own.get(), "client_desc_bank");
+  RealAddress = Str(own.get(), "real_address");
+  ReadContract(Client, true);
+  // Without another firm the client receives the goods itself.
+  Consignee = Client;
+  if (another(own.get(), Consignee)) ReadContract(Consignee, true);
   Buyer = Client;
+  if (GetUseOtherClientForBuyer()) {
+    auto row = inf(1);
+    TClient buyer;
+    if (another(row.get(), buyer)) {
+      if (ParamFlag("USE_BUYER_CONTRACT")) {
+        const std::string type = Trim(Str(row.get(), "another_contract_type"));
+        buyer.Contract = (GetPrintContractType() && !type.empty() ? type + " " : "") +
+                         Str(row.get(), "another_client_contract");
+      } else {
+        buyer.Contract = Client.Contract;
+      }
+      ReadContract(buyer, false);
+      Buyer = buyer;
+    }
+  }
 }
 
 int TdmexlReportGenerate::BuildLines(int IsCreate) {

@@ -145,6 +145,8 @@ class TdmexlReportGenerate : public TEXLBaseMGComReport_ZKDM {
 
  private:
   void ReadClientRequisites();
+  // The contract number, type and date of a party (and its text).
+  void ReadContract(TClient& Party, bool TextToo);
   void dsCalcFields(TDataSet* DataSet);
   void HideRow(TWorksheet& Sheet, int Row);
   void HideRows(TWorksheet& Sheet, int First, int Last);

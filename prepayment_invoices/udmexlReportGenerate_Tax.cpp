@@ -8,6 +8,7 @@
 #include "FactInterface.h"
 #include "Ora.h"
 #include "SysUtils.h"
+#include "uComFunctions.h"
 #include "uFactura.h"
 #include "uINIConfig.h"
 #include "uOraFunctions.h"
@@ -70,26 +71,88 @@ int TdmexlReportGenerate::CreateTaxDocuments(const TTaxRequest& R, bool& NumberE
                                                      : Variant::Null(),
                                Variant(R.IsCreate ? 1 : 0)})
                    .AsString();
+  // The contract caption: the buyer's with another firm as buyer.
+  auto caption = [](const TClient& Party) {
+    return MakeDocCaption(GetPrintContractType() ? Party.ContractType : std::string(), Party.ContractNumber,
+                          Party.ContractDate, Party.Contract);
+  };
+  const TClient& C = Client;
+  const TClient& K = Consignee;
+  const TClient& B = Buyer;
   clients->Append();
   auto set = [clients](const char* Field, const Variant& Value) { clients->FieldByName(Field)->SetValue(Value); };
-  set("CLIENT_ID", Client.ID);
-  set("NAME", Variant(Client.Name));
-  set("ADDRESS", Variant(Client.Address));
-  set("INN", Variant(Client.INN));
-  set("CONTRACT", Variant(Client.Contract));
-  set("KPP", Variant(Client.KPP));
-  set("K_NAME", Variant(Consignee.Name.empty() ? Client.Name : Consignee.Name));
-  set("K_ADDRESS", Variant(Consignee.Address.empty() ? Client.Address : Consignee.Address));
-  set("CLIENT_ID_TEXT", Variant(VarToStr(Client.ID)));
-  set("PAYMENT_ORDERS", Variant(payments));
-  set("BASIS", Variant(basis));
-  set("CONTRACT_CAPTION", Variant(contract));
-  set("B_NAME", Variant(Buyer.Name));
-  set("B_INN", Variant(Buyer.INN));
-  set("B_KPP", Variant(Buyer.KPP));
+  auto text = [&set](const char* Field, const std::string& Value) { set(Field, Variant(Value)); };
+  set("CLIENT_ID", C.ID);
+  text("NAME", C.Name);
+  text("ADDRESS", C.Address);
+  text("INN", C.INN);
+  text("CONTRACT", C.Contract);
+  text("OKPO", C.OKPO);
+  text("KPP", C.KPP);
+  text("K_NAME", K.Name);
+  text("K_ADDRESS", K.Address);
+  text("K_INN", K.INN);
+  text("K_OKPO", K.OKPO);
+  text("PHONE", C.Phone);
+  text("K_PHONE", K.Phone);
+  text("K_KPP", K.KPP);
+  text("CLIENT_ID_TEXT", VarToStr(C.ID));
+  text("PAYMENT_ORDERS", payments);
+  text("BANK_DESC", C.BankDesc);
+  text("FAX", C.Fax);
+  text("K_BANK_DESC", K.BankDesc);
+  text("K_FAX", K.Fax);
+  text("CONTACT_FACE", C.ContactFace);
+  text("K_CONTACT_FACE", K.ContactFace);
+  text("BANK_NAME", C.BankName);
+  text("K_BANK_NAME", K.BankName);
+  text("SETT_ACC", C.SettAcc);
+  text("K_SETT_ACC", K.SettAcc);
+  text("CORR_ACC", C.CorrAcc);
+  text("K_CORR_ACC", K.CorrAcc);
+  text("BIK", C.BIK);
+  text("K_BIK", K.BIK);
+  text("BASIS", basis);
+  text("CONTRACT_CAPTION", otherBuyer ? caption(B) : caption(C));
+  text("B_NAME", B.Name);
+  text("B_ADDRESS", B.Address);
+  text("B_CONTRACT", B.Contract);
+  text("B_INN", B.INN);
+  text("B_KPP", B.KPP);
+  text("B_OKPO", B.OKPO);
+  text("B_BIK", B.BIK);
+  text("B_PHONE", B.Phone);
+  text("B_FAX", B.Fax);
+  text("B_CONTACT_FACE", B.ContactFace);
+  text("B_BANK_NAME", B.BankName);
+  text("B_SETT_ACC", B.SettAcc);
+  text("B_CORR_ACC", B.CorrAcc);
+  text("B_BANK_DESC", B.BankDesc);
+  text("B_CONTRACT_NUMBER", B.ContractNumber);
+  set("B_CONTRACT_DATE", B.ContractDate);
+  text("CONTRACT_NUMBER", C.ContractNumber);
+  set("CONTRACT_DATE", C.ContractDate);
   set("PERIOD_BEGIN", begin);
   set("PERIOD_END", end);
-  set("REAL_ADDRESS", Variant(RealAddress));
+  set("PERIOD_BEGIN2", begin);
+  set("PERIOD_END2", end);
+  text("REAL_ADDRESS", RealAddress);
+  text("WARRANT_NUMBER", C.WarrantNumber);
+  set("WARRANT_DATE", C.WarrantDate);
+  text("WARRANT_TO_WHOM", C.WarrantToWhom);
+  set("WARRANT_USE", Variant(C.WarrantUse));
+  text("K_WARRANT_NUMBER", K.WarrantNumber);
+  set("K_WARRANT_DATE", K.WarrantDate);
+  text("K_WARRANT_TO_WHOM", K.WarrantToWhom);
+  set("K_WARRANT_USE", Variant(K.WarrantUse));
+  text("CONTRACT_TYPE", C.ContractType);
+  text("B_CONTRACT_TYPE", B.ContractType);
+  text("CTRL_POSITION", C.CtrlPosition);
+  text("CTRL_FIO", C.CtrlFio);
+  text("HEAD_POSITION", C.HeadPosition);
+  text("HEAD_FIO", C.HeadFio);
+  text("HEAD_FIO_RP", C.HeadFioRP);
+  text("HEAD_DOC", C.HeadDoc);
   clients->Post();
   for (ds->First(); !ds->Eof(); ds->Next()) {
     std::string name = ds->FieldByName("SERVICE_NAME")->AsString();

@@ -29,6 +29,7 @@ constexpr TParamDeclare kServerParams[] = {
     ParamDeclare::ModuleParam("SHOW_CLIENT_NUMBER_IN_FACT", ptBoolean, false),
     ParamDeclare::ModuleParam("BASH_INVOICE_COMMENT", ptString, false),
     ParamDeclare::ModuleParam("USE_FACT_ADDRESS_FOR_RESIEVER", ptBoolean, false),
+    ParamDeclare::ModuleParam("USE_BUYER_CONTRACT", ptBoolean, false),
 };
 
 std::string Key(const std::string& name) { return AnsiUpperCase(name); }

@@ -215,6 +215,63 @@ TEST_F(AdvanceDeskReports, TaxInvoicesAreBookedStoredAndDeliveredAgainWithTheirW
   EXPECT_EQ(words[0][0], MoneyToWords(amount));
 }
 
+// The tax invoice names the client's consignee as the receiver of the goods,
+// and the client itself when it has none.
+TEST_F(AdvanceDeskReports, TheTaxInvoiceNamesTheConsigneeOrTheClientItself) {
+  // The receiver's cell of the workbook's first sheet.
+  auto receiver = [this](const fs::path& Book) {
+    const fs::path script = Home / "receiver.py";
+    std::ofstream(script) << "import sys, openpyxl\n"
+                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                             "for row in ws.iter_rows():\n"
+                             "    if row[0].value == 'Грузополучатель и его адрес:':\n"
+                             "        print(row[2].value or '')\n";
+    const fs::path out = Home / "receiver.txt";
+    EXPECT_EQ(std::system(("/usr/bin/python3 '" + script.string() + "' '" + Book.string() + "' > '" + out.string() +
+                           "' 2>&1")
+                              .c_str()),
+              0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  auto text = [this](const std::string& Query) {
+    auto db = DBConnect("sqlite:" + Database);
+    return VarToStr(db->Scalar(Query));
+  };
+  struct TCase {
+    const char* Folder;
+    bool WithConsignee;
+  };
+  // Each case creates the tax invoice of the next invoice without one.
+  for (const TCase& c : {TCase{"own", false}, TCase{"consignee", true}}) {
+    const double invoice =
+        Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0 AND CLIENT_STATUS = 1");
+    ASSERT_GT(invoice, 0);
+    const std::string id = std::to_string(static_cast<long long>(invoice));
+    const std::string client =
+        std::to_string(static_cast<long long>(Sql("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + id)));
+    const std::string other = std::to_string(
+        static_cast<long long>(Sql("SELECT MIN(ID) FROM CLIENT WHERE WHO = 1 AND ID <> " + client)));
+    const std::string options = "--set pcObjects=tsPay --check 'filter:PAYABLE_ID = " + id + "'";
+    auto db = DBConnect("sqlite:" + Database);
+    db->ExecSQL("DELETE FROM CLIENT_CONSIGNEE WHERE ID_CLIENT = " + client);
+    if (c.WithConsignee)
+      db->ExecSQL("INSERT INTO CLIENT_CONSIGNEE (ID_CLIENT, ID_CONSIGNEE) VALUES (" + client + ", " + other + ")");
+    db.reset();
+    const std::string who = c.WithConsignee ? other : client;
+    const std::string name = text("SELECT COALESCE(NULLIF(TRIM(NAME_FOR_REPORT), ''), NAME) FROM CLIENT WHERE ID = " +
+                                  who + " AND WHO = 1");
+    const std::string own = text("SELECT NAME FROM CLIENT WHERE ID = " + who + " AND WHO = 1");
+    const std::string address = text("SELECT ADRESS FROM CLIENT WHERE ID = " + who + " AND WHO = 1");
+    ASSERT_EQ(Run(Console(c.Folder, "--report 2 --set chkCreateInvoice=1 " + options), c.Folder), 0) << Log(c.Folder);
+    const auto books = Books(c.Folder);
+    ASSERT_EQ(books.size(), 1u) << Log(c.Folder);
+    EXPECT_EQ(receiver(books[0]), (c.WithConsignee ? name : own) + ", " + address) << c.Folder;
+  }
+}
+
 // A stored document that is not a tax document is reported, not skipped.
 TEST_F(AdvanceDeskReports, AStoredDocumentWithoutItsMarkIsListedAsNotDelivered) {
   const double invoice = Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0");
