@@ -29,6 +29,44 @@ std::vector<TRect> Bands(int H, int RightFrom, int RightTo, int TopEnd) {
   return {TRect{0, 0, 3, H}, TRect{0, 0, TopEnd, 3}, TRect{0, H - 3, TopEnd, H}, TRect{RightFrom, 0, RightTo, H}};
 }
 
+// The width of the system's vertical scroll bar.
+constexpr int ScrollBarWidth = 17;
+
+// The flat frame: the two outer rectangles in the control's colour, the four
+// bands, and the border around the whole control.
+void PaintFrame(TVexaPaint& P, int W, int H, TColor Color, TColor Band, TColor Border,
+                const std::vector<TRect>& FrameBands) {
+  P.Add("frame", {0, 0, W, H}, Color);
+  P.Add("frame", {1, 1, W - 1, H - 1}, Color);
+  for (const TRect& band : FrameBands) P.Add("band", band, Band);
+  P.Add("frame", {0, 0, W, H}, Border, "border");
+}
+
+// The flat drop-down button from Left to the control's edge; the bands again
+// when asked (the date picker), then the arrow and the strip left out of the
+// later drawing.
+void PaintButton(TVexaPaint& P, int Left, int W, int H, int ClientWidth, TColor Color, TColor Border, bool Enabled,
+                 const std::vector<TRect>* FrameBands, TColor Band) {
+  const TRect button{Left, 1, W - 1, H - 1};
+  P.Add("frame", {0, 0, W, H}, Color);
+  P.Add("frame", {1, 1, W - 1, H - 1}, Color);
+  P.Add("fill", button, clBtnFace, "button");
+  if (FrameBands)
+    for (const TRect& band : *FrameBands) P.Add("band", band, Band);
+  const TRect inner{button.Left + 1, button.Top + 1, button.Right - 1, button.Bottom - 1};
+  P.Add("frame", inner, Border, "button");
+  const int cx = (inner.Left + inner.Right) / 2, cy = (inner.Top + inner.Bottom) / 2;
+  // The arrow's corners: (cx - 2, cy - 1), (cx + 2, cy - 1) and (cx, cy + 1).
+  const TRect arrow{cx - 2, cy - 1, cx + 2, cy + 1};
+  if (Enabled) {
+    P.Add("triangle", arrow, clBlack);
+  } else {
+    P.Add("triangle", {arrow.Left + 1, arrow.Top + 1, arrow.Right + 1, arrow.Bottom + 1}, clWhite);
+    P.Add("triangle", arrow, clGray);
+  }
+  P.Add("exclude", {ClientWidth - ScrollBarWidth, 0, W, H});
+}
+
 }  // namespace
 
 // --- TVexaCheckBox ---------------------------------------------------------------------------
@@ -269,6 +307,24 @@ void TVexaMaskEdit::FormatOnExit() {
 
 std::vector<TRect> TVexaMaskEdit::FrameBands() const { return Bands(Height, Width - 3, Width, Width); }
 
+void TVexaMaskEdit::Paint() {
+  ++FPaints;
+  FPaint = {};
+  PaintFrame(FPaint, Width, Height, Color, BandColor(), BorderColor, FrameBands());
+}
+
+void TVexaMaskEdit::MouseEnter() {
+  Hot = true;
+  Paint();
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TVexaMaskEdit::MouseLeave() {
+  Hot = false;
+  Paint();
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
 // --- TVexaDateTimePicker and TVexaComboBox ---------------------------------------------------------
 
 TVexaDateTimePicker::TVexaDateTimePicker(TComponent* AOwner)
@@ -278,8 +334,40 @@ std::vector<TRect> TVexaDateTimePicker::FrameBands() const {
   return Bands(Height, Width - 21, Width - 18, Width - 18);
 }
 
+void TVexaDateTimePicker::Paint() {
+  ++FPaints;
+  FPaint = {};
+  const int W = Width, H = Height;
+  FPaint.Add("fill", {0, 0, W - 5, H}, Color);
+  FPaint.Add("exclude", {ClientWidth() - ScrollBarWidth - 2, 0, W, H});
+  FPaint.Add("content", {0, 0, W, H}, Color);
+  const std::vector<TRect> bands = FrameBands();
+  if (HasFlatButton())
+    PaintButton(FPaint, ClientWidth() - 14, W, H, ClientWidth(), Color, BorderColor, Enabled(), &bands, BandColor());
+  PaintFrame(FPaint, W, H, Color, BandColor(), BorderColor, bands);
+}
+
+void TVexaDateTimePicker::SetHot(bool Value) {
+  Hot = Value;
+  Paint();
+}
+
 TVexaComboBox::TVexaComboBox(TComponent* AOwner)
     : TComboBox(AOwner), BorderColor(clBtnShadow), BorderFocusColor(FocusOrange) {}
+
+void TVexaComboBox::Paint() {
+  ++FPaints;
+  FPaint = {};
+  const int W = Width, H = Height;
+  if (HasFlatButton())
+    PaintButton(FPaint, ClientWidth() - 18, W, H, ClientWidth(), Color, BorderColor, Enabled(), nullptr, Color);
+  PaintFrame(FPaint, W, H, Color, BandColor(), BorderColor, FrameBands());
+}
+
+void TVexaComboBox::SetHot(bool Value) {
+  Hot = Value;
+  Paint();
+}
 
 std::vector<TRect> TVexaComboBox::FrameBands() const {
   return SimpleStyle ? Bands(Height, Width - 4, Width - 1, Width)

@@ -136,8 +136,18 @@ class TVexaMaskEdit : public TEdit {
   bool Hot = false;
   // The bands light up while the mouse is over the control.
   TColor BandColor() const { return Hot ? BorderFocusColor : Color; }
+  // The flat frame drawn over the edit (after every paint).
+  void Paint();
+  const TVexaPaint& LastPaint() const { return FPaint; }
+  int PaintCount() const { return FPaints; }
+  // The mouse over the edit lights the frame up, then the event is raised.
+  void MouseEnter();
+  void MouseLeave();
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
 
  private:
+  int FPaints = 0;
+  TVexaPaint FPaint;
   TVexaAlignment FAlignment = TVexaAlignment::vaLeft;
   TEditMode FEditMode = TEditMode::teText;
 };
@@ -154,6 +164,17 @@ class TVexaDateTimePicker : public TDateTimePicker {
   bool HasFlatButton() const { return Kind == dtkDate && !UpDown; }
   std::vector<TRect> FrameBands() const;
   TColor BandColor() const { return Hot ? BorderFocusColor : Color; }
+  // The standard paint with the flat drop-down button (when it has one)
+  // and the flat frame over it.
+  void Paint();
+  const TVexaPaint& LastPaint() const { return FPaint; }
+  int PaintCount() const { return FPaints; }
+  // Mouse entry and exit: the hot flag, and the frame drawn again.
+  void SetHot(bool Value);
+
+ private:
+  int FPaints = 0;
+  TVexaPaint FPaint;
 };
 
 class TVexaComboBox : public TComboBox {
@@ -167,4 +188,15 @@ class TVexaComboBox : public TComboBox {
   bool HasFlatButton() const { return !SimpleStyle; }
   std::vector<TRect> FrameBands() const;
   TColor BandColor() const { return Hot ? BorderFocusColor : Color; }
+  // The standard paint with the flat drop-down button (when it has one)
+  // and the flat frame over it.
+  void Paint();
+  const TVexaPaint& LastPaint() const { return FPaint; }
+  int PaintCount() const { return FPaints; }
+  // Mouse entry and exit: the hot flag, and the frame drawn again.
+  void SetHot(bool Value);
+
+ private:
+  int FPaints = 0;
+  TVexaPaint FPaint;
 };

@@ -2,6 +2,9 @@
 // limits, the mask edit's input filter and formatting, the flat frames.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <string>
 #include <vector>
 
@@ -164,6 +167,82 @@ TEST(VexaFrames, TheRightBandStandsWhereTheControlNeedsIt) {
   EXPECT_FALSE(picker.HasFlatButton());
   picker.Hot = true;
   EXPECT_EQ(picker.BandColor(), picker.BorderFocusColor);
+}
+
+// The flat frame: two outer rectangles in the control's colour, four bands
+// (lit while the mouse is over the control), the border last.
+TEST(VexaFrames, TheFrameLightsUpUnderTheMouseAndTheEventFollowsTheRedraw) {
+  TVexaMaskEdit edit(nullptr);
+  edit.Width = 80;
+  edit.Height = 21;
+  std::vector<TColor> seen;
+  edit.OnMouseEnter = [&](TObject*) { seen.push_back(edit.LastPaint().Find("band")->Color); };
+  edit.OnMouseLeave = [&](TObject*) { seen.push_back(edit.LastPaint().Find("band")->Color); };
+  edit.MouseEnter();
+  edit.MouseLeave();
+  EXPECT_EQ(seen, (std::vector<TColor>{edit.BorderFocusColor, edit.Color}));
+  EXPECT_EQ(edit.PaintCount(), 2);
+  const auto& ops = edit.LastPaint().Ops;
+  ASSERT_EQ(ops.size(), 7u);
+  EXPECT_EQ(ops[0].Rect, (TRect{0, 0, 80, 21}));
+  EXPECT_EQ(ops[1].Rect, (TRect{1, 1, 79, 21 - 1}));
+  EXPECT_EQ(ops[5].Rect, (TRect{77, 0, 80, 21}));  // the right band
+  EXPECT_EQ(ops[6].What, "frame");
+  EXPECT_EQ(ops[6].Detail, "border");
+  EXPECT_EQ(ops[6].Color, edit.BorderColor);
+}
+
+// The drop-down button: where it starts, its arrow (black, or white and gray
+// when disabled), and none for a simple combo box or a time picker, which
+// keep the frame.
+TEST(VexaFrames, TheDropDownButtonIsFlatWithItsArrow) {
+  struct TCase {
+    const char* Name;
+    std::function<const TVexaPaint&()> Paint;
+    bool Button;
+    int Left;  // the button's left edge
+    bool Enabled;
+  };
+  TVexaComboBox drop(nullptr), simple(nullptr), off(nullptr);
+  TVexaDateTimePicker date(nullptr), time(nullptr);
+  for (TControl* c : std::initializer_list<TControl*>{&drop, &simple, &off, &date, &time}) {
+    c->Width = 100;
+    c->Height = 21;
+  }
+  simple.SimpleStyle = true;
+  off.SetEnabled(false);
+  time.Kind = dtkTime;
+  auto paint = [](auto& Control) -> std::function<const TVexaPaint&()> {
+    return [&Control]() -> const TVexaPaint& {
+      Control.Paint();
+      return Control.LastPaint();
+    };
+  };
+  for (const TCase& c : {TCase{"combo", paint(drop), true, 82, true}, TCase{"simple", paint(simple), false, 0, true},
+                         TCase{"disabled", paint(off), true, 82, false}, TCase{"date", paint(date), true, 86, true},
+                         TCase{"time", paint(time), false, 0, true}}) {
+    const TVexaPaint& p = c.Paint();
+    const auto* button = p.Find("fill", "button");
+    ASSERT_EQ(button != nullptr, c.Button) << c.Name;
+    ASSERT_NE(p.Find("frame", "border"), nullptr) << c.Name;
+    EXPECT_EQ(p.Ops.back().Detail, "border") << c.Name;  // the frame comes last
+    if (!c.Button) continue;
+    EXPECT_EQ(button->Rect, (TRect{c.Left, 1, 99, 20})) << c.Name;
+    EXPECT_EQ(button->Color, clBtnFace);
+    EXPECT_EQ(p.Find("frame", "button")->Rect, (TRect{c.Left + 1, 2, 98, 19})) << c.Name;
+    std::vector<TColor> arrows;
+    for (const auto& op : p.Ops)
+      if (op.What == "triangle") arrows.push_back(op.Color);
+    const std::vector<TColor> expected = c.Enabled ? std::vector<TColor>{clBlack} : std::vector<TColor>{clWhite, clGray};
+    EXPECT_EQ(arrows, expected) << c.Name;
+    const int cx = (c.Left + 1 + 98) / 2;
+    EXPECT_EQ(p.Find("triangle")->Rect.Left, c.Enabled ? cx - 2 : cx - 1) << c.Name;
+  }
+  date.SetHot(true);
+  EXPECT_EQ(date.PaintCount(), 2);
+  EXPECT_EQ(date.LastPaint().Ops.back().Color, date.BorderColor);
+  EXPECT_EQ(date.LastPaint().Find("band")->Color, date.BorderFocusColor);
+  EXPECT_EQ(date.LastPaint().Find("fill")->Rect, (TRect{0, 0, 95, 21}));  // the update area cut at W - 5
 }
 
 }  // namespace
