@@ -580,6 +580,21 @@ std::string TdmexlReportGenerate::ProxyText(const std::string& Number, TDateTime
 }
 
 void TdmexlReportGenerate::FillProxyParams(sFactParams& P) {
+  // The main service's name.
+  {
+    TOraPackage pack(nullptr);
+    pack.SetSession(Session);
+    pack.SetPackageName("OWNER.PARAM_PACK");
+    fSetShemaComponent(&pack, FSchemaName);
+    const Variant id = pack.ExecProc("MAIN_SERVICE", {});
+    TOraQuery q(nullptr);
+    q.SetSession(Session);
+    q.SetSQLText("SELECT NAME AS SNAME FROM &SHEMA.SERVICE WHERE ID = :id");
+    fSetShemaComponent(&q, FSchemaName);
+    q.ParamByName("id")->SetValue(id);
+    q.Open();
+    P.MainServiceName = q.IsEmpty() ? std::string() : q.FieldByName("SNAME")->AsString();
+  }
   P.BashInvoiceComment = ParamText("BASH_INVOICE_COMMENT");
   P.UseManagerByProxy = ParamFlag("USE_MANAGER_BY_PROXY");
   P.ManagerByProxyNum = ParamText("MANAGER_BY_PROXY_NUM");

@@ -111,7 +111,7 @@ class TdmexlReportGenerate : public TEXLBaseMGComReport_ZKDM {
   std::string ParamText(const std::string& Name);
   TDateTime ParamDate(const std::string& Name);
   // The document parameters of the tax invoice that come from the parameter
-  // module (proxies, their texts and switches).
+  // module (proxies, their texts and switches) and the main service's name.
   void FillProxyParams(struct sFactParams& Params);
 
   // Components.

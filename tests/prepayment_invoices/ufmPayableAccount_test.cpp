@@ -712,6 +712,10 @@ TEST_F(PayableWindowTest, ProxiesArePrintedFromTheServerParameters) {
   EXPECT_EQ(p.ProxyDocText, "Доверенность");
   EXPECT_EQ(p.BashInvoiceComment, "к оплате");
   EXPECT_FALSE(p.ShowManagerInFact);
+  const std::string main = Value(*Session, "SELECT NAME FROM SERVICE WHERE ID = (SELECT MIN(ID) FROM SERVICE WHERE "
+                                           "IS_MONEY = 1)").AsString();
+  ASSERT_FALSE(main.empty());
+  EXPECT_EQ(p.MainServiceName, main);
   g->Free();
   Session->Rollback();
   // Without the rows nothing is printed.
