@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <list>
 #include <set>
+#include <unordered_map>
 
 #include "DBRoutines.h"
 #include "DateTime.h"
@@ -24,6 +26,7 @@ constexpr Oid OidBool = 16, OidBytea = 17, OidInt8 = 20, OidInt2 = 21, OidInt4 =
               OidFloat8 = 701, OidBpchar = 1042, OidVarchar = 1043, OidDate = 1082, OidTimestamp = 1114,
               OidTimestamptz = 1184, OidNumeric = 1700;
 constexpr int FetchRows = 1000;         // rows per FETCH of a cursor
+constexpr size_t PreparedKept = 256;    // server-side prepared statements kept per session
 constexpr size_t BulkBatchRows = 20000;  // rows per COPY
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
@@ -218,12 +221,24 @@ class TPgSession {
   // Runs a statement with its binds. Inside a transaction it runs under a
   // savepoint of its own, so that its failure leaves the transaction as it
   // was; raises EDBDriverError with the context.
+  // A statement run with reuse is prepared on the server once, by its text
+  // and bind types, and executed from there on.
   TResultPtr Run(const std::string& sql, const std::vector<Oid>& types, const std::vector<std::string>& values,
                  const std::vector<bool>& nulls, const std::vector<int>& formats, const std::string& context,
-                 bool guard = true) {
+                 bool guard = true, bool reuse = false) {
     FlushLoads();
-    return RunNow(sql, types, values, nulls, formats, context, guard);
+    return RunNow(sql, types, values, nulls, formats, context, guard, reuse);
   }
+
+  // Forgets the server-side prepared statements (after a change of the
+  // schema: a kept plan must not outlive the shape it was made for). They
+  // are deallocated with the next preparation.
+  void ForgetPrepared() {
+    for (auto& [key, prepared] : Prepared) Unneeded.push_back(prepared.Name);
+    Prepared.clear();
+    PreparedUse.clear();
+  }
+  size_t PreparedCount() const { return Prepared.size(); }
 
   TResultPtr Exec(const std::string& sql, const std::string& context, bool guard = true) {
     return Run(sql, {}, {}, {}, {}, context, guard);
@@ -316,9 +331,57 @@ class TPgSession {
   }
 
  private:
+  struct TPrepared {
+    std::string Name;
+    std::list<std::string>::iterator Use;
+  };
+  std::unordered_map<std::string, TPrepared> Prepared;  // by text and bind types
+  std::list<std::string> PreparedUse;                    // their keys, the latest used first
+  std::vector<std::string> Unneeded;                     // names to deallocate
+  uint64_t PreparedNumber = 0;
+
+  // Executes a statement prepared on the server, preparing it first when
+  // it is not kept; the result of whichever step failed.
+  PGresult* ExecPrepared(const std::string& sql, const std::vector<Oid>& types, const char* const* pointers,
+                         const int* lengths, const int* formats) {
+    std::string key = sql;
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+    auto it = Prepared.find(key);
+    if (it == Prepared.end()) {
+      if (PQtransactionStatus(Conn) != PQTRANS_INERROR) {
+        for (const std::string& name : Unneeded) Wrap(PQexec(Conn, ("DEALLOCATE " + name).c_str()));
+        Unneeded.clear();
+      }
+      const std::string name = "zk$p" + std::to_string(++PreparedNumber);
+      PGresult* made = PQprepare(Conn, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data());
+      if (!made || PQresultStatus(made) != PGRES_COMMAND_OK) return made;
+      PQclear(made);
+      PreparedUse.push_front(key);
+      it = Prepared.emplace(key, TPrepared{name, PreparedUse.begin()}).first;
+      if (Prepared.size() > PreparedKept) {
+        auto oldest = Prepared.find(PreparedUse.back());
+        Unneeded.push_back(oldest->second.Name);
+        Prepared.erase(oldest);
+        PreparedUse.pop_back();
+      }
+    } else {
+      PreparedUse.splice(PreparedUse.begin(), PreparedUse, it->second.Use);
+    }
+    PGresult* r = PQexecPrepared(Conn, it->second.Name.c_str(), static_cast<int>(types.size()), pointers, lengths,
+                                 formats, 0);
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    // Gone from the server, or its plan no longer fits: prepared afresh next time.
+    if (state && (std::strcmp(state, "26000") == 0 || std::strcmp(state, "0A000") == 0)) {
+      PreparedUse.erase(it->second.Use);
+      Prepared.erase(it);
+    }
+    return r;
+  }
+
   TResultPtr RunNow(const std::string& sql, const std::vector<Oid>& types, const std::vector<std::string>& values,
                     const std::vector<bool>& nulls, const std::vector<int>& formats, const std::string& context,
-                    bool guard) {
+                    bool guard, bool reuse = false) {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
     // Inside a routine's own transaction its savepoint undoes a failure.
     const bool savepoint = guard && ImplicitDepth == 0 && PQtransactionStatus(Conn) == PQTRANS_INTRANS;
@@ -329,7 +392,8 @@ class TPgSession {
       pointers[i] = nulls[i] ? nullptr : values[i].c_str();
       lengths[i] = static_cast<int>(values[i].size());
     }
-    PGresult* raw = values.empty() && types.empty()
+    PGresult* raw = reuse ? ExecPrepared(sql, types, pointers.data(), lengths.data(), formats.data())
+                    : values.empty() && types.empty()
                         ? PQexecParams(Conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
                         : PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), types.data(),
                                        pointers.data(), lengths.data(), formats.data(), 0);
@@ -591,6 +655,8 @@ class TPgStatement : public IDBStatement {
   std::string FServer;  // as the server runs it, with $n binds
   TControl FControl = TControl::tcNone;
   bool FQuery = false;
+  bool FReusable = false;    // prepared on the server once (data changes and locking queries with binds)
+  bool FShapeChange = false;  // changes the schema: the server's prepared statements are forgotten
   std::vector<std::string> FNames;  // distinct, upper case
   std::vector<std::string> FOrder;  // the name of each $n
   std::map<std::string, std::pair<Variant, TDBType>> FValues;
@@ -889,6 +955,12 @@ TPgStatement::TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession
     copied = L[i].Pos + L[i].Len;
   }
   FServer.append(text, copied);
+  FShapeChange = IsDDL(source) || source.IsWord(0, "DROP") || source.IsWord(0, "DEALLOCATE") ||
+                 source.IsWord(0, "DISCARD");
+  // A cursor's query is declared, and a declaration cannot be prepared.
+  FReusable = !FOrder.empty() && FControl == TControl::tcNone && !FQuery &&
+              (source.IsWord(0, "INSERT") || source.IsWord(0, "UPDATE") || source.IsWord(0, "DELETE") ||
+               source.IsWord(0, "SELECT") || source.IsWord(0, "WITH"));
 }
 
 std::unique_ptr<IDBCursor> TPgStatement::Open() {
@@ -898,7 +970,7 @@ std::unique_ptr<IDBCursor> TPgStatement::Open() {
   std::vector<int> formats;
   Params(types, values, nulls, formats);
   if (!FQuery) {
-    TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql);
+    TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql, true, FReusable);
     return std::make_unique<TPgCursor>(FSession, std::move(r), FSql);
   }
   const std::string name = "zk$c" + std::to_string(FConnection.NextCursor());
@@ -916,7 +988,8 @@ int64_t TPgStatement::Execute() {
   std::vector<bool> nulls;
   std::vector<int> formats;
   Params(types, values, nulls, formats);
-  TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql);
+  TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql, true, FReusable);
+  if (FShapeChange) FSession->ForgetPrepared();
   TSqlLexer L(FSql);
   if (L.IsWord(0, "CREATE") || L.IsWord(0, "DROP")) {
     if (L.IsWord(1, "SCHEMA")) FConnection.NoteSchemaChange();

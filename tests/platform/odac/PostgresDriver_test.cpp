@@ -329,6 +329,53 @@ TEST_F(PostgresDriver, AFailingStatementLeavesTheTransactionUsable) {
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 2);
 }
 
+// The statements the server keeps prepared for this session, by their text.
+int PreparedOnServer(IDBConnection& c, const std::string& like) {
+  return c.Scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE UPPER(statement) LIKE :T", {{"T", like}}).AsInteger();
+}
+
+TEST_F(PostgresDriver, StatementsWithBindsArePreparedOnceOnTheServerAndStayRight) {
+  C->ExecSQL("CREATE TABLE P (ID INTEGER PRIMARY KEY, NAME VARCHAR2(20))");
+  const std::string insert = "INSERT INTO P (ID, NAME) VALUES (:ID, :NAME)";
+  for (int id = 1; id <= 5; ++id) C->ExecSQL(insert, {{"ID", id}, {"NAME", "n" + std::to_string(id)}});
+  EXPECT_EQ(PreparedOnServer(*C, "INSERT INTO P %"), 1);
+  // Another bind type is another plan; a NULL keeps its own.
+  C->ExecSQL(insert, {{"ID", 6}, {"NAME", Variant::Null()}});
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM P WHERE NAME IS NULL").AsInteger(), 1);
+
+  // A failure inside a transaction undoes only itself; the kept statement still runs.
+  C->StartTransaction();
+  EXPECT_EQ(CatchDriverError([&] { C->ExecSQL(insert, {{"ID", 1}, {"NAME", "dup"}}); }).ErrorCode(),
+            ora::UniqueConstraint);
+  C->ExecSQL(insert, {{"ID", 7}, {"NAME", "n7"}});
+  C->Rollback();
+  C->ExecSQL(insert, {{"ID", 7}, {"NAME", "n7"}});
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM P").AsInteger(), 7);
+
+  // A change of the table forgets the plans, and the statement follows the new shape.
+  C->ExecSQL("ALTER TABLE P ADD NOTE VARCHAR(10) DEFAULT 'new'");
+  C->ExecSQL("UPDATE P SET NAME = :NAME WHERE ID = :ID", {{"ID", 7}, {"NAME", "seven"}});
+  C->ExecSQL(insert, {{"ID", 8}, {"NAME", "n8"}});
+  EXPECT_EQ(PreparedOnServer(*C, "INSERT INTO P %"), 1);
+  EXPECT_EQ(C->Scalar("SELECT NAME || '/' || NOTE FROM P WHERE ID = 7").AsString(), "seven/new");
+  EXPECT_EQ(C->Scalar("SELECT NOTE FROM P WHERE ID = 8").AsString(), "new");
+
+  // A statement the server refuses is not kept.
+  EXPECT_NE(CatchDriverError([&] { C->ExecSQL("UPDATE P SET NOPE = :V", {{"V", 1}}); }).ErrorCode(), 0);
+  EXPECT_EQ(PreparedOnServer(*C, "UPDATE P SET NOPE%"), 0);
+}
+
+TEST_F(PostgresDriver, KeptServerStatementsAreBoundedOldestFirst) {
+  C->ExecSQL("CREATE TABLE Q (ID INTEGER)");
+  for (int i = 0; i < 300; ++i)
+    C->ExecSQL("INSERT INTO Q (ID) VALUES (:ID + " + std::to_string(i) + ")", {{"ID", 1}});
+  C->ExecSQL("INSERT INTO Q (ID) VALUES (:ID)", {{"ID", 1}});  // deallocates what fell out
+  const int kept = PreparedOnServer(*C, "INSERT INTO Q %");
+  EXPECT_GT(kept, 100);
+  EXPECT_LE(kept, 257);
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM Q").AsInteger(), 301);
+}
+
 const char* const TestPackage = R"(PACKAGE ACCOUNTS_PACK;
 CONSTANT C$_LIST VARCHAR2 := 'ACC_LIST';
 VARIABLE CALLS INTEGER := 0;
