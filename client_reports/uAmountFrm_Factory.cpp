@@ -60,6 +60,10 @@
 #include "Spin.h"
 #include "CurrEdit.h"
 #include "uSleppingTask.h"
+#include "uEXLClientCardsServices.h"
+#include "uEXLCardClientsOperations.h"
+#include "uEXLStatClientCard.h"
+#include "EXLCardEPFPRep.h"
 
 namespace {
 
@@ -612,6 +616,33 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 22: {
+      auto* m = NewModule<TdmEXLClientCardsServices>(this, result);
+      m->ShowContract = Check("chkEXLClientCardsServicesCONTRACT")->Checked();
+      m->UseHolderHistory = Check("chkClCrdServUseHolderHistory")->Checked();
+      module = m;
+      break;
+    }
+    case 21: {
+      auto* m = NewModule<TdmEXLCardClientsOperations>(this, result);
+      m->IsServicesTotal = Check("chbIsServicesTotal")->Checked();
+      m->ShowContract = Check("chkIsClientContract")->Checked();
+      m->UseHolderHistory = Check("chkUseHolderHistory")->Checked();
+      m->ShowDiscount = Check("chbEXLCardClientsOperationsShowDiscount")->Checked();
+      m->ShowNDS = Check("chbEXLCardClientsOperationsShowNDS")->Checked();
+      m->ShowAddress = Check("chbEXLCardClientsOperationsShowAddress")->Checked();
+      TRadioGroup* online = Radio("rgOnlineTrnType1");
+      m->OnlineTrnType = online->Visible() ? online->ItemIndex() : -1;
+      module = m;
+      break;
+    }
+    case 20: {
+      auto* m = NewModule<TEXLStatClientCard>(this, result);
+      m->ShowEmployee = Check("chbEmployee")->Checked();
+      module = m;
+      break;
+    }
+    case 14: module = NewModule<TEXLCardEPFP>(this, result); break;
     default: break;
   }
   if (!module) {

@@ -2275,3 +2275,134 @@ PROCEDURE SET_USE_FC_REST(P_USE_FC_REST IN FLOAT)
 BEGIN
   NULL;
 END;
+
+-- A client's servicings card by card: the holder (with
+-- P_USE_HOLDER_HISTORY 1 the one who held the card at the servicing, from
+-- CARD_HOLDER_HISTORY), the service, the outlet (ID_TO its own row number)
+-- and the quantity; by card, holder, service and moment.
+PROCEDURE GET_CLIENT_CARDS_SERVICES(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                                    P_USE_HOLDER_HISTORY IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT q.GRAFNUM, q.DERJATEL, q.ID_USLUGI, q.SERVICE_NAME, q.DATEOF, q.ID_TO, q.POS_NAME, q.AMOUNT
+    FROM (SELECT v.ID, v.GRAF_NUM AS GRAFNUM,
+                 CASE WHEN COALESCE(:P_USE_HOLDER_HISTORY, 0) = 1
+                      THEN COALESCE((SELECT h.OWNER FROM CARD_HOLDER_HISTORY h
+                                     WHERE h.ID_CARD = v.ID_CARD
+                                       AND h.DATE_FROM = (SELECT MAX(m.DATE_FROM) FROM CARD_HOLDER_HISTORY m
+                                                          WHERE m.ID_CARD = v.ID_CARD AND m.DATE_FROM <= v.DATEOF)),
+                                    v.OWNER)
+                      ELSE v.OWNER END AS DERJATEL,
+                 v.ID_SERVICE AS ID_USLUGI, v.SERVICE_NAME, v.DATEOF, v.POS_RID AS ID_TO, v.POS_NAME, v.AMOUNT
+          FROM V_SERVICING_TRN v
+          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+            AND v.DATEOF >= :PDATESTART AND v.DATEOF <= :PDATEEND) q
+    ORDER BY q.GRAFNUM, COALESCE(q.DERJATEL, ''), q.ID_USLUGI, q.DATEOF, q.ID;
+END;
+
+-- The operations on a client's cards one by one: top-ups of a purse
+-- (AFTER_SUMPRICE_1), write-offs from it (AFTER_SUMPRICE_2), servicings
+-- (AFTER_SUMPRICE_3, what the client pays) and returns of servicings
+-- (AFTER_SUMPRICE_4, RETURNED_TO_POS the same at the outlet's price); the
+-- other sums of a row are null. Servicings and returns carry their outlet
+-- (ID_POS its own row number), service, prices, discount, cost at the
+-- outlet's price and the service's VAT rate; SEL is 1 for the money service,
+-- whose quantities are money. The holder is the card's, or with
+-- P_USE_HOLDER_HISTORY 1 the one who held it at the operation. Every
+-- operation kept here is confirmed: P_ONLINE_TRN_TYPE 2 (unconfirmed online
+-- ones) finds nothing. By card, holder, moment.
+PROCEDURE GET_CARD_CLIENT_OPERATIONS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                                     P_USE_HOLDER_HISTORY IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT q.GRAF_NUM, q.CARD_HOLDER, q.ID_OPERATION, q.OPERATION, q.DATEOF,
+           CAST(q.AFTER_SUMPRICE_1 AS FLOAT) AS AFTER_SUMPRICE_1, CAST(q.AFTER_SUMPRICE_2 AS FLOAT) AS AFTER_SUMPRICE_2,
+           CAST(q.AFTER_SUMPRICE_3 AS FLOAT) AS AFTER_SUMPRICE_3, CAST(q.AFTER_SUMPRICE_4 AS FLOAT) AS AFTER_SUMPRICE_4,
+           CAST(q.RETURNED_TO_POS AS FLOAT) AS RETURNED_TO_POS, CAST(q.ID_POS AS INTEGER) AS ID_POS, q.POS_NAME,
+           q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE, q.AMOUNT, q.PRICE, q.PRICE_ON_POS,
+           CAST(q.COST_ON_POS AS FLOAT) AS COST_ON_POS, CAST(q.DISCOUNT AS FLOAT) AS DISCOUNT,
+           CAST(q.NDS AS FLOAT) AS NDS, q.SEL
+    FROM (SELECT t.ID, k.GRAFNUM AS GRAF_NUM,
+                 CASE WHEN COALESCE(:P_USE_HOLDER_HISTORY, 0) = 1
+                      THEN COALESCE((SELECT h.OWNER FROM CARD_HOLDER_HISTORY h
+                                     WHERE h.ID_CARD = t.ID_CARD
+                                       AND h.DATE_FROM = (SELECT MAX(m.DATE_FROM) FROM CARD_HOLDER_HISTORY m
+                                                          WHERE m.ID_CARD = t.ID_CARD AND m.DATE_FROM <= t.DATEOF)),
+                                    k.OWNER)
+                      ELSE k.OWNER END AS CARD_HOLDER,
+                 t.OPERATION AS ID_OPERATION, tt.NAME AS OPERATION, t.DATEOF,
+                 CASE WHEN t.OPERATION = 2 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_1,
+                 CASE WHEN t.OPERATION = 3 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_2,
+                 CASE WHEN t.OPERATION = 1 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_3,
+                 CASE WHEN t.OPERATION = 4 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_4,
+                 CASE WHEN t.OPERATION = 4 THEN t.POS_SUMPRICE END AS RETURNED_TO_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN p.RID END AS ID_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN p.NAME END AS POS_NAME,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN p.ADRES END AS POS_ADDRESS,
+                 t.ID_SERVICE, CASE WHEN t.OPERATION IN (1, 4) THEN s.NAME END AS SERVICE, t.AMOUNT,
+                 t.AFTER_PRICE AS PRICE, t.POS_PRICE AS PRICE_ON_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN t.POS_SUMPRICE END AS COST_ON_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN t.AFTER_DISCOUNT END AS DISCOUNT,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN COALESCE(v.RATE, 0) END AS NDS,
+                 CASE WHEN t.ID_SERVICE = 1 THEN 1 ELSE 0 END AS SEL
+          FROM TRN t
+          JOIN CLIENT c ON c.ID = t.ID_CLIENT
+          JOIN CARD k ON k.ID = t.ID_CARD
+          JOIN SERVICE s ON s.ID = t.ID_SERVICE
+          JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+          LEFT JOIN TRN_TYPE tt ON tt.ID = t.OPERATION
+          LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE
+          WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+            AND t.DATEOF >= :PDATESTART AND t.DATEOF <= :PDATEEND
+            AND t.OPERATION IN (1, 2, 3, 4)
+            AND COALESCE(:P_ONLINE_TRN_TYPE, -1) <> 2) q
+    ORDER BY q.GRAF_NUM, COALESCE(q.CARD_HOLDER, ''), q.DATEOF, q.ID;
+END;
+
+-- The state changes of a client's cards within the period (the cards it
+-- held then), oldest first by card: holder, moment, state (ID_STATE 1 in
+-- work for an issue or an unblocking, 5 blocked, 6 withdrawn, 0 other;
+-- STATE the change as the history names it), the card's purses as a comma
+-- list of their numbers (the services, ascending) and the employee who made
+-- the change (the centre records none: the first employee). GR_NOMER is
+-- the card's number as text (sixteen digits).
+PROCEDURE GET_STAT_CLIENT_CARD(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                               DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    WITH RECURSIVE p (ID_CARD, N, ID_SERVICE) AS (
+           SELECT pu.ID_CARD, ROW_NUMBER() OVER (PARTITION BY pu.ID_CARD ORDER BY pu.ID_SERVICE), pu.ID_SERVICE
+           FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
+           WHERE k.ID IN (SELECT h.ID_CARD FROM CARD_STATE_HISTORY h WHERE h.ID_CLIENT = :PID_CLIENT)),
+         l (ID_CARD, N, TXT) AS (
+           SELECT p.ID_CARD, p.N, CAST(p.ID_SERVICE AS TEXT) FROM p WHERE p.N = 1
+           UNION ALL
+           SELECT p.ID_CARD, p.N, l.TXT || ',' || CAST(p.ID_SERVICE AS TEXT)
+           FROM l JOIN p ON p.ID_CARD = l.ID_CARD AND p.N = l.N + 1)
+    SELECT k.GRAFNUM AS GR_NOMER, COALESCE(k.OWNER, '') AS DERJATEL, h.DATEOF,
+           CASE h.OPERATION WHEN 'Выдача' THEN 1 WHEN 'Разблокировка' THEN 1 WHEN 'Блокировка' THEN 5
+                            WHEN 'Изъятие' THEN 6 ELSE 0 END AS ID_STATE,
+           h.OPERATION AS STATE,
+           COALESCE((SELECT l.TXT FROM l WHERE l.ID_CARD = h.ID_CARD
+                       AND l.N = (SELECT MAX(m.N) FROM l m WHERE m.ID_CARD = h.ID_CARD)), '') AS PURSES,
+           (SELECT e.F_I_O FROM EMPLOYE e WHERE e.ID_CHELOVEKA = (SELECT MIN(f.ID_CHELOVEKA) FROM EMPLOYE f))
+             AS EMPLOYEE
+    FROM CARD_STATE_HISTORY h
+    JOIN CARD k ON k.ID = h.ID_CARD
+    JOIN CLIENT c ON c.ID = h.ID_CLIENT
+    WHERE h.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND h.DATEOF >= :PDATESTART AND h.DATEOF <= :PDATEEND
+    ORDER BY k.GRAFNUM, h.DATEOF, h.ID;
+END;
+
+-- The highest purse number (service) of the cards the client holds or held
+-- by the period's end: every number GET_STAT_CLIENT_CARD can list for it.
+PROCEDURE GET_STAT_CL_CRD_PRS_COUNT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEEND IN DATE, PURSE_COUNT OUT FLOAT)
+BEGIN
+  PURSE_COUNT := (SELECT COALESCE(MAX(pu.ID_SERVICE), 0)
+                  FROM PURSE pu
+                  WHERE pu.ID_CARD IN (SELECT k.ID FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                                       WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO)
+                     OR pu.ID_CARD IN (SELECT h.ID_CARD FROM CARD_STATE_HISTORY h
+                                       WHERE h.ID_CLIENT = :PID_CLIENT AND h.DATEOF <= :PDATEEND));
+END;

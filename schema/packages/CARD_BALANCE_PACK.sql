@@ -905,3 +905,45 @@ BEGIN
          WHERE x.DATE_D >= :PDATEOFSTART AND x.DATE_D <= :PDATEOFEND
          ORDER BY x.TRN_ID, x.DATE_D, x.CORR_ID;
 END;
+
+-- The movements of the client's cards' fixed-price purses within the
+-- period (CARD_FP_MOVE), by card, purse service (ID_CURRENCY), scheme and
+-- moment: top-ups, servicings at an outlet (POS_FULL_NAME), write-offs,
+-- each with its quantity (positive) and sums at the fixed price.
+PROCEDURE GET_CARD_TRN_EPFP(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
+                            DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT m.ID_CARD, m.ID_CURRENCY, m.ID_SCHEME, m.DATEOF, k.GRAFNUM AS GRAF_NUM, k.OWNER,
+           p.NAME AS POS_FULL_NAME, m.OPERATION AS ID_OPERATION, tt.NAME AS OPERATION,
+           CASE m.ID_SCHEME WHEN 1 THEN 'ФЦ' ELSE '' END AS SCHEME, cu.NAME AS CURRENCY, m.ID_SERVICE,
+           s.NAME AS SERVICE, m.AMOUNT, m.PRICE, m.BEFORE_SUMPRICE, m.DISCONT, m.AFTER_SUMPRICE
+    FROM CARD_FP_MOVE m
+    JOIN CLIENT c ON c.ID = m.ID_CLIENT
+    JOIN CARD k ON k.ID = m.ID_CARD
+    JOIN SERVICE cu ON cu.ID = m.ID_CURRENCY
+    JOIN SERVICE s ON s.ID = m.ID_SERVICE
+    LEFT JOIN POS p ON p.RID = m.POS_RID
+    LEFT JOIN TRN_TYPE tt ON tt.ID = m.OPERATION
+    WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND m.DATEOF >= :PDATESTART AND m.DATEOF <= :PDATEEND
+    ORDER BY k.GRAFNUM, m.ID_CURRENCY, m.ID_SCHEME, m.DATEOF, m.ID;
+END;
+
+-- One fixed-price purse of a card (PSERVICE its service): the quantity put
+-- onto it within the period (P_IN), the quantity taken off it (P_OUT, as a
+-- negative movement) and what it holds at the period's end (P_SALDO).
+-- PSCHEME 4 takes every scheme of the purse; another value that scheme only.
+PROCEDURE GET_CARDBALANCE_EPFP(PSERVICE IN FLOAT, PID_CARD IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT,
+                               PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT, P_IN OUT FLOAT,
+                               P_OUT OUT FLOAT, P_SALDO OUT FLOAT)
+BEGIN
+  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION IN (2, 24) THEN m.AMOUNT END), 0), 3),
+         0 - ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION NOT IN (2, 24) THEN m.AMOUNT END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.OPERATION IN (2, 24) THEN m.AMOUNT ELSE -m.AMOUNT END), 0), 3)
+  INTO P_IN, P_OUT, P_SALDO
+  FROM CARD_FP_MOVE m
+  JOIN CLIENT c ON c.ID = m.ID_CLIENT
+  WHERE m.ID_CARD = :PID_CARD AND m.ID_CURRENCY = :PSERVICE AND m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+    AND m.DATEOF <= :PDATEOFEND AND (:PSCHEME = 4 OR m.ID_SCHEME = :PSCHEME);
+END;

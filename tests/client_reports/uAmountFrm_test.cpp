@@ -21,6 +21,10 @@
 #include "uEXLAmountCardsClient.h"
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
+#include "EXLCardEPFPRep.h"
+#include "uEXLCardClientsOperations.h"
+#include "uEXLClientCardsServices.h"
+#include "uEXLStatClientCard.h"
 #include "uPurseTurnoverOfClient.h"
 #include "ufmSetSignPerson.h"
 
@@ -554,6 +558,46 @@ TEST_F(AmountWindowTest, ReasonPanelWritesTheTemporarySetAtOnce) {
   Reopen();
   EXPECT_EQ(Window->Panel("edtpnlAccCngRsnListFirst")->Edit->Text(), "1");
   EXPECT_EQ(TempIds("ACC_CNG_RSN_FIRST"), 1);
+}
+
+// The card operation reports take the options of their pages.
+TEST_F(AmountWindowTest, CardOperationReportsTakeTheirPagesOptions) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    Window->Check("chkEXLClientCardsServicesCONTRACT")->SetChecked(on);
+    Window->Check("chkClCrdServUseHolderHistory")->SetChecked(!on);
+    IEXLReportDMPtr report = Form(22);
+    auto* services = dynamic_cast<TdmEXLClientCardsServices*>(report.get());
+    ASSERT_NE(services, nullptr);
+    EXPECT_EQ(services->ShowContract, on);
+    EXPECT_EQ(services->UseHolderHistory, !on);
+
+    for (const char* name : {"chbIsServicesTotal", "chkIsClientContract", "chbEXLCardClientsOperationsShowDiscount",
+                             "chbEXLCardClientsOperationsShowAddress"})
+      Window->Check(name)->SetChecked(on);
+    Window->Check("chkUseHolderHistory")->SetChecked(!on);
+    Window->Check("chbEXLCardClientsOperationsShowNDS")->SetChecked(on);
+    report = Form(21);
+    auto* operations = dynamic_cast<TdmEXLCardClientsOperations*>(report.get());
+    ASSERT_NE(operations, nullptr);
+    EXPECT_EQ(operations->IsServicesTotal, on);
+    EXPECT_EQ(operations->ShowContract, on);
+    EXPECT_EQ(operations->UseHolderHistory, !on);
+    EXPECT_EQ(operations->ShowDiscount, on);
+    EXPECT_EQ(operations->ShowNDS, on);
+    EXPECT_EQ(operations->ShowAddress, on);
+    const TRadioGroup* online = Window->Radio("rgOnlineTrnType1");
+    EXPECT_EQ(operations->OnlineTrnType, online->Visible() ? online->ItemIndex() : -1);
+
+    Window->Check("chbEmployee")->SetChecked(on);
+    report = Form(20);
+    auto* statistics = dynamic_cast<TEXLStatClientCard*>(report.get());
+    ASSERT_NE(statistics, nullptr);
+    EXPECT_EQ(statistics->ShowEmployee, on);
+  }
+  IEXLReportDMPtr purses = Form(14);
+  EXPECT_NE(dynamic_cast<TEXLCardEPFP*>(purses.get()), nullptr);
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
 }
 
 }  // namespace

@@ -975,4 +975,144 @@ TEST_F(ClientDeskCatalogue, UnrealisedBalancesStartWithTheMoneyHeld) {
   EXPECT_GT(money, 0);
 }
 
+// The reports of the clients' card operations, in a folder of their own: the
+// servicings of the cards by holder (from the holders' history) with the
+// client's contract, the operations with the block per service and price
+// and the outlets' addresses, the state changes with the staff column, the
+// cards' fixed-price purses.
+class ClientDeskCardOperations : public ClientDeskCatalogue {
+ protected:
+  // A demo database of its own; the reports run in the tests.
+  static void SetUpTestSuite() {
+    Home = fs::temp_directory_path() / ("zk_cd_cardops_" + std::to_string(getpid()));
+    fs::remove_all(Home);
+    fs::create_directories(Home);
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
+    Database = (Home / "demo.db").string();
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+  }
+  // The run of the card operation reports, once for the suite's tests.
+  static int RunCardOperations() {
+    static const int status = [] {
+      fs::create_directories(Home / "cardops");
+      const int run = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 22 --report 21 --report 20"
+                          " --report 14"
+                          " --check all --period '01.01.2024 00:00:00;31.03.2024 23:59:59'"
+                          " --set chkEXLClientCardsServicesCONTRACT=1 --set chkClCrdServUseHolderHistory=1"
+                          " --set chbIsServicesTotal=1 --set chbEXLCardClientsOperationsShowAddress=1"
+                          " --set chbEmployee=1"
+                          " --mode save --folder '" + (Home / "cardops").string() + "'");
+      CardOperationsLog = Log();
+      return run != 0 ? run : ReadSheets(Home / "cardops");
+    }();
+    return status;
+  }
+  static inline std::string CardOperationsLog;
+};
+
+// Report 22: the service totals under each client footer are the client's
+// servicings of the period per service (GeneralDesk's servicing turnover).
+TEST_F(ClientDeskCardOperations, CardServicesTotalEveryClientsServicings) {
+  ASSERT_EQ(RunCardOperations(), 0) << CardOperationsLog;
+  const TSheetCells& s = Sheet("ClientCardsServices");
+  auto db = DBConnect("sqlite:" + Database);
+  auto rows = db->OpenQuery("SELECT ID_CLIENT, SERVICE_NAME, SUM(AMOUNT) FROM V_SERVICING_TRN "
+                            "WHERE WHO = 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT, SERVICE_NAME",
+                            {{"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+                             {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))}});
+  std::map<std::pair<int, std::string>, double> expected;
+  while (rows->Next()) expected[{rows->Value(0).AsInteger(), rows->Value(1).AsString()}] = rows->Value(2).AsDouble();
+  std::map<std::pair<int, std::string>, double> shown;
+  int client = -1, footers = 0;
+  for (int row = 7; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Итого по клиенту", 0) != 0) continue;
+    ++footers;
+    for (int total = row + 2; !s.At(total, 4).empty(); ++total) shown[{client, s.At(total, 4)}] += s.Num(total, 5);
+  }
+  EXPECT_GT(footers, 0);
+  ASSERT_EQ(shown.size(), expected.size());
+  for (const auto& [key, amount] : expected) {
+    SCOPED_TRACE(std::to_string(key.first) + " " + key.second);
+    ASSERT_TRUE(shown.count(key));
+    EXPECT_NEAR(shown.at(key), amount, 0.0005);
+  }
+  // The service ids of column G are cleared.
+  for (const auto& [cell, text] : s.Cells) EXPECT_LT(cell.second, 7) << text;
+}
+
+// Report 21: each client's footer adds up its cards' top-ups (F) and what
+// its servicings cost (M) within the period; the block's period total adds
+// up every servicing.
+TEST_F(ClientDeskCardOperations, OperationsAddUpTheTopUpsAndServicingsOfEveryClient) {
+  ASSERT_EQ(RunCardOperations(), 0) << CardOperationsLog;
+  const TSheetCells& s = Sheet("CardClientsOperations");
+  const auto topUps = ByClient("SELECT t.ID_CLIENT, SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                               "WHERE c.WHO = 1 AND t.OPERATION = 2 AND t.DATEOF >= :B AND t.DATEOF <= :E "
+                               "GROUP BY t.ID_CLIENT");
+  const auto served = ByClient("SELECT t.ID_CLIENT, SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                               "WHERE c.WHO = 1 AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E "
+                               "GROUP BY t.ID_CLIENT");
+  int client = -1, footers = 0;
+  double all = 0;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Итого по клиенту", 0) != 0) continue;
+    SCOPED_TRACE(client);
+    ++footers;
+    EXPECT_NEAR(s.Num(row, 6), topUps.count(client) ? topUps.at(client) : 0.0, 0.005);
+    EXPECT_NEAR(s.Num(row, 13), served.count(client) ? served.at(client) : 0.0, 0.005);
+    all += served.count(client) ? served.at(client) : 0.0;
+  }
+  EXPECT_GT(footers, 0);
+  int period = 0;
+  for (int row = 8; row <= s.LastRow; ++row)
+    if (s.At(row, 4) == "Итого за период:") period = row;
+  ASSERT_GT(period, 0);
+  EXPECT_NEAR(s.Num(period, 7), all, 0.01);  // D service, E price, F quantity, G sum
+  // The format markers are cleared.
+  for (const auto& [cell, text] : s.Cells) EXPECT_LT(cell.second, 20) << text;
+}
+
+// Report 20: the state counts under each client add up to its cards' state
+// changes within the period; the staff column is kept.
+TEST_F(ClientDeskCardOperations, CardStatisticsCountEveryStateChange) {
+  ASSERT_EQ(RunCardOperations(), 0) << CardOperationsLog;
+  const TSheetCells& s = Sheet("StatClientCard");
+  const auto changes = ByClient("SELECT h.ID_CLIENT, COUNT(*) FROM CARD_STATE_HISTORY h JOIN CLIENT c ON c.ID = h.ID_CLIENT "
+                                "WHERE c.WHO = 1 AND h.DATEOF >= :B AND h.DATEOF <= :E GROUP BY h.ID_CLIENT");
+  EXPECT_EQ(s.At(6, 6), "Сотрудник");
+  std::map<int, double> counted;
+  int client = -1;
+  for (int row = 7; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Итого по клиенту", 0) != 0) continue;
+    for (int count = row + 1; !s.At(count, 4).empty(); ++count) counted[client] += s.Num(count, 5);
+  }
+  EXPECT_EQ(counted.size(), changes.size());
+  for (const auto& [id, count] : changes) EXPECT_EQ(counted[id], count) << id;
+}
+
+// Report 14: what each client's slots hold on the cards is what its cards'
+// fixed-price purses moved within the period hold at its end.
+TEST_F(ClientDeskCardOperations, FixedPricePursesHoldWhatTheirMovementsLeft) {
+  ASSERT_EQ(RunCardOperations(), 0) << CardOperationsLog;
+  const TSheetCells& s = Sheet("EPFP");
+  const auto held = ByClient(
+      "SELECT m.ID_CLIENT, SUM(CASE WHEN m.OPERATION IN (2, 24) THEN m.AMOUNT ELSE 0 - m.AMOUNT END) "
+      "FROM CARD_FP_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT WHERE c.WHO = 1 AND m.DATEOF <= :E "
+      "AND EXISTS (SELECT 1 FROM CARD_FP_MOVE x WHERE x.ID_CARD = m.ID_CARD AND x.ID_CURRENCY = m.ID_CURRENCY "
+      "AND x.DATEOF >= :B AND x.DATEOF <= :E) GROUP BY m.ID_CLIENT");
+  ASSERT_FALSE(held.empty());
+  std::map<int, double> shown;
+  int client = -1;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (s.At(row, 1).rfind("Итого по клиенту", 0) != 0) continue;
+    for (int slot = 0; slot < 16; ++slot) shown[client] += s.Num(row + 3 + 3 * slot, 11);
+  }
+  EXPECT_EQ(Keys(shown), Keys(held));
+  for (const auto& [id, litres] : held) EXPECT_NEAR(shown[id], litres, 0.0005) << id;
+}
+
 }  // namespace

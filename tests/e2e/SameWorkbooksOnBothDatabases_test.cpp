@@ -161,6 +161,13 @@ const char* const RebateTariffFixOptions =
 const char* const RebateTariffOutletOptions =
     " --check all --set rdgrpTypeDetailForPOS=0 --set rdgrpTypeDetailForService=0";
 
+// ClientDesk's card operation reports: the holders from their history, the
+// contract, the services summary with discounts and VAT, the staff column.
+const char* const ClientCardOperationOptions =
+    " --check all --set chkEXLClientCardsServicesCONTRACT=1 --set chkClCrdServUseHolderHistory=1"
+    " --set chbIsServicesTotal=1 --set chbEXLCardClientsOperationsShowNDS=1"
+    " --set chbEXLCardClientsOperationsShowDiscount=1 --set chkUseHolderHistory=1 --set chbEmployee=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -267,6 +274,8 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 30, GeneralFirmsOptions},
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
     {"ClientDesk", 6, ClientControlOptions},
+    {"ClientDesk", 22, ClientCardOperationOptions}, {"ClientDesk", 21, ClientCardOperationOptions},
+    {"ClientDesk", 20, ClientCardOperationOptions}, {"ClientDesk", 14, ClientCardOperationOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

@@ -1,0 +1,249 @@
+#include "uEXLClientCardsServices.h"
+
+#include "Excel.h"
+#include "LangPack.h"
+#include "SysUtils.h"
+#include "uAmountCardReportParts.h"
+
+using namespace AmountCardReport;
+
+namespace {
+// Template rows of the footers where the service totals of a group go (column D).
+constexpr int HolderTotalsRow = 22, CardTotalsRow = 26, ClientTotalsRow = 30;
+constexpr int ColD = 4;
+}  // namespace
+
+TdmEXLClientCardsServices::TdmEXLClientCardsServices(TComponent* AOwner, TOraSession* ASession,
+                                                     const std::string& ASchema, TDataSet* ADataSet, int X, int Y,
+                                                     int Z)
+    : TEXLBaseAmountRep(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  ospGET_CLIENT_CARDS_SERVICES = new TOraStoredProc(this);
+  ospGET_CLIENT_CARDS_SERVICES->SetName("ospGET_CLIENT_CARDS_SERVICES");
+  ospGET_CLIENT_CARDS_SERVICES->SetStoredProcName("OWNER.BALANCEPACK.GET_CLIENT_CARDS_SERVICES");
+  AddField(this, DS, "ID", ftInteger);
+  AddField(this, DS, "WHO", ftInteger);
+  AddField(this, DS, "CLIENT_NAME", ftString, 4000);
+  AddField(this, DS, "clientContract", ftString, 255);
+  AddField(this, DS, "GRAFNUM", ftString, 50);
+  AddField(this, DS, "DERJATEL", ftString, 50);
+  AddField(this, DS, "ID_SERVICE", ftInteger);
+  AddField(this, DS, "SERVICE", ftString, 40);
+  AddField(this, DS, "DATEOF", ftDateTime);
+  AddField(this, DS, "ID_POS", ftInteger);
+  AddField(this, DS, "POS_NAME", ftString, 50);
+  AddField(this, DS, "AMOUNT", ftFloat);
+
+  auto totals = [this](const char* Name, std::initializer_list<std::pair<const char*, int>> Keys) {
+    auto* set = new TClientDataSet(this);
+    set->SetName(Name);
+    for (auto [field, size] : Keys)
+      AddField(this, set, field, size ? ftString : ftInteger, size);
+    AddField(this, set, "AMOUNT", ftFloat);
+    return set;
+  };
+  DS_CLIENT_TOTAL = totals("DS_CLIENT_TOTAL",
+                           {{"CLIENT_ID_IN_LIST", 0}, {"CLIENT_NAME", 4000}, {"ID_USLUGI", 0}, {"SERVICE_NAME", 40}});
+  DS_CARD_TOTAL = totals("DS_CARD_TOTAL", {{"CARD_ID_IN_LIST", 0},
+                                           {"CLIENT_ID_IN_LIST", 0},
+                                           {"ID_CLIENT", 0},
+                                           {"CARD_GRAF", 50},
+                                           {"ID_USLUGI", 0},
+                                           {"SERVICE_NAME", 40}});
+  // The holder is kept as wide as the card's holder, so that every holder
+  // finds its totals row again.
+  DS_HOLDERS_TOTAL = totals("DS_HOLDERS_TOTAL", {{"HOLDER_ID_IN_LIST", 0},
+                                                 {"HOLDER", 50},
+                                                 {"CARD_ID_IN_LIST", 0},
+                                                 {"CLIENT_ID_IN_LIST", 0},
+                                                 {"ID_CLIENT", 0},
+                                                 {"CARD_GRAF", 50},
+                                                 {"ID_USLUGI", 0},
+                                                 {"SERVICE_NAME", 40}});
+
+  ExlRep = new TEXLReport(this);
+  ExlRep->SetName("ExlRep");
+  ExlRep->Bands().Add(xlrbtTitle, "A1:F6");
+  AddGroup(ExlRep, 1, "A7:F8", "ID", "A28:F30");
+  AddGroup(ExlRep, 2, "A9:F10", "GRAFNUM", "A24:F27");
+  AddGroup(ExlRep, 3, "A12:F13", "DERJATEL", "A20:F23");
+  AddGroup(ExlRep, 4, "A16:F16", "ID_SERVICE");
+  ExlRep->Bands().Add(xlrbtMasterData, "A18:G18");
+  ExlRep->Bands().Add(xlrbtSummary, "A32:F42");
+  ExlRep->OnBeforeBuild = [this](TEXLReport* s) { ExlRepBeforeBuild(s); };
+  ExlRep->OnFormatCell = [this](TEXLReportBand* b, const Variant& v, TWorksheet& s, int c, int r, int t) {
+    ExlRepFormatCell(b, v, s, c, r, t);
+  };
+  ExlRep->OnAfterBuild = [this](TEXLReport*, TWorksheet& s, int, int) { ExlRepAfterBuild(s); };
+}
+
+void TdmEXLClientCardsServices::AfterCreate() {
+  DS_CLIENT_TOTAL->SetIndexFieldNames("CLIENT_ID_IN_LIST;ID_USLUGI");
+  DS_CARD_TOTAL->SetIndexFieldNames("CARD_ID_IN_LIST;ID_USLUGI");
+  DS_HOLDERS_TOTAL->SetIndexFieldNames("CARD_ID_IN_LIST;ID_USLUGI");
+  for (TClientDataSet* set : {DS_CLIENT_TOTAL, DS_CARD_TOTAL, DS_HOLDERS_TOTAL}) set->CreateDataSet();
+  EXLReport = ExlRep;
+  ExlRep->SetDataSet(DS);
+  TEXLBaseAmountRep::AfterCreate();
+  ExlRep->SetTemplSheet("ClientCardsServices");
+  HolderFooterBand = FindBand(GetGroupFooterName(3));
+  CardFooterBand = FindBand(GetGroupFooterName(2));
+  ClientFooterBand = FindBand(GetGroupFooterName(1));
+  HolderFooterRows.clear();
+  CardFooterRows.clear();
+  ClientFooterRows.clear();
+  ClientCount = CardCount = HolderCount = 0;
+}
+
+void TdmEXLClientCardsServices::AddResFields() {
+  TEXLBaseAmountRep::AddResFields();
+  SetResGroups(ResGroups + TCaptionGroups{1, 3, 10, 11});
+}
+
+void TdmEXLClientCardsServices::Prepare() {
+  SummarySet.set(0);
+  SummarySet.set(6);
+  SummarySet.set(8);
+  TEXLBaseAmountRep::Prepare();
+  if (!ShowContract)
+    if (TEXLReportBand* header = ExlRep->Bands().Find("GroupHeader1")) header->SetRange("A7:F7");
+}
+
+void TdmEXLClientCardsServices::SetItemParams(TDBItem* Item) {
+  TEXLBaseAmountRep::SetItemParams(Item);
+  ospGET_CLIENT_CARDS_SERVICES->ParamByName("P_USE_HOLDER_HISTORY")->SetAsFloat(UseHolderHistory ? 1 : 0);
+}
+
+void TdmEXLClientCardsServices::ProcessItemData(TDBItem* Item) {
+  TDataSet* cursor = ospGET_CLIENT_CARDS_SERVICES;
+  for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+    DS->Append();
+    DS->FieldByName("ID")->SetAsInteger(static_cast<int>(Item->GetID()));
+    DS->FieldByName("WHO")->SetAsInteger(Item->Keys[2].AsInteger());
+    DS->FieldByName("CLIENT_NAME")->SetAsString(Item->GetCaption());
+    DS->FieldByName("clientContract")->SetAsString(ShowContract ? VarToStr(Item->Keys[5]) : std::string());
+    DS->FieldByName("GRAFNUM")->SetAsString(Text(cursor, "GRAFNUM"));
+    DS->FieldByName("DERJATEL")->SetAsString(Trim(Text(cursor, "DERJATEL")).empty() ? std::string()
+                                                                                    : Text(cursor, "DERJATEL"));
+    DS->FieldByName("ID_SERVICE")->SetAsInteger(static_cast<int>(Num(cursor, "ID_USLUGI")));
+    DS->FieldByName("SERVICE")->SetAsString(Text(cursor, "SERVICE_NAME"));
+    // The moment as the report shows it.
+    if (!cursor->FieldByName("DATEOF")->IsNull()) {
+      TDateTime moment = cursor->FieldByName("DATEOF")->AsDateTime();
+      TDateTime shown;
+      if (TryStrToDateTime(FormatDateTime(DateTimeFormat, moment), shown)) moment = shown;
+      DS->FieldByName("DATEOF")->SetAsDateTime(moment);
+    }
+    DS->FieldByName("ID_POS")->SetAsInteger(static_cast<int>(Num(cursor, "ID_TO")));
+    DS->FieldByName("POS_NAME")->SetAsString(Text(cursor, "POS_NAME"));
+    DS->FieldByName("AMOUNT")->SetAsFloat(Num(cursor, "AMOUNT"));
+    DS->Post();
+  }
+}
+
+void TdmEXLClientCardsServices::ExlRepBeforeBuild(TEXLReport* Sender) {
+  auto addTo = [](TClientDataSet* Set, double Amount) {
+    Set->Edit();
+    Set->FieldByName("AMOUNT")->SetAsFloat(Set->FieldByName("AMOUNT")->AsFloat() + Amount);
+    Set->Post();
+  };
+  for (DS->First(); !DS->Eof(); DS->Next()) {
+    const std::string key = DS->FieldByName("ID")->AsString() + "," + DS->FieldByName("WHO")->AsString();
+    const Variant client(DS->FieldByName("ID")->AsInteger()), service(DS->FieldByName("ID_SERVICE")->AsInteger());
+    const Variant card(DS->FieldByName("GRAFNUM")->AsString()), holder(DS->FieldByName("DERJATEL")->AsString());
+    const std::string serviceName = DS->FieldByName("SERVICE")->AsString();
+    const double amount = DS->FieldByName("AMOUNT")->AsFloat();
+
+    if (DS_CLIENT_TOTAL->Locate("CLIENT_NAME;ID_USLUGI", VarArrayOf({Variant(key), service}))) {
+      addTo(DS_CLIENT_TOTAL, amount);
+    } else {
+      if (!DS_CLIENT_TOTAL->Locate("CLIENT_NAME", Variant(key))) ++ClientCount;
+      DS_CLIENT_TOTAL->AppendRecord({Variant(ClientCount), Variant(key), service, Variant(serviceName),
+                                     Variant(amount)});
+    }
+    if (DS_CARD_TOTAL->Locate("CARD_GRAF;ID_CLIENT;ID_USLUGI", VarArrayOf({card, client, service}))) {
+      addTo(DS_CARD_TOTAL, amount);
+    } else {
+      if (!DS_CARD_TOTAL->Locate("CARD_GRAF;ID_CLIENT", VarArrayOf({card, client}))) ++CardCount;
+      DS_CARD_TOTAL->AppendRecord({Variant(CardCount), Variant(ClientCount), client, card, service,
+                                   Variant(serviceName), Variant(amount)});
+    }
+    if (DS_HOLDERS_TOTAL->Locate("HOLDER;CARD_GRAF;ID_CLIENT;ID_USLUGI", VarArrayOf({holder, card, client, service}))) {
+      addTo(DS_HOLDERS_TOTAL, amount);
+    } else {
+      if (!DS_HOLDERS_TOTAL->Locate("HOLDER;CARD_GRAF;ID_CLIENT", VarArrayOf({holder, card, client})))
+        ++HolderCount;
+      DS_HOLDERS_TOTAL->AppendRecord({Variant(HolderCount), holder, Variant(CardCount), Variant(ClientCount), client,
+                                      card, service, Variant(serviceName), Variant(amount)});
+    }
+  }
+  DS->First();
+
+  if (UseHolderHistory) {
+    // The holder has its own group: the card header does not repeat it.
+    ExlRep->TemplateSheet().Range("E9").SetFormulaR1C1("");
+    Sender->Sheet().Range("E9").SetFormulaR1C1("");
+  } else if (TEXLReportBand* header = Sender->Bands().Find("GroupHeader3")) {
+    Sender->Bands().DeleteGroup(header);
+  }
+}
+
+void TdmEXLClientCardsServices::ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet,
+                                                 int Col, int Row, int TemplateRow) {
+  if (!Band) return;
+  if (Col == ColD) {
+    if (Band == HolderFooterBand && TemplateRow == HolderTotalsRow) HolderFooterRows.push_back(Row);
+    if (Band == CardFooterBand && TemplateRow == CardTotalsRow) CardFooterRows.push_back(Row);
+    if (Band == ClientFooterBand && TemplateRow == ClientTotalsRow) ClientFooterRows.push_back(Row);
+  }
+  if (Band->BandType() == xlrbtMasterData && Col == GetColumnNumber("G"))
+    FormatByCurrency(*this, Sheet, Row, "E", "E", Value);
+}
+
+int TdmEXLClientCardsServices::InsertTotals(TWorksheet& Sheet, TClientDataSet* Totals, int FirstRow) {
+  int inserted = 0;
+  for (Totals->First(); !Totals->Eof(); Totals->Next(), ++inserted) {
+    const std::string r = IntToStr(FirstRow + inserted);
+    Sheet.Range("A" + r).EntireRow().Insert(xlShiftDown);
+    Sheet.Range("D" + r).SetValue(TXLValue(Totals->FieldByName("SERVICE_NAME")->AsString()));
+    Sheet.Range("E" + r).SetValue(TXLValue(Totals->FieldByName("AMOUNT")->AsFloat()));
+    SetNumberFormat("D" + r + ":E" + r, "", Totals->FieldByName("ID_USLUGI")->AsString() == "1" ? 3 : 1);
+  }
+  Totals->SetFiltered(false);
+  return inserted;
+}
+
+void TdmEXLClientCardsServices::ExlRepAfterBuild(TWorksheet& Sheet) {
+  ClearColumn(Sheet, "G");
+  int holderRows = 0, cardRows = 0, clientRows = 0;
+  size_t cardCursor = 0, holderCursor = 0;
+  auto shifted = [&](int Row) { return Row + holderRows + cardRows + clientRows; };
+  for (size_t c = 1; c <= ClientFooterRows.size(); ++c) {
+    const std::string client = "(CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(c)) + ")";
+    for (size_t j = cardCursor; j < CardFooterRows.size(); ++j) {
+      const std::string card = client + " AND (CARD_ID_IN_LIST=" + IntToStr(static_cast<int>(j + 1)) + ")";
+      DS_CARD_TOTAL->SetFilter(card);
+      DS_CARD_TOTAL->SetFiltered(true);
+      if (DS_CARD_TOTAL->IsEmpty()) {
+        DS_CARD_TOTAL->SetFiltered(false);
+        cardCursor = j;
+        break;
+      }
+      cardCursor = j + 1;
+      for (size_t k = holderCursor; k < HolderFooterRows.size(); ++k) {
+        DS_HOLDERS_TOTAL->SetFilter(card + " AND (HOLDER_ID_IN_LIST=" + IntToStr(static_cast<int>(k + 1)) + ")");
+        DS_HOLDERS_TOTAL->SetFiltered(true);
+        if (DS_HOLDERS_TOTAL->IsEmpty()) {
+          DS_HOLDERS_TOTAL->SetFiltered(false);
+          holderCursor = k;
+          break;
+        }
+        holderCursor = k + 1;
+        holderRows += InsertTotals(Sheet, DS_HOLDERS_TOTAL, shifted(HolderFooterRows[k]));
+      }
+      cardRows += InsertTotals(Sheet, DS_CARD_TOTAL, shifted(CardFooterRows[j]));
+    }
+    DS_CLIENT_TOTAL->SetFilter("CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(c)));
+    DS_CLIENT_TOTAL->SetFiltered(true);
+    clientRows += InsertTotals(Sheet, DS_CLIENT_TOTAL, shifted(ClientFooterRows[c - 1]));
+  }
+}

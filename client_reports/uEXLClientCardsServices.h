@@ -1,0 +1,55 @@
+// TdmEXLClientCardsServices: report 22, "Обслуживания карт клиентов". The
+// servicings of each checked client's cards within the period, grouped by
+// client, card, holder (with the holders' history) and service; under every
+// holder, card and client one total row per service, inserted into the
+// built sheet where the footers stand.
+#pragma once
+
+#include <vector>
+
+#include "DBClient.h"
+#include "EXLReport.h"
+#include "Ora.h"
+#include "uEXLBaseAmountRep.h"
+
+class TdmEXLClientCardsServices : public TEXLBaseAmountRep {
+  ZK_CLASS(TdmEXLClientCardsServices, TEXLBaseAmountRep)
+
+ public:
+  TdmEXLClientCardsServices(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
+                            TDataSet* ADataSet, int X = 0, int Y = 0, int Z = 0);
+
+  void AfterCreate() override;
+  void Prepare() override;
+  TCustomOraQuery* GetWorkQuery() override { return ospGET_CLIENT_CARDS_SERVICES; }
+
+  bool UseHolderHistory = false;
+  bool ShowContract = false;
+
+  TEXLReport* ExlRep;
+  TOraStoredProc* ospGET_CLIENT_CARDS_SERVICES;
+  TClientDataSet* DS_CLIENT_TOTAL;
+  TClientDataSet* DS_CARD_TOTAL;
+  TClientDataSet* DS_HOLDERS_TOTAL;
+
+  int ClientCount = 0, CardCount = 0, HolderCount = 0;
+
+ protected:
+  void AddResFields() override;
+  void SetItemParams(TDBItem* Item) override;
+  void ProcessItemData(TDBItem* Item) override;
+
+ private:
+  void ExlRepBeforeBuild(TEXLReport* Sender);
+  void ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
+                        int TemplateRow);
+  void ExlRepAfterBuild(TWorksheet& Sheet);
+  // The rows of the filtered totals set at FirstRow on, one per service;
+  // returns the rows inserted.
+  int InsertTotals(TWorksheet& Sheet, TClientDataSet* Totals, int FirstRow);
+
+  TEXLReportBand* HolderFooterBand = nullptr;
+  TEXLReportBand* CardFooterBand = nullptr;
+  TEXLReportBand* ClientFooterBand = nullptr;
+  std::vector<int> HolderFooterRows, CardFooterRows, ClientFooterRows;
+};
