@@ -161,6 +161,12 @@ const char* const RebateTariffFixOptions =
 const char* const RebateTariffOutletOptions =
     " --check all --set rdgrpTypeDetailForPOS=0 --set rdgrpTypeDetailForService=0";
 
+// The acts of sale with the card holders, a page per client, the accounting
+// service names and act 2's lines by outlet.
+const char* const ClientActOptions =
+    " --check all --set chkShowCardHolder=1 --set chkShowCardHolder2=1 --set chkShowCardHolders=1"
+    " --set CB_ClientNewPage=1 --set chkUseBuxServiceName2=1 --set chkGroupByPOS=1 --set chkIsRound=0";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -267,6 +273,8 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 30, GeneralFirmsOptions},
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
     {"ClientDesk", 6, ClientControlOptions},
+    {"ClientDesk", 31, ClientActOptions}, {"ClientDesk", 59, ClientActOptions},
+    {"ClientDesk", 66, ClientActOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
