@@ -38,6 +38,8 @@
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
 #include "uEXLSmallFormatCashsCardClnt.h"
+#include "uCertificateActOfSelling2.h"
+#include "uCertificateActOfSelling3.h"
 #include "uPaySheet.h"
 #include "uPurseTurnoverOfClient.h"
 #include "uTransactionOfServices.h"
@@ -370,6 +372,48 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 60: module = NewModule<TdmEXLClientServicesTrn>(this, result); break;
+    case 31: {
+      auto* m = NewModule<TdmCertificateActOfSelling>(this, result);
+      m->ShowClientsWithoutTrn = Check("chkCertificateActOfSellingEmpty")->Checked();
+      m->ClientNewPage = ClientNewPage();
+      m->UseBuxServiceName = Check("chkUseBuxServiceName")->Checked() ? 1 : 0;
+      m->UnnAsInn = Check("chkINN")->Checked() ? 1 : 0;
+      m->IsRound = Check("chkIsRound")->Checked() ? 1 : 0;
+      m->OnlyCurrentClientCards = Check("chkCurrentClientCards")->Checked() ? 1 : 0;
+      m->ShowMFO = Check("chkMFO")->Checked() ? 1 : 0;
+      m->ShowCardHolder = Check("chkShowCardHolder")->Checked();
+      m->ShowDiscountVat = Check("chkShowDiscountVat")->Checked() && Check("chkShowDiscountVat")->Visible();
+      m->CalcDiscDiffTarif = Check("chkDiscAsClientTarDif")->Checked() ? 1 : 0;
+      module = m;
+      break;
+    }
+    case 59: {
+      auto* m = NewModule<TdmCertificateActOfSelling2>(this, result);
+      m->ShowClientsWithoutTrn = Check("chkCertificateActOfSellingEmpty2")->Checked();
+      m->UseBuxServiceName = Check("chkUseBuxServiceName2")->Checked() ? 1 : 0;
+      m->UnnAsInn = Check("chkINN2")->Checked() ? 1 : 0;
+      m->IsRound = Check("chkIsRound2")->Checked() ? 1 : 0;
+      m->OnlyCurrentClientCards = Check("chkCurrentClientCards2")->Checked() ? 1 : 0;
+      m->ShowMFO = Check("chkMFO2")->Checked() ? 1 : 0;
+      m->ShowCardHolder = Check("chkShowCardHolder2")->Checked();
+      m->ShowDiscountVat = Check("chkShowDiscountVat2")->Checked() && Check("chkShowDiscountVat2")->Visible();
+      m->GroupByPOS = Check("chkGroupByPOS")->Checked();
+      module = m;
+      break;
+    }
+    case 66: {
+      auto* m = NewModule<TdmCertificateActOfSelling3>(this, result);
+      m->ShowClientsWithoutTrn = Check("chkShowClientsWithoutTrns")->Checked();
+      m->ClientNewPage = ClientNewPage();
+      m->UseBuxServiceName = Check("chkShowAccSrvNames")->Checked() ? 1 : 0;
+      m->OnlyCurrentClientCards = Check("chkIncOnlyCurCards")->Checked() ? 1 : 0;
+      m->ShowCardHolder = Check("chkShowCardHolders")->Checked();
+      m->ShowDiscountVat = Check("chkShowVATDiscount")->Checked() && Check("chkShowVATDiscount")->Visible();
+      m->CalcDiscDiffTarif = Check("chkCalcDiscountAsTarifDif")->Checked() ? 1 : 0;
+      m->ReportFooter = PageControl<TMemo>("mmoReportFooter")->Lines().Text();
+      module = m;
+      break;
+    }
     case 30: module = NewModule<TdmPaySheet>(this, result); break;
     case 32: module = NewModule<TdmEXNoRealizeAccountRest>(this, result); break;
     case 24: {

@@ -21,11 +21,15 @@ VARIABLE MB_JOBTITLE VARCHAR2 := 'Главный бухгалтер';
 VARIABLE MANAGER VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJNOSTI = 'Директор');
 VARIABLE MAINBUH VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJNOSTI = 'Главный бухгалтер');
 
--- The issuer record of the report headers.
+-- The issuer record of the report headers, with its chief accountant, its
+-- city (the setting EMITENT_CITY) and the client number of its own firm (the
+-- setting ID_FIRMY; 0 for none).
 FUNCTION INF_EMITENT RETURN CURSOR
 BEGIN
   RETURN SELECT e.ID AS EMITENT, e.FIRM_NAME, e.SHORT_NAME, e.ADDRESS, e.INN, e.KPP, e.BIC,
-                e.SETTL_ACCOUNT, e.PHONE, e.E_MAIL, :MARK AS MARK
+                e.SETTL_ACCOUNT, e.PHONE, e.E_MAIL, :MARK AS MARK,
+                :MAINBUH AS mainbuh, COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS city,
+                COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'ID_FIRMY'), 0) AS id_firmy
          FROM EMITENT e
          WHERE e.ID = :EMITENT;
 END;
@@ -66,7 +70,9 @@ VARIABLE PIN_VIEW INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTIN
 -- A client's details for documents: name, tax numbers, address and its
 -- consignee (another_client_id, 0 when the client receives itself) with the
 -- consignee's requisites (the centre keeps one other firm per client: it is
--- the consignee and, with P_ANOTHER_IS_BUYER = 1, the buyer).
+-- the consignee and, with P_ANOTHER_IS_BUYER = 1, the buyer); its phone,
+-- note, country, city and bank are not kept (empty), its settlement account
+-- is its money account.
 FUNCTION INF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_ANOTHER_IS_BUYER IN FLOAT, P_IS_BELAR IN FLOAT)
   RETURN CURSOR
 BEGIN
@@ -75,7 +81,14 @@ BEGIN
                 a.NAME AS another_client_name, a.NAME_FOR_REPORT AS another_name_for_report,
                 a.ADRESS AS another_client_address, a.INN AS another_client_inn, a.KPP AS another_client_kpp,
                 a.OKPO AS another_client_okpo, CAST(NULL AS VARCHAR(40)) AS another_client_phone,
-                CAST(NULL AS VARCHAR(40)) AS another_client_fax
+                CAST(NULL AS VARCHAR(40)) AS another_client_fax,
+                CAST(NULL AS VARCHAR(40)) AS client_phone,
+                COALESCE('р/с ' || (SELECT MIN(b.NUM) FROM ACCOUNT b WHERE b.ID_CLIENT = c.ID AND b.ID_SERVICE = 1), '')
+                  AS client_desc_bank,
+                CAST(NULL AS VARCHAR(255)) AS client_primechanie, CAST(NULL AS VARCHAR(100)) AS country,
+                CAST(NULL AS VARCHAR(100)) AS city,
+                (SELECT MIN(b.NUM) FROM ACCOUNT b WHERE b.ID_CLIENT = c.ID AND b.ID_SERVICE = 1) AS client_sett_acc,
+                CAST(NULL AS VARCHAR(255)) AS client_bank_name
          FROM CLIENT c
          LEFT JOIN CLIENT_CONSIGNEE cc ON cc.ID_CLIENT = c.ID
          LEFT JOIN CLIENT a ON a.ID = cc.ID_CONSIGNEE

@@ -168,6 +168,12 @@ const char* const ClientCardOperationOptions =
     " --set chbIsServicesTotal=1 --set chbEXLCardClientsOperationsShowNDS=1"
     " --set chbEXLCardClientsOperationsShowDiscount=1 --set chkUseHolderHistory=1 --set chbEmployee=1";
 
+// The acts of sale with the card holders, a page per client, the accounting
+// service names and act 2's lines by outlet.
+const char* const ClientActOptions =
+    " --check all --set chkShowCardHolder=1 --set chkShowCardHolder2=1 --set chkShowCardHolders=1"
+    " --set CB_ClientNewPage=1 --set chkUseBuxServiceName2=1 --set chkGroupByPOS=1 --set chkIsRound=0";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -276,6 +282,8 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 6, ClientControlOptions},
     {"ClientDesk", 22, ClientCardOperationOptions}, {"ClientDesk", 21, ClientCardOperationOptions},
     {"ClientDesk", 20, ClientCardOperationOptions}, {"ClientDesk", 14, ClientCardOperationOptions},
+    {"ClientDesk", 31, ClientActOptions}, {"ClientDesk", 59, ClientActOptions},
+    {"ClientDesk", 66, ClientActOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
