@@ -161,6 +161,14 @@ const char* const RebateTariffFixOptions =
 const char* const RebateTariffOutletOptions =
     " --check all --set rdgrpTypeDetailForPOS=0 --set rdgrpTypeDetailForService=0";
 
+// ClientDesk's client documents: the act with itemised services, the goods
+// release form unrounded with its codes; the limits of February by holder
+// with both summaries, every fixed-price contract.
+const char* const ClientDocumentOptions =
+    " --check all --set RadioGroupSERVICE=1 --set chkRoundVatSumPrice=0 --set edtOKED=0123456"
+    " --set dtpTurnoverByLimitPeriod=15.02.2024 --set chkGroupByCardHolder=1 --set chkShowClientSummary=1"
+    " --set chkShowHolderSummary=1 --set chkShowContractWithoutTrn=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -267,6 +275,8 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 30, GeneralFirmsOptions},
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
     {"ClientDesk", 6, ClientControlOptions},
+    {"ClientDesk", 35, ClientDocumentOptions}, {"ClientDesk", 29, ClientDocumentOptions},
+    {"ClientDesk", 49, ClientDocumentOptions}, {"ClientDesk", 46, ClientDocumentOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
