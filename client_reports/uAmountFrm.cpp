@@ -775,7 +775,8 @@ void TAmountFrm::AppendReportRecord(TDataSet* Row, const Variant& GroupID, const
   DS_TempReport->FieldByName("RCHECK")->SetAsString("+");
   DS_TempReport->FieldByName("id_group")->SetValue(GroupID);
   DS_TempReport->FieldByName("name_group")->SetAsString(GroupName);
-  if (TField* sign = Row->FindField("SIGN_PERSON"))
+  // A client without a signer chosen keeps a null signer (the centre's default decides).
+  if (TField* sign = Row->FindField("SIGN_PERSON"); sign && !Trim(sign->AsString()).empty())
     DS_TempReport->FieldByName("SIGN_PERSON")->SetAsInteger(StrToIntDef(Trim(sign->AsString()), 0));
   DS_TempReport->Post();
 }

@@ -66,6 +66,10 @@
 #include "uEXLCardClientsOperations.h"
 #include "uEXLStatClientCard.h"
 #include "EXLCardEPFPRep.h"
+#include "uEXLAmountActReport.h"
+#include "uTurnoverForBLUBlank.h"
+#include "uEXLTurnoverByLimit.h"
+#include "uEXLTurnoverByContract.h"
 
 namespace {
 
@@ -687,6 +691,51 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 14: module = NewModule<TEXLCardEPFP>(this, result); break;
+    case 35: {
+      auto* m = NewModule<TfrmEXLAmountActReport>(this, result);
+      const int services = Radio("RadioGroupSERVICE")->ItemIndex();
+      const bool cardPurses = Check("CheckBoxNotONLYACCOUNT")->Checked();
+      m->ServiceDetail = services == 1;
+      m->ByDocuments = services == 2;
+      m->OnlyAccount = !cardPurses;
+      m->UseCorr = Check("CheckBoxUSE_CORR")->Checked();
+      m->UseBuzzOp = Check("chkUseBadOP_ACT")->Checked();
+      m->UseFCRest = Check("chkUseFCRest_ACT")->Checked();
+      m->ShowCredit = cardPurses && Check("chkShowCreditCard")->Checked();
+      m->NotAdvPayInv = Check("chbNotAdvPayInvoice")->Checked();
+      module = m;
+      break;
+    }
+    case 29: {
+      auto* m = NewModule<TdmTurnoverForBLUBlank>(this, result);
+      m->UseBuxServiceName = Check("chkBluBankUseBuxServiceName")->Checked() ? 1 : 0;
+      m->IsRound = Check("chkRoundVatSumPrice")->Checked();
+      m->OKEDText = PageControl<TEdit>("edtOKED")->Text();
+      m->LicenseText = PageControl<TEdit>("edtLicense")->Text();
+      module = m;
+      break;
+    }
+    case 49: {
+      auto* m = NewModule<TEXLTurnoverByLimit>(this, result);
+      m->LimitMonth = PageControl<TDateTimePicker>("dtpTurnoverByLimitPeriod")->DateTime();
+      m->GroupByCardHolder = Check("chkGroupByCardHolder")->Checked();
+      m->ShowClientSummary = Check("chkShowClientSummary")->Checked();
+      // Holder totals only while the cards are grouped by holder.
+      m->ShowHolderSummary = m->GroupByCardHolder && Check("chkShowHolderSummary")->Checked();
+      m->UseEKPurses = Check("chkUseEKPurses")->Checked();
+      module = m;
+      break;
+    }
+    case 46: {
+      auto* m = NewModule<TEXLTurnoverByContract>(this, result);
+      m->ShowContractPay = Check("chkShowContractPay")->Checked();
+      m->ShowContractTotal = Check("chkShowContractTotal")->Checked();
+      m->PrepaymentType = std::max(0, Radio("rgContractPrepaymentType")->ItemIndex());
+      m->ShowAmountTotal = Check("chkShowAmountTotal")->Checked();
+      m->WithoutTrn = Check("chkShowContractWithoutTrn")->Checked();
+      module = m;
+      break;
+    }
     default: break;
   }
   if (!module) {

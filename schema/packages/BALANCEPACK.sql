@@ -1202,11 +1202,14 @@ END;
 -- gives each payment its own line with its document. IN_SALDO + the
 -- credits - the debits = SALDO. The centre books no corrections, fixed-price
 -- balances or card credit, so PUSE_CORR, P_USE_FC_REST and P_SHOW_CREDIT
--- change nothing; postponed top-ups move no money (P_USE_BUZZ_OP).
+-- change nothing; postponed top-ups move no money (P_USE_BUZZ_OP). The
+-- movements hold no invoices, so P_NOT_ADVPAY_INV (leave out the invoices
+-- on advance payments; unset by the callers that do not know it) changes
+-- nothing either.
 PROCEDURE GET_CLIENT_ACT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PONLYACCOUNT IN FLOAT, PSERVICE_DETAIL IN FLOAT,
                          PDOCUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_USE_BUZZ_OP IN FLOAT,
                          P_USE_FC_REST IN FLOAT, IN_SALDO OUT FLOAT, SALDO OUT FLOAT, DATASET OUT CURSOR,
-                         PUSE_CORR IN FLOAT, P_SHOW_CREDIT IN FLOAT)
+                         PUSE_CORR IN FLOAT, P_SHOW_CREDIT IN FLOAT, P_NOT_ADVPAY_INV IN FLOAT)
 BEGIN
   SELECT ROUND(COALESCE(SUM(CASE WHEN x.DATEOF < :PDATEOFSTART THEN
                         x.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE x.CARD END END), 0), 2),
@@ -2274,6 +2277,132 @@ END;
 PROCEDURE SET_USE_FC_REST(P_USE_FC_REST IN FLOAT)
 BEGIN
   NULL;
+END;
+
+-- The goods release form: the client's servicings of the period by whether
+-- the outlet's issuer is a partner (is_foreign_emitent 1) or the centre,
+-- kind of service (SERVICE_ACCOUNTING; oil products at the basic VAT rate
+-- for a service without a record), service and price. Prices contain VAT:
+-- price and after_sumprice are without it, vat_sumprice is what the client
+-- pays, discount what it saved against the outlet's price; quantities and
+-- costs as released (a sale positive, a return negative), whatever sign the
+-- centre shows its turnovers with. Rounding to whole numbers (IS_ROUND) is
+-- left to the form.
+FUNCTION TURNOVER_FOR_BLU_BLANK(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                IS_ROUND IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT q.service_type_id, q.is_foreign_emitent, q.service_id, q.sname, q.service_name, q.service_unit,
+                q.service_vat, ROUND(SUM(q.AMOUNT), 3) AS amount,
+                ROUND(q.AFTER_PRICE * 100 / (100 + q.service_vat), 2) AS price,
+                ROUND(SUM(q.AFTER_SUMPRICE) * 100 / (100 + q.service_vat), 2) AS after_sumprice,
+                ROUND(SUM(q.POS_DISCOUNT), 2) AS discount, ROUND(SUM(q.AFTER_SUMPRICE), 2) AS vat_sumprice,
+                q.is_physic
+         FROM (SELECT COALESCE(a.ID_TYPE, 1) AS service_type_id,
+                      CASE WHEN v.IS_OWN_POS = 1 THEN 0 ELSE 1 END AS is_foreign_emitent,
+                      v.ID_SERVICE AS service_id, COALESCE(a.BUX_NAME, v.SERVICE_NAME) AS sname,
+                      v.SERVICE_NAME AS service_name, s.MEASUREMENT AS service_unit,
+                      COALESCE(a.VAT, 20) AS service_vat, COALESCE(a.IS_PHYSIC, 1) AS is_physic,
+                      v.AFTER_PRICE, g.SGN * v.AMOUNT AS AMOUNT, g.SGN * v.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+                      g.SGN * v.POS_DISCOUNT AS POS_DISCOUNT
+               FROM V_SERVICING_TRN v
+               JOIN SERVICE s ON s.ID = v.ID_SERVICE
+               LEFT JOIN SERVICE_ACCOUNTING a ON a.ID_SERVICE = v.ID_SERVICE
+               CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                           WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) g
+               WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+         GROUP BY q.service_type_id, q.is_foreign_emitent, q.service_id, q.sname, q.service_name, q.service_unit,
+                  q.service_vat, q.AFTER_PRICE, q.is_physic
+         ORDER BY q.is_foreign_emitent, q.service_type_id, q.service_id, q.AFTER_PRICE;
+END;
+
+-- The limits on the client's cards (CARD_LIMIT_SET) and what the period's
+-- servicings of the card and service (returns less) used of each: the quantity for a
+-- quantity limit (type 1), what the client paid for a sum limit (type 2,
+-- whose LIMIT_SUM is the limit itself); LIMIT_REST the limit less what was
+-- used. Purse limits only with P_USE_EK_PURSES = 1.
+PROCEDURE GET_TURNOVER_BY_LIMIT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                P_USE_EK_PURSES IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT CAST(k.GRAFNUM AS NUMERIC) AS CARD_NUMBER, k.OWNER AS CARD_HOLDER, l.KIND_LIMIT,
+           CASE WHEN l.KIND_LIMIT = 0 THEN 'Общий лимит' WHEN l.IS_PURSE = 1 THEN 'Лимит кошелька'
+                ELSE 'Лимит по услуге' END AS KIND_LIMIT_STR,
+           l.TYPE_LIMIT, CASE WHEN l.TYPE_LIMIT = 1 THEN 'Количество в месяц' ELSE 'Сумма в месяц' END AS TYPE_LIMIT_STR,
+           l.ID_SERVICE AS SERVICE_ID, s.NAME AS SERVICE_NAME, l.LIMIT_VALUE AS "LIMIT",
+           CASE WHEN l.TYPE_LIMIT = 2 THEN l.LIMIT_VALUE ELSE 0 END AS LIMIT_SUM,
+           ROUND(COALESCE(CASE WHEN l.TYPE_LIMIT = 1 THEN r.Q ELSE r.S END, 0), 2) AS REALIZED,
+           ROUND(l.LIMIT_VALUE - COALESCE(CASE WHEN l.TYPE_LIMIT = 1 THEN r.Q ELSE r.S END, 0), 2) AS LIMIT_REST
+    FROM CARD_LIMIT_SET l
+    JOIN CARD k ON k.ID = l.ID_CARD
+    JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    JOIN SERVICE s ON s.ID = l.ID_SERVICE
+    LEFT JOIN (SELECT t.ID_CARD, t.ID_SERVICE, SUM(t.AMOUNT) AS Q, SUM(t.AFTER_SUMPRICE) AS S
+               FROM TRN t
+               WHERE t.ID_CLIENT = :PID_CLIENT AND t.OPERATION IN (1, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+               GROUP BY t.ID_CARD, t.ID_SERVICE) r ON r.ID_CARD = l.ID_CARD AND r.ID_SERVICE = l.ID_SERVICE
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+      AND (l.IS_PURSE = 0 OR COALESCE(:P_USE_EK_PURSES, 0) = 1)
+    ORDER BY k.GRAFNUM, l.KIND_LIMIT, l.ID_SERVICE, l.TYPE_LIMIT, l.ID;
+END;
+
+-- The client's fixed-price contracts in force in the period, a row per
+-- service and price of a contract: what its balances (FP_CONTRACT_ITEM)
+-- bought (OFP_*: records of the balances net of rests moved between them),
+-- what was sold from them up to the period's end (*_SERVED), the rest, what
+-- was sold within the period (RLZ_*), and the quantities sold on the
+-- period's last day, in its last week (from Monday) and in the month before
+-- its end (ALARM_*). PPREPAYMENT 1..3 keeps the
+-- contracts of that kind of prepayment (0 all); without PWITHOUT_TRN = 1
+-- only contracts with sales in the period.
+PROCEDURE GET_TURNOVER_BY_CONTRACT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                   PPREPAYMENT IN FLOAT, PWITHOUT_TRN IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT q.CONTRACT_NUM, q.CONTRACT_GUID, q.CONTRACT_DATE_BEGIN, q.CONTRACT_DATE_END, q.CONTRACT_SUM,
+           q.CONTRACT_PAYMENT, q.PAYD_SUMM, q.ID_SERVICE, q.SERVICE_NAME, q.OFP_PRICE,
+           ROUND(SUM(q.BOUGHT), 3) AS OFP_AMOUNT, ROUND(SUM(q.BOUGHT_SUM), 2) AS OFP_SUMM,
+           ROUND(SUM(q.SERVED_SUM), 2) AS OFP_SUMM_SERVED, ROUND(SUM(q.SERVED), 3) AS OFP_AMOUNT_SERVED,
+           ROUND(SUM(q.BOUGHT_SUM - q.SERVED_SUM), 2) AS OFP_SUMM_REST, ROUND(SUM(q.BOUGHT - q.SERVED), 3) AS OFP_AMOUNT_REST,
+           ROUND(SUM(q.RLZ), 3) AS RLZ_AMOUNT, ROUND(SUM(q.RLZ_SUM), 2) AS RLZ_SUMM,
+           ROUND(SUM(q.LAST_DAY), 3) AS ALARM_DAY, ROUND(SUM(q.LAST_WEEK), 3) AS ALARM_WEEK,
+           ROUND(SUM(q.LAST_MONTH), 3) AS ALARM_MONTH, q.NOT_PAYMENT
+    FROM (SELECT f.NUM AS CONTRACT_NUM, f.GUID AS CONTRACT_GUID, f.DATE_BEGIN AS CONTRACT_DATE_BEGIN,
+                 f.DATE_END AS CONTRACT_DATE_END, f.SUMMA AS CONTRACT_SUM, f.PAYMENT AS CONTRACT_PAYMENT,
+                 f.PAYD_SUMM, f.SUMMA - f.PAYD_SUMM AS NOT_PAYMENT, b.ID_SERVICE, s.NAME AS SERVICE_NAME,
+                 b.PRICE AS OFP_PRICE, b.BOUGHT, b.BOUGHT_SUM,
+                 COALESCE(x.SERVED, 0) AS SERVED, COALESCE(x.SERVED_SUM, 0) AS SERVED_SUM,
+                 COALESCE(x.RLZ, 0) AS RLZ, COALESCE(x.RLZ_SUM, 0) AS RLZ_SUM,
+                 COALESCE(x.LAST_DAY, 0) AS LAST_DAY, COALESCE(x.LAST_WEEK, 0) AS LAST_WEEK,
+                 COALESCE(x.LAST_MONTH, 0) AS LAST_MONTH
+          FROM FP_CONTRACT f
+          JOIN CLIENT c ON c.ID = f.ID_CLIENT
+          JOIN FP_CONTRACT_ITEM i ON i.CONTRACT_GUID = f.GUID
+          JOIN (SELECT r.LINK_GUID, MIN(r.ID_SERVICE) AS ID_SERVICE, MIN(r.PRICE) AS PRICE,
+                       SUM(r.AMOUNT) AS BOUGHT, SUM(r.SUMMA) AS BOUGHT_SUM
+                FROM FP_BALANCE_RECORD r
+                WHERE r.ID_CLIENT = :PID_CLIENT AND r.DATE_TRN <= :PDATEOFEND
+                GROUP BY r.LINK_GUID) b ON b.LINK_GUID = i.LINK_GUID
+          JOIN SERVICE s ON s.ID = b.ID_SERVICE
+          LEFT JOIN (SELECT e.LINK_GUID, SUM(e.AMOUNT) AS SERVED, SUM(e.SUMMA) AS SERVED_SUM,
+                            SUM(CASE WHEN e.DATEOF >= :PDATEOFSTART THEN e.AMOUNT ELSE 0 END) AS RLZ,
+                            SUM(CASE WHEN e.DATEOF >= :PDATEOFSTART THEN e.SUMMA ELSE 0 END) AS RLZ_SUM,
+                            SUM(CASE WHEN e.DATEOF >= TRUNC(:PDATEOFEND) THEN e.AMOUNT ELSE 0 END) AS LAST_DAY,
+                            SUM(CASE WHEN e.DATEOF >= TRUNC(:PDATEOFEND, 'IW') THEN e.AMOUNT ELSE 0 END) AS LAST_WEEK,
+                            SUM(CASE WHEN e.DATEOF > ADD_MONTHS(:PDATEOFEND, -1) THEN e.AMOUNT ELSE 0 END) AS LAST_MONTH
+                     FROM FP_BALANCE_SALE e
+                     WHERE e.DATEOF <= :PDATEOFEND
+                     GROUP BY e.LINK_GUID) x ON x.LINK_GUID = i.LINK_GUID
+          WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+            AND f.DATE_BEGIN <= :PDATEOFEND AND (f.DATE_END IS NULL OR f.DATE_END >= :PDATEOFSTART)
+            AND (COALESCE(:PPREPAYMENT, 0) = 0 OR f.PREPAYMENT_TYPE = :PPREPAYMENT)
+            AND (COALESCE(:PWITHOUT_TRN, 0) = 1 OR EXISTS (
+                   SELECT 1 FROM FP_CONTRACT_ITEM j JOIN FP_BALANCE_SALE t ON t.LINK_GUID = j.LINK_GUID
+                   WHERE j.CONTRACT_GUID = f.GUID AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND))) q
+    GROUP BY q.CONTRACT_NUM, q.CONTRACT_GUID, q.CONTRACT_DATE_BEGIN, q.CONTRACT_DATE_END, q.CONTRACT_SUM,
+             q.CONTRACT_PAYMENT, q.PAYD_SUMM, q.NOT_PAYMENT, q.ID_SERVICE, q.SERVICE_NAME, q.OFP_PRICE
+    ORDER BY q.CONTRACT_DATE_BEGIN, q.CONTRACT_NUM, q.CONTRACT_GUID, q.ID_SERVICE, q.OFP_PRICE;
 END;
 
 -- The lines of a client's act of sale: every servicing and return on its

@@ -26,6 +26,10 @@
 #include "uEXLClientCardsServices.h"
 #include "uEXLStatClientCard.h"
 #include "uPurseTurnoverOfClient.h"
+#include "uEXLAmountActReport.h"
+#include "uEXLTurnoverByLimit.h"
+#include "uEXLTurnoverByContract.h"
+#include "uTurnoverForBLUBlank.h"
 #include "ufmSetSignPerson.h"
 
 namespace {
@@ -432,12 +436,11 @@ TEST_F(AmountWindowTest, TopUpsChooseThePurseTurnoverOverTheCardExpense) {
   EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
 }
 
-TEST_F(AmountWindowTest, ReportsOfLaterBuildsAreListedAsNotCreated) {
-  EXPECT_EQ(Form(49), nullptr);
-  EXPECT_EQ(Form(46), nullptr);
-  ASSERT_EQ(Window->Results().List(rrkNotCreated).Count(), 2);
-  EXPECT_NE(Window->Results().List(rrkNotCreated)[0].find("TEXLTurnoverByLimit"), std::string::npos);
-  EXPECT_NE(Window->Results().List(rrkNotCreated)[1].find("TEXLTurnoverByContract"), std::string::npos);
+// The turnovers by limits and by contracts are created, no longer listed as not created.
+TEST_F(AmountWindowTest, TurnoversByLimitsAndContractsAreCreated) {
+  EXPECT_NE(Form(49), nullptr);
+  EXPECT_NE(Form(46), nullptr);
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
 }
 
 // "Только итоги" chooses the module of the prices by total.
@@ -597,6 +600,67 @@ TEST_F(AmountWindowTest, CardOperationReportsTakeTheirPagesOptions) {
   }
   IEXLReportDMPtr purses = Form(14);
   EXPECT_NE(dynamic_cast<TEXLCardEPFP*>(purses.get()), nullptr);
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
+}
+
+// The documents' and the limits' page options reach their modules: the act's
+// services radio group as two flags, the card credit only with the purses
+// counted, the form's codes, the limit month and the holder totals only
+// while grouping by holder.
+TEST_F(AmountWindowTest, DocumentAndLimitOptionsReachTheirModules) {
+  struct TActCase {
+    int Services;
+    bool Purses, Credit;
+    bool Detail, ByDocuments, OnlyAccount, ShowCredit;
+  } acts[] = {{0, true, true, false, false, false, true},
+              {1, false, true, true, false, true, false},
+              {2, true, false, false, true, false, false}};
+  for (const TActCase& c : acts) {
+    Window->Radio("RadioGroupSERVICE")->SetItemIndex(c.Services);
+    Window->Check("CheckBoxNotONLYACCOUNT")->SetChecked(c.Purses);
+    Window->Check("chkShowCreditCard")->SetChecked(c.Credit);
+    Window->Check("chbNotAdvPayInvoice")->SetChecked(true);
+    IEXLReportDMPtr report = Form(35);
+    ASSERT_NE(report, nullptr);
+    auto* act = dynamic_cast<TfrmEXLAmountActReport*>(report.get());
+    ASSERT_NE(act, nullptr);
+    EXPECT_EQ(act->ServiceDetail, c.Detail) << c.Services;
+    EXPECT_EQ(act->ByDocuments, c.ByDocuments) << c.Services;
+    EXPECT_EQ(act->OnlyAccount, c.OnlyAccount) << c.Services;
+    EXPECT_EQ(act->ShowCredit, c.ShowCredit) << c.Services;
+    EXPECT_TRUE(act->NotAdvPayInv);
+    EXPECT_TRUE(act->UseCorr);
+  }
+  Window->Check("chkRoundVatSumPrice")->SetChecked(false);
+  Window->PageControl<TEdit>("edtOKED")->SetText("0123");
+  IEXLReportDMPtr report = Form(29);
+  ASSERT_NE(report, nullptr);
+  auto* form = dynamic_cast<TdmTurnoverForBLUBlank*>(report.get());
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->IsRound);
+  EXPECT_EQ(form->OKEDText, "0123");
+  for (bool grouped : {false, true}) {
+    Window->Check("chkGroupByCardHolder")->SetChecked(grouped);
+    Window->Check("chkShowHolderSummary")->SetChecked(true);
+    Window->PageControl<TDateTimePicker>("dtpTurnoverByLimitPeriod")->SetDateTime(EncodeDate(2024, 2, 15));
+    report = Form(49);
+    ASSERT_NE(report, nullptr);
+    auto* limits = dynamic_cast<TEXLTurnoverByLimit*>(report.get());
+    ASSERT_NE(limits, nullptr);
+    EXPECT_EQ(limits->ShowHolderSummary, grouped);
+    EXPECT_DOUBLE_EQ(limits->LimitMonth.Value, EncodeDate(2024, 2, 15).Value);
+  }
+  Window->Radio("rgContractPrepaymentType")->SetItemIndex(2);
+  Window->Check("chkShowContractWithoutTrn")->SetChecked(true);
+  Window->Check("chkShowContractPay")->SetChecked(false);
+  report = Form(46);
+  ASSERT_NE(report, nullptr);
+  auto* contracts = dynamic_cast<TEXLTurnoverByContract*>(report.get());
+  ASSERT_NE(contracts, nullptr);
+  EXPECT_EQ(contracts->PrepaymentType, 2);
+  EXPECT_TRUE(contracts->WithoutTrn);
+  EXPECT_FALSE(contracts->ShowContractPay);
+  EXPECT_TRUE(contracts->ShowContractTotal);
   EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
 }
 

@@ -174,6 +174,14 @@ const char* const ClientActOptions =
     " --check all --set chkShowCardHolder=1 --set chkShowCardHolder2=1 --set chkShowCardHolders=1"
     " --set CB_ClientNewPage=1 --set chkUseBuxServiceName2=1 --set chkGroupByPOS=1 --set chkIsRound=0";
 
+// ClientDesk's client documents: the act with itemised services, the goods
+// release form unrounded with its codes; the limits of February by holder
+// with both summaries, every fixed-price contract.
+const char* const ClientDocumentOptions =
+    " --check all --set RadioGroupSERVICE=1 --set chkRoundVatSumPrice=0 --set edtOKED=0123456"
+    " --set dtpTurnoverByLimitPeriod=15.02.2024 --set chkGroupByCardHolder=1 --set chkShowClientSummary=1"
+    " --set chkShowHolderSummary=1 --set chkShowContractWithoutTrn=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -284,6 +292,8 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 20, ClientCardOperationOptions}, {"ClientDesk", 14, ClientCardOperationOptions},
     {"ClientDesk", 31, ClientActOptions}, {"ClientDesk", 59, ClientActOptions},
     {"ClientDesk", 66, ClientActOptions},
+    {"ClientDesk", 35, ClientDocumentOptions}, {"ClientDesk", 29, ClientDocumentOptions},
+    {"ClientDesk", 49, ClientDocumentOptions}, {"ClientDesk", 46, ClientDocumentOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

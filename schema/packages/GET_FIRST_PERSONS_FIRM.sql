@@ -1,0 +1,12 @@
+-- A client firm's general director and chief accountant, their positions
+-- and names, as its documents name them (CLIENT_FIRST_PERSON); empty texts
+-- for a firm that has none recorded.
+PROCEDURE GET_FIRST_PERSONS_FIRM(PID_FIRM IN FLOAT, PNAME_FIRM IN VARCHAR2, GENDIRPOS OUT VARCHAR2,
+                                 GENDIRFIO OUT VARCHAR2, MAINBUHPOS OUT VARCHAR2, MAINBUHFIO OUT VARCHAR2)
+BEGIN
+  SELECT COALESCE(MAX(p.GENDIRPOS), ''), COALESCE(MAX(p.GENDIRFIO), ''), COALESCE(MAX(p.MAINBUHPOS), ''),
+         COALESCE(MAX(p.MAINBUHFIO), '')
+  INTO GENDIRPOS, GENDIRFIO, MAINBUHPOS, MAINBUHFIO
+  FROM CLIENT_FIRST_PERSON p
+  WHERE p.ID_CLIENT = :PID_FIRM;
+END;
