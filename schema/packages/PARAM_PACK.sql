@@ -171,3 +171,13 @@ BEGIN
                   AS use_additional_signatories
          FROM DUAL;
 END;
+
+-- The issuer's phone for letters.
+VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
+
+-- 1 when the service is a fuel (counted in litres), else 0.
+FUNCTION CHECK_FUEL_SERVICES(P_ID_SERVICE IN FLOAT) RETURN INTEGER
+BEGIN
+  RETURN COALESCE((SELECT CASE WHEN s.MEASUREMENT = 'л' THEN 1 ELSE 0 END FROM SERVICE s
+                   WHERE s.ID = :P_ID_SERVICE), 0);
+END;
