@@ -70,6 +70,9 @@
 #include "uTurnoverForBLUBlank.h"
 #include "uEXLTurnoverByLimit.h"
 #include "uEXLTurnoverByContract.h"
+#include "uEXLDocumentReturn.h"
+#include "uEXLAmountArrearsOnAccDate.h"
+#include "uEXLClientsCover.h"
 
 namespace {
 
@@ -733,6 +736,42 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->PrepaymentType = std::max(0, Radio("rgContractPrepaymentType")->ItemIndex());
       m->ShowAmountTotal = Check("chkShowAmountTotal")->Checked();
       m->WithoutTrn = Check("chkShowContractWithoutTrn")->Checked();
+      module = m;
+      break;
+    }
+    case 65: module = NewModule<TEXLDocumentClientReturn>(this, result); break;
+    case 63: {
+      auto* m = NewModule<TEXLAmountArrearsOnAccDateRep>(this, result);
+      // A memo's text without the line break after its last line.
+      auto memo = [this](const std::string& Name) {
+        std::string text = PageControl<TMemo>(Name)->Lines().Text();
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+        return text;
+      };
+      m->FDateOf = PageControl<TDateTimePicker>("dtmDateOf")->DateTime();
+      m->FSplitByRecords = GetSplitByRecords();
+      m->FPhrase0 = PageControl<TEdit>("edArrearsPhrase0")->Text();
+      m->FPhrase1 = memo("mmArrearsPhrase1");
+      m->FPhrase2 = memo("mmArrearsPhrase2");
+      m->FPhrase3 = memo("mmArrearsPhrase3");
+      m->FPhrase4 = memo("mmArrearsPhrase4");
+      m->FPhrase5 = memo("mmArrearsPhrase5");
+      m->FPhrase6 = memo("mmArrearsPhrase6");
+      m->FPhrase7 = memo("mmArrearsPhrase7");
+      m->FOtherHead = Check("chOthHead")->Checked();
+      m->FOtherBody = Check("chOthBody")->Checked() && Check("chOthBody")->Enabled();
+      module = m;
+      break;
+    }
+    case 61: {
+      auto* m = NewModule<TdmEXLClientsCover>(this, result);
+      m->SetOtherViewCover(Check("chOtherViewCover")->Checked());
+      m->SetFormatCover(PageControl<TComboBox>("chFormatCover")->ItemIndex());
+      m->FCodeStamp = Radio("rgrCodeStamp")->ItemIndex();
+      m->FWithTranzaction = Check("chWithTranzaction")->Checked();
+      m->FPrintDogovor = Check("chPrintDogovor")->Checked();
+      m->FPrintIDClient = Check("chPrintIDClient")->Checked();
+      m->FPometa = PageControl<TEdit>("edPometa")->Text();
       module = m;
       break;
     }

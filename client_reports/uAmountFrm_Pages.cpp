@@ -1045,8 +1045,10 @@ void TAmountFrm::SaveParamPages() {
   store(FormOwner, "NormOfFuelRate", Variant(PageControl<TCurrencyEdit>("nedNormOfFuelRate")->Value()));
   for (int i = 0; i <= 7; ++i) {
     const std::string name = i == 0 ? "edArrearsPhrase0" : "mmArrearsPhrase" + std::to_string(i);
-    store(FormOwner, "ArrearsPhrase" + std::to_string(i),
-          Variant(i == 0 ? PageControl<TEdit>(name)->Text() : PageControl<TMemo>(name)->Lines().Text()));
+    // A memo's text without the line break its last line ends with (the store takes no line breaks).
+    std::string text = i == 0 ? PageControl<TEdit>(name)->Text() : PageControl<TMemo>(name)->Lines().Text();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    store(FormOwner, "ArrearsPhrase" + std::to_string(i), Variant(text));
   }
   store(FormOwner, "OtherHead", Variant(Check("chOthHead")->Checked() ? "1" : "0"));
   store(FormOwner, "OtherBody", Variant(Check("chOthBody")->Checked() ? "1" : "0"));

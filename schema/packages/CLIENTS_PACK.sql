@@ -43,3 +43,63 @@ BEGIN
     GROUP BY x.ID_SERVICE, x.PRICE, s.NAME, s.MEASUREMENT
     ORDER BY s.NAME, x.ID_SERVICE, x.PRICE;
 END;
+
+-- The client's debts on a date for its debt notice: per service whose
+-- balance at P_DATE_OF is below zero, the balance in the service's units
+-- and in money (the money account from every change of it, goods accounts
+-- from their changes at their prices); with the client's manager and the
+-- manager's phone, its last contract (number, and date as dd.mm.yyyy) and
+-- its phone and fax.
+PROCEDURE ARREARS_ON_ACC_DATE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE,
+                              P_MANAGER_NAME OUT VARCHAR2, P_MANAGER_PHONE OUT VARCHAR2,
+                              P_CONTRACT_NUM OUT VARCHAR2, P_CONTRACT_DATE OUT VARCHAR2, P_PHONE OUT VARCHAR2,
+                              P_FAX OUT VARCHAR2, P_DATASET OUT CURSOR)
+BEGIN
+  P_MANAGER_NAME := (SELECT e.F_I_O FROM CLIENT_MANAGER m JOIN EMPLOYE e ON e.ID_CHELOVEKA = m.ID_CHELOVEKA
+                     WHERE m.ID_CLIENT = :P_CLIENT_ID);
+  P_MANAGER_PHONE := (SELECT COALESCE(m.PHONE, p.PHONE) FROM CLIENT_MANAGER m
+                      LEFT JOIN EMPLOYE_PHONE p ON p.ID_EMPLOYE = m.ID_CHELOVEKA
+                      WHERE m.ID_CLIENT = :P_CLIENT_ID);
+  P_CONTRACT_NUM := COALESCE((SELECT k.NUM FROM CONTRACT k
+                              WHERE k.ID = (SELECT MAX(l.ID) FROM CONTRACT l WHERE l.ID_CLIENT = :P_CLIENT_ID)),
+                             (SELECT c.DOGOVOR FROM CLIENT c WHERE c.ID = :P_CLIENT_ID));
+  P_CONTRACT_DATE := (SELECT TO_CHAR(k.DATE_BEGIN, 'DD.MM.YYYY') FROM CONTRACT k
+                      WHERE k.ID = (SELECT MAX(l.ID) FROM CONTRACT l WHERE l.ID_CLIENT = :P_CLIENT_ID));
+  P_PHONE := (SELECT p.PHONE FROM CLIENT_PHONE p WHERE p.ID_CLIENT = :P_CLIENT_ID);
+  P_FAX := (SELECT p.FAX FROM CLIENT_PHONE p WHERE p.ID_CLIENT = :P_CLIENT_ID);
+  OPEN P_DATASET FOR
+    SELECT x.ID_SERVICE AS service_id, s.NAME AS service_name, ROUND(x.AMOUNT, 3) AS balance_amount,
+           ROUND(x.SUMMA, 2) AS balance_sum
+    FROM (SELECT m.ID_SERVICE, SUM(m.ACC) AS AMOUNT, SUM(m.ACC) AS SUMMA
+          FROM V_CLIENT_MONEY_MOVE m
+          WHERE m.ID_CLIENT = :P_CLIENT_ID AND m.ID_SERVICE = 1 AND m.DATEOF <= :P_DATE_OF
+          GROUP BY m.ID_SERVICE
+          UNION ALL
+          SELECT a.ID_SERVICE, SUM(a.MARK * a.AMOUNT), SUM(a.MARK * a.AMOUNT * a.PRICE)
+          FROM ACCOUNT_MOVE a
+          WHERE a.ID_CLIENT = :P_CLIENT_ID AND a.ID_SERVICE <> 1 AND a.DATEOF <= :P_DATE_OF
+          GROUP BY a.ID_SERVICE) x
+    JOIN SERVICE s ON s.ID = x.ID_SERVICE
+    JOIN CLIENT c ON c.ID = :P_CLIENT_ID
+    WHERE c.WHO = :P_WHO AND ROUND(x.SUMMA, 2) < 0
+    ORDER BY x.ID_SERVICE;
+END;
+
+-- One envelope per postal address of the client (its own address when it
+-- has none recorded): the full name (the name for reports where there is
+-- one), the address, its postal code and the contract. With
+-- P_WITH_TRANZACTION 1 only a client serviced within the period gets
+-- envelopes.
+FUNCTION GET_CLIENTS_COVER(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_WITH_TRANZACTION IN FLOAT,
+                           P_BEGIN_DATE IN DATE, P_END_DATE IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT COALESCE(c.NAME_FOR_REPORT, c.NAME) AS CLIENT_FULLNAME,
+                COALESCE(a.ADDRESS, c.ADRESS) AS ADDRESS, a.ZIP AS ZIP_ADRESS, c.DOGOVOR
+         FROM CLIENT c
+         LEFT JOIN CLIENT_POST_ADDRESS a ON a.ID_CLIENT = c.ID
+         WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO
+           AND (COALESCE(:P_WITH_TRANZACTION, 0) = 0
+                OR EXISTS (SELECT 1 FROM V_SERVICING_TRN v
+                           WHERE v.ID_CLIENT = c.ID AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE))
+         ORDER BY a.ID;
+END;

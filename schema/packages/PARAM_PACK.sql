@@ -177,26 +177,15 @@ BEGIN
          FROM DUAL;
 END;
 
--- Who signs the reconciliation act for the centre: its head (0) or the
--- external signer (1) for a client that has no signer of its own, and the
--- external signer's position, name and ground (SETTING rows).
-VARIABLE EXT_SIGN_FOR_NEW_CLIENTS INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
-                                                       WHERE NAME = 'EXT_SIGN_FOR_NEW_CLIENTS'), 0);
-VARIABLE POSITION_EXT_SIGN VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'POSITION_EXT_SIGN'), '');
-VARIABLE FIO_EXT_SIGN VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'FIO_EXT_SIGN'), '');
-VARIABLE REASON_EXT_SIGN VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'REASON_EXT_SIGN'), '');
--- The chief accountant signing by power of attorney: on (1) or off, the
--- attorney's number, its day (a day number as text), the name of the one
--- who signs, and the document's own words before them.
-VARIABLE USE_ACCOUNTANT_BY_PROXY INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
-                                                      WHERE NAME = 'USE_ACCOUNTANT_BY_PROXY'), 0);
-VARIABLE ACCOUNTANT_BY_PROXY_NUM VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING
-                                                       WHERE NAME = 'ACCOUNTANT_BY_PROXY_NUM'), '');
-VARIABLE ACCOUNTANT_BY_PROXY_DATE VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING
-                                                        WHERE NAME = 'ACCOUNTANT_BY_PROXY_DATE'), '');
-VARIABLE ACCOUNTANT_BY_PROXY_NAME VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING
-                                                        WHERE NAME = 'ACCOUNTANT_BY_PROXY_NAME'), '');
-VARIABLE PROXY_DOC_TEXT VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'PROXY_DOC_TEXT'), '');
+-- The issuer's phone for letters.
+VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
+
+-- 1 when the service is a fuel (counted in litres), else 0.
+FUNCTION CHECK_FUEL_SERVICES(P_ID_SERVICE IN FLOAT) RETURN INTEGER
+BEGIN
+  RETURN COALESCE((SELECT CASE WHEN s.MEASUREMENT = 'л' THEN 1 ELSE 0 END FROM SERVICE s
+                   WHERE s.ID = :P_ID_SERVICE), 0);
+END;
 
 -- The employee running the report: job title, initials and last name
 -- (EMPLOYE_SHORT_NAME; the whole name as the last name without a record).

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -605,6 +606,173 @@ TEST_F(ClientDeskControlCatalogue, ClientDataLinesWithTheirCards) {
   int whole = 0;
   for (int row = 1; row <= s.LastRow; ++row) whole += s.At(row, 1) == "Адрес :" && addresses.count(s.At(row, 3));
   EXPECT_EQ(whole, static_cast<int>(addresses.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The client documents: the document return sheet, the debt notice with the
+// total debt in its third phrase, then with the table of services, and the
+// envelopes, standard and of the other kind.
+class ClientDeskDocuments : public ClientDeskControlCatalogue {
+ protected:
+  static void SetUpTestSuite() {
+    Home = fs::temp_directory_path() / ("zk_cd_documents_" + std::to_string(getpid()));
+    fs::remove_all(Home);
+    for (const char* folder : {"sheet", "total", "table", "cover", "other"}) fs::create_directories(Home / folder);
+    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
+    Database = (Home / "demo.db").string();
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk --check all" + Quarter;
+    auto save = [&](const std::string& Options, const char* Folder) {
+      const int status = Run(console + Options + " --mode save --folder '" + (Home / Folder).string() + "'");
+      Logs += Log();
+      return status;
+    };
+    Status = save(" --report 65", "sheet") | save(" --report 63 --set 'dtmDateOf=31.03.2024 23:59:59'"
+                                                  " --set 'mmArrearsPhrase3=Общая задолженность: %0:s руб.'"
+                                                  " --set 'mmArrearsPhrase1=Договор № %3:s от %0:s между %1:s и %2:s'",
+                                                  "total") |
+             save(" --report 63 --set 'dtmDateOf=31.03.2024 23:59:59' --set chOthBody=1"
+                  " --set 'mmArrearsPhrase3=Просим погасить долг.'",
+                  "table") |
+             save(" --report 61 --set rgrCodeStamp=0 --set edPometa=Лично", "cover") |
+             save(" --report 61 --set chOtherViewCover=1 --set chFormatCover=1 --set chPrintIDClient=1", "other");
+    for (const char* folder : {"sheet", "total", "table", "cover", "other"}) ReadSheets(Home / folder, Books[folder]);
+    // Page breaks and hidden columns as openpyxl sees them.
+    std::string files;
+    for (const char* folder : {"sheet", "total", "cover", "other"})
+      for (const auto& entry : fs::directory_iterator(Home / folder)) files += " '" + entry.path().string() + "'";
+    Run("/usr/bin/python3 -c \"import sys, openpyxl\n"
+        "for p in sys.argv[1:]:\n"
+        "  ws = openpyxl.load_workbook(p).worksheets[0]\n"
+        "  print(ws.title, 'breaks', len(ws.row_breaks.brk))\n"
+        "  print(ws.title, 'hidden', sum(1 for d in ws.column_dimensions.values() if d.hidden or d.width == 0))\n"
+        "  print(ws.title, 'green', sum(1 for row in ws.iter_rows() for c in row "
+        "if str(c.fill.fgColor.rgb).endswith('CCFFCC') and c.value))\n\"" +
+        files);
+    Shapes = Log();
+  }
+  static void TearDownTestSuite() { fs::remove_all(Home); }
+
+  // The number the python lines above print for the sheet and key.
+  static int Printed(const std::string& Sheet, const std::string& Key) {
+    const std::string head = Sheet + " " + Key + " ";
+    const size_t at = Shapes.find(head);
+    return at == std::string::npos ? -1 : std::stoi(Shapes.substr(at + head.size()));
+  }
+
+  static inline int Status = -1;
+  static inline std::string Logs, Shapes;
+  static inline std::map<std::string, TBook> Books;
+};
+
+// Report 65: each kind's counts over the quarter agree with the documents
+// of the firms in work; the state columns are gone after the build, and a
+// returned document's month cell is green.
+TEST_F(ClientDeskDocuments, ReturnSheetCountsTheDocumentsOfEachKind) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const TSheetCells& s = Sheet(Books["sheet"], "DocClientReturn");
+  int total = -1;
+  for (int row = 1; row <= s.LastRow; ++row)
+    if (s.At(row, 2) == "Итого по отчету") total = row;
+  ASSERT_GT(total, 0) << Logs;
+  // Kind, then formed, sent, returned, resent in columns D, E, F, G.
+  std::map<std::string, std::vector<double>> shown;
+  for (int row = total + 2; !s.At(row, 2).empty(); ++row)
+    shown[s.At(row, 2)] = {s.Num(row, 4), s.Num(row, 5), s.Num(row, 6), s.Num(row, 7)};
+  ASSERT_EQ(shown.size(), 3u);
+  const char* statuses[] = {"1", "2", "3", "4"};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(statuses[i]);
+    const auto expected = ByKey(std::string("SELECT t.NAME, COUNT(*) FROM CLIENT_DOC d JOIN CLIENT_DOC_TYPE t "
+                                            "ON t.ID = d.ID_TYPE JOIN CLIENT c ON c.ID = d.ID_CLIENT "
+                                            "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND d.DOC_DATEOF >= :B AND "
+                                            "d.DOC_DATEOF <= :E AND d.ID_STATUS = ") +
+                                statuses[i] + " GROUP BY t.NAME");
+    for (const auto& [name, counts] : shown) EXPECT_EQ(counts[i], expected.count(name) ? expected.at(name) : 0) << name;
+  }
+  EXPECT_EQ(Printed("DocClientReturn", "hidden"), 0) << Shapes;
+  EXPECT_GT(Printed("DocClientReturn", "green"), 0) << Shapes;
+  // Every client with documents in the quarter has a block of its own.
+  const auto clients = ByKey("SELECT c.NAME, COUNT(*) FROM CLIENT_DOC d JOIN CLIENT c ON c.ID = d.ID_CLIENT "
+                             "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND d.DOC_DATEOF >= :B AND d.DOC_DATEOF <= :E "
+                             "GROUP BY c.NAME");
+  int blocks = 0;
+  for (int row = 1; row <= s.LastRow; ++row) blocks += s.At(row, 3) == "Документ";
+  EXPECT_EQ(blocks, static_cast<int>(clients.size()));
+}
+
+// Report 63: one letter per firm in debt at the quarter's end, its third
+// phrase carrying the total debt, a page break after each; with the table,
+// each service's debt is listed.
+TEST_F(ClientDeskDocuments, DebtNoticeTellsEachDebtorItsDebt) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const auto debts = ByKey("SELECT c.NAME, -SUM(m.ACC) FROM V_CLIENT_MONEY_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT "
+                           "WHERE c.WHO = 1 AND c.IN_WORK = 1 AND m.ID_SERVICE = 1 AND m.DATEOF <= :E AND :B <= :E "
+                           "GROUP BY c.NAME HAVING ROUND(SUM(m.ACC), 2) < 0");
+  ASSERT_FALSE(debts.empty());
+  const TSheetCells& s = Sheet(Books["total"], "ArrearsOnAccDate");
+  std::map<std::string, double> told;
+  std::string client;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    if (!s.At(row, 4).empty() && s.At(row, 4).find("Телефон") == std::string::npos) client = s.At(row, 4);
+    const std::string text = s.At(row, 1);
+    if (text.rfind("Общая задолженность: ", 0) == 0)
+      told[client] = std::stod(text.substr(std::string("Общая задолженность: ").size()));
+    if (text.rfind("Договор № ", 0) == 0) {
+      EXPECT_NE(text.find(client), std::string::npos) << text;
+    }
+  }
+  ASSERT_EQ(told.size(), debts.size()) << Logs;
+  for (const auto& [name, debt] : debts) EXPECT_NEAR(told[name], debt, 0.005) << name;
+  EXPECT_EQ(Printed("ArrearsOnAccDate", "breaks"), static_cast<int>(debts.size())) << Shapes;
+  // The table: the money debt of each letter in money, the flag column gone.
+  const TSheetCells& t = Sheet(Books["table"], "ArrearsOnAccDate");
+  double listed = 0, expected = 0;
+  for (int row = 1; row <= t.LastRow; ++row) {
+    if (t.At(row, 1) == "Рубли") listed += t.Num(row, 4);
+    EXPECT_TRUE(t.At(row, 7).empty()) << row;
+  }
+  for (const auto& [name, debt] : debts) expected += debt;
+  EXPECT_NEAR(-listed, expected, 0.01);
+}
+
+// Report 61: an envelope per postal address (the client's own address when
+// it has none), each ending its page; the other envelope breaks the name
+// into lines of 63 characters and prints the client's number.
+TEST_F(ClientDeskDocuments, EnvelopePerAddressEachOnItsPage) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const auto addresses = ByKey("SELECT c.ID, COUNT(a.ID) FROM CLIENT c LEFT JOIN CLIENT_POST_ADDRESS a "
+                               "ON a.ID_CLIENT = c.ID WHERE c.WHO = 1 AND c.IN_WORK = 1 GROUP BY c.ID");
+  int envelopes = 0;
+  for (const auto& [id, count] : addresses) envelopes += std::max(1, static_cast<int>(count));
+  EXPECT_EQ(Printed("ClientsCover", "breaks"), envelopes) << Shapes;
+  EXPECT_EQ(Printed("ClientsOthCover_C5", "breaks"), envelopes) << Shapes;
+  const TSheetCells& s = Sheet(Books["cover"], "ClientsCover");
+  int stamps = 0, notes = 0;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    const std::string stamp = s.At(row, 1);
+    if (stamp.rfind("$", 0) == 0) {
+      ++stamps;
+      EXPECT_TRUE(stamp == "$//////" || (stamp.size() == 7 && stamp.find_first_not_of("$0123456789") == std::string::npos))
+          << stamp;
+    }
+    notes += s.At(row, 7) == "Лично";
+  }
+  EXPECT_EQ(stamps, envelopes);
+  EXPECT_EQ(notes, envelopes);
+  const TSheetCells& o = Sheet(Books["other"], "ClientsOthCover_C5");
+  const auto ids = ByKey("SELECT CAST(ID AS VARCHAR(10)), 1 FROM CLIENT WHERE WHO = 1 AND IN_WORK = 1");
+  std::set<std::string> numbered;
+  for (int row = 1; row <= o.LastRow; ++row) {
+    // A name or address line holds at most 63 characters.
+    const std::string line = o.At(row, 4);
+    EXPECT_LE(std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; }), 63) << line;
+    if (!o.At(row, 8).empty()) numbered.insert(std::to_string(static_cast<int>(o.Num(row, 8))));
+  }
+  EXPECT_EQ(numbered.size(), ids.size());
 }
 
 }  // namespace

@@ -141,6 +141,11 @@ const char* const ClientPriceTotalOptions =
 const char* const ClientControlOptions =
     " --check all --set rgState=2 --set chkShowManager=1 --set rgTypeOI=2 --set chkShowContactInfo=1"
     " --set 'dtsBalAndLastNotice=31.03.2024 23:59:59'";
+// ClientDesk's client documents: the debt notice's total in its third
+// phrase at the quarter's end, the other envelope of size C5.
+const char* const ClientDocumentOptions =
+    " --check all --set 'dtmDateOf=31.03.2024 23:59:59' --set 'mmArrearsPhrase3=Долг %0:s руб.'"
+    " --set chOtherViewCover=1 --set chFormatCover=1 --set chPrintIDClient=1";
 const char* const IssuerGroupsOptions = " --set PageControl2=TabGroupEmitent --records QGroup --check 1";
 const char* const PlasticGroupsOptions = " --set 'PageControl1=Группы карт' --records qCARD_GROUP --check all";
 
@@ -294,6 +299,8 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 66, ClientActOptions},
     {"ClientDesk", 35, ClientDocumentOptions}, {"ClientDesk", 29, ClientDocumentOptions},
     {"ClientDesk", 49, ClientDocumentOptions}, {"ClientDesk", 46, ClientDocumentOptions},
+    {"ClientDesk", 65, ClientDocumentOptions}, {"ClientDesk", 63, ClientDocumentOptions},
+    {"ClientDesk", 61, ClientDocumentOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
