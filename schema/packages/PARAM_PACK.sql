@@ -171,3 +171,6 @@ BEGIN
                   AS use_additional_signatories
          FROM DUAL;
 END;
+
+-- The phone of the centre's own issuer, for the letters to clients.
+VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);

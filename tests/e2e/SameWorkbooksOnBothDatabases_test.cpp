@@ -161,6 +161,12 @@ const char* const RebateTariffFixOptions =
 const char* const RebateTariffOutletOptions =
     " --check all --set rdgrpTypeDetailForPOS=0 --set rdgrpTypeDetailForService=0";
 
+// ClientDesk's offtake by month, tariffs, card acceptance application and
+// warning letters: totals, the incoming tariff, the date line to fill in.
+const char* const ClientTariffLetterOptions =
+    " --check all --set chkTotals=1 --set 'dtsClientTarifOnDate=15.02.2024 12:00:00' --set chkShowEnteringTariff=1"
+    " --set chkDateAcRep=0 --set edtNameSystem=ZK --set chbThresholdShowPhone=1 --set chbThresholdShowFax=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -267,6 +273,9 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 30, GeneralFirmsOptions},
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
     {"ClientDesk", 6, ClientControlOptions},
+    {"ClientDesk", 69, ClientTariffLetterOptions}, {"ClientDesk", 33, ClientTariffLetterOptions},
+    {"ClientDesk", 34, ClientTariffLetterOptions}, {"ClientDesk", 41, ClientTariffLetterOptions},
+    {"ClientDesk", 40, ClientTariffLetterOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
