@@ -73,6 +73,11 @@
 #include "uEXLDocumentReturn.h"
 #include "uEXLAmountArrearsOnAccDate.h"
 #include "uEXLClientsCover.h"
+#include "uEXLClientDinamicsSelection.h"
+#include "uEXLClientTarifOnDateDM.h"
+#include "uEXLClientTarifHistory.h"
+#include "uEXLAcceptanceReport.h"
+#include "uEXLClientThreshold.h"
 
 namespace {
 
@@ -772,6 +777,53 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       m->FPrintDogovor = Check("chPrintDogovor")->Checked();
       m->FPrintIDClient = Check("chPrintIDClient")->Checked();
       m->FPometa = PageControl<TEdit>("edPometa")->Text();
+      module = m;
+      break;
+    }
+    case 69: {
+      auto* m = NewModule<TEXLClientDinamicsSelection>(this, result);
+      m->FTotals = Check("chkTotals")->Checked();
+      m->FMonthCount = static_cast<uint8_t>(MonthCount(GetBeginDate(), GetEndDate()));
+      module = m;
+      break;
+    }
+    case 33: {
+      auto* m = NewModule<TEXLClientTarifOnDateDM>(this, result);
+      m->FTariffDate = PageControl<TDateTimePicker>("dtsClientTarifOnDate")->DateTime();
+      module = m;
+      break;
+    }
+    case 34: {
+      auto* m = NewModule<TEXLClientTarifHistory>(this, result);
+      m->FShowEnteringTariff = Check("chkShowEnteringTariff")->Checked() ? 1 : 0;
+      module = m;
+      break;
+    }
+    case 41: {
+      auto* m = NewModule<TEXLAcceptanceReport>(this, result);
+      m->FDateText = Check("chkDateAcRep")->Checked()
+                         ? DateToStr(PageControl<TDateTimePicker>("dtsDateAcRep")->DateTime())
+                         : TEXLAcceptanceReport::HandDateLine();
+      m->FSystemName = PageControl<TEdit>("edtNameSystem")->Text();
+      m->FNewClientName = PageControl<TEdit>("edtNewNameClnt")->Text();
+      module = m;
+      break;
+    }
+    case 40: {
+      auto* m = NewModule<TEXLClientThreshold>(this, result);
+      m->NoticeType = std::max(0, Radio("rgNoticeType")->ItemIndex());
+      m->CountDay = PageControl<TEdit>("edCountDay")->Text();
+      m->EndDay = PageControl<TDateTimePicker>("dtpEndDay")->DateTime();
+      m->Phrases[0] = PageControl<TEdit>("Phrase_0")->Text();
+      for (int i = 1; i <= 5; ++i) {
+        // The memo's text without the line break after its last line.
+        std::string text = PageControl<TMemo>("Phrase_" + std::to_string(i))->Lines().Text();
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        m->Phrases[static_cast<size_t>(i)] = text;
+      }
+      m->ShowPhone = Check("chbThresholdShowPhone")->Checked();
+      m->ShowFax = Check("chbThresholdShowFax")->Checked();
+      m->SplitByRecords = GetSplitByRecords();
       module = m;
       break;
     }

@@ -258,6 +258,20 @@ TXLRange TWorksheet::Columns(int first, int last) {
   return TXLRange(*this, TXLArea{1, first, XLMaxRows, last ? last : first});
 }
 THPageBreaks TWorksheet::HPageBreaks() { return THPageBreaks(*this); }
+TXLShapes TWorksheet::Shapes() { return TXLShapes(*this); }
+
+TXLShape TXLShapes::Item(int index) const {
+  if (index < 1 || index > Count())
+    throw EEXLError("the sheet has no shape " + std::to_string(index) + " (it has " + std::to_string(Count()) + ")");
+  return TXLShape(FSheet, index);
+}
+
+std::string TXLShape::Name() const { return FSheet.DrawnShapes.at(size_t(FIndex - 1)).Name; }
+
+void TXLShape::Delete() const {
+  if (FIndex < 1 || FIndex > int(FSheet.DrawnShapes.size())) throw EEXLError("the shape was deleted already");
+  FSheet.DrawnShapes.erase(FSheet.DrawnShapes.begin() + (FIndex - 1));
+}
 TXLPageSetup TWorksheet::PageSetup() { return TXLPageSetup(*this); }
 
 // ---------------------------------------------------------------------------

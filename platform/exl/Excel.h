@@ -178,6 +178,31 @@ class THPageBreaks {
   TWorksheet& FSheet;
 };
 
+// One shape of a sheet's shape collection, by its place (from 1).
+class TXLShape {
+ public:
+  TXLShape(TWorksheet& sheet, int index) : FSheet(sheet), FIndex(index) {}
+  std::string Name() const;
+  // Removes the shape from the sheet; the later shapes move up one place.
+  void Delete() const;
+
+ private:
+  TWorksheet& FSheet;
+  int FIndex;
+};
+
+// The shapes drawn on a sheet (Worksheet.Shapes).
+class TXLShapes {
+ public:
+  explicit TXLShapes(TWorksheet& sheet) : FSheet(sheet) {}
+  int Count() const { return int(FSheet.DrawnShapes.size()); }
+  // The shape at a place from 1 to Count; raises EEXLError for another place.
+  TXLShape Item(int index) const;
+
+ private:
+  TWorksheet& FSheet;
+};
+
 class TXLPageSetup {
  public:
   explicit TXLPageSetup(TWorksheet& sheet) : FSheet(sheet) {}

@@ -100,6 +100,7 @@ class TTemplateBuilder {
       return sheet.PageSetup().SetOrientation(w[1] == "landscape" ? xlLandscape : xlPortrait);
     }
     if (head == "fit") return Arity(w, 3), sheet.PageSetup().SetFitToPages(int(ParseNumber(w[1])), int(ParseNumber(w[2])));
+    if (head == "shape") return Shape(sheet, w);
     if (head == "break") return Arity(w, 2), sheet.HPageBreaks().Add(sheet.Cells(int(ParseNumber(w[1])), 1));
     Cell(sheet, w, st.Value);
   }
@@ -112,6 +113,21 @@ class TTemplateBuilder {
   // "B" or "3" stands for the whole column or row ("B:B", "3:3").
   static std::string WholeLines(const std::string& address) {
     return address.find(':') == std::string::npos ? address + ":" + address : address;
+  }
+
+  // shape NAME RANGE [GEOMETRY [TEXT]]: a shape over the range's cells.
+  static void Shape(TWorksheet& sheet, const std::vector<std::string>& w) {
+    if (w.size() < 3 || w.size() > 5) throw EEXLError("a shape reads: shape NAME RANGE [GEOMETRY [TEXT]]");
+    const TXLArea area = sheet.Range(w[2]).Area();
+    TXLDrawnShape shape;
+    shape.Name = w[1];
+    shape.Row = area.Row1;
+    shape.Col = area.Col1;
+    shape.ToRow = area.Row2 + 1;
+    shape.ToCol = area.Col2 + 1;
+    if (w.size() > 3) shape.Geometry = w[3];
+    if (w.size() > 4) shape.Text = w[4];
+    sheet.DrawnShapes.push_back(std::move(shape));
   }
 
   TWorksheet& Current() {

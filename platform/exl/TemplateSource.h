@@ -21,6 +21,7 @@
 //   orientation landscape
 //   fit 1 0
 //   break 20
+//   shape "Рамка" A2:H23 rect
 //
 // Cell lines: an address, the styles to apply (left to right), then after
 // ":" a value: a quoted text, a number, TRUE/FALSE or a formula "=..." that

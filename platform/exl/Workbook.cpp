@@ -102,6 +102,7 @@ TWorksheet::TWorksheet(TWorkbook& book, std::string name, const TWorksheet& sour
       FColBreaks(source.FColBreaks),
       FDefaultRowHeight(source.FDefaultRowHeight),
       FDefaultColWidth(source.FDefaultColWidth) {
+  DrawnShapes = source.DrawnShapes;
   FParts.reset(source.FParts);
   if (&book != &source.Workbook()) {  // strings and styles are the other workbook's
     TXLStyleImport styles(source.Workbook().Styles(), book.Styles());

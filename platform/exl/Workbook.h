@@ -4,6 +4,7 @@
 #pragma once
 
 #include "XLChart.h"
+#include "XLShape.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,6 +28,7 @@ class TWorksheet;
 class TXLRange;
 class THPageBreaks;
 class TXLPageSetup;
+class TXLShapes;
 
 // The spreadsheet application the workbooks live in: the user's locale and
 // the range marked by a Copy without destination (the cut-and-copy mode).
@@ -118,6 +120,8 @@ class TWorksheet {
   bool Hidden = false;
   // Charts drawn on the sheet; the writer stores them as its drawing.
   std::vector<TXLChart> Charts;
+  // Shapes drawn on the sheet, in their drawing order (Shapes() names them as the automation does).
+  std::vector<TXLDrawnShape> DrawnShapes;
 
   // ---- cells
   const TXLCell* FindCell(int row, int col) const;
@@ -187,6 +191,7 @@ class TWorksheet {
   TXLRange Columns(int first, int last = 0);
   THPageBreaks HPageBreaks();
   TXLPageSetup PageSetup();
+  TXLShapes Shapes();
 
   // ---- parts kept as XML: sheetPr, sheetViews, sheetFormatPr, printOptions,
   // pageMargins, pageSetup, headerFooter, conditionalFormatting, ...

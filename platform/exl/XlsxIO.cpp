@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -252,6 +253,7 @@ class TXlsxReader {
       else if (name == "sheetData") ReadCells(sheet, n, part);
       else if (name == "mergeCells") ReadMerges(sheet, n, part);
       else if (name == "rowBreaks" || name == "colBreaks") ReadBreaks(sheet, n, name == "rowBreaks");
+      else if (name == "drawing") ReadShapes(sheet, part, RelId(n));
       else if (IsKeptPart(name)) parts.append_copy(n);
     }
     if (pugi::xml_node setup = parts.child("pageSetup"))  // its printer settings part is not kept
@@ -269,6 +271,54 @@ class TXlsxReader {
       colWidth = std::trunc(pixels / 7 * 256) / 256;
     }
     sheet.SetDefaults(rowHeight, colWidth);
+  }
+
+  // The local name of an element, without its namespace prefix.
+  static std::string_view LocalName(const pugi::xml_node& n) {
+    std::string_view name = n.name();
+    size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  }
+  static pugi::xml_node Child(const pugi::xml_node& n, std::string_view local) {
+    for (pugi::xml_node c : n.children())
+      if (LocalName(c) == local) return c;
+    return {};
+  }
+
+  // The shapes of the sheet's drawing (anchored from cell to cell); its
+  // pictures, charts and other objects are not carried.
+  void ReadShapes(TWorksheet& sheet, const std::string& part, const std::string& id) {
+    auto rels = ReadRelationships(FPkg, part);
+    auto rel = rels.find(id);
+    if (rel == rels.end() || !TypeIs(rel->second, "/drawing")) return;
+    pugi::xml_document doc;
+    if (!FPkg.Xml(rel->second.Target, doc, false)) return;
+    pugi::xml_node root = doc.first_child();
+    for (pugi::xml_node anchor : root.children()) {
+      if (LocalName(anchor) != "twoCellAnchor") continue;
+      pugi::xml_node sp = Child(anchor, "sp");
+      if (!sp) continue;
+      TXLDrawnShape shape;
+      auto cell = [](const pugi::xml_node& marker, int& row, int& col) {
+        if (!marker) return;
+        row = std::clamp(std::atoi(Child(marker, "row").text().get()) + 1, 1, XLMaxRows);
+        col = std::clamp(std::atoi(Child(marker, "col").text().get()) + 1, 1, XLMaxCols);
+      };
+      cell(Child(anchor, "from"), shape.Row, shape.Col);
+      cell(Child(anchor, "to"), shape.ToRow, shape.ToCol);
+      shape.Name = Child(Child(sp, "nvSpPr"), "cNvPr").attribute("name").as_string();
+      if (pugi::xml_node geometry = Child(Child(sp, "spPr"), "prstGeom"))
+        shape.Geometry = geometry.attribute("prst").as_string("rect");
+      if (pugi::xml_node body = Child(sp, "txBody")) {
+        for (pugi::xml_node p : body.children()) {
+          if (LocalName(p) != "p") continue;
+          if (!shape.Text.empty()) shape.Text += "\n";
+          for (pugi::xml_node r : p.children())
+            if (LocalName(r) == "r") shape.Text += Child(r, "t").text().get();
+        }
+      }
+      sheet.DrawnShapes.push_back(std::move(shape));
+    }
   }
 
   void ReadColumns(TWorksheet& sheet, const pugi::xml_node& cols) {
@@ -646,7 +696,7 @@ class TSheetXmlWriter {
     WriteBreaks(out, "rowBreaks", FSheet.RowBreaks(), XLMaxCols - 1);
     WriteBreaks(out, "colBreaks", FSheet.ColBreaks(), XLMaxRows - 1);
     for (const char* name : {"customProperties", "cellWatches", "ignoredErrors", "smartTags"}) Part(out, name);
-    if (!FSheet.Charts.empty()) out += "<drawing r:id=\"rIdDrawing1\"/>";
+    if (!FSheet.Charts.empty() || !FSheet.DrawnShapes.empty()) out += "<drawing r:id=\"rIdDrawing1\"/>";
     Part(out, "extLst");
     out += "</worksheet>";
   }
@@ -930,7 +980,7 @@ class TPackageWriter {
     std::string types;
     int chart = 0;
     for (int i = 0; i < FBook.SheetCount(); ++i) {
-      if (FBook.Sheet(i).Charts.empty()) continue;
+      if (FBook.Sheet(i).Charts.empty() && FBook.Sheet(i).DrawnShapes.empty()) continue;
       types += "<Override PartName=\"/xl/drawings/drawing" + std::to_string(i + 1) +
                ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
       for (size_t k = 0; k < FBook.Sheet(i).Charts.size(); ++k)
@@ -947,7 +997,7 @@ class TPackageWriter {
     int chart = 0;
     for (int i = 0; i < FBook.SheetCount(); ++i) {
       const TWorksheet& sheet = FBook.Sheet(i);
-      if (sheet.Charts.empty()) continue;
+      if (sheet.Charts.empty() && sheet.DrawnShapes.empty()) continue;
       const std::string n = std::to_string(i + 1);
       AddText("xl/worksheets/_rels/sheet" + n + ".xml.rels",
               std::string(XmlDecl) + "<Relationships xmlns=\"" + PackageRelNs +
@@ -976,9 +1026,45 @@ class TPackageWriter {
                 std::to_string(chart) + ".xml\"/>";
         AddText("xl/charts/chart" + std::to_string(chart) + ".xml", ChartXml(ch));
       }
+      drawing += ShapesXml(sheet);
       AddText("xl/drawings/drawing" + n + ".xml", drawing + "</xdr:wsDr>");
       AddText("xl/drawings/_rels/drawing" + n + ".xml.rels", rels + "</Relationships>");
     }
+  }
+
+  // The sheet's shapes as drawing anchors, numbered after its charts.
+  static std::string ShapesXml(const TWorksheet& sheet) {
+    std::string out;
+    int id = int(sheet.Charts.size()) + 1;
+    auto marker = [](const char* tag, int col, int row) {
+      return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+             std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + tag + ">";
+    };
+    for (const TXLDrawnShape& s : sheet.DrawnShapes) {
+      out += "<xdr:twoCellAnchor>" + marker("from", s.Col - 1, s.Row - 1) + marker("to", s.ToCol - 1, s.ToRow - 1) +
+             "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(++id) + "\" name=\"";
+      AppendEscaped(out, s.Name, true);
+      out += "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></a:xfrm>"
+             "<a:prstGeom prst=\"";
+      AppendEscaped(out, s.Geometry, true);
+      out += "\"><a:avLst/></a:prstGeom><a:noFill/><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+             "</a:solidFill></a:ln></xdr:spPr>";
+      if (!s.Text.empty()) {
+        out += "<xdr:txBody><a:bodyPr/><a:lstStyle/>";
+        size_t start = 0;
+        for (;;) {
+          size_t end = s.Text.find('\n', start);
+          out += "<a:p><a:r><a:rPr lang=\"ru-RU\" sz=\"1000\"/><a:t>";
+          AppendEscaped(out, std::string_view(s.Text).substr(start, end == std::string::npos ? std::string::npos : end - start));
+          out += "</a:t></a:r></a:p>";
+          if (end == std::string::npos) break;
+          start = end + 1;
+        }
+        out += "</xdr:txBody>";
+      }
+      out += "</xdr:sp><xdr:clientData/></xdr:twoCellAnchor>";
+    }
+    return out;
   }
 
   std::string BookViews() const {

@@ -2279,6 +2279,79 @@ BEGIN
   NULL;
 END;
 
+-- The client's service tariffs in force at P_DATE: per service the price of
+-- its latest tariff row dated at or before that moment.
+FUNCTION GET_TARIFF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE IN DATE) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.NAME AS SERVICE, t.PRICE, t.ID_SERVICE AS SERVICE_ID
+         FROM CLIENT_SRV_TARIFF t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND t.DATE_FROM <= :P_DATE
+           AND NOT EXISTS (SELECT 1 FROM CLIENT_SRV_TARIFF n
+                           WHERE n.ID_CLIENT = t.ID_CLIENT AND n.ID_SERVICE = t.ID_SERVICE AND n.DATE_FROM <= :P_DATE
+                             AND (n.DATE_FROM > t.DATE_FROM OR (n.DATE_FROM = t.DATE_FROM AND n.ID > t.ID)))
+         ORDER BY t.ID_SERVICE;
+END;
+
+-- The client's tariff changes within the period, by service and date; with
+-- P_SHOWENTERTRF 1 also the tariff of each service in force at the
+-- period's begin (dated when it took effect).
+FUNCTION GET_HIST_CLIENT_TARIF(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                               P_SHOWENTERTRF IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.NAME AS service, t.DATE_FROM AS DATEOF, t.PRICE
+         FROM CLIENT_SRV_TARIFF t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
+           AND ((t.DATE_FROM >= :PDATEOFSTART AND t.DATE_FROM <= :PDATEOFEND)
+                OR (:P_SHOWENTERTRF = 1 AND t.DATE_FROM < :PDATEOFSTART
+                    AND NOT EXISTS (SELECT 1 FROM CLIENT_SRV_TARIFF n
+                                    WHERE n.ID_CLIENT = t.ID_CLIENT AND n.ID_SERVICE = t.ID_SERVICE
+                                      AND n.DATE_FROM < :PDATEOFSTART
+                                      AND (n.DATE_FROM > t.DATE_FROM
+                                           OR (n.DATE_FROM = t.DATE_FROM AND n.ID > t.ID)))))
+         ORDER BY s.NAME, t.ID_SERVICE, t.DATE_FROM, t.ID;
+END;
+
+-- The client's cards for the application for their acceptance: every card
+-- not withdrawn, numbered in the order of their numbers.
+PROCEDURE ACCEPTANCE_REPORT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT ROW_NUMBER() OVER (ORDER BY k.GRAFNUM) AS ROWNUM, k.GRAFNUM AS GR_NOMER
+    FROM CARD k
+    JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND k.STATE <> 2
+    ORDER BY k.GRAFNUM;
+END;
+
+-- The client's accounts whose balance has come down to the information
+-- threshold (P_NOTICE_TYPE 0) or the signal threshold (1) of their daily
+-- limit: the balance and that threshold per service. The client's manager,
+-- phone and fax in the outputs.
+PROCEDURE GET_CLIENT_WARNING(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                             P_NOTICE_TYPE IN FLOAT, P_MANAGER_NAME OUT VARCHAR2, P_PHONE OUT VARCHAR2,
+                             P_FAX OUT VARCHAR2, P_DATASET OUT CURSOR)
+BEGIN
+  P_MANAGER_NAME := (SELECT e.F_I_O FROM CLIENT_MANAGER m JOIN EMPLOYE e ON e.ID_CHELOVEKA = m.ID_CHELOVEKA
+                     WHERE m.ID_CLIENT = :PID_CLIENT);
+  P_PHONE := (SELECT p.PHONE FROM CLIENT_PHONE p WHERE p.ID_CLIENT = :PID_CLIENT);
+  P_FAX := (SELECT p.FAX FROM CLIENT_PHONE p WHERE p.ID_CLIENT = :PID_CLIENT);
+  OPEN P_DATASET FOR
+    SELECT q.service_id, q.service_name, q.service_remains, q.service_threshold
+    FROM (SELECT a.ID_SERVICE AS service_id, s.NAME AS service_name, a.BALANCE AS service_remains,
+                 CASE WHEN :P_NOTICE_TYPE = 1 THEN b.DL_ALARM ELSE b.DL_INFORM END AS service_threshold
+          FROM ACCOUNT a
+          JOIN CLIENT c ON c.ID = a.ID_CLIENT
+          JOIN SERVICE s ON s.ID = a.ID_SERVICE
+          JOIN ACCOUNT_BARRIER b ON b.ID_CLIENT = a.ID_CLIENT AND b.ID_SERVICE = a.ID_SERVICE
+          WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO) q
+    WHERE q.service_remains <= q.service_threshold
+    ORDER BY q.service_id;
+END;
+
 -- The goods release form: the client's servicings of the period by whether
 -- the outlet's issuer is a partner (is_foreign_emitent 1) or the centre,
 -- kind of service (SERVICE_ACCOUNTING; oil products at the basic VAT rate

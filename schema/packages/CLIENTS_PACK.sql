@@ -44,6 +44,28 @@ BEGIN
     ORDER BY s.NAME, x.ID_SERVICE, x.PRICE;
 END;
 
+-- The client's offtake by calendar month within the period: one row per
+-- month with servicings, DATE_MONTH its first day, AMOUNT the quantity
+-- served (returns taken off). The services are those listed under
+-- TEMPORARY_TABLES_PACK.C$_DINAMICS_SELECTION; with none listed, every
+-- service but the money one.
+PROCEDURE CLIENT_DINAMICS_SELECTION(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                    P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT q.DATE_MONTH, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT
+    FROM (SELECT TRUNC(v.DATEOF, 'MM') AS DATE_MONTH, v.AMOUNT
+          FROM V_SERVICING_TRN v
+          WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :P_WHO
+            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+            AND ((NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_DINAMICS_SELECTION)
+                  AND v.ID_SERVICE <> 1)
+                 OR v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
+                                     WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_DINAMICS_SELECTION))) q
+    GROUP BY q.DATE_MONTH
+    ORDER BY q.DATE_MONTH;
+END;
+
 -- The client's debts on a date for its debt notice: per service whose
 -- balance at P_DATE_OF is below zero, the balance in the service's units
 -- and in money (the money account from every change of it, goods accounts

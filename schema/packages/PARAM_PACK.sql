@@ -177,7 +177,7 @@ BEGIN
          FROM DUAL;
 END;
 
--- The issuer's phone for letters.
+-- The phone of the centre's own issuer, for the letters to clients.
 VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
 
 -- 1 when the service is a fuel (counted in litres), else 0.

@@ -187,6 +187,12 @@ const char* const ClientDocumentOptions =
     " --set dtpTurnoverByLimitPeriod=15.02.2024 --set chkGroupByCardHolder=1 --set chkShowClientSummary=1"
     " --set chkShowHolderSummary=1 --set chkShowContractWithoutTrn=1";
 
+// ClientDesk's offtake by month, tariffs, card acceptance application and
+// warning letters: totals, the incoming tariff, the date line to fill in.
+const char* const ClientTariffLetterOptions =
+    " --check all --set chkTotals=1 --set 'dtsClientTarifOnDate=15.02.2024 12:00:00' --set chkShowEnteringTariff=1"
+    " --set chkDateAcRep=0 --set edtNameSystem=ZK --set chbThresholdShowPhone=1 --set chbThresholdShowFax=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -301,6 +307,9 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 49, ClientDocumentOptions}, {"ClientDesk", 46, ClientDocumentOptions},
     {"ClientDesk", 65, ClientDocumentOptions}, {"ClientDesk", 63, ClientDocumentOptions},
     {"ClientDesk", 61, ClientDocumentOptions},
+    {"ClientDesk", 69, ClientTariffLetterOptions}, {"ClientDesk", 33, ClientTariffLetterOptions},
+    {"ClientDesk", 34, ClientTariffLetterOptions}, {"ClientDesk", 41, ClientTariffLetterOptions},
+    {"ClientDesk", 40, ClientTariffLetterOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
