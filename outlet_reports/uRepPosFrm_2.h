@@ -142,6 +142,26 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 21: agent turnover
   TEdit* edAgentTurnoverPercent;
   TCheckBox *chkAgentWithoutCompensations, *chkAgentUsePosPrice;
+  // page 12: turnover by servicings by the client's issuer (this and pages 13, 26, 28: uRepPosFrm_2_Servicings.cpp)
+  TRadioGroup* RadioGroupEmit = nullptr;
+  TEditPanel* EditPanelEmit = nullptr;
+  TCheckBox* chkUseIBSTrn3 = nullptr;
+  TDBItemList* lstServicingEmitents() const { return FServicingEmitents.get(); }
+  // page 28: turnover by services-2
+  TEditPanel* panSelClient28 = nullptr;
+  TCheckBox *chkAllowExtClients28 = nullptr, *chkAllowIntClients28 = nullptr;
+  TDBItemList* lstServiceClients28() const { return FServiceClients28.get(); }
+  // page 26: turnover by issuers (its address box is chkEmitShowPosAddress)
+  TRadioGroup* rgSelectEmt = nullptr;
+  TEditPanel *edpEmitent = nullptr, *edpGroupEmitent = nullptr;
+  TCheckBox *chkPriceBreakdown = nullptr, *chkPriceTerminal = nullptr;
+  TDBItemList* lstEmtBalanceEmitents() const { return FEmtBalanceEmitents.get(); }
+  TDBItemList* lstEmtBalanceGroups() const { return FEmtBalanceGroups.get(); }
+  // page 13: turnover by services by the outlets' issuers (report 15)
+  TCheckBox *chbShowSRVTotals = nullptr, *chkAllowIntClients3 = nullptr, *chkAllowExtClients3 = nullptr,
+            *chbServiceEmitentPOSRepShowPosAddress = nullptr;
+  TEditPanel* edClientSelect = nullptr;
+  TDBItemList* lstServiceEmitentClients() const { return FServiceEmitentClients.get(); }
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
@@ -262,6 +282,18 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.
   bool GetShiftSelection(int ReportIndex);
   void LoadShiftSelection(int ReportIndex);
+  // The servicing reports' pages and modules (uRepPosFrm_2_Servicings.cpp).
+  void CreateServicingPages();
+  void InitServicingPages();
+  TEXLBasePOSZKRepDM* NewEmitServiceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewServiceLineReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FServicingEmitents = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FServiceClients28 = std::make_unique<TDBItemList>();
+  TEXLBasePOSZKRepDM* NewEmtBalanceReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FEmtBalanceEmitents = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FEmtBalanceGroups = std::make_unique<TDBItemList>();
+  TEXLBasePOSZKRepDM* NewServiceEmitentReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FServiceEmitentClients = std::make_unique<TDBItemList>();
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
 };

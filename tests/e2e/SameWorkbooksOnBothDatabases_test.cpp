@@ -161,6 +161,13 @@ const char* const RebateTariffFixOptions =
 const char* const RebateTariffOutletOptions =
     " --check all --set rdgrpTypeDetailForPOS=0 --set rdgrpTypeDetailForService=0";
 
+// Report 15 with the totals by service, the address and the own clients only.
+const char* const OutletServiceEmitentOptions =
+    " --check all --set chbShowSRVTotals=1 --set chbServiceEmitentPOSRepShowPosAddress=1 --set chkAllowExtClients3=0";
+// Report 26 by issuer groups, split by the outlets' prices, with the address.
+const char* const OutletIssuerGroupsOptions =
+    " --check all --set rgSelectEmt=1 --set chkPriceBreakdown=1 --set chkPriceTerminal=1 --set chkEmitShowPosAddress=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -190,6 +197,12 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 23, OutletOptions},    {"OutletDesk", 23, OutletCardsOptions},  {"OutletDesk", 23, OutletGroupsOptions},
     {"OutletDesk", 22, OutletAgentOptions},
     {"OutletDesk", 0, OutletGoodsOptions},
+    {"OutletDesk", 12, OutletOptions},    {"OutletDesk", 12, OutletGroupsOptions},
+    {"OutletDesk", 28, OutletOptions},    {"OutletDesk", 28, OutletGroupsOptions},
+    {"OutletDesk", 26, OutletOptions},    {"OutletDesk", 26, OutletIssuerGroupsOptions},
+    {"OutletDesk", 26, OutletGroupsOptions},
+    {"OutletDesk", 15, OutletOptions},    {"OutletDesk", 15, OutletServiceEmitentOptions},
+    {"OutletDesk", 15, OutletGroupsOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

@@ -1,0 +1,192 @@
+// OutletDesk's window for the servicings by the client's issuer (report 12),
+// the turnover by services by the outlets' issuers (report 15),
+// the turnover by issuers (report 26) and the turnover by services-2 (report
+// 28): their pages' rules and what the factory hands the modules and the
+// server.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../Source/FormReposit/ReportWindowFixture.h"
+#include "EXLPOSEmitServiceRep.h"
+#include "LangPack.h"
+#include "Pickers.h"
+#include "uEXLPOSEmtBalanceRep.h"
+#include "uEXLPosService.h"
+#include "uEXLServiceEmitentPOSRep.h"
+#include "uRepPosFrm_2.h"
+
+namespace {
+
+int Count(TOraSession& Session, const std::string& Sql) {
+  TOraQuery query(nullptr);
+  query.SetSession(&Session);
+  query.SetSQLText(Sql);
+  query.Open();
+  return query.Fields().Fields(0)->AsInteger();
+}
+
+class RepPosServicingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearTestHostFolder();
+    Session = NewTestSession();
+    Host = std::make_unique<TFakeHost>(Session.get());
+    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
+    Window->Show();
+  }
+  void TearDown() override {
+    if (Window) Window->Free();
+    Host.reset();
+    Session.reset();
+  }
+  IEXLReportDMPtr Form(int Index) {
+    Window->GetReportDataSet(Window->OraQuery1, true);
+    TRepCaptionItem item(OutletReports.Rows[Index].GUID, OutletReports.Rows[Index].Name, 0, Index);
+    return Window->FormReport(&item);
+  }
+  // Answers the next picker with the IDs.
+  void Pick(TEditPanel* Panel, std::vector<std::string> IDs) {
+    PickerLib::TScriptedPickerDriver picker;
+    PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+    picker.Answers.push_back(std::move(IDs));
+    Panel->ClickButton();
+    PickerLib::SetPickerDriver(former);
+  }
+
+  TScriptedMessageBoxes Boxes;
+  std::unique_ptr<TOraSession> Session;
+  std::unique_ptr<TFakeHost> Host;
+  TRepPosFrm_2* Window = nullptr;
+};
+
+TEST_F(RepPosServicingsTest, TheIssuersOfReport12GoToTheServerOnlyWhenPicked) {
+  EXPECT_EQ(TRepPosFrm_2::ParamPageOf(12), 12);
+  EXPECT_FALSE(Window->EditPanelEmit->Enabled());
+  EXPECT_EQ(Window->EditPanelEmit->Edit->Text(), TranslateAplText(rstrAll));
+  Window->chkUseIBSTrn3->SetChecked(true);
+  Window->RadioGroupEmit->SetItemIndex(1);
+  EXPECT_TRUE(Window->EditPanelEmit->Enabled());
+  // Every issuer picked stands for all of them.
+  Pick(Window->EditPanelEmit, {"1", "2"});
+  EXPECT_EQ(Window->EditPanelEmit->Edit->Text(), TranslateAplText(rstrAll));
+  EXPECT_TRUE(Window->lstServicingEmitents()->All);
+  Pick(Window->EditPanelEmit, {"2"});
+  EXPECT_EQ(Window->EditPanelEmit->Edit->Text(), "2");
+  IEXLReportDMPtr report = Form(12);
+  auto* module = dynamic_cast<TEXLPOSEmitService*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->UseIBSTrn);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3'"), 1);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3' AND ID = 2"), 1);
+  // "Все" drops the pick and writes nothing.
+  Window->RadioGroupEmit->SetItemIndex(0);
+  EXPECT_FALSE(Window->EditPanelEmit->Enabled());
+  EXPECT_EQ(Window->EditPanelEmit->Edit->Text(), TranslateAplText(rstrAll));
+  report = Form(12);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3'"), 0);
+}
+
+TEST_F(RepPosServicingsTest, Report28KeepsOneClientKindAndListsThePickedClients) {
+  EXPECT_EQ(TRepPosFrm_2::ParamPageOf(28), 28);
+  // Unchecking both kinds checks the other again; the panel follows the own clients.
+  struct TCase {
+    TCheckBox* Clicked;
+    bool Own, Other, Panel;
+  };
+  Window->chkAllowExtClients28->SetOperatorValue("0");
+  EXPECT_FALSE(Window->chkAllowExtClients28->Checked());
+  for (const TCase& c : {TCase{Window->chkAllowIntClients28, false, true, false},
+                         TCase{Window->chkAllowExtClients28, true, false, true},
+                         TCase{Window->chkAllowExtClients28, true, true, true}}) {
+    c.Clicked->SetOperatorValue(c.Clicked->Checked() ? "0" : "1");
+    EXPECT_EQ(Window->chkAllowIntClients28->Checked(), c.Own);
+    EXPECT_EQ(Window->chkAllowExtClients28->Checked(), c.Other);
+    EXPECT_EQ(Window->panSelClient28->Enabled(), c.Panel);
+  }
+  Pick(Window->panSelClient28, {"1", "2"});
+  EXPECT_EQ(Window->panSelClient28->Edit->Text(), "1,2");
+  IEXLReportDMPtr report = Form(28);
+  auto* module = dynamic_cast<TEXLPosService*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->IntEmitents);
+  EXPECT_TRUE(module->ExtEmitents);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'CLIENT' AND ID IN (1, 2)"), 2);
+  // One client shows its name; the delete button drops the list.
+  Pick(Window->panSelClient28, {"1"});
+  EXPECT_FALSE(Window->panSelClient28->Edit->Text().empty());
+  EXPECT_NE(Window->panSelClient28->Edit->Text(), "1");
+  Window->panSelClient28->ClickDelete();
+  Form(28);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'CLIENT'"), 0);
+}
+
+// Report 26: issuers or issuer groups, the picked ones or all of them.
+TEST_F(RepPosServicingsTest, Report26ListsThePickedIssuersOrAllOfThemOrTheGroups) {
+  EXPECT_EQ(TRepPosFrm_2::ParamPageOf(26), 26);
+  EXPECT_TRUE(Window->edpEmitent->Enabled());
+  EXPECT_FALSE(Window->edpGroupEmitent->Enabled());
+  EXPECT_FALSE(Window->edpEmitent->CanDelete);
+  const char* const listed = "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_EMT_BALANCE'";
+  struct TCase {
+    int Select;
+    std::vector<std::string> Picked;  // empty: none picked
+    std::string Rows;                 // what the list must hold
+    std::string Text;
+  };
+  for (const TCase& c : {TCase{0, {"2"}, "SELECT 1", "2"},
+                         TCase{0, {}, "SELECT COUNT(*) FROM EMITENT", TranslateAplText(rstrAll)},
+                         TCase{1, {}, "SELECT COUNT(*) FROM EMITENT_GROUP", TranslateAplText(rstrAll)},
+                         TCase{1, {"1"}, "SELECT 1", "1"}}) {
+    Window->rgSelectEmt->SetItemIndex(c.Select);
+    TEditPanel* panel = c.Select == 1 ? Window->edpGroupEmitent : Window->edpEmitent;
+    EXPECT_TRUE(panel->Enabled());
+    EXPECT_FALSE((c.Select == 1 ? Window->edpEmitent : Window->edpGroupEmitent)->Enabled());
+    if (!c.Picked.empty()) Pick(panel, c.Picked);
+    else if (panel->CanDelete) panel->ClickDelete();
+    EXPECT_EQ(panel->Edit->Text(), c.Text);
+    EXPECT_EQ(panel->CanDelete, !c.Picked.empty());
+    Window->chkPriceBreakdown->SetChecked(c.Select == 1);
+    IEXLReportDMPtr report = Form(26);
+    auto* module = dynamic_cast<TEXLPOSEmtBalance*>(report.get());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->IsGrEmt, c.Select);
+    EXPECT_EQ(module->PriceBreakdown, c.Select == 1);
+    EXPECT_EQ(Count(*Session, listed), Count(*Session, c.Rows)) << c.Text;
+  }
+}
+
+// Report 15: the page's options, and its clients (all by default) under
+// C$_REP_EMT_POS_TURN_SRV; at least one client kind stays checked.
+TEST_F(RepPosServicingsTest, Report15GetsItsOptionsAndClients) {
+  EXPECT_EQ(TRepPosFrm_2::ParamPageOf(15), 13);
+  EXPECT_EQ(Window->edClientSelect->Edit->Text(), TranslateAplText(rstrAll));
+  const char* const listed = "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_EMT_POS_TURN_SRV'";
+  Window->chbShowSRVTotals->SetChecked(true);
+  Window->chbServiceEmitentPOSRepShowPosAddress->SetChecked(true);
+  Pick(Window->edClientSelect, {"1", "2", "3"});
+  EXPECT_EQ(Window->edClientSelect->Edit->Text(), "1,2,3");
+  Window->chkAllowExtClients3->SetOperatorValue("0");
+  Window->chkAllowIntClients3->SetOperatorValue("0");  // puts the other kind back
+  EXPECT_TRUE(Window->chkAllowExtClients3->Checked());
+  EXPECT_FALSE(Window->edClientSelect->Enabled());
+  IEXLReportDMPtr report = Form(15);
+  auto* module = dynamic_cast<TEXLServiceEmitentPOSRep*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_TRUE(module->ShowSRVTotals);
+  EXPECT_TRUE(module->ShowPOSAddress);
+  EXPECT_FALSE(module->IntClients);
+  EXPECT_TRUE(module->ExtClients);
+  EXPECT_EQ(Count(*Session, listed), 3);
+  Window->chkAllowIntClients3->SetOperatorValue("1");
+  EXPECT_TRUE(Window->edClientSelect->Enabled());
+  Window->edClientSelect->ClickDelete();
+  EXPECT_EQ(Window->edClientSelect->Edit->Text(), TranslateAplText(rstrAll));
+  Form(15);
+  EXPECT_EQ(Count(*Session, listed), 0);
+}
+
+}  // namespace
