@@ -142,7 +142,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 21: agent turnover
   TEdit* edAgentTurnoverPercent;
   TCheckBox *chkAgentWithoutCompensations, *chkAgentUsePosPrice;
-  // page 12: turnover by servicings by the client's issuer (this and pages 13, 26, 28: uRepPosFrm_2_Servicings.cpp)
+  // page 12: turnover by servicings by the client's issuer (this and pages 13, 26, 28, 31: uRepPosFrm_2_Servicings.cpp)
   TRadioGroup* RadioGroupEmit = nullptr;
   TEditPanel* EditPanelEmit = nullptr;
   TCheckBox* chkUseIBSTrn3 = nullptr;
@@ -162,6 +162,11 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
             *chbServiceEmitentPOSRepShowPosAddress = nullptr;
   TEditPanel* edClientSelect = nullptr;
   TDBItemList* lstServiceEmitentClients() const { return FServiceEmitentClients.get(); }
+  // page 31: turnover by issuers-2 (report 34)
+  TRadioGroup* rg1 = nullptr;
+  TEditPanel *edpanEm = nullptr, *edpanGrEm = nullptr;
+  TDBItemList* lstEmtBalance2Emitents() const { return FEmtBalance2Emitents.get(); }
+  TDBItemList* lstEmtBalance2Groups() const { return FEmtBalance2Groups.get(); }
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
@@ -294,6 +299,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   std::unique_ptr<TDBItemList> FEmtBalanceGroups = std::make_unique<TDBItemList>();
   TEXLBasePOSZKRepDM* NewServiceEmitentReport(IEXLReportDMPtr& Interface);
   std::unique_ptr<TDBItemList> FServiceEmitentClients = std::make_unique<TDBItemList>();
+  TEXLBasePOSZKRepDM* NewEmtBalance2Report(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FEmtBalance2Emitents = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FEmtBalance2Groups = std::make_unique<TDBItemList>();
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
 };

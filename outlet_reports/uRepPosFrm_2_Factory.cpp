@@ -239,6 +239,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 28: module = NewServiceLineReport(result); break;
     case 26: module = NewEmtBalanceReport(result); break;
     case 15: module = NewServiceEmitentReport(result); break;
+    case 34: module = NewEmtBalance2Report(result); break;
     default: break;
   }
   if (!module) {

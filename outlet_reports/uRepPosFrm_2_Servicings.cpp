@@ -1,10 +1,11 @@
 // TRepPosFrm_2: the pages and the factory's pieces of the servicings by the
 // client's issuer (report 12), the turnover by services by the outlets'
-// issuers (report 15), the turnover by issuers (report 26) and the turnover
-// by services-2 (report 28).
+// issuers (report 15), the turnover by issuers (reports 26 and 34) and the
+// turnover by services-2 (report 28).
 #include "EXLPOSEmitServiceRep.h"
 #include "IssuerGroupListPickers.h"
 #include "uEXLPOSEmtBalanceRep.h"
+#include "uEXLPOSEmtBalanceRep2.h"
 #include "uEXLPosService.h"
 #include "uEXLServiceEmitentPOSRep.h"
 #include "LangPack.h"
@@ -160,6 +161,31 @@ void TRepPosFrm_2::CreateServicingPages() {
                 return PickerLib::GetGrpEmt(s, schema, l);
               });
 
+  // Page 31 (report 34): the same choice of issuers or issuer groups.
+  box = PageBox(this, "gbParam31");
+  rg1 = make(new TRadioGroup(this), "rg1");
+  rg1->SetCaption("Выбрать");
+  rg1->Items().Add("Эмитенты");
+  rg1->Items().Add("Группы эмитентов");
+  rg1->SetItemIndex(0);
+  edpanEm = make(new TEditPanel(this), "edpanEm");
+  edpanEm->SetCaption("Эмитенты");
+  edpanGrEm = make(new TEditPanel(this), "edpanGrEm");
+  edpanGrEm->SetCaption("Группы эмитентов");
+  edpanGrEm->SetEnabled(false);
+  rg1->OnClick = [this](TObject*) {
+    edpanEm->SetEnabled(rg1->ItemIndex() == 0);
+    edpanGrEm->SetEnabled(rg1->ItemIndex() == 1);
+  };
+  issuerPanel(edpanEm, &TRepPosFrm_2::lstEmtBalance2Emitents,
+              [](TOraSession* s, const std::string& schema, TDBItemList& l) {
+                return PickerLib::GetEmitList(s, schema, l, 0);
+              });
+  issuerPanel(edpanGrEm, &TRepPosFrm_2::lstEmtBalance2Groups,
+              [](TOraSession* s, const std::string& schema, TDBItemList& l) {
+                return PickerLib::GetGrpEmt(s, schema, l);
+              });
+
   // Page 13 (report 15): the totals, the clients and the address.
   box = PageBox(this, "gbParam13");
   chbShowSRVTotals = make(new TCheckBox(this), "chbShowSRVTotals");
@@ -212,11 +238,12 @@ void TRepPosFrm_2::InitServicingPages() {
   lstServiceClients28()->Clear();
   lstServiceClients28()->All = true;
   panSelClient28->Edit->SetText(TranslateAplText(rstrAll));
-  for (TDBItemList* list : {lstEmtBalanceEmitents(), lstEmtBalanceGroups()}) {
+  for (TDBItemList* list : {lstEmtBalanceEmitents(), lstEmtBalanceGroups(), lstEmtBalance2Emitents(),
+                            lstEmtBalance2Groups()}) {
     list->Clear();
     list->All = true;
   }
-  for (TEditPanel* panel : {edpEmitent, edpGroupEmitent}) {
+  for (TEditPanel* panel : {edpEmitent, edpGroupEmitent, edpanEm, edpanGrEm}) {
     panel->Edit->SetText(TranslateAplText(rstrAll));
     panel->CanDelete = false;
   }
@@ -290,5 +317,22 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewServiceEmitentReport(IEXLReportDMPtr& Inter
   m->IntClients = chkAllowIntClients3->Checked();
   m->ExtClients = chkAllowExtClients3->Checked();
   m->ShowPOSAddress = chbServiceEmitentPOSRepShowPosAddress->Checked();
+  return m;
+}
+
+// The issuers (or issuer groups) picked on page 31 go under
+// C$_REP_POS_EMT_BALANCE2; none picked: all of them.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewEmtBalance2Report(IEXLReportDMPtr& Interface) {
+  const Variant key(opTempTable->VariableByName("C$_REP_POS_EMT_BALANCE2").AsString());
+  opTempTable->ExecProc("CLEAR_X$TEMP_ID", {key});
+  const int byGroups = rg1->ItemIndex() == 1 ? 1 : 0;
+  TDBItemList* source = byGroups ? lstEmtBalance2Groups() : lstEmtBalance2Emitents();
+  if (source->All || source->Items().empty())
+    Pack->ExecProc("FULL_EMT_ALL2", {Variant(byGroups), Variant(source->All ? 1 : 0)});
+  else
+    for (const auto& item : source->Items()) opTempTable->ExecProc("INS_X$TEMP_ID", {key, item->Keys.GetElement(0)});
+  auto* m = TEXLBaseMGComReportDM::CreateEx<TEXLPOSEmtBalanceRep2>(this, Session, Shema, DS_TempReport);
+  Interface = m->GetInterface();
+  m->IsGrEmt = byGroups;
   return m;
 }

@@ -1180,3 +1180,61 @@ BEGIN
     GROUP BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE, v.SERVICE
     ORDER BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE;
 END;
+
+-- Every issuer (P_IS_GR_EMT = 0) or every issuer group (1) under the list
+-- REP_POS_EMT_BALANCE2 of X$TEMP_ID: report 34 over all of them. P_ALL is
+-- kept for callers.
+PROCEDURE FULL_EMT_ALL2(P_IS_GR_EMT IN NUMBER, P_ALL IN NUMBER)
+BEGIN
+  INSERT INTO X$TEMP_ID (TYPE, ID)
+  SELECT 'REP_POS_EMT_BALANCE2', e.ID FROM EMITENT e WHERE :P_IS_GR_EMT = 0
+  UNION ALL
+  SELECT 'REP_POS_EMT_BALANCE2', g.ID FROM EMITENT_GROUP g WHERE :P_IS_GR_EMT = 1;
+END;
+
+-- The issuers of the clients' cards (with P_IS_EMIT_GR = 1 their issuer
+-- groups) served at the item in the period, of those listed under
+-- REP_POS_EMT_BALANCE2 of X$TEMP_ID, by number.
+FUNCTION get_emitents_on_pos(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                             PDATEOFEND IN DATE, P_IS_EMIT_GR IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT DISTINCT k.ID_EMT AS EMITENT
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN (SELECT e.ID AS ID_EMITENT, e.ID AS ID_EMT FROM EMITENT e WHERE :P_IS_EMIT_GR = 0
+               UNION ALL
+               SELECT gi.ID_EMITENT, gi.ID_GROUP AS ID_EMT FROM EMITENT_GROUP_ITEM gi WHERE :P_IS_EMIT_GR = 1) k
+           ON k.ID_EMITENT = c.ID_EMITENT
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND k.ID_EMT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_POS_EMT_BALANCE2')
+         ORDER BY k.ID_EMT;
+END;
+
+-- One row per active service, by service number: the quantity (AMOUNT) the
+-- clients of the issuer (or issuer group) P_EMITENT were served at the
+-- item in the period; empty for a service they were not served.
+FUNCTION get_emitents_turnover_on_pos(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                      PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_IS_EMIT_GR IN NUMBER,
+                                      P_EMITENT IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.ID AS ID_SERVICE,
+                (SELECT ROUND(SUM(v.AMOUNT), 3)
+                 FROM V_SERVICING_TRN v
+                 JOIN CLIENT c ON c.ID = v.ID_CLIENT
+                 WHERE v.ID_SERVICE = s.ID AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                   AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                        OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                      WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                        AND gi.ID_POS = v.ID_POS)))
+                   AND ((:P_IS_EMIT_GR = 0 AND c.ID_EMITENT = :P_EMITENT)
+                        OR (:P_IS_EMIT_GR = 1 AND EXISTS (SELECT 1 FROM EMITENT_GROUP_ITEM eg
+                                                          WHERE eg.ID_GROUP = :P_EMITENT
+                                                            AND eg.ID_EMITENT = c.ID_EMITENT)))) AS AMOUNT
+         FROM SERVICE s
+         WHERE s.RACTIVE = 1
+         ORDER BY s.ID;
+END;

@@ -117,3 +117,6 @@ CONSTANT C$_REP_POS_EMT_BALANCE VARCHAR2 := 'REP_POS_EMT_BALANCE';
 
 -- Own clients of the outlet turnover by services by the outlets' issuers.
 CONSTANT C$_REP_EMT_POS_TURN_SRV VARCHAR2 := 'REP_EMT_POS_TURN_SRV';
+
+-- Issuers or issuer groups of the outlet turnover by issuers-2.
+CONSTANT C$_REP_POS_EMT_BALANCE2 VARCHAR2 := 'REP_POS_EMT_BALANCE2';

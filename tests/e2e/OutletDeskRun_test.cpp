@@ -474,12 +474,13 @@ TEST_F(OutletDeskRun, ServicesWithGoodsAgreeWithTheDatabaseAndListEveryActiveSer
 namespace {
 
 // Report 12 (servicings by the client's issuer, with the service columns),
-// report 15 (by the outlets' issuers, with the totals by service), report 26 (by issuers, all of them, without the address and price
+// report 15 (by the outlets' issuers, with the totals by service), report 34
+// (by issuers with a column per active service), report 26 (by issuers, all of them, without the address and price
 // columns) and report 28 (services-2, numbered lines): the report's and
 // every outlet's totals agree with SQL over the servicings.
 TEST_F(OutletDeskRun, ServicingsByIssuerIssuersAndServices2AgreeWithTheDatabase) {
   fs::create_directories(Home / "servicings");
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 12 --report 15 --report 26 --report 28 --check all --period '" +
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 12 --report 15 --report 26 --report 28 --report 34 --check all --period '" +
                 Period + "' --set chbShowSRVTotals=1 --mode save --folder '" + (Home / "servicings").string() + "'"),
             0)
       << Text("console.log");
@@ -497,6 +498,21 @@ TEST_F(OutletDeskRun, ServicingsByIssuerIssuersAndServices2AgreeWithTheDatabase)
   EXPECT_NEAR(SumWhere(services2, 2, "Итого по отчету", 7), before, 0.01);
   EXPECT_NEAR(SumWhere(issuers, 3, "Итого по отчету", 9), paid, 0.01);
   EXPECT_NEAR(SumWhere(outletIssuers, 2, "Итого по отчету", 9), paid, 0.01);
+  // Report 34: the report's quantity of each active service, from column D on.
+  const TCells issuers2 = Read(Saved(Home / "servicings", "Оборот_по_эмитентам-2"));
+  ASSERT_FALSE(issuers2.empty());
+  {
+    auto db = DBConnect("sqlite:" + Database);
+    auto services = db->OpenQuery("SELECT ID FROM SERVICE WHERE RACTIVE = 1 ORDER BY ID");
+    int col = 4;
+    for (; services->Next(); ++col)
+      EXPECT_NEAR(SumWhere(issuers2, 2, "Итого по отчету", col),
+                  Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM V_SERVICING_TRN WHERE ID_SERVICE = :S AND DATEOF >= :B "
+                         "AND DATEOF <= :E", {{"S", services->Value(0)}}),
+                  0.01)
+          << col;
+    EXPECT_FALSE(issuers2.count({8, col}));
+  }
   // The report's lines by service (column F, from the line of the totals'
   // caption) add up to the same; they are signed texts with the locale's
   // decimal comma.

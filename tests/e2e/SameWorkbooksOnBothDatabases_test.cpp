@@ -203,6 +203,8 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 26, OutletGroupsOptions},
     {"OutletDesk", 15, OutletOptions},    {"OutletDesk", 15, OutletServiceEmitentOptions},
     {"OutletDesk", 15, OutletGroupsOptions},
+    {"OutletDesk", 34, OutletOptions},    {"OutletDesk", 34, " --check all --set rg1=1"},
+    {"OutletDesk", 34, OutletGroupsOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

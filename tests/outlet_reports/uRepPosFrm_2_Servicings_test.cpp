@@ -1,6 +1,6 @@
 // OutletDesk's window for the servicings by the client's issuer (report 12),
 // the turnover by services by the outlets' issuers (report 15),
-// the turnover by issuers (report 26) and the turnover by services-2 (report
+// the turnover by issuers (reports 26 and 34) and the turnover by services-2 (report
 // 28): their pages' rules and what the factory hands the modules and the
 // server.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "LangPack.h"
 #include "Pickers.h"
 #include "uEXLPOSEmtBalanceRep.h"
+#include "uEXLPOSEmtBalanceRep2.h"
 #include "uEXLPosService.h"
 #include "uEXLServiceEmitentPOSRep.h"
 #include "uRepPosFrm_2.h"
@@ -187,6 +188,28 @@ TEST_F(RepPosServicingsTest, Report15GetsItsOptionsAndClients) {
   EXPECT_EQ(Window->edClientSelect->Edit->Text(), TranslateAplText(rstrAll));
   Form(15);
   EXPECT_EQ(Count(*Session, listed), 0);
+}
+
+// Report 34: the same choice as report 26 under its own key.
+TEST_F(RepPosServicingsTest, Report34ListsThePickedIssuersOrAllTheGroups) {
+  EXPECT_EQ(TRepPosFrm_2::ParamPageOf(34), 31);
+  const char* const listed = "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_EMT_BALANCE2'";
+  Pick(Window->edpanEm, {"2"});
+  EXPECT_TRUE(Window->edpanEm->CanDelete);
+  IEXLReportDMPtr report = Form(34);
+  auto* module = dynamic_cast<TEXLPOSEmtBalanceRep2*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->IsGrEmt, 0);
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_EMT_BALANCE2' AND ID = 2"), 1);
+  EXPECT_EQ(Count(*Session, listed), 1);
+  Window->rg1->SetItemIndex(1);
+  EXPECT_FALSE(Window->edpanEm->Enabled());
+  EXPECT_TRUE(Window->edpanGrEm->Enabled());
+  report = Form(34);
+  module = dynamic_cast<TEXLPOSEmtBalanceRep2*>(report.get());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->IsGrEmt, 1);
+  EXPECT_EQ(Count(*Session, listed), Count(*Session, "SELECT COUNT(*) FROM EMITENT_GROUP"));
 }
 
 }  // namespace
