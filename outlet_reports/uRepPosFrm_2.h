@@ -61,6 +61,11 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TToolButton *ToolButton5 = nullptr, *ToolButton4 = nullptr, *ToolButton6 = nullptr, *ToolButton9 = nullptr;
   TToolButton *ToolButton11, *ToolButton14, *ToolButton12, *ToolButton15;  // add, add all, remove, remove all outlets
   TToolButton* btnCheckUseAlternMes;
+  // The e-mail addresses of a group and of an outlet (uRepPosFrm_2_Mail.cpp).
+  TToolButton *ToolButton23 = nullptr, *ToolButton19 = nullptr;
+  void actEmailGroupExecute(TObject* Sender);
+  void actEmailPOSExecute(TObject* Sender);
+  void UpdateEmailTools();
   TOraPackage* PosPackage;
 
   TOraQuery* V_POSGROUP;
@@ -250,6 +255,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
 
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
+  void CreateEmailTools(TToolBar* GroupBar, TToolBar* OutletBar);
   bool AskConfirmation(const std::string& Text);
   void DeleteCurrentGroup();
   void CreateListPages();

@@ -12,7 +12,11 @@
 #include "../Source/FormReposit/ReportWindowFixture.h"
 #include "EXLPOSEmitServiceRep.h"
 #include "LangPack.h"
+#include "Dialogs.h"
+#include "InvoiceSplitPickers.h"
 #include "Pickers.h"
+#include "uFrmEditEMailItems.h"
+#include "uFrmEmailList.h"
 #include "uEXLPOSEmtBalanceRep.h"
 #include "uEXLPOSEmtBalanceRep2.h"
 #include "uEXLPosService.h"
@@ -210,6 +214,76 @@ TEST_F(RepPosServicingsTest, Report34ListsThePickedIssuersOrAllTheGroups) {
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->IsGrEmt, 1);
   EXPECT_EQ(Count(*Session, listed), Count(*Session, "SELECT COUNT(*) FROM EMITENT_GROUP"));
+}
+
+// The e-mail addresses of a group and of an outlet: written when the list
+// dialog changed them, the lists reopened on the same records.
+TEST_F(RepPosServicingsTest, TheAddressesOfAGroupAndAnOutletAreWrittenWhenChanged) {
+  TScriptedModalDriver dialogs;
+  auto addAddress = [&dialogs](const std::string& address) {
+    dialogs
+        .Then([](TCustomForm& form) {
+          auto& list = dynamic_cast<TFrmEmailList&>(form);
+          list.actAddAddrExecute(nullptr);
+          list.ModalResult = mrOk;
+        })
+        .Then([address](TCustomForm& form) {
+          auto& dialog = dynamic_cast<TFrmEditEMailItems&>(form);
+          dialog.edtEMailItems->SetOperatorValue(address);
+          dialog.ModalResult = mrOk;
+        });
+  };
+  // An outlet: the current one.
+  Window->UpdateActions();
+  ASSERT_TRUE(Window->ToolButton19->Enabled());
+  Window->OraQuery1->Last();
+  const std::string outlet = Window->OraQuery1->FieldByName("ID_POS")->AsString();
+  const std::string issuer = Window->OraQuery1->FieldByName("ID_EMITENT")->AsString();
+  const int row = Window->OraQuery1->RecNo();
+  const std::string where = " FROM POS WHERE ID_POS = " + outlet + " AND ID_EMITENT = " + issuer;
+  dialogs.Answer(mrOk);  // closed without a change
+  Window->ToolButton19->Click();
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*)" + where + " AND E_MAIL LIKE '%pos@demo.ru%'"), 0);
+  addAddress("pos@demo.ru");
+  Window->ToolButton19->Click();
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*)" + where + " AND E_MAIL LIKE '%pos@demo.ru%'"), 1);
+  EXPECT_EQ(Window->OraQuery1->RecNo(), row);
+  EXPECT_NE(Window->OraQuery1->FieldByName("E_MAIL")->AsString().find("pos@demo.ru"), std::string::npos);
+  EXPECT_FALSE(Session->InTransaction());
+
+  // A group: the first real one.
+  Window->PageControl2->SetActivePage(Window->tsPOSGroups);
+  Window->PageControl2Change(Window->PageControl2);
+  ASSERT_TRUE(Window->V_POSGROUP->Locate("ID", Variant(1)));
+  Window->UpdateActions();
+  ASSERT_TRUE(Window->ToolButton23->Enabled());
+  addAddress("group@demo.ru");
+  Window->ToolButton23->Click();
+  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM POS_GROUP_INFO WHERE ID_GROUP = 1 AND E_MAIL LIKE '%group@demo.ru%'"),
+            1);
+  EXPECT_NE(Window->V_POSGROUP->FieldByName("E_MAIL")->AsString().find("group@demo.ru"), std::string::npos);
+}
+
+// Outlets offered to a group of invoice splitting are those no such group holds.
+TEST_F(RepPosServicingsTest, AGroupOfInvoiceSplittingIsOfferedTheOutletsOfNoSuchGroup) {
+  Session->Connection().ExecSQL("UPDATE POS_GROUP_INFO SET USE_IN_EXP_INVOICE = 1 WHERE ID_GROUP = 1");
+  Session->Connection().ExecSQL(
+      "INSERT INTO POS_GROUP_INFO (ID_GROUP, USE_IN_EXP_INVOICE) SELECT 1, 1 WHERE NOT EXISTS "
+      "(SELECT 1 FROM POS_GROUP_INFO WHERE ID_GROUP = 1)");
+  Session->Commit();
+  PickerLib::TScriptedPickerDriver picker;
+  PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+  picker.Answers.push_back(std::nullopt);
+  TDBItemList list;
+  EXPECT_FALSE(PickerLib::GetTOWithoutGrSFList(Session.get(), "ZK", 0, list));
+  PickerLib::SetPickerDriver(former);
+  ASSERT_EQ(picker.Shown.size(), 1u);
+  EXPECT_EQ(picker.Shown[0].Name, "GetTOWithoutGrSFList");
+  const int free = Count(*Session, "SELECT COUNT(*) FROM POS p WHERE NOT EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi JOIN "
+                                   "POS_GROUP_INFO i ON i.ID_GROUP = gi.ID_GROUP WHERE i.USE_IN_EXP_INVOICE = 1 AND "
+                                   "gi.ID_EMITENT = p.ID_EMITENT AND gi.ID_POS = p.ID_POS)");
+  EXPECT_EQ(int(picker.Shown[0].Rows.size()), free);
+  EXPECT_LT(free, Count(*Session, "SELECT COUNT(*) FROM POS"));
 }
 
 }  // namespace
