@@ -469,6 +469,7 @@ void TRepPosFrm_2::UpdateFilterDataSets() {
 
 // The idle step of the window's actions (the base's own step runs on its action).
 void TRepPosFrm_2::ActionList1Update(TObject*) {
+  UpdateEmailTools();
   chbSERVShowPOSAddress->SetEnabled(MasterKind != 1 || chkDetailOnPOS->Checked());
   rgFilialPOS->SetEnabled(rgEmitentPOS->ItemIndex() == 0);
   chbShowServiceWithoutTrn->SetEnabled(!CheckBoxSORT_TYPE_CLIENT->Checked() && !chkSepareteReport0->Checked() &&

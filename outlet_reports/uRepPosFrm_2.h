@@ -61,6 +61,11 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TToolButton *ToolButton5 = nullptr, *ToolButton4 = nullptr, *ToolButton6 = nullptr, *ToolButton9 = nullptr;
   TToolButton *ToolButton11, *ToolButton14, *ToolButton12, *ToolButton15;  // add, add all, remove, remove all outlets
   TToolButton* btnCheckUseAlternMes;
+  // The e-mail addresses of a group and of an outlet (uRepPosFrm_2_Mail.cpp).
+  TToolButton *ToolButton23 = nullptr, *ToolButton19 = nullptr;
+  void actEmailGroupExecute(TObject* Sender);
+  void actEmailPOSExecute(TObject* Sender);
+  void UpdateEmailTools();
   TOraPackage* PosPackage;
 
   TOraQuery* V_POSGROUP;
@@ -142,6 +147,31 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 21: agent turnover
   TEdit* edAgentTurnoverPercent;
   TCheckBox *chkAgentWithoutCompensations, *chkAgentUsePosPrice;
+  // page 12: turnover by servicings by the client's issuer (this and pages 13, 26, 28, 31: uRepPosFrm_2_Servicings.cpp)
+  TRadioGroup* RadioGroupEmit = nullptr;
+  TEditPanel* EditPanelEmit = nullptr;
+  TCheckBox* chkUseIBSTrn3 = nullptr;
+  TDBItemList* lstServicingEmitents() const { return FServicingEmitents.get(); }
+  // page 28: turnover by services-2
+  TEditPanel* panSelClient28 = nullptr;
+  TCheckBox *chkAllowExtClients28 = nullptr, *chkAllowIntClients28 = nullptr;
+  TDBItemList* lstServiceClients28() const { return FServiceClients28.get(); }
+  // page 26: turnover by issuers (its address box is chkEmitShowPosAddress)
+  TRadioGroup* rgSelectEmt = nullptr;
+  TEditPanel *edpEmitent = nullptr, *edpGroupEmitent = nullptr;
+  TCheckBox *chkPriceBreakdown = nullptr, *chkPriceTerminal = nullptr;
+  TDBItemList* lstEmtBalanceEmitents() const { return FEmtBalanceEmitents.get(); }
+  TDBItemList* lstEmtBalanceGroups() const { return FEmtBalanceGroups.get(); }
+  // page 13: turnover by services by the outlets' issuers (report 15)
+  TCheckBox *chbShowSRVTotals = nullptr, *chkAllowIntClients3 = nullptr, *chkAllowExtClients3 = nullptr,
+            *chbServiceEmitentPOSRepShowPosAddress = nullptr;
+  TEditPanel* edClientSelect = nullptr;
+  TDBItemList* lstServiceEmitentClients() const { return FServiceEmitentClients.get(); }
+  // page 31: turnover by issuers-2 (report 34)
+  TRadioGroup* rg1 = nullptr;
+  TEditPanel *edpanEm = nullptr, *edpanGrEm = nullptr;
+  TDBItemList* lstEmtBalance2Emitents() const { return FEmtBalance2Emitents.get(); }
+  TDBItemList* lstEmtBalance2Groups() const { return FEmtBalance2Groups.get(); }
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
@@ -225,6 +255,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
 
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
+  void CreateEmailTools(TToolBar* GroupBar, TToolBar* OutletBar);
   bool AskConfirmation(const std::string& Text);
   void DeleteCurrentGroup();
   void CreateListPages();
@@ -262,6 +293,21 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // Reports 3 and 4: False (with its message) when the chosen cards or clients are missing.
   bool GetShiftSelection(int ReportIndex);
   void LoadShiftSelection(int ReportIndex);
+  // The servicing reports' pages and modules (uRepPosFrm_2_Servicings.cpp).
+  void CreateServicingPages();
+  void InitServicingPages();
+  TEXLBasePOSZKRepDM* NewEmitServiceReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewServiceLineReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FServicingEmitents = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FServiceClients28 = std::make_unique<TDBItemList>();
+  TEXLBasePOSZKRepDM* NewEmtBalanceReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FEmtBalanceEmitents = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FEmtBalanceGroups = std::make_unique<TDBItemList>();
+  TEXLBasePOSZKRepDM* NewServiceEmitentReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FServiceEmitentClients = std::make_unique<TDBItemList>();
+  TEXLBasePOSZKRepDM* NewEmtBalance2Report(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FEmtBalance2Emitents = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FEmtBalance2Groups = std::make_unique<TDBItemList>();
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
 };

@@ -235,6 +235,11 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 35: module = NewDiscountReport(result); break;
+    case 12: module = NewEmitServiceReport(result); break;
+    case 28: module = NewServiceLineReport(result); break;
+    case 26: module = NewEmtBalanceReport(result); break;
+    case 15: module = NewServiceEmitentReport(result); break;
+    case 34: module = NewEmtBalance2Report(result); break;
     default: break;
   }
   if (!module) {

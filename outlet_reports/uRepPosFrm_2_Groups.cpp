@@ -2,6 +2,7 @@
 // alternative unit through POSGROUPPACK, each action under its right.
 #include "Dialogs.h"
 #include "LangPack.h"
+#include "InvoiceSplitPickers.h"
 #include "OutletPickers.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
@@ -39,6 +40,7 @@ void TRepPosFrm_2::CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TTool
   btnCheckUseAlternMes = Tool(this, "btnCheckUseAlternMes", OutletBar,
                               "Сменить признак \"Альтер. ед. изм.\" у отмеченных ТО",
                               [this](TObject* S) { actUseAlternMesExecute(S); });
+  CreateEmailTools(GroupBar, OutletBar);
 }
 
 bool TRepPosFrm_2::AskConfirmation(const std::string& Text) {
@@ -150,7 +152,10 @@ void TRepPosFrm_2::InsTOExecute(TObject*) {
   const Variant group = V_POSGROUP->FieldByName("ID")->Value();
   const int use = V_POSGROUP->FieldByName("USE_IN_EXP_INVOICE")->AsInteger();
   TDBItemList picked;
-  if (!PickerLib::GetTOList2(Session, Shema, 0, picked)) return;
+  // A group of invoice splitting is offered the outlets no such group holds.
+  if (!(use == 1 ? PickerLib::GetTOWithoutGrSFList(Session, Shema, 0, picked)
+                 : PickerLib::GetTOList2(Session, Shema, 0, picked)))
+    return;
   std::string assigned;
   for (const auto& item : picked.Items()) {
     const Variant emitent = item->Keys.GetElement(0), filial = item->Keys.GetElement(1), pos = item->Keys.GetElement(2);

@@ -458,6 +458,7 @@ void TRepPosFrm_2::CreateParamPages() {
   edAgentTurnoverPercent->SetText("0");
   chkAgentWithoutCompensations = pages[21].Check("chkAgentWithoutCompensations", "без учета компенсаций");
   chkAgentUsePosPrice = pages[21].Check("chkAgentUsePosPrice", "Отображать стоимость на ТО по цене терминала");
+  CreateServicingPages();
 }
 
 void TRepPosFrm_2::InitParamPageValues() {
@@ -467,6 +468,7 @@ void TRepPosFrm_2::InitParamPageValues() {
     panel->Edit->SetText(TranslateAplText(rstrAll));
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());
+  InitServicingPages();
 }
 
 // The page of the report; the period is hidden on the pages that take a

@@ -1009,3 +1009,248 @@ BEGIN
     GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.ID_SERVICE, r.SERVICE
     ORDER BY r.ID_EMITENT, r.ID_POS, r.ID_SERVICE;
 END;
+
+-- Turnover by servicings by the client's issuer: every servicing at the item
+-- with the issuer of the client's card (ID_EMITENT_CLIENT, its short name),
+-- ordered by issuer, service, date. Only the issuers listed under
+-- GET_POS_TRN_3 of X$TEMP_ID when the list has rows. P_SEPARATE_IBS_TRN as
+-- in BALANCEPACK (goods servicings are kept as services).
+PROCEDURE GET_POS_TRN_3(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                        PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SEPARATE_IBS_TRN IN NUMBER,
+                        DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT c.ID_EMITENT AS ID_EMITENT_CLIENT, ce.SHORT_NAME AS NAME_EMITENT_CLIENT, v.ID_SERVICE,
+           v.SERVICE AS NAME_SERVICE, v.DATEOF, v.GRAF_NUM AS CARDGRAFNUM, v.OPERATION, v.AMOUNT, v.BEFORE_PRICE,
+           v.BEFORE_SUMPRICE, v.AFTER_PRICE AS PRICE, v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE AS SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN CLIENT c ON c.ID = v.ID_CLIENT
+    JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3')
+           OR c.ID_EMITENT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3'))
+    ORDER BY c.ID_EMITENT, v.SERVICE, v.DATEOF, v.ID;
+END;
+
+-- The services served at the item in the period (of the issuers listed
+-- under GET_POS_TRN_3, as GET_POS_TRN_3 counts them), by service number:
+-- the order fixes report 12's service columns.
+FUNCTION GET_POS_SERVICE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                         PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SEPARATE_IBS_TRN IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT DISTINCT v.ID_SERVICE, v.SERVICE AS NAME_SERVICE
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3')
+                OR c.ID_EMITENT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3'))
+         ORDER BY v.ID_SERVICE;
+END;
+
+-- Turnover by services-2: per service the quantity and the cost before the
+-- discount at the clients' prices. Own clients may be narrowed to the list
+-- CLIENT of X$TEMP_CLIENT_NAME (no rows: every own client).
+FUNCTION get_pos_blnc_srv(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                          PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_INT_EMITENTS IN NUMBER,
+                          P_EXT_EMITENTS IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
+                 AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'CLIENT')
+                      OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'CLIENT' AND x.ID = v.ID_CLIENT)))
+                OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))
+         GROUP BY v.ID_SERVICE, v.SERVICE
+         ORDER BY v.ID_SERVICE;
+END;
+
+-- Every issuer (P_IS_GR_EMT = 0) or every issuer group (1) under the list
+-- REP_POS_EMT_BALANCE of X$TEMP_ID: report 26 over all of them. P_ALL is
+-- kept for callers.
+PROCEDURE FULL_EMT_ALL(P_IS_GR_EMT IN NUMBER, P_ALL IN NUMBER)
+BEGIN
+  INSERT INTO X$TEMP_ID (TYPE, ID)
+  SELECT 'REP_POS_EMT_BALANCE', e.ID FROM EMITENT e WHERE :P_IS_GR_EMT = 0
+  UNION ALL
+  SELECT 'REP_POS_EMT_BALANCE', g.ID FROM EMITENT_GROUP g WHERE :P_IS_GR_EMT = 1;
+END;
+
+-- Turnover by issuers: per issuer of the clients' cards (with P_IS_GR_EMT =
+-- 1 per issuer group, a client of an issuer in two groups counted in both)
+-- listed under REP_POS_EMT_BALANCE of X$TEMP_ID, per service and, with
+-- P_PRICE_BREAK = 1, per price before the discount (TRUE_PRICE, else 0):
+-- the quantity, the cost before the discount and the discount (at the
+-- outlet's price with P_PRICE_TERM = 1) and what the clients paid.
+FUNCTION GET_POS_EMT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                             PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_IS_GR_EMT IN NUMBER, P_PRICE_TERM IN NUMBER,
+                             P_PRICE_BREAK IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_EMT, r.EMT_NAME, r.ID_SERVICE, r.SERVICE, r.TRUE_PRICE,
+                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                ROUND(SUM(r.DISCONT), 2) AS DISCONT,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM (SELECT k.ID_EMT, k.EMT_NAME, v.ID_SERVICE, v.SERVICE, v.AMOUNT,
+                      CASE WHEN :P_PRICE_BREAK = 1
+                           THEN CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END
+                           ELSE 0 END AS TRUE_PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      v.AFTER_SUMPRICE
+               FROM V_SERVICING_TRN v
+               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+               JOIN (SELECT e.ID AS ID_EMITENT, e.ID AS ID_EMT, e.SHORT_NAME AS EMT_NAME
+                     FROM EMITENT e WHERE :P_IS_GR_EMT = 0
+                     UNION ALL
+                     SELECT gi.ID_EMITENT, g.ID AS ID_EMT, g.NAME AS EMT_NAME
+                     FROM EMITENT_GROUP_ITEM gi JOIN EMITENT_GROUP g ON g.ID = gi.ID_GROUP
+                     WHERE :P_IS_GR_EMT = 1) k ON k.ID_EMITENT = c.ID_EMITENT
+               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND k.ID_EMT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_POS_EMT_BALANCE')) r
+         GROUP BY r.ID_EMT, r.EMT_NAME, r.ID_SERVICE, r.SERVICE, r.TRUE_PRICE
+         ORDER BY r.ID_EMT, r.ID_SERVICE, r.TRUE_PRICE;
+END;
+
+-- Turnover by services by the outlets' issuers, own clients (narrowed to the
+-- list REP_EMT_POS_TURN_SRV of X$TEMP_CLIENT_NAME when it has rows): per
+-- issuer of the outlet (EM_GDE_OBSL, its short name), terminal and service
+-- the quantity, what the clients paid and the discount, at their prices.
+PROCEDURE GET_SERVICE_EMITENT_POS(P_POS_ID IN NUMBER, P_EMITENT_ID IN NUMBER, IS_GROUP IN NUMBER,
+                                  PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT v.ID_SERVICE AS ID_SRV, v.SERVICE AS SRV_NAME, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCOUNT,
+           v.NUM_TERMINAL AS TERM_NUM, pe.SHORT_NAME AS EM_GDE_OBSL
+    FROM V_SERVICING_TRN v
+    JOIN CLIENT c ON c.ID = v.ID_CLIENT
+    JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+    JOIN EMITENT pe ON pe.ID = v.ID_EMITENT
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND ce.IS_OWN = 1
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_EMT_POS_TURN_SRV')
+           OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_EMT_POS_TURN_SRV' AND x.ID = v.ID_CLIENT))
+    GROUP BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE, v.SERVICE
+    ORDER BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE;
+END;
+
+-- The same for the clients of other issuers.
+PROCEDURE GET_SERVICE_EXTERN_EMITENT_POS(P_POS_ID IN NUMBER, P_EMITENT_ID IN NUMBER, P_FILIAL_ID IN NUMBER,
+                                         IS_GROUP IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                         P_DATASET OUT CURSOR)
+BEGIN
+  OPEN P_DATASET FOR
+    SELECT v.ID_SERVICE AS ID_SRV, v.SERVICE AS SRV_NAME, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(v.AFTER_SUMPRICE), 2) AS SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCOUNT,
+           v.NUM_TERMINAL AS TERM_NUM, pe.SHORT_NAME AS EM_GDE_OBSL
+    FROM V_SERVICING_TRN v
+    JOIN CLIENT c ON c.ID = v.ID_CLIENT
+    JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+    JOIN EMITENT pe ON pe.ID = v.ID_EMITENT
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
+           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                         WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
+                                           AND gi.ID_POS = v.ID_POS)))
+      AND ce.IS_OWN = 0
+    GROUP BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE, v.SERVICE
+    ORDER BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE;
+END;
+
+-- Every issuer (P_IS_GR_EMT = 0) or every issuer group (1) under the list
+-- REP_POS_EMT_BALANCE2 of X$TEMP_ID: report 34 over all of them. P_ALL is
+-- kept for callers.
+PROCEDURE FULL_EMT_ALL2(P_IS_GR_EMT IN NUMBER, P_ALL IN NUMBER)
+BEGIN
+  INSERT INTO X$TEMP_ID (TYPE, ID)
+  SELECT 'REP_POS_EMT_BALANCE2', e.ID FROM EMITENT e WHERE :P_IS_GR_EMT = 0
+  UNION ALL
+  SELECT 'REP_POS_EMT_BALANCE2', g.ID FROM EMITENT_GROUP g WHERE :P_IS_GR_EMT = 1;
+END;
+
+-- The issuers of the clients' cards (with P_IS_EMIT_GR = 1 their issuer
+-- groups) served at the item in the period, of those listed under
+-- REP_POS_EMT_BALANCE2 of X$TEMP_ID, by number.
+FUNCTION get_emitents_on_pos(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                             PDATEOFEND IN DATE, P_IS_EMIT_GR IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT DISTINCT k.ID_EMT AS EMITENT
+         FROM V_SERVICING_TRN v
+         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         JOIN (SELECT e.ID AS ID_EMITENT, e.ID AS ID_EMT FROM EMITENT e WHERE :P_IS_EMIT_GR = 0
+               UNION ALL
+               SELECT gi.ID_EMITENT, gi.ID_GROUP AS ID_EMT FROM EMITENT_GROUP_ITEM gi WHERE :P_IS_EMIT_GR = 1) k
+           ON k.ID_EMITENT = c.ID_EMITENT
+         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                AND gi.ID_POS = v.ID_POS)))
+           AND k.ID_EMT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_POS_EMT_BALANCE2')
+         ORDER BY k.ID_EMT;
+END;
+
+-- One row per active service, by service number: the quantity (AMOUNT) the
+-- clients of the issuer (or issuer group) P_EMITENT were served at the
+-- item in the period; empty for a service they were not served.
+FUNCTION get_emitents_turnover_on_pos(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
+                                      PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_IS_EMIT_GR IN NUMBER,
+                                      P_EMITENT IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.ID AS ID_SERVICE,
+                (SELECT ROUND(SUM(v.AMOUNT), 3)
+                 FROM V_SERVICING_TRN v
+                 JOIN CLIENT c ON c.ID = v.ID_CLIENT
+                 WHERE v.ID_SERVICE = s.ID AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                   AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                        OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                      WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                        AND gi.ID_POS = v.ID_POS)))
+                   AND ((:P_IS_EMIT_GR = 0 AND c.ID_EMITENT = :P_EMITENT)
+                        OR (:P_IS_EMIT_GR = 1 AND EXISTS (SELECT 1 FROM EMITENT_GROUP_ITEM eg
+                                                          WHERE eg.ID_GROUP = :P_EMITENT
+                                                            AND eg.ID_EMITENT = c.ID_EMITENT)))) AS AMOUNT
+         FROM SERVICE s
+         WHERE s.RACTIVE = 1
+         ORDER BY s.ID;
+END;
+
+-- The e-mail addresses of an outlet group (a group without its row of
+-- POS_GROUP_INFO gets one).
+PROCEDURE UPD_EMAIL_PG(P_GROUP_ID IN NUMBER, P_E_MAIL IN VARCHAR2)
+BEGIN
+  UPDATE POS_GROUP_INFO SET E_MAIL = :P_E_MAIL WHERE ID_GROUP = :P_GROUP_ID;
+  INSERT INTO POS_GROUP_INFO (ID_GROUP, E_MAIL, USE_IN_EXP_INVOICE)
+  SELECT g.ID, :P_E_MAIL, 0 FROM POS_GROUP g
+  WHERE g.ID = :P_GROUP_ID AND NOT EXISTS (SELECT 1 FROM POS_GROUP_INFO i WHERE i.ID_GROUP = :P_GROUP_ID);
+END;
+
+-- The e-mail addresses of an outlet.
+PROCEDURE UPD_EMAIL_POS(P_POS_ID IN NUMBER, P_EMITENT_ID IN NUMBER, P_E_MAIL IN VARCHAR2)
+BEGIN
+  UPDATE POS SET E_MAIL = :P_E_MAIL WHERE ID_POS = :P_POS_ID AND ID_EMITENT = :P_EMITENT_ID;
+END;

@@ -470,3 +470,93 @@ TEST_F(OutletDeskRun, ServicesWithGoodsAgreeWithTheDatabaseAndListEveryActiveSer
 }
 
 }  // namespace
+
+namespace {
+
+// Report 12 (servicings by the client's issuer, with the service columns),
+// report 15 (by the outlets' issuers, with the totals by service), report 34
+// (by issuers with a column per active service), report 26 (by issuers, all of them, without the address and price
+// columns) and report 28 (services-2, numbered lines): the report's and
+// every outlet's totals agree with SQL over the servicings.
+TEST_F(OutletDeskRun, ServicingsByIssuerIssuersAndServices2AgreeWithTheDatabase) {
+  fs::create_directories(Home / "servicings");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 12 --report 15 --report 26 --report 28 --report 34 --check all --period '" +
+                Period + "' --set chbShowSRVTotals=1 --mode save --folder '" + (Home / "servicings").string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells byIssuer = Read(Saved(Home / "servicings", "Оборот_по_обслуживанию-3"));
+  const TCells services2 = Read(Saved(Home / "servicings", "Оборот_по_услугам-2"));
+  ASSERT_FALSE(byIssuer.empty());
+  ASSERT_FALSE(services2.empty());
+  const TCells issuers = Read(Saved(Home / "servicings", "Оборот_по_эмитентам"));
+  ASSERT_FALSE(issuers.empty());
+  const TCells outletIssuers = Read(Saved(Home / "servicings", "Оборот_по_услугам_в_разрезе_эмитентов_ТО"));
+  ASSERT_FALSE(outletIssuers.empty());
+  const double paid = Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E");
+  const double before = Scalar("SELECT SUM(BEFORE_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E");
+  EXPECT_NEAR(SumWhere(byIssuer, 2, "Итого по отчету", 12), paid, 0.01);
+  EXPECT_NEAR(SumWhere(services2, 2, "Итого по отчету", 7), before, 0.01);
+  EXPECT_NEAR(SumWhere(issuers, 3, "Итого по отчету", 9), paid, 0.01);
+  EXPECT_NEAR(SumWhere(outletIssuers, 2, "Итого по отчету", 9), paid, 0.01);
+  // Report 34: the report's quantity of each active service, from column D on.
+  const TCells issuers2 = Read(Saved(Home / "servicings", "Оборот_по_эмитентам-2"));
+  ASSERT_FALSE(issuers2.empty());
+  {
+    auto db = DBConnect("sqlite:" + Database);
+    auto services = db->OpenQuery("SELECT ID FROM SERVICE WHERE RACTIVE = 1 ORDER BY ID");
+    int col = 4;
+    for (; services->Next(); ++col)
+      EXPECT_NEAR(SumWhere(issuers2, 2, "Итого по отчету", col),
+                  Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM V_SERVICING_TRN WHERE ID_SERVICE = :S AND DATEOF >= :B "
+                         "AND DATEOF <= :E", {{"S", services->Value(0)}}),
+                  0.01)
+          << col;
+    EXPECT_FALSE(issuers2.count({8, col}));
+  }
+  // The report's lines by service (column F, from the line of the totals'
+  // caption) add up to the same; they are signed texts with the locale's
+  // decimal comma.
+  double lines = 0;
+  for (const auto& [at, text] : byIssuer)
+    if (at.second == 2 && text == "Итого по услугам:")
+      for (int row = at.first; row < at.first + 15; ++row)
+        if (auto value = byIssuer.find({row, 12}); value != byIssuer.end() && byIssuer.count({row, 6})) {
+          std::string number = value->second;
+          for (char& c : number)
+            if (c == ',') c = '.';
+          lines += std::stod(number);
+        }
+  EXPECT_NEAR(lines, paid, 0.05);
+
+  auto db = DBConnect("sqlite:" + Database);
+  auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
+  int checked = 0;
+  while (outlets->Next()) {
+    char caption[160];
+    std::snprintf(caption, sizeof caption, "[%.4d,%d,%d]  %s", outlets->Value(0).AsInteger(), outlets->Value(1).AsInteger(),
+                  outlets->Value(2).AsInteger(), outlets->Value(3).AsString().c_str());
+    const TDBParams at = {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}};
+    const std::string where = " FROM V_SERVICING_TRN WHERE ID_EMITENT = :PE AND ID_POS = :PP AND DATEOF >= :B AND DATEOF <= :E";
+    EXPECT_NEAR(SumWhere(byIssuer, 2, "Итого по " + std::string(caption), 12),
+                Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0)" + where, at), 0.005)
+        << caption;
+    EXPECT_NEAR(SumWhere(services2, 4, caption, 7), Scalar("SELECT COALESCE(SUM(BEFORE_SUMPRICE), 0)" + where, at), 0.005)
+        << caption;
+    EXPECT_NEAR(SumWhere(issuers, 3, "Итого по " + std::string(caption), 9),
+                Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0)" + where, at), 0.005)
+        << caption;
+    EXPECT_NEAR(SumWhere(outletIssuers, 2, "Итого по " + std::string(caption), 9),
+                Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0)" + where, at), 0.005)
+        << caption;
+    checked += Scalar("SELECT COUNT(*)" + where, at) > 0;
+  }
+  EXPECT_GT(checked, 1);
+  // Report 28's lines are numbered 1, 2, 3 ... in column B.
+  int number = 0;
+  for (const auto& [at, text] : services2)
+    if (at.second == 2 && at.first >= 8 && text == std::to_string(number + 1)) ++number;
+  EXPECT_EQ(number, int(Scalar("SELECT COUNT(*) FROM (SELECT DISTINCT ID_EMITENT, ID_POS, ID_SERVICE FROM V_SERVICING_TRN "
+                               "WHERE DATEOF >= :B AND DATEOF <= :E) t")));
+}
+
+}  // namespace

@@ -193,6 +193,13 @@ const char* const ClientTariffLetterOptions =
     " --check all --set chkTotals=1 --set 'dtsClientTarifOnDate=15.02.2024 12:00:00' --set chkShowEnteringTariff=1"
     " --set chkDateAcRep=0 --set edtNameSystem=ZK --set chbThresholdShowPhone=1 --set chbThresholdShowFax=1";
 
+// Report 15 with the totals by service, the address and the own clients only.
+const char* const OutletServiceEmitentOptions =
+    " --check all --set chbShowSRVTotals=1 --set chbServiceEmitentPOSRepShowPosAddress=1 --set chkAllowExtClients3=0";
+// Report 26 by issuer groups, split by the outlets' prices, with the address.
+const char* const OutletIssuerGroupsOptions =
+    " --check all --set rgSelectEmt=1 --set chkPriceBreakdown=1 --set chkPriceTerminal=1 --set chkEmitShowPosAddress=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -222,6 +229,14 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 23, OutletOptions},    {"OutletDesk", 23, OutletCardsOptions},  {"OutletDesk", 23, OutletGroupsOptions},
     {"OutletDesk", 22, OutletAgentOptions},
     {"OutletDesk", 0, OutletGoodsOptions},
+    {"OutletDesk", 12, OutletOptions},    {"OutletDesk", 12, OutletGroupsOptions},
+    {"OutletDesk", 28, OutletOptions},    {"OutletDesk", 28, OutletGroupsOptions},
+    {"OutletDesk", 26, OutletOptions},    {"OutletDesk", 26, OutletIssuerGroupsOptions},
+    {"OutletDesk", 26, OutletGroupsOptions},
+    {"OutletDesk", 15, OutletOptions},    {"OutletDesk", 15, OutletServiceEmitentOptions},
+    {"OutletDesk", 15, OutletGroupsOptions},
+    {"OutletDesk", 34, OutletOptions},    {"OutletDesk", 34, " --check all --set rg1=1"},
+    {"OutletDesk", 34, OutletGroupsOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},
