@@ -21,6 +21,7 @@
 #include "DBGrids.h"
 #include "EditPanel.h"
 #include "ExtCtrls.h"
+#include "Spin.h"
 #include "StdCtrls.h"
 #include "uItemID.h"
 #include "uRepPosTables.h"
@@ -142,6 +143,14 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // page 21: agent turnover
   TEdit* edAgentTurnoverPercent;
   TCheckBox *chkAgentWithoutCompensations, *chkAgentUsePosPrice;
+  // page 25: card transactions (uRepPosFrm_2_CardTrn.cpp)
+  TComboBox* cbbComBoxTypeInterval6 = nullptr;
+  TCheckBox *chkTrnCount6 = nullptr, *chkAmount6 = nullptr, *chkAfterSumprice6 = nullptr, *chkShowOnlyDebet = nullptr;
+  TSpinEdit* sedtTrnCount6 = nullptr;
+  TEdit *edtAmount6 = nullptr, *edtAfterSumPrice6 = nullptr;
+  TRadioGroup *rgrOrdBy6 = nullptr, *rgServices = nullptr;
+  TEditPanel* edpanServicesCardTrn = nullptr;
+  TDBItemList* lstCardTrnServices() const { return FCardTrnServices.get(); }
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
@@ -264,4 +273,10 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void LoadShiftSelection(int ReportIndex);
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
+
+  // Report 25 (uRepPosFrm_2_CardTrn.cpp): its page, its services and its module.
+  void CreateCardTrnPage();
+  void LoadCardTrnServices();
+  TEXLBasePOSZKRepDM* NewCardTrnReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FCardTrnServices = std::make_unique<TDBItemList>();
 };

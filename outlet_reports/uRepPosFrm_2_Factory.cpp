@@ -235,6 +235,10 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 35: module = NewDiscountReport(result); break;
+    case 25:
+      module = NewCardTrnReport(result);
+      if (!module) return nullptr;
+      break;
     default: break;
   }
   if (!module) {

@@ -458,6 +458,7 @@ void TRepPosFrm_2::CreateParamPages() {
   edAgentTurnoverPercent->SetText("0");
   chkAgentWithoutCompensations = pages[21].Check("chkAgentWithoutCompensations", "без учета компенсаций");
   chkAgentUsePosPrice = pages[21].Check("chkAgentUsePosPrice", "Отображать стоимость на ТО по цене терминала");
+  CreateCardTrnPage();
 }
 
 void TRepPosFrm_2::InitParamPageValues() {

@@ -111,3 +111,6 @@ CONSTANT C$_REP_GROUP_CLIENT VARCHAR2 := 'REP_GROUP_CLIENT';
 
 -- Services of the outlet agent turnover report.
 CONSTANT C$_AGENT_TURNOVER VARCHAR2 := 'AGENT_TURNOVER';
+
+-- Services of the outlet report of card transactions.
+CONSTANT C$_REP_POS_SRVS_CARD_TRN VARCHAR2 := 'REP_POS_SRVS_CARD_TRN';

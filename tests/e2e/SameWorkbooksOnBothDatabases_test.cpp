@@ -161,6 +161,14 @@ const char* const RebateTariffFixOptions =
 const char* const RebateTariffOutletOptions =
     " --check all --set rdgrpTypeDetailForPOS=0 --set rdgrpTypeDetailForService=0";
 
+// Report 25: cards serviced twice within an hour, by date; by outlet groups
+// the cards spending 300 within a terminal shift, returns left out.
+const char* const OutletCardTrnOptions = " --check all --set cbbComBoxTypeInterval6=Час --set chkTrnCount6=1"
+                                         " --set sedtTrnCount6=2 --set rgrOrdBy6=1";
+const char* const OutletCardTrnGroupOptions = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                              " --set cbbComBoxTypeInterval6=Смена --set chkAfterSumprice6=1"
+                                              " --set edtAfterSumPrice6=300 --set chkShowOnlyDebet=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -267,6 +275,7 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 30, GeneralFirmsOptions},
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
     {"ClientDesk", 6, ClientControlOptions},
+    {"OutletDesk", 25, OutletCardTrnOptions}, {"OutletDesk", 25, OutletCardTrnGroupOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
