@@ -171,3 +171,10 @@ BEGIN
                   AS use_additional_signatories
          FROM DUAL;
 END;
+
+-- The centre's main service (the one numbered 1) as a one-row cursor.
+PROCEDURE GET_MAIN_SERVICE(P_RESULT OUT CURSOR)
+BEGIN
+  OPEN P_RESULT FOR
+    SELECT ID AS ID_USLUGI FROM SERVICE WHERE ID = 1;
+END;
