@@ -20,6 +20,7 @@
 #include "DBClient.h"
 #include "DBGrids.h"
 #include "EditPanel.h"
+#include "FactInterface.h"
 #include "ExtCtrls.h"
 #include "Spin.h"
 #include "StdCtrls.h"
@@ -151,6 +152,15 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TRadioGroup *rgrOrdBy6 = nullptr, *rgServices = nullptr;
   TEditPanel* edpanServicesCardTrn = nullptr;
   TDBItemList* lstCardTrnServices() const { return FCardTrnServices.get(); }
+  // page 29: agent reports (uRepPosFrm_2_Agent.cpp)
+  TEdit* nedEditPercent = nullptr;
+  TEditPanel *edpanAgentRepServices = nullptr, *edpanClients = nullptr;
+  TRadioButton *rbtnAllClientsForReport = nullptr, *rbtnSelectClients = nullptr;
+  TCheckBox *chkIncludeOtherClient = nullptr, *chkSingleGroup_1 = nullptr, *chkUsePosPrice1 = nullptr;
+  TDBItemList* lstAgentServices() const { return FAgentServices.get(); }
+  TDBItemList* lstAgentClients() const { return FAgentClients.get(); }
+  // The issuer's requisites as seller, read when the window is shown.
+  sFirmParams FirmParams;
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
@@ -279,4 +289,12 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void LoadCardTrnServices();
   TEXLBasePOSZKRepDM* NewCardTrnReport(IEXLReportDMPtr& Interface);
   std::unique_ptr<TDBItemList> FCardTrnServices = std::make_unique<TDBItemList>();
+
+  // The agent reports (uRepPosFrm_2_Agent.cpp): their page, selections and modules.
+  void CreateAgentPage();
+  void FillAgentFirmParams();
+  void LoadAgentSelections();
+  TEXLBasePOSZKRepDM* NewAgentForm2Report(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FAgentServices = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FAgentClients = std::make_unique<TDBItemList>();
 };

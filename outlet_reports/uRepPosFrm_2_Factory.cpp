@@ -239,6 +239,10 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       module = NewCardTrnReport(result);
       if (!module) return nullptr;
       break;
+    case 29:
+      module = NewAgentForm2Report(result);
+      if (!module) return nullptr;
+      break;
     default: break;
   }
   if (!module) {

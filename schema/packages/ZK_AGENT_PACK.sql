@@ -2,10 +2,17 @@
 -- the outlets of a principal's outlet group.
 PACKAGE ZK_AGENT_PACK;
 
+-- The selection objects the outlet window fills (TEMP_SELECT_PACK): the
+-- services and the own clients counted; an empty object counts all.
+CONSTANT cstAGENT_ZK_SRV_LIST VARCHAR2 := 'AGENT_ZK_SRV_LIST';
+CONSTANT cstAGENT_ZK_CLIENTS VARCHAR2 := 'AGENT_ZK_CLIENTS';
+
 -- Sales at the outlets of group PID_GROUP in the period by the outlet's
 -- currency, outlet and service. PID_GROUP_EMIT other than -1 keeps the
 -- clients of that issuer group's issuers; P_INCLUDE_OTHER 0 keeps the
--- clients of the centre's own issuers only. With P_USE_POS_PRICE the costs
+-- clients of the centre's own issuers only; of those, only the clients of
+-- the clients' object when it has rows. Only the services of the services'
+-- object when it has rows. With P_USE_POS_PRICE the costs
 -- before the discount are at the outlet's price. NDS is the service's VAT rate.
 PROCEDURE GET_GRPOS_SERVICE_BALANCE(PID_GROUP IN NUMBER, PID_GROUP_EMIT IN NUMBER, STARTDATE IN DATE,
                                     FINISHDATE IN DATE, P_INCLUDE_OTHER IN NUMBER, P_USE_POS_PRICE IN NUMBER,
@@ -30,7 +37,12 @@ BEGIN
           JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
           LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
           WHERE v.DATEOF >= :STARTDATE AND v.DATEOF <= :FINISHDATE
-            AND (COALESCE(:P_INCLUDE_OTHER, 0) = 1 OR ce.IS_OWN = 1)
+            AND ((ce.IS_OWN = 1
+                  AND (NOT EXISTS (SELECT 1 FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_CLIENTS)
+                       OR c.ID IN (SELECT o.ID FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_CLIENTS)))
+                 OR (ce.IS_OWN = 0 AND COALESCE(:P_INCLUDE_OTHER, 0) = 1))
+            AND (NOT EXISTS (SELECT 1 FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_SRV_LIST)
+                 OR v.ID_SERVICE IN (SELECT o.ID FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_SRV_LIST))
             AND (COALESCE(:PID_GROUP_EMIT, -1) = -1
                  OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
                                      WHERE eg.ID_GROUP = :PID_GROUP_EMIT))) r

@@ -505,4 +505,34 @@ TEST_F(OutletDeskRun, CardTransactionsListTheCardsServicedTwiceADay) {
   EXPECT_NEAR(SumWhere(cells, 2, "Итого по отчету", 13), Scalar(twice), 0.01);
 }
 
+// Report 29 on the outlet-group page at 5 percent: one section per group
+// and currency; under each the fee equals the outlets' fees rounded one by
+// one, and the services' table adds up to the section's sales.
+TEST_F(OutletDeskRun, AgentForm2FeesAndServiceTablesAgreeWithTheGroupsSales) {
+  const fs::path folder = Home / "agent2";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 29 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set nedEditPercent=5 --period '" + Period +
+                "' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells cells = Read(Saved(folder, "Отчет_агента_(форма_2)"));
+  ASSERT_FALSE(cells.empty());
+  double fees = 0, tables = 0, sections = 0;
+  for (const auto& [at, text] : cells) {
+    if (at.second == 2 && text == "Вознаграждение агента") fees += std::stod(cells.at({at.first, 8}));
+    if (at.second == 4 && text == "Итого") tables += std::stod(cells.at({at.first, 8}));
+    if (at.second == 2 && text.rfind("Итого по группе ТО ", 0) == 0) sections += std::stod(cells.at({at.first, 8}));
+  }
+  const double sales = Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON "
+                              "gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND "
+                              "v.DATEOF <= :E");
+  EXPECT_NEAR(sections, sales, 0.01);
+  EXPECT_NEAR(tables, sales, 0.01);
+  // Each outlet's fee is rounded to kopecks: the sum differs from 5 % of all by less than a kopeck an outlet.
+  const double outlets = Scalar("SELECT COUNT(*) FROM POS_GROUP_ITEM");
+  EXPECT_NEAR(fees, sales * 0.05, 0.005 * outlets + 0.001);
+  EXPECT_NE(fees, 0);
+}
+
 }  // namespace

@@ -169,6 +169,10 @@ const char* const OutletCardTrnGroupOptions = " --set PageControl2=tsPOSGroups -
                                               " --set cbbComBoxTypeInterval6=Смена --set chkAfterSumprice6=1"
                                               " --set edtAfterSumPrice6=300 --set chkShowOnlyDebet=1";
 
+// Report 29, the agent report form 2 of every outlet group at 5 percent.
+const char* const OutletAgentForm2Options = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                            " --set nedEditPercent=5 --set chkUsePosPrice1=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -276,6 +280,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 36, ClientControlOptions}, {"ClientDesk", 44, ClientControlOptions},
     {"ClientDesk", 6, ClientControlOptions},
     {"OutletDesk", 25, OutletCardTrnOptions}, {"OutletDesk", 25, OutletCardTrnGroupOptions},
+    {"OutletDesk", 29, OutletAgentForm2Options},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

@@ -319,7 +319,7 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     int Report;
     std::string ClassName;
   };
-  for (const TCase& c : {TCase{5, "TEXLPosServiceTrn"}, TCase{26, "TEXLPOSEmtBalance"}, TCase{29, "TAgentEXL_Rep_2"},
+  for (const TCase& c : {TCase{5, "TEXLPosServiceTrn"}, TCase{26, "TEXLPOSEmtBalance"},
                          TCase{34, "TEXLPOSEmtBalanceRep2"}}) {
     const TStringList& lines = Window->Results().List(rrkNotCreated);
     const int before = lines.Count();
