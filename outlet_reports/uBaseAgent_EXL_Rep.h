@@ -4,9 +4,15 @@
 // user's language with the formulas put into it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "EXLBasePOSZKRep.h"
+#include "FactInterface.h"
+#include "Ora.h"
+#include "uEXL_functions.h"
 
 // To hundredths: x / 0.01 rounded to the nearest integer, an exact half to
 // the even neighbour, times 0.01.
@@ -31,3 +37,92 @@ TExcelFunctionNames LoadExcelFunctionNames(int Language, const std::string& Fold
 // Every occurrence of every key (case-insensitive, plain substrings, in list
 // order) replaced by its local name.
 std::string LocalizeFormula(const std::string& Formula, const TExcelFunctionNames& Names);
+
+// The suffix of the statement-of-contract workbook's file name.
+inline constexpr const char* StatementFileSuffix = "_АктТ1";
+
+// The issuer's requisites as seller and agent, read once by the outlet
+// window for all agent reports of its session.
+class TAgentDM : public TComponent {
+  ZK_CLASS(TAgentDM, TComponent)
+
+ public:
+  TAgentDM(TComponent* AOwner, const std::string& ASchema, TOraSession* ASession);
+  // Fills the seller and firm blocks from PARAM_PACK.INF_EMITENT; without a
+  // row R stays as it was and a message says so (not when quiet).
+  void InfEmitentProc(sFirmParams& R);
+  bool Quiet = false;
+  TOraStoredProc* spInfEmitent;
+};
+
+// The base of the agent reports: per outlet group (the principal's) the
+// form's work procedure opened with the group, the issuer group and the
+// period; the seller's and the principal's requisites in the dictionary;
+// the main service's VAT rate; one workbook per group in a folder named
+// after the principal; formulas localised into the user's Excel language.
+class TBaseAgent_EXL_Rep : public TEXLBasePOSZKRepDM {
+  ZK_CLASS(TBaseAgent_EXL_Rep, TEXLBasePOSZKRepDM)
+
+ public:
+  TBaseAgent_EXL_Rep(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
+                     int X = 0, int Y = 0, int Z = 0);
+
+  void AfterCreate() override;
+  void Prepare() override;
+  // Per group: into the principal's folder (made when missing) as
+  // "<group>_<name>", made unique when asked.
+  bool SaveToFile(const std::string& AFileName) override;
+
+  void SetFirmParams(const sFirmParams& Params) { FirmParams = Params; }
+  std::string LocalizeFormula(const std::string& Text) const { return ::LocalizeFormula(Text, FunctionNames); }
+  std::string GetFirmKPP(int ClientId);
+  double GetServiceVAT(int ServiceId);
+  std::string GetClientContract(int ClientId);
+  // The dictionary field's text when there is such a field, else the text itself.
+  std::string GetSignatureLine(const std::string& NameOrText);
+  // Thin lines round and inside the range; inside horizontals only over several rows.
+  static void DrawRangeBorders(TWorksheet& Sheet, const std::string& FirstCell, const std::string& LastCell);
+  static std::string Parenthesize(const std::string& Text) { return "(" + Text + ")"; }
+  // ID_CURRENCY_CODE: the group and the currency joined by "_".
+  virtual void DSCalcFields(TDataSet* DataSet);
+
+  // ---- set by the window before Prepare
+  sFirmParams FirmParams;
+  double EmitentGroup = -1;
+  bool PerGroup = false;
+  bool IncludeOtherClients = false;
+  bool UniqueNames = false;
+  double AgentPercent = 0;
+  bool UsePosPrice = false;
+  TDateTime AgentDate;
+  // ---- run state
+  std::string GroupFolder, GroupPrefix;
+  std::unique_ptr<TCellValues> ComputedCells;
+  int ExcelLanguage = 0;
+  TExcelFunctionNames FunctionNames;
+  double MainServiceVAT = 0;
+
+  TOraQuery* oqPosGroup;
+  TOraPackage* Pack_PC_BGLPACK;
+  TOraQuery* oqNDS;
+  TOraStoredProc* ospGetMainService;
+  TOraQuery* oqVATByCurrency;
+  TOraStoredProc* ospINF_EMITENT;
+  TOraQuery* oqClientContract;
+
+ protected:
+  // Outlet group: id, principal's name, its contract, agent percent, INN,
+  // address, client id; named by the group.
+  std::unique_ptr<TDBItem> MakeItem(TDataSet* AMaster, TDataSet* ADataSet) override;
+  void CountItem(TDBItem* Item) override;
+  // The current row of the work procedure into the output.
+  virtual void ProcessRow(TDataSet* Output, TDBItem* Item) = 0;
+  virtual void OpenGroupData(TOraStoredProc* Query, TDBItem* Item);
+  virtual void FillSellerFields();
+  // At every build: the function names of the Excel language, then the handler there was.
+  void LoadExcelFunctionNamesOnBuild(TEXLReport* Sender);
+
+ private:
+  TEXLReportNotifyEvent FFormerBeforeBuild;
+  std::string InfEmitent(const char* Field) const;
+};

@@ -310,6 +310,7 @@ void TRepPosFrm_2::FormShow(TObject* Sender) {
   SetCurrentDataSet(OraQuery1);
   LoadActTexts();
   ServiceEmitentGroupID = PriceEmitentGroupID = ServicingEmitentGroupID = AgentEmitentGroupID = -1;
+  FillAgentFirmParams();
   UpdateModeControls();
   UpdateGroupButtons();
   UpdateTopPanel();

@@ -20,7 +20,9 @@
 #include "DBClient.h"
 #include "DBGrids.h"
 #include "EditPanel.h"
+#include "FactInterface.h"
 #include "ExtCtrls.h"
+#include "Spin.h"
 #include "StdCtrls.h"
 #include "uItemID.h"
 #include "uRepPosTables.h"
@@ -172,6 +174,23 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEditPanel *edpanEm = nullptr, *edpanGrEm = nullptr;
   TDBItemList* lstEmtBalance2Emitents() const { return FEmtBalance2Emitents.get(); }
   TDBItemList* lstEmtBalance2Groups() const { return FEmtBalance2Groups.get(); }
+  // page 25: card transactions (uRepPosFrm_2_CardTrn.cpp)
+  TComboBox* cbbComBoxTypeInterval6 = nullptr;
+  TCheckBox *chkTrnCount6 = nullptr, *chkAmount6 = nullptr, *chkAfterSumprice6 = nullptr, *chkShowOnlyDebet = nullptr;
+  TSpinEdit* sedtTrnCount6 = nullptr;
+  TEdit *edtAmount6 = nullptr, *edtAfterSumPrice6 = nullptr;
+  TRadioGroup *rgrOrdBy6 = nullptr, *rgServices = nullptr;
+  TEditPanel* edpanServicesCardTrn = nullptr;
+  TDBItemList* lstCardTrnServices() const { return FCardTrnServices.get(); }
+  // page 29: agent reports (uRepPosFrm_2_Agent.cpp)
+  TEdit* nedEditPercent = nullptr;
+  TEditPanel *edpanAgentRepServices = nullptr, *edpanClients = nullptr;
+  TRadioButton *rbtnAllClientsForReport = nullptr, *rbtnSelectClients = nullptr;
+  TCheckBox *chkIncludeOtherClient = nullptr, *chkSingleGroup_1 = nullptr, *chkUsePosPrice1 = nullptr;
+  TDBItemList* lstAgentServices() const { return FAgentServices.get(); }
+  TDBItemList* lstAgentClients() const { return FAgentClients.get(); }
+  // The issuer's requisites as seller, read when the window is shown.
+  sFirmParams FirmParams;
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
@@ -310,4 +329,18 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   std::unique_ptr<TDBItemList> FEmtBalance2Groups = std::make_unique<TDBItemList>();
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
+
+  // Report 25 (uRepPosFrm_2_CardTrn.cpp): its page, its services and its module.
+  void CreateCardTrnPage();
+  void LoadCardTrnServices();
+  TEXLBasePOSZKRepDM* NewCardTrnReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FCardTrnServices = std::make_unique<TDBItemList>();
+
+  // The agent reports (uRepPosFrm_2_Agent.cpp): their page, selections and modules.
+  void CreateAgentPage();
+  void FillAgentFirmParams();
+  void LoadAgentSelections();
+  TEXLBasePOSZKRepDM* NewAgentForm2Report(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FAgentServices = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FAgentClients = std::make_unique<TDBItemList>();
 };

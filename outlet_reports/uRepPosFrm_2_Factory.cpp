@@ -240,6 +240,14 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 26: module = NewEmtBalanceReport(result); break;
     case 15: module = NewServiceEmitentReport(result); break;
     case 34: module = NewEmtBalance2Report(result); break;
+    case 25:
+      module = NewCardTrnReport(result);
+      if (!module) return nullptr;
+      break;
+    case 29:
+      module = NewAgentForm2Report(result);
+      if (!module) return nullptr;
+      break;
     default: break;
   }
   if (!module) {

@@ -459,6 +459,8 @@ void TRepPosFrm_2::CreateParamPages() {
   chkAgentWithoutCompensations = pages[21].Check("chkAgentWithoutCompensations", "без учета компенсаций");
   chkAgentUsePosPrice = pages[21].Check("chkAgentUsePosPrice", "Отображать стоимость на ТО по цене терминала");
   CreateServicingPages();
+  CreateCardTrnPage();
+  CreateAgentPage();
 }
 
 void TRepPosFrm_2::InitParamPageValues() {

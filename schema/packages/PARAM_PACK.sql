@@ -177,8 +177,12 @@ BEGIN
          FROM DUAL;
 END;
 
--- The phone of the centre's own issuer, for the letters to clients.
-VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
+-- The centre's main service (the one numbered 1) as a one-row cursor.
+PROCEDURE GET_MAIN_SERVICE(P_RESULT OUT CURSOR)
+BEGIN
+  OPEN P_RESULT FOR
+    SELECT ID AS ID_USLUGI FROM SERVICE WHERE ID = 1;
+END;
 
 -- 1 when the service is a fuel (counted in litres), else 0.
 FUNCTION CHECK_FUEL_SERVICES(P_ID_SERVICE IN FLOAT) RETURN INTEGER

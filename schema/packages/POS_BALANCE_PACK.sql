@@ -1010,6 +1010,80 @@ BEGIN
     ORDER BY r.ID_EMITENT, r.ID_POS, r.ID_SERVICE;
 END;
 
+-- Card transactions at an outlet (IS_GROUP 0) or at the outlets of a group
+-- (IS_GROUP 1, P_POS_ID the group): the servicings of every card whose
+-- servicings within one time interval reach each threshold given (count of
+-- servicings P_COUNT_IN_DAY, net quantity P_AMOUNT, net sum after the
+-- discount P_AFTER_SUMPRICE; 0 is no threshold). P_TYPE_INTERVAL: 0 the
+-- whole period, 4 year, 6 month, 8 day, 10 hour, 11 ten minutes, 12 minute,
+-- 13 terminal shift. P_ORDERBY 'DATEOF' orders by day, card and time, else
+-- by card and time. P_SHOW_ONLY_DEBET 1 leaves out the returns. Only the
+-- services listed under REP_POS_SRVS_CARD_TRN when the list has rows.
+PROCEDURE GET_CARD_TURNOVER_2(P_POS_ID IN NUMBER, P_FILIAL_ID IN NUMBER, P_EMITENT_ID IN NUMBER, IS_GROUP IN NUMBER,
+                              PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_COUNT_IN_DAY IN NUMBER,
+                              P_ORDERBY IN VARCHAR2, P_TYPE_INTERVAL IN VARCHAR2, P_AMOUNT IN NUMBER,
+                              P_AFTER_SUMPRICE IN NUMBER, P_SHOW_ONLY_DEBET IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT r.DATEOF AS DATE_OF, r.NUM_TERMINAL AS ID_TERMINAL, r.ID_SERVICE, r.SERVICE, r.AMOUNT, r.BEFORE_SUMPRICE,
+           r.AFTER_DISCOUNT AS DISCONT, r.AFTER_SUMPRICE, r.BEFORE_PRICE AS BASE_PRICE, r.AFTER_PRICE,
+           r.CLIENT_NAME, r.GRAF_NUM AS GRAPH_NUM, r.TIME_INTERVAL
+    FROM (SELECT v.ID, v.DATEOF, v.NUM_TERMINAL, v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT,
+                 v.AFTER_SUMPRICE, v.BEFORE_PRICE, v.AFTER_PRICE, c.NAME AS CLIENT_NAME, v.GRAF_NUM, v.ID_CARD,
+                 CASE :P_TYPE_INTERVAL
+                   WHEN '4' THEN TO_CHAR(v.DATEOF, 'YYYY')
+                   WHEN '6' THEN TO_CHAR(v.DATEOF, 'MM.YYYY')
+                   WHEN '8' THEN TO_CHAR(v.DATEOF, 'DD.MM.YYYY')
+                   WHEN '10' THEN TO_CHAR(v.DATEOF, 'DD.MM.YYYY HH24') || ':00'
+                   WHEN '11' THEN SUBSTR(TO_CHAR(v.DATEOF, 'DD.MM.YYYY HH24:MI'), 1, 15) || '0'
+                   WHEN '12' THEN TO_CHAR(v.DATEOF, 'DD.MM.YYYY HH24:MI')
+                   WHEN '13' THEN 'Смена ' || CAST(t.ID_WORKLINE AS VARCHAR(20))
+                   ELSE 'Весь период' END AS TIME_INTERVAL
+          FROM V_SERVICING_TRN v
+          JOIN TRN t ON t.ID = v.ID
+          JOIN CLIENT c ON c.ID = v.ID_CLIENT
+          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+            AND (t.OPERATION = 1 OR COALESCE(:P_SHOW_ONLY_DEBET, 0) = 0)
+            AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
+                 OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                               WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
+                                                 AND gi.ID_POS = v.ID_POS)))
+            AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_CARD_TRN)
+                 OR v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
+                                     WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_CARD_TRN))) r
+    JOIN (SELECT q.ID_CARD, q.TIME_INTERVAL
+          FROM (SELECT v.ID_CARD, t.OPERATION, t.AMOUNT, t.AFTER_SUMPRICE,
+                       CASE :P_TYPE_INTERVAL
+                         WHEN '4' THEN TO_CHAR(v.DATEOF, 'YYYY')
+                         WHEN '6' THEN TO_CHAR(v.DATEOF, 'MM.YYYY')
+                         WHEN '8' THEN TO_CHAR(v.DATEOF, 'DD.MM.YYYY')
+                         WHEN '10' THEN TO_CHAR(v.DATEOF, 'DD.MM.YYYY HH24') || ':00'
+                         WHEN '11' THEN SUBSTR(TO_CHAR(v.DATEOF, 'DD.MM.YYYY HH24:MI'), 1, 15) || '0'
+                         WHEN '12' THEN TO_CHAR(v.DATEOF, 'DD.MM.YYYY HH24:MI')
+                         WHEN '13' THEN 'Смена ' || CAST(t.ID_WORKLINE AS VARCHAR(20))
+                         ELSE 'Весь период' END AS TIME_INTERVAL
+                FROM V_SERVICING_TRN v
+                JOIN TRN t ON t.ID = v.ID
+                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+                  AND (t.OPERATION = 1 OR COALESCE(:P_SHOW_ONLY_DEBET, 0) = 0)
+                  AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
+                       OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                                     WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
+                                                       AND gi.ID_POS = v.ID_POS)))
+                  AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x
+                                   WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_CARD_TRN)
+                       OR v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
+                                           WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_CARD_TRN))) q
+          GROUP BY q.ID_CARD, q.TIME_INTERVAL
+          HAVING (COALESCE(:P_COUNT_IN_DAY, 0) <= 0
+                  OR SUM(CASE WHEN q.OPERATION = 1 THEN 1 ELSE 0 END) >= :P_COUNT_IN_DAY)
+             AND (COALESCE(:P_AMOUNT, 0) <= 0 OR SUM(q.AMOUNT) >= :P_AMOUNT)
+             AND (COALESCE(:P_AFTER_SUMPRICE, 0) <= 0 OR SUM(q.AFTER_SUMPRICE) >= :P_AFTER_SUMPRICE)) k
+      ON k.ID_CARD = r.ID_CARD AND k.TIME_INTERVAL = r.TIME_INTERVAL
+    ORDER BY CASE WHEN :P_ORDERBY = 'DATEOF' THEN TO_CHAR(r.DATEOF, 'YYYYMMDD') ELSE '0' END, r.GRAF_NUM, r.DATEOF,
+             r.ID;
+END;
+
 -- Turnover by servicings by the client's issuer: every servicing at the item
 -- with the issuer of the client's card (ID_EMITENT_CLIENT, its short name),
 -- ordered by issuer, service, date. Only the issuers listed under

@@ -469,6 +469,72 @@ TEST_F(OutletDeskRun, ServicesWithGoodsAgreeWithTheDatabaseAndListEveryActiveSer
   EXPECT_EQ(zeroRows, unservedMain);
 }
 
+// Report 25 over every outlet: the cards serviced at least twice a day.
+// Each outlet's total and the report's total are the sums of those cards'
+// servicings on those days, as SQL over the demo tables finds them.
+TEST_F(OutletDeskRun, CardTransactionsListTheCardsServicedTwiceADay) {
+  const fs::path folder = Home / "cardtrn";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 25 --check all --period '" + Period +
+                "' --set chkTrnCount6=1 --set sedtTrnCount6=2 --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells cells = Read(Saved(folder, "Транзакции_карт"));
+  ASSERT_FALSE(cells.empty());
+  EXPECT_EQ(cells.at({6, 2}), "В течение дня Количество обслуживаний не менее: 2");
+  const std::string twice =
+      "SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN v JOIN (SELECT ID_EMITENT, ID_POS, ID_CARD, "
+      "TRUNC(DATEOF) AS D FROM TRN WHERE OPERATION IN (1, 4) AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_EMITENT, "
+      "ID_POS, ID_CARD, TRUNC(DATEOF) HAVING SUM(CASE WHEN OPERATION = 1 THEN 1 ELSE 0 END) >= 2) q ON "
+      "q.ID_EMITENT = v.ID_EMITENT AND q.ID_POS = v.ID_POS AND q.ID_CARD = v.ID_CARD AND TRUNC(v.DATEOF) = q.D "
+      "WHERE v.DATEOF >= :B AND v.DATEOF <= :E";
+  auto db = DBConnect("sqlite:" + Database);
+  auto outlets = db->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME FROM POS ORDER BY ID_EMITENT, ID_POS");
+  int listed = 0;
+  while (outlets->Next()) {
+    char caption[160];
+    std::snprintf(caption, sizeof caption, "[%.4d,%d,%d]  %s", outlets->Value(0).AsInteger(), outlets->Value(1).AsInteger(),
+                  outlets->Value(2).AsInteger(), outlets->Value(3).AsString().c_str());
+    const double expected =
+        Scalar(twice + " AND v.ID_EMITENT = :PE AND v.ID_POS = :PP", {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}});
+    const double reported = SumWhere(cells, 2, "Итого по " + std::string(caption), 13);
+    EXPECT_NEAR(reported, expected, 0.005) << caption;
+    listed += reported != 0;
+  }
+  EXPECT_GT(listed, 1);
+  EXPECT_NEAR(SumWhere(cells, 2, "Итого по отчету", 13), Scalar(twice), 0.01);
+}
+
+// Report 29 on the outlet-group page at 5 percent: one section per group
+// and currency; under each the fee equals the outlets' fees rounded one by
+// one, and the services' table adds up to the section's sales.
+TEST_F(OutletDeskRun, AgentForm2FeesAndServiceTablesAgreeWithTheGroupsSales) {
+  const fs::path folder = Home / "agent2";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 29 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set nedEditPercent=5 --period '" + Period +
+                "' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells cells = Read(Saved(folder, "Отчет_агента_(форма_2)"));
+  ASSERT_FALSE(cells.empty());
+  double fees = 0, tables = 0, sections = 0;
+  for (const auto& [at, text] : cells) {
+    if (at.second == 2 && text == "Вознаграждение агента") fees += std::stod(cells.at({at.first, 8}));
+    if (at.second == 4 && text == "Итого") tables += std::stod(cells.at({at.first, 8}));
+    if (at.second == 2 && text.rfind("Итого по группе ТО ", 0) == 0) sections += std::stod(cells.at({at.first, 8}));
+  }
+  const double sales = Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON "
+                              "gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND "
+                              "v.DATEOF <= :E");
+  EXPECT_NEAR(sections, sales, 0.01);
+  EXPECT_NEAR(tables, sales, 0.01);
+  // Each outlet's fee is rounded to kopecks: the sum differs from 5 % of all by less than a kopeck an outlet.
+  const double outlets = Scalar("SELECT COUNT(*) FROM POS_GROUP_ITEM");
+  EXPECT_NEAR(fees, sales * 0.05, 0.005 * outlets + 0.001);
+  EXPECT_NE(fees, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -200,6 +200,18 @@ const char* const OutletServiceEmitentOptions =
 const char* const OutletIssuerGroupsOptions =
     " --check all --set rgSelectEmt=1 --set chkPriceBreakdown=1 --set chkPriceTerminal=1 --set chkEmitShowPosAddress=1";
 
+// Report 25: cards serviced twice within an hour, by date; by outlet groups
+// the cards spending 300 within a terminal shift, returns left out.
+const char* const OutletCardTrnOptions = " --check all --set cbbComBoxTypeInterval6=Час --set chkTrnCount6=1"
+                                         " --set sedtTrnCount6=2 --set rgrOrdBy6=1";
+const char* const OutletCardTrnGroupOptions = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                              " --set cbbComBoxTypeInterval6=Смена --set chkAfterSumprice6=1"
+                                              " --set edtAfterSumPrice6=300 --set chkShowOnlyDebet=1";
+
+// Report 29, the agent report form 2 of every outlet group at 5 percent.
+const char* const OutletAgentForm2Options = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                            " --set nedEditPercent=5 --set chkUsePosPrice1=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -325,6 +337,8 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 69, ClientTariffLetterOptions}, {"ClientDesk", 33, ClientTariffLetterOptions},
     {"ClientDesk", 34, ClientTariffLetterOptions}, {"ClientDesk", 41, ClientTariffLetterOptions},
     {"ClientDesk", 40, ClientTariffLetterOptions},
+    {"OutletDesk", 25, OutletCardTrnOptions}, {"OutletDesk", 25, OutletCardTrnGroupOptions},
+    {"OutletDesk", 29, OutletAgentForm2Options},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

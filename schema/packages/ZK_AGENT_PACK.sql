@@ -1,0 +1,51 @@
+-- The agent reports of the outlet service: what the centre sold as agent at
+-- the outlets of a principal's outlet group.
+PACKAGE ZK_AGENT_PACK;
+
+-- The selection objects the outlet window fills (TEMP_SELECT_PACK): the
+-- services and the own clients counted; an empty object counts all.
+CONSTANT cstAGENT_ZK_SRV_LIST VARCHAR2 := 'AGENT_ZK_SRV_LIST';
+CONSTANT cstAGENT_ZK_CLIENTS VARCHAR2 := 'AGENT_ZK_CLIENTS';
+
+-- Sales at the outlets of group PID_GROUP in the period by the outlet's
+-- currency, outlet and service. PID_GROUP_EMIT other than -1 keeps the
+-- clients of that issuer group's issuers; P_INCLUDE_OTHER 0 keeps the
+-- clients of the centre's own issuers only; of those, only the clients of
+-- the clients' object when it has rows. Only the services of the services'
+-- object when it has rows. With P_USE_POS_PRICE the costs
+-- before the discount are at the outlet's price. NDS is the service's VAT rate.
+PROCEDURE GET_GRPOS_SERVICE_BALANCE(PID_GROUP IN NUMBER, PID_GROUP_EMIT IN NUMBER, STARTDATE IN DATE,
+                                    FINISHDATE IN DATE, P_INCLUDE_OTHER IN NUMBER, P_USE_POS_PRICE IN NUMBER,
+                                    RESULT OUT CURSOR)
+BEGIN
+  OPEN RESULT FOR
+    SELECT r.POS_NAME, r.CURRENCY_CODE, r.CURRENCY_NAME, r.ID_USLUGI, r.USLNAME, SUM(r.AMOUNT) AS AMOUNT,
+           SUM(r.BEFORE_SUMPRICE) AS BEFORE_SUMPRICE, SUM(r.SUMPRICE) AS SUMPRICE, SUM(r.DISCONT) AS DISCONT,
+           MAX(r.NDS) AS NDS
+    FROM (SELECT v.POS_NAME, p.ID_CURRENCY AS CURRENCY_CODE, cu.NAME AS CURRENCY_NAME, v.ID_SERVICE AS ID_USLUGI,
+                 v.SERVICE AS USLNAME, v.AMOUNT,
+                 CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END
+                   AS BEFORE_SUMPRICE,
+                 v.AFTER_SUMPRICE AS SUMPRICE,
+                 CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                 COALESCE(sv.RATE, 0) AS NDS
+          FROM V_SERVICING_TRN v
+          JOIN POS_GROUP_ITEM gi ON gi.ID_GROUP = :PID_GROUP AND gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
+          JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
+          JOIN CURRENCY cu ON cu.ID = p.ID_CURRENCY
+          JOIN CLIENT c ON c.ID = v.ID_CLIENT
+          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+          LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+          WHERE v.DATEOF >= :STARTDATE AND v.DATEOF <= :FINISHDATE
+            AND ((ce.IS_OWN = 1
+                  AND (NOT EXISTS (SELECT 1 FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_CLIENTS)
+                       OR c.ID IN (SELECT o.ID FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_CLIENTS)))
+                 OR (ce.IS_OWN = 0 AND COALESCE(:P_INCLUDE_OTHER, 0) = 1))
+            AND (NOT EXISTS (SELECT 1 FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_SRV_LIST)
+                 OR v.ID_SERVICE IN (SELECT o.ID FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_SRV_LIST))
+            AND (COALESCE(:PID_GROUP_EMIT, -1) = -1
+                 OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                     WHERE eg.ID_GROUP = :PID_GROUP_EMIT))) r
+    GROUP BY r.CURRENCY_CODE, r.CURRENCY_NAME, r.POS_NAME, r.ID_USLUGI, r.USLNAME
+    ORDER BY r.CURRENCY_CODE, r.POS_NAME, r.ID_USLUGI;
+END;
