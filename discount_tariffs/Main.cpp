@@ -529,9 +529,20 @@ void TfmDTarif::SetCheckFldValue(TField* Field, bool Value) {
   TMainBaseForm::SetCheckFldValue(Field, Value);
 }
 
+void TfmDTarif::FormCreate(TObject* Sender) {
+  TMainBaseForm::FormCreate(Sender);
+  Variant showFiltered;
+  GetSetting(Shema, Name(), "ShowFiltered", showFiltered, "", skBoolean, false);
+  FShowFiltered = showFiltered.AsBoolean();
+}
+
 void TfmDTarif::FormShow(TObject* Sender) {
   TMainBaseForm::FormShow(Sender);
   if (!OraQuery1->Active()) OraQuery1->Open();
+  if (FShowFiltered) {
+    if (grdTariff->CanFocus()) SetActiveControl(grdTariff);
+    Filter();
+  }
   pgcDetails->SetActivePage(tsData);
   TariffChanged();
   // The firm types as the operator left them (a restored box filters anew).
@@ -540,6 +551,7 @@ void TfmDTarif::FormShow(TObject* Sender) {
 
 void TfmDTarif::FormDestroy(TObject* Sender) {
   SaveGroupBoxChecks(Shema, Name(), *gbFirmType);
+  SetSetting(Shema, Name(), "ShowFiltered", "", MainFiltered);
   TMainBaseForm::FormDestroy(Sender);
 }
 

@@ -107,6 +107,7 @@ class TfmDTarif : public TMainBaseForm {
 
   bool GetCheckFldValue(TField* Field) override;
   void SetCheckFldValue(TField* Field, bool Value) override;
+  void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
   void FormDestroy(TObject* Sender) override;
 
@@ -114,6 +115,7 @@ class TfmDTarif : public TMainBaseForm {
   void RegisterAccessFuncs() override;
 
  private:
+  bool FShowFiltered = false;  // the operator's filter of the tariffs was on at the last closing
   void CreateDataSets();
   void CreateLayout();
   void CreateActions();

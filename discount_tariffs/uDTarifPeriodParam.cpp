@@ -3,6 +3,7 @@
 #include "DBCtrls.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "uComFormGFG.h"
 #include "uComFunctions.h"
 #include "uDTarifPeriodParamEdit.h"
 #include "uRebateDeskCalls.h"
@@ -163,9 +164,25 @@ void TfmDTarifPeriodParam::RegisterAccessFuncs() {
     FuncAccessList->Add([this, right](bool Enabled) { FRights[right] = Enabled; });
 }
 
+void TfmDTarifPeriodParam::FormCreate(TObject* Sender) {
+  TMainBaseForm::FormCreate(Sender);
+  Variant showFiltered;
+  GetSetting(Shema, Name(), "ShowFiltered", showFiltered, "", skBoolean, false);
+  FShowFiltered = showFiltered.AsBoolean();
+}
+
+void TfmDTarifPeriodParam::FormDestroy(TObject* Sender) {
+  SetSetting(Shema, Name(), "ShowFiltered", "", MainFiltered);
+  TMainBaseForm::FormDestroy(Sender);
+}
+
 void TfmDTarifPeriodParam::FormShow(TObject* Sender) {
   TMainBaseForm::FormShow(Sender);
   if (!OraQuery1->Active()) OraQuery1->Open();
+  if (FShowFiltered) {
+    if (grdCorrections->CanFocus()) SetActiveControl(grdCorrections);
+    Filter();
+  }
   pcValues->SetActivePage(tsInterval);
   for (int kind = 0; kind < 4; ++kind) LoadValues(kind);
   memDescription->SetText(Has(OraQuery1) ? OraQuery1->FieldByName("DESCRIPTION")->AsString() : std::string());

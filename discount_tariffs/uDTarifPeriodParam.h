@@ -36,7 +36,9 @@ class TfmDTarifPeriodParam : public TMainBaseForm {
 
   bool Right(int Id) const { return Id >= 1 && Id <= 3 && FRights[Id - 1]; }
   void LoadValues(int Kind);
+  void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
+  void FormDestroy(TObject* Sender) override;
 
  protected:
   void RegisterAccessFuncs() override;
@@ -46,4 +48,5 @@ class TfmDTarifPeriodParam : public TMainBaseForm {
   void RefreshCorrections(double ID);
   void RefreshValues(int Kind, double ID);
   bool FRights[3] = {false, false, false};
+  bool FShowFiltered = false;  // the operator's filter of the corrections was on at the last closing
 };

@@ -3,6 +3,7 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
+#include "uDialogKitInt.h"
 #include "uEXLBaseCompensationRep.h"
 #include "uRebateDeskCalls.h"
 #include "uRebateDeskTables.h"
@@ -149,7 +150,11 @@ void TfmDTarifReports::CarryOut() {
   {
     TFormHolder<TfmCompTotal> totals(CreateComponent<TfmCompTotal>(nullptr, Session, Shema));
     totals->SetCaption(TranslateAplText(rdt::rstr_TotalCompensOnSelectedTariff));
-    totals->ospTotal->Open();
+    {
+      auto wait = ShowGIF(TranslateAplText(rdt::rstr_PleaseWait) + "\r" +
+                          TranslateAplText(rdt::rstr_ExecuteTakeSeveralMinutes));
+      totals->ospTotal->Open();
+    }
     totals->ShowModal();
   }
   RebateDeskExec(Session, Shema, "CLEAR_COMPENSATION");

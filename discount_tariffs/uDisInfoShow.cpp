@@ -52,6 +52,12 @@ TfmDisInfoShow::TfmDisInfoShow(TOraSession* ASession, const std::string& ASchema
   grdDTrn = Grid(this, "grdDTrn", dsDTrn, "dsDTrn", "Транзакции скидок");
   grdDTrn->SetVisible(false);
   dsDTrn->SetDataSet(spDTrn);
+  grdDTrn->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State) {
+    if (!spDTrn->Active() || spDTrn->IsEmpty()) return;
+    grdDTrn->Canvas.Brush.Color =
+        (State & gdSelected) ? clHighlight : DiscountRowColor(spDTrn->FieldByName("SGN")->Value());
+    grdDTrn->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+  };
   lblTotals = Designed<TLabel>(this, "lblTotals", this);
   btnExpand = Designed<TButton>(this, "btnExpand", this);
   btnExpand->SetCaption("+");
@@ -59,6 +65,12 @@ TfmDisInfoShow::TfmDisInfoShow(TOraSession* ASession, const std::string& ASchema
   btnClose = Designed<TButton>(this, "btnClose", this);
   btnClose->SetCaption("Закрыть");
   btnClose->OnClick = [this](TObject*) { ModalResult = mrCancel; };
+}
+
+TColor TfmDisInfoShow::DiscountRowColor(const Variant& Sgn) {
+  if (!Sgn.IsEmptyOrNull() && Sgn.AsDouble() == -1) return clInfoBk;
+  if (!Sgn.IsEmptyOrNull() && Sgn.AsDouble() == 1) return clMoneyGreen;
+  return clRed;
 }
 
 void TfmDisInfoShow::ComputeTotals() {

@@ -38,6 +38,9 @@ class TfmDisInfoShow : public TBaseForm {
   // The discount transactions of the current servicing.
   void ExpandTransaction();
   void ComputeTotalsForShow() { ComputeTotals(); }
+  // A discount transaction's row by its sign: -1 the info background, 1
+  // money green, anything else red.
+  static TColor DiscountRowColor(const Variant& Sgn);
 
  private:
   void ComputeTotals();

@@ -6,6 +6,8 @@
 #include "DBCtrls.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "Pickers.h"
+#include "uComFormGFG.h"
 #include "uComFunctions.h"
 #include "uINIConfig.h"
 #include "uLongPathFunctions.h"
@@ -18,6 +20,7 @@
 namespace {
 
 const char* const CreationGUID = "515A82E1-BABE-41C0-926B-DEF986085A1E";
+constexpr int NoClientType = 123;  // no client has it: a filter that shows none
 
 }  // namespace
 
@@ -68,9 +71,62 @@ TfmPostponed_Add::TfmPostponed_Add(const char* AMode, IServiceHost* AHost, const
     b->ShowHint = true;
     b->OnClick = [Do](TObject*) { Do(); };
   };
-  button("btnCheckAll", "Выделить все", [this] { CheckAll(grdClients); });
-  button("btnUnCheckAll", "Снять выделение", [this] { UnCheckAll(grdClients); });
-  button("btnInvert", "Обратить выделение", [this] { InvertCheck(grdClients); });
+  button("btnCheckAll", "Выделить все", [this] { CheckAll(GroupsPage() ? grdGroups : grdClients); });
+  button("btnUnCheckAll", "Снять выделение", [this] { UnCheckAll(GroupsPage() ? grdGroups : grdClients); });
+  button("btnInvert", "Обратить выделение", [this] { InvertCheck(GroupsPage() ? grdGroups : grdClients); });
+
+  // Client groups (marked as the clients are) and the clients of the current one.
+  qGroups = Designed<TOraQuery>(this, "qGroups");
+  qGroups->SetSQLText(
+      "SELECT CASE WHEN X.GUID_SERVICE IS NULL THEN '-' ELSE '+' END AS RCHECK,\n"
+      "       '[' || CAST(V.ID AS VARCHAR(16)) || '] ' || V.NAME AS Group_Full_Name, V.ID, V.WHO, V.NAME, V.ROWID_QUERY\n"
+      "FROM &shema.V_GROUP V\n"
+      "LEFT JOIN X$ORDER_LINES_REPORT X\n"
+      "  ON X.GUID_SERVICE = &GUID_SERVICE AND X.NAME_QUERY = &NAME_QUERY AND X.ROWID_QUERY = V.ROWID_QUERY\n"
+      "ORDER BY V.NAME");
+  qGroups->SQLUpdate().SetText("BEGIN\nNULL;\nEND;");
+  qGroups->AfterScroll = [this](TDataSet*) {
+    FollowGroup();
+    UpdateTopPanel();
+  };
+  qMembers = Designed<TOraQuery>(this, "qMembers");
+  qMembers->SetSQLText(
+      "SELECT V.ID, V.WHO, V.ID_GROUP, V.IN_WORK, V.NAME, V.PASPORT, V.ADRESS, V.DOGOVOR, V.INN, V.OKPO,\n"
+      "       V.NAME_FOR_REPORT, V.E_MAIL, '+' AS RCHECK, V.CLIENTTYPE,\n"
+      "       '[' || CAST(V.ID AS VARCHAR(16)) || '] ' || V.NAME AS Client_Full_Name\n"
+      "FROM &shema.V_GRPCLIENT V\n"
+      "WHERE V.ID_GROUP = :PID_GROUP AND V.WHO = :PWHO\n"
+      "ORDER BY V.ID");
+  qMembers->ParamByName("PID_GROUP")->SetDataType(ftFloat);
+  qMembers->ParamByName("PWHO")->SetDataType(ftFloat);
+  tsGroups = Designed<TTabSheet>(this, "tsGroups");
+  tsGroups->SetPageControl(pcClients);
+  tsGroups->SetCaption("Группы клиентов");
+  auto grid = [this](const char* Name, TDataSource*& Source, TDataSet* DataSet, const char* Hint) {
+    Source = Designed<TDataSource>(this, (std::string("ds") + (Name + 3)).c_str());
+    Source->SetDataSet(DataSet);
+    auto* g = Designed<TDBGrid>(this, Name, tsGroups);
+    g->SetDataSource(Source);
+    g->ReadOnly = true;
+    g->SetHint(Hint);
+    return g;
+  };
+  grdGroups = grid("grdGroups", dsGroups, qGroups, "Группы клиентов");
+  grdMembers = grid("grdMembers", dsMembers, qMembers, "Клиенты");
+  pcClients->OnChange = [this](TObject*) { PageChange(); };
+
+  alPostponed = Designed<TActionList>(this, "alPostponed");
+  actSelectByGroup = Designed<TAction>(this, "actSelectByGroup");
+  actSelectByGroup->SetActionList(alPostponed);
+  actSelectByGroup->SetHint("Выделить по группе клиентов");
+  actSelectByGroup->OnUpdate = [this](TObject*) { actSelectByGroup->SetEnabled(!GroupsPage()); };
+  actSelectByGroup->OnExecute = [this](TObject*) {
+    PickerLib::GetSelClientByGroup(Session, Shema, OraQuery1, rgClientKind->ItemIndex() == 0);
+  };
+  button("btnSelectByGroup", "Выделить по группе клиентов", [this] {
+    actSelectByGroup->Update();
+    if (actSelectByGroup->Enabled()) actSelectByGroup->Execute();
+  });
 
   auto radio = [this](TWinControl* Parent, const char* Name, const char* Caption,
                       std::initializer_list<const char*> Items) {
@@ -93,6 +149,26 @@ TfmPostponed_Add::TfmPostponed_Add(const char* AMode, IServiceHost* AHost, const
       ApplyFilter();
       UpdateTopPanel();
     };
+  gbFirmType = Designed<TGroupBox>(this, "gbFirmType", pnlFilter);
+  gbFirmType->SetCaption("Тип фирмы");
+  auto firmType = [this](const char* Name, const char* Caption, int Value, bool Checked) {
+    auto* box = Designed<TCheckBox>(this, Name, gbFirmType);
+    box->SetCaption(Caption);
+    box->Tag = Value;
+    box->SetChecked(Checked);
+    box->Font.Color = Checked ? clBlue : clBlack;
+    box->OnClick = [this, box](TObject*) {
+      box->Font.Color = box->Checked() ? clBlue : clBlack;
+      ApplyFirmType();
+    };
+    return box;
+  };
+  chkTypeClient = firmType("chkTypeClient", "Клиент", 0, true);
+  chkTypeConsignee = firmType("chkTypeConsignee", "Грузополучатель", 1, false);
+  chkTypeBuyer = firmType("chkTypeBuyer", "Покупатель", 2, false);
+  RepItemBox->OnDrawItem = [this](TWinControl*, int Index, const TRect& Rect, TOwnerDrawState State) {
+    DrawReportItem(Index, Rect, State);
+  };
 
   auto page = [this](const char* Name) {
     auto* sheet = Designed<TTabSheet>(this, Name);
@@ -141,9 +217,9 @@ void TfmPostponed_Add::FormShow(TObject* Sender) {
   dtpTo->SetDate(Date() + 5);
   TZK_DecorBaseForm::FormShow(Sender);
   pcClients->SetActivePage(tsClients);
-  if (!OraQuery1->Active()) OraQuery1->Open();
-  ApplyFilter();
-  UpdateTopPanel();
+  PageChange();
+  // The firm types as the operator left them (a restored box filters anew).
+  LoadGroupBoxChecks(Shema, Name(), *gbFirmType);
   if (RepItemBox->Items().Count() > 0) {
     RepItemBox->SetItemIndex(0);
     SelectParamPage(GetReportPageIndex(0));
@@ -154,6 +230,117 @@ void TfmPostponed_Add::FormShow(TObject* Sender) {
     RepItemBox->SetItemEnabled(i, FCreationAllowed);
     if (!FCreationAllowed) RepItemBox->SetChecked(i, false);
   }
+}
+
+void TfmPostponed_Add::FormDestroy(TObject* Sender) {
+  SaveGroupBoxChecks(Shema, Name(), *gbFirmType);
+  TZK_DecorBaseForm::FormDestroy(Sender);
+}
+
+void TfmPostponed_Add::DrawReportItem(int Index, const TRect& Rect, TOwnerDrawState State) {
+  TCanvas& canvas = RepItemBox->Canvas;
+  TReportObject* report = GetReportObject(Index);
+  if (report && report->ReportIndex() == 1) {
+    canvas.Font.Style = fsBold;
+    if (!(State & odSelected)) canvas.Font.Color = clRed;
+  }
+  canvas.FillRect(Rect);
+  canvas.TextOut(Rect.Left + 2, Rect.Top, RepItemBox->Items()[Index]);
+}
+
+void TfmPostponed_Add::PageChange() {
+  const bool groups = GroupsPage();
+  if (groups) {
+    if (!qGroups->Active()) qGroups->Open();
+    SetMasterDataSet(qGroups);
+    FollowGroup();
+    SetCurrentDataSet(qMembers);
+  } else {
+    SetMasterDataSet(nullptr);
+    SetCurrentDataSet(OraQuery1);
+    if (!OraQuery1->Active()) OraQuery1->Open();
+  }
+  RunByMasters = groups;
+  UpdateTopPanel();
+  ApplyFilter();
+}
+
+void TfmPostponed_Add::FollowGroup() {
+  if (!qGroups->Active()) return;
+  if (qGroups->IsEmpty()) {
+    qMembers->Close();
+    return;
+  }
+  const Variant id = qGroups->FieldByName("ID")->Value(), who = qGroups->FieldByName("WHO")->Value();
+  if (qMembers->Active() && VarToStr(qMembers->ParamByName("PID_GROUP")->Value()) == VarToStr(id) &&
+      VarToStr(qMembers->ParamByName("PWHO")->Value()) == VarToStr(who))
+    return;
+  qMembers->DisableControls();
+  qMembers->Close();
+  qMembers->ParamByName("PID_GROUP")->SetValue(id);
+  qMembers->ParamByName("PWHO")->SetValue(who);
+  qMembers->Open();
+  qMembers->EnableControls();
+}
+
+std::string TfmPostponed_Add::FirmTypeTerm(const std::string& Filter) const {
+  const bool blank = Trim(Filter).empty();
+  std::string terms;
+  for (TCheckBox* box : {chkTypeClient, chkTypeConsignee, chkTypeBuyer})
+    if (box->Checked()) terms += " OR " + Format(" (CLIENTTYPE = %d)", {box->Tag});
+  if (terms.empty()) return Format(blank ? "(CLIENTTYPE = %d)" : " AND (CLIENTTYPE = %d)", {NoClientType});
+  return (blank ? "(" : " AND (") + terms.substr(4) + ")";
+}
+
+// The firm-type term replaces the one added last to the clients shown,
+// while firms are shown.
+void TfmPostponed_Add::ApplyFirmType() {
+  gbFirmType->SetVisible(rgClientKind->ItemIndex() == 0);
+  TDataSet* list = CurrentDataSet();
+  if (!list) return;
+  std::string filter = list->Filter();
+  if (!FFirmTypeTerm.empty() && filter.size() >= FFirmTypeTerm.size() &&
+      filter.compare(filter.size() - FFirmTypeTerm.size(), FFirmTypeTerm.size(), FFirmTypeTerm) == 0)
+    filter.resize(filter.size() - FFirmTypeTerm.size());
+  FFirmTypeTerm = rgClientKind->ItemIndex() == 0 ? FirmTypeTerm(filter) : std::string();
+  filter += FFirmTypeTerm;
+  list->SetFiltered(false);
+  list->SetFilter(filter);
+  list->SetFiltered(!Trim(filter).empty());
+}
+
+void TfmPostponed_Add::ApplyFilter() {
+  if (!GroupsPage()) {
+    FFirmTypeTerm.clear();
+    TZK_DecorBaseForm::ApplyFilter();
+    ApplyFirmType();
+    return;
+  }
+  auto set = [](TDataSet* DataSet, const std::string& Text) {
+    if (Text == DataSet->Filter() && DataSet->Filtered() == !Text.empty()) return;
+    DataSet->SetFiltered(false);
+    DataSet->SetFilter(Text);
+    DataSet->SetFiltered(!Text.empty());
+  };
+  std::string groups = GetRCheckFilter();
+  const std::string type = GetTypeFilter();
+  if (!type.empty()) groups += (groups.empty() ? "" : " AND ") + type;
+  set(qGroups, groups);
+  set(qMembers, GetStateFilter());
+  FFirmTypeTerm.clear();
+  FollowGroup();
+  ApplyFirmType();
+  UpdateTopPanel();
+}
+
+bool TfmPostponed_Add::HasCheckedRecords() {
+  if (!GroupsPage()) return TZK_DecorBaseForm::HasCheckedRecords();
+  return qGroups->Active() && !qGroups->Lookup("RCHECK", Variant("+"), "RCHECK").IsEmptyOrNull();
+}
+
+// A run on the groups page works on the clients of the groups.
+bool TfmPostponed_Add::RunReportForMasters(TRepCaptionItem* Item, int Index, int Count, bool) {
+  return TZK_DecorBaseForm::RunReportForMasters(Item, Index, Count, true);
 }
 
 void TfmPostponed_Add::SetParamPage(int Index) {
@@ -176,20 +363,40 @@ std::string TfmPostponed_Add::GetTypeFilter() { return rgClientKind->ItemIndex()
 TDataSet* TfmPostponed_Add::GetReportDataSet(TDataSet* DataSet, bool AllRows) {
   cdsReport->Close();
   cdsReport->CreateDataSet();
-  if (!DataSet || !DataSet->Active() || DataSet->IsEmpty()) return cdsReport;
-  auto copy = [this, DataSet] {
+  const bool groups = GroupsPage();
+  auto copyFrom = [this](TDataSet* Rows, const Variant& Group) {
     cdsReport->Append();
     for (TField* field : cdsReport->Fields()) {
       if (SameText(field->FieldName(), "RCHECK")) {
         field->SetAsString("+");
       } else if (SameText(field->FieldName(), "ID_GROUP")) {
-        field->SetAsFloat(0);
-      } else if (TField* source = DataSet->FindField(field->FieldName())) {
+        field->SetValue(Group);
+      } else if (TField* source = Rows->FindField(field->FieldName())) {
         field->SetValue(source->Value());
       }
     }
     cdsReport->Post();
   };
+  const Variant group = groups && qGroups->Active() && !qGroups->IsEmpty() ? qGroups->FieldByName("ID")->Value()
+                                                                           : Variant(0.0);
+  // Every client of every group shown (the members reload as the group moves).
+  if (groups && AllRows && !GetSplitByRecords() && qGroups->Active()) {
+    const TBookmark position = qGroups->GetBookmark();
+    qGroups->DisableControls();
+    for (qGroups->First(); !qGroups->Eof(); qGroups->Next()) {
+      FollowGroup();
+      if (!qMembers->Active()) continue;
+      for (qMembers->First(); !qMembers->Eof(); qMembers->Next())
+        copyFrom(qMembers, qGroups->FieldByName("ID")->Value());
+    }
+    if (qGroups->BookmarkValid(position)) qGroups->GotoBookmark(position);
+    qGroups->EnableControls();
+    FollowGroup();
+    cdsReport->First();
+    return cdsReport;
+  }
+  if (!DataSet || !DataSet->Active() || DataSet->IsEmpty()) return cdsReport;
+  auto copy = [&copyFrom, DataSet, &group] { copyFrom(DataSet, group); };
   if (AllRows) {
     const TBookmark position = DataSet->GetBookmark();
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next()) copy();

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include "uComFormGFG.h"
 #include "uComFuncOfServices.h"
+#include "uDialogKitInt.h"
 #include "uINIConfig.h"
 #include "uRebateDeskCalls.h"
 #include "uRebateDeskTexts.h"
@@ -74,6 +75,8 @@ bool PrepareCompensation(TOraSession* Session, const std::string& Schema, TClien
   Begin = dialog->sdtDates->BeginDate();
   End = dialog->sdtDates->EndDate();
   const std::string kind = dialog->TrnKindCode();
+  auto wait =
+      ShowGIF(TranslateAplText(rdt::rstr_PleaseWait) + "\r" + TranslateAplText(rdt::rstr_ExecuteTakeSeveralMinutes));
   for (Tariffs->First(); !Tariffs->Eof(); Tariffs->Next()) {
     TRebateDeskCall prepare(Session, Schema, "PREPARE_COMPENSATION");
     prepare.Set("P_ID_DTARIF", Tariffs->FieldByName("TarifID")->AsFloat());

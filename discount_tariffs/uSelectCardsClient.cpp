@@ -5,11 +5,16 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
+#include "uDialogKitInt.h"
 #include "uItemID.h"
 #include "uRebateDeskCalls.h"
 #include "uRebateDeskTexts.h"
 
 namespace {
+
+constexpr TColor Rgb(int R, int G, int B) { return R | (G << 8) | (B << 16); }
+constexpr TColor FullyCreatedColor = Rgb(182, 241, 190);
+constexpr TColor NoFundsColor = Rgb(209, 205, 190);
 
 const char* const OrderMacros[] = {"ID_CLIENT, SUMPRICE", "ID_CLIENT, SUMPRICE desc", "ID_CLIENT, GRAF_NUM"};
 
@@ -61,9 +66,28 @@ TfmSelectCardsClient::TfmSelectCardsClient(TComponent* AOwner, TOraSession* ASes
   dtpTo = Designed<TDateTimePicker>(this, "dtpTo", validity);
   chkCurrentOnly = Designed<TCheckBox>(this, "chkCurrentOnly", this);
   chkCurrentOnly->SetCaption("Только по текущей записи");
-  chkCurrentOnly->OnClick = [this](TObject*) { rgOrder->SetEnabled(!chkCurrentOnly->Checked()); };
-  lblPeriod = Designed<TLabel>(this, "lblPeriod", this);
+  pnlTop = Designed<TPanel>(this, "pnlTop", this);
+  pnlTop->Align = alTop;
+  pnlTop->Color = clMoneyGreen;
+  lblPeriod = Designed<TLabel>(this, "lblPeriod", pnlTop);
   ExcludeFromTranslation(lblPeriod);
+  chkCurrentOnly->OnClick = [this](TObject*) {
+    rgOrder->SetEnabled(!chkCurrentOnly->Checked());
+    pnlTop->Color = chkCurrentOnly->Checked() ? clGradientActiveCaption : clMoneyGreen;
+  };
+  auto* legend = Designed<TGroupBox>(this, "gbLegend", this);
+  legend->SetCaption("Условные обозначения");
+  auto square = [this, legend](const char* Name, const char* Text, TColor Color) {
+    auto* panel = Designed<TPanel>(this, Name, legend);
+    panel->Color = Color;
+    Designed<TLabel>(this, (std::string("lbl") + Name).c_str(), legend)->SetCaption(Text);
+    return panel;
+  };
+  pnlLegendCreated = square("pnlLegendCreated", "- ОП сформировано полностью", FullyCreatedColor);
+  pnlLegendNoFunds = square("pnlLegendNoFunds", "- Недостаточно средств на счете", NoFundsColor);
+  grdCards->OnDrawColumnCell = [this](TObject*, const TRect& Rect, int, TColumn*, TGridDrawState State) {
+    DrawCardCell(Rect, State);
+  };
   lblBalance = Designed<TLabel>(this, "lblBalance", this);
   lblBalance->SetCaption("Средств на счете:");
   ExcludeFromTranslation(lblBalance);
@@ -112,16 +136,41 @@ void TfmSelectCardsClient::ApplyOrder() {
   OraQuery1->Open();
 }
 
+TColor TfmSelectCardsClient::CardRowColor(double Made, double Due, int NoFunds) {
+  if (NoFunds == 1) return NoFundsColor;
+  if (Made > 0 && Made == Due) return FullyCreatedColor;
+  if (Made > 0 && Made > Due) return clRed;
+  return clWindow;
+}
+
+TColor TfmSelectCardsClient::BalanceColor(double Balance) {
+  return Balance > 0 ? clWindow : Balance < 0 ? clRed : NoFundsColor;
+}
+
+void TfmSelectCardsClient::DrawCardCell(const TRect& Rect, TGridDrawState State) {
+  if (!OraQuery1->Active() || OraQuery1->IsEmpty() || (State & gdSelected)) return;
+  grdCards->Canvas.Brush.Color = CardRowColor(OraQuery1->FieldByName("MAKE_SUMPRICE")->AsFloat(),
+                                              OraQuery1->FieldByName("SUMPRICE")->AsFloat(),
+                                              OraQuery1->FieldByName("IS_NULL_BLNS")->AsInteger());
+  grdCards->DefaultDrawColumnCell(Rect, 0, nullptr, State);
+}
+
 void TfmSelectCardsClient::ShowBalance() {
   if (!OraQuery1->Active() || OraQuery1->IsEmpty()) return;
   const Variant client = OraQuery1->FieldByName("ID_CLIENT")->Value();
   const Variant who = OraQuery1->FieldByName("WHO")->Value();
+  // Scrolling within one client's cards keeps its balance.
+  if (oqBalance->Active() && VarToStr(client) == VarToStr(FBalanceClient) && VarToStr(who) == VarToStr(FBalanceWho))
+    return;
+  FBalanceClient = client;
+  FBalanceWho = who;
   oqBalance->Close();
   oqBalance->ParamByName("PWHO")->SetValue(who);
   oqBalance->ParamByName("PID_CLIENT")->SetValue(client);
   oqBalance->Open();
   lblBalance->SetCaption(TranslateAplText(rdt::rstr_FundsOnClientAccounts) + " [" + VarToStr(client) + "]");
   edtBalance->SetText(oqBalance->IsEmpty() ? std::string() : oqBalance->FieldByName("BALANCE")->AsString());
+  edtBalance->Color = BalanceColor(oqBalance->IsEmpty() ? 0 : oqBalance->FieldByName("BALANCE")->AsFloat());
 }
 
 void TfmSelectCardsClient::MarkRows(const std::string& Keys) {
@@ -159,6 +208,8 @@ void TfmSelectCardsClient::CreateOP() {
         cards.push_back(OraQuery1->FieldByName("GRAF_NUM")->AsString());
     }
   }
+  auto wait = ShowGIF(TranslateAplText(rdt::rstr_PleaseWait) + "\r" +
+                      TranslateAplText(rdt::rstr_ExecuteTakeSeveralMinutes));
   try {
     for (const std::string& card : cards) {
       TCommitScope commit(Session);
@@ -171,10 +222,15 @@ void TfmSelectCardsClient::CreateOP() {
     }
   } catch (...) {
     OraQuery1->Refresh();
+    FBalanceClient = Variant();
+    ShowBalance();
     throw;
   }
   OraQuery1->Refresh();
   if (!current.empty()) OraQuery1->Locate("GRAF_NUM", Variant(current));
+  FBalanceClient = Variant();
+  ShowBalance();
+  wait.reset();
   if (!Skipped.empty()) {
     std::string list;
     for (const std::string& card : Skipped) list += (list.empty() ? "" : ", ") + card;
@@ -193,13 +249,16 @@ bool RunCreationOP(TOraSession* Session, const std::string& Schema, TDataSet* Da
   dialog->SetCaption("Формирование ОП " + Caption);
   dialog->lblPeriod->SetCaption(TranslateAplText(rdt::rstrServicePeriod) + ": " +
                                 Format(rrstr_fmt_Period.Text(), {DateTimeToStr(PeriodBegin), DateTimeToStr(PeriodEnd)}));
-  OpPack(Session, Schema, "CLEAR_CLIENT_CARDS", {});
-  if (DataSet && DataSet->Active()) {
-    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
-      if (DataSet->FieldByName("RCHECK")->AsString() == "+")
-        OpPack(Session, Schema, "FULL_CLIENT_CARDS",
-               {{"PID_CLIENT", DataSet->FieldByName("ID")->Value()}, {"PWHO", DataSet->FieldByName("WHO")->Value()},
-                {"PDATE_START", Variant(PeriodBegin)}, {"PDATE_END", Variant(PeriodEnd)}});
+  {
+    auto wait = ShowGIF(TranslateAplText(rdt::rstr_DatePreparingUnderWay) + "...");
+    OpPack(Session, Schema, "CLEAR_CLIENT_CARDS", {});
+    if (DataSet && DataSet->Active()) {
+      for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+        if (DataSet->FieldByName("RCHECK")->AsString() == "+")
+          OpPack(Session, Schema, "FULL_CLIENT_CARDS",
+                 {{"PID_CLIENT", DataSet->FieldByName("ID")->Value()}, {"PWHO", DataSet->FieldByName("WHO")->Value()},
+                  {"PDATE_START", Variant(PeriodBegin)}, {"PDATE_END", Variant(PeriodEnd)}});
+    }
   }
   dialog->OraQuery1->Open();
   if (dialog->OraQuery1->IsEmpty()) return false;

@@ -37,6 +37,14 @@ class TfmSelectCardsClient : public TSelectBaseFrm {
   TEdit* edtMark;
   TButton *btnClose, *btnCreate;
   TOraQuery* oqBalance;
+  TPanel* pnlTop;  // the period of the servicings; money green, or the caption colour for one card
+  TPanel *pnlLegendCreated, *pnlLegendNoFunds;  // "Условные обозначения"
+
+  // A card's row: fully created green, more than due red, a client
+  // without funds grey whatever the amounts, else the window colour.
+  static TColor CardRowColor(double Made, double Due, int NoFunds);
+  // The balance: positive the window colour, negative red, zero grey.
+  static TColor BalanceColor(double Balance);
 
   TDateTime PeriodBegin = 0, PeriodEnd = 0;
   int Who = 1;
@@ -52,6 +60,8 @@ class TfmSelectCardsClient : public TSelectBaseFrm {
 
  private:
   void ShowBalance();
+  void DrawCardCell(const TRect& Rect, TGridDrawState State);
+  Variant FBalanceClient, FBalanceWho;  // whose balance is shown
 };
 
 // Runs the creation for the marked clients of DataSet: false when none of

@@ -347,6 +347,16 @@ void TdmexlReportGenerate::ReadClientRequisites() {
       Buyer = buyer;
     }
   }
+  // Who signs for the client (its own record only).
+  auto signature = OpenCursor(Session, FSchemaName, "PARAM_PACK.SIGNATURE_CLIENT",
+                              {{"P_CLIENT_ID", Variant(id)}, {"P_WHO", Variant(who)}, {"P_ANOTHER_IS_BUYER", Variant(1)},
+                               {"P_USE_OTHER_BUYER", Variant(GetUseOtherClientForBuyer() ? 1 : 0)}});
+  Client.CtrlPosition = Str(signature.get(), "general_controller_position");
+  Client.CtrlFio = Str(signature.get(), "general_controller_fio");
+  Client.HeadPosition = Str(signature.get(), "head_manager_position");
+  Client.HeadFio = Str(signature.get(), "head_manager_fio");
+  Client.HeadFioRP = Str(signature.get(), "head_manager_fio_rp");
+  Client.HeadDoc = Str(signature.get(), "head_manager_doc");
 }
 
 int TdmexlReportGenerate::BuildLines(int IsCreate) {

@@ -177,7 +177,8 @@ void TfmPayableAccount::CreateDataSets() {
     AddField(q, f, ftString, 4000);
   q->OnCalcFields = [this](TDataSet* D) { PayableCalcFields(D); };
   q->AfterScroll = [this](TDataSet*) {
-    memPayableInfo->SetText(OraQuery1->IsEmpty() ? std::string() : OraQuery1->FieldByName("COMMENTARY")->AsString());
+    tmrPayableInfo->SetEnabled(false);
+    tmrPayableInfo->SetEnabled(true);
     UpdatePayableActions();
     UpdateTopPanel();
   };
@@ -276,6 +277,18 @@ void TfmPayableAccount::CreatePages() {
   memPayableInfo = Designed<TMemo>(this, "memPayableInfo", tsPay);
   memPayableInfo->ReadOnly = true;
   memPayableInfo->MaxLength = 255;
+  auto timer = [this](const char* Name, std::function<void()> Show) {
+    auto* t = Designed<TTimer>(this, Name);
+    t->SetEnabled(false);
+    t->SetInterval(400);
+    t->OnTimer = [t, Show](TObject*) {
+      t->SetEnabled(false);
+      Show();
+    };
+    return t;
+  };
+  tmrPayableInfo = timer("tmrPayableInfo", [this] { ShowPayableInfo(); });
+  tmrGroupInfo = timer("tmrGroupInfo", [this] { ShowGroupInfo(); });
 
   rgClients = Designed<TRadioGroup>(this, "rgClients", pnlFilter);
   rgClients->SetCaption("Клиенты");
@@ -396,8 +409,14 @@ void TfmPayableAccount::FormShow(TObject* Sender) {
   FFreeClients = opPayable->ExecProc("GET_FREE_COUNT_CLNT").AsInteger() == 1;
   UpdateReportAvailability();
   UpdatePayableActions();
-  ShowGroupInfo();
+  tmrGroupInfo->SetEnabled(false);
+  tmrGroupInfo->SetEnabled(true);
   UpdateGroupActions();
+}
+
+void TfmPayableAccount::ShowPayableInfo() {
+  memPayableInfo->SetText(!OraQuery1->Active() || OraQuery1->IsEmpty() ? std::string()
+                                                                        : OraQuery1->FieldByName("COMMENTARY")->AsString());
 }
 
 void TfmPayableAccount::FormDestroy(TObject* Sender) {

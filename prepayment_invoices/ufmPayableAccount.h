@@ -22,6 +22,7 @@
 #include "ExtCtrls.h"
 #include "Graphics.h"
 #include "StdCtrls.h"
+#include "Timers.h"
 #include "VexaControls.h"
 #include "uDlgBaseForm.h"
 #include "uPayableTables.h"
@@ -57,6 +58,10 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   TDBGrid *grdClient, *grdClientGroup, *grdClientOfGroup, *grdPayable;
   TDataSource *dsClient, *dsClientGroup, *dsClientOfGroup, *dsPayable;
   TMemo *memGroupInfo, *memPayableInfo;
+  // A change of the current invoice or group restarts its timer; the box
+  // shows the new row when the timer runs out (400 ms), so that scrolling
+  // through the list does not fill the box at every row.
+  TTimer *tmrPayableInfo, *tmrGroupInfo;
   // Filters.
   TRadioGroup* rgClients;  // "Фирмы", "Частные лица", "Все"
   TGroupBox* gbFirmType;
@@ -154,6 +159,8 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   void UpdateGroupActions();
   // The information box of the current group (empty for group 0).
   void ShowGroupInfo();
+  // The invoice's commentary in its information box.
+  void ShowPayableInfo();
   bool FreeClients() const { return FFreeClients; }
 
  protected:

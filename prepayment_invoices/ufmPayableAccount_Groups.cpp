@@ -101,7 +101,8 @@ void TfmPayableAccount::CreateGroupActions() {
       qryClientOfGroup->Close();
       qryClientOfGroup->Open();
     }
-    ShowGroupInfo();
+    tmrGroupInfo->SetEnabled(false);
+    tmrGroupInfo->SetEnabled(true);
     UpdateGroupActions();
   };
 }
@@ -164,7 +165,8 @@ void TfmPayableAccount::RefreshGroups(const Variant& GroupID) {
     qryClientOfGroup->Close();
     qryClientOfGroup->Open();
   }
-  ShowGroupInfo();
+  tmrGroupInfo->SetEnabled(false);
+  tmrGroupInfo->SetEnabled(true);
   UpdateGroupActions();
 }
 

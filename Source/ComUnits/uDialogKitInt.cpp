@@ -56,6 +56,10 @@ std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const s
   return Bind<decltype(DialogKit::ShowProgressEx)>("ShowProgressEx")(text, caption, max, flags);
 }
 
+std::unique_ptr<TObject> ShowGIF(const std::string& text) {
+  return Bind<decltype(DialogKit::ShowGIF)>("ShowGIF")(text);
+}
+
 void _DlgSendingFilesByEMail_A(const std::string& folder, uint8_t mode,
                                const TSMTPConnectInfo& smtp, const TEMailMessageComInfo& message,
                                const TEMailMessageToInfo& to, bool toPack, bool recycleClear) {

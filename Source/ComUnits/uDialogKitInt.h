@@ -27,6 +27,8 @@ void LoadLib();
 // Wrappers of the procedures bound by name.
 std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
                                                 int max, uint8_t flags);
+// DialogKit's wait window with a text; freeing the object closes it.
+std::unique_ptr<TObject> ShowGIF(const std::string& text);
 void _DlgSendingFilesByEMail_A(const std::string& folder, uint8_t mode,
                                const TSMTPConnectInfo& smtp, const TEMailMessageComInfo& message,
                                const TEMailMessageToInfo& to, bool toPack, bool recycleClear);

@@ -13,6 +13,7 @@ bool GInstalled = true;
 TProcRegistry MakeExports() {
   TProcRegistry exports;
   exports.Register("ShowProgressEx", &ShowProgressEx);
+  exports.Register("ShowGIF", &ShowGIF);
   exports.Register("RunSelectDS", &RunSelectDS);
   exports.Register("RunSelectGrid", &RunSelectGrid);
   exports.Register("RunMySelect", &RunMySelect);
@@ -51,6 +52,16 @@ bool AdvanceProgress(TProgressWindow* indicator, int step) {
 std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
                                                 int max, uint8_t /*flags*/) {
   return std::make_unique<TProgressWindow>(text, caption, max);
+}
+
+std::unique_ptr<TObject> ShowGIF(const std::string& text) {
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  std::string shown;
+  for (char c : line)
+    if (c != ' ' || shown.empty() || shown.back() != ' ') shown += c;
+  return std::make_unique<TProgressWindow>("", shown, 0);
 }
 
 // _DlgSendingFilesByEMail_A and _RunMailSenderEx: MailSender.cpp.

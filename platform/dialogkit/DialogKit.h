@@ -145,6 +145,9 @@ bool AdvanceProgress(TProgressWindow* indicator, int step);
 // Bound by name.
 std::unique_ptr<TProgressWindow> ShowProgressEx(const std::string& text, const std::string& caption,
                                                 int max, uint8_t flags);
+// The wait window: a text (line breaks shown as blanks) without a bar, told
+// like a progress window; it closes when the object is freed.
+std::unique_ptr<TObject> ShowGIF(const std::string& text);
 void _DlgSendingFilesByEMail_A(const std::string& folder, uint8_t mode,
                                const TSMTPConnectInfo& smtp, const TEMailMessageComInfo& message,
                                const TEMailMessageToInfo& to, bool toPack, bool recycleClear);

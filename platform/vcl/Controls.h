@@ -52,6 +52,7 @@ constexpr TColor clBtnFace = static_cast<TColor>(0x8000000F);
 constexpr TColor clHighlight = static_cast<TColor>(0x8000000D);
 constexpr TColor clHighlightText = static_cast<TColor>(0x8000000E);
 constexpr TColor clInfoBk = static_cast<TColor>(0x80000018);
+constexpr TColor clGradientActiveCaption = static_cast<TColor>(0x8000001B);
 
 // Font styles as a bit set.
 using TFontStyles = unsigned;

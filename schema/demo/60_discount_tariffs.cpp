@@ -71,6 +71,11 @@ void DiscountTariffsDemo(TDemoContext& context) {
                                                        "PARAM_VAL_TYPE", "DATE_BEGIN", "DATE_END", "DAY_OF_WEEK", "VAL"});
   periodValue.Row({1, 1, "T", TDateTime(0.0), TDateTime(0.25), Variant::Null(), -1});
   periodValue.Row({2, 2, "D", TDateTime(EncodeDate(2024, 3, 8)), Variant::Null(), Variant::Null(), -2});
+  // The holidays also hold a period (the May days, after the demo's servicings) and a weekday
+  // (Sunday), so that every kind of value is there; the night correction keeps its hours only.
+  const TDateTime mayEnd(EncodeDate(2024, 5, 10).Value + 86399.0 / 86400);
+  periodValue.Row({3, 2, "P", TDateTime(EncodeDate(2024, 5, 1)), mayEnd, Variant::Null(), -3});
+  periodValue.Row({4, 2, "W", Variant::Null(), Variant::Null(), 7, -1});
 
   TInserter tariff(C, "DTARIF", {"ID_DTARIF", "NAME", "DESCRIPTION", "COMP_ROUND", "COMP_TYPE", "COMP_SEND_SELF",
                                  "COMP_SEND_FORIENG", "ID_DTARIF_PARAM", "ID_DTARIF_PERIOD_PARAM", "CLIENT_TYPE_VAL"});

@@ -40,6 +40,15 @@ void PrepaymentInvoicesDemo(TDemoContext& context) {
   }
   if (firms.empty() || services.size() < 3) return;
 
+  // Who signs for the firms invoiced: every other one names its controller
+  // and its head; the others name nobody.
+  TInserter signature(C, "CLIENT_SIGNATURE", {"ID_CLIENT", "WHO", "GENERAL_CONTROLLER_POSITION", "GENERAL_CONTROLLER_FIO",
+                                              "HEAD_MANAGER_POSITION", "HEAD_MANAGER_FIO", "HEAD_MANAGER_FIO_RP",
+                                              "HEAD_MANAGER_DOC"});
+  for (size_t i = 0; i < std::min<size_t>(firms.size(), 8); i += 2)
+    signature.Row({firms[i], 1, "Главный контролер", Fmt("Контролева К. %d.", firms[i]), "Генеральный директор",
+                   Fmt("Директоров Д. %d.", firms[i]), Fmt("Директорова Д. %d.", firms[i]), "Устава"});
+
   TInserter payment(C, "PBL_PAYMENT", {"PAYMENT_ID", "PAYMENT_DATE", "CLIENT_ID", "CLIENT_STATUS", "SERVICE_ID",
                                        "AMOUNT_OF_PAYMENT", "COMMENTARY", "PAYAMENT_TYPE", "DELETE_TYPE"});
   TInserter payable(C, "PBL_PAYABLE", {"PAYABLE_ID", "CAPTION_NUMBER", "NUMBER_YEAR", "DATE_PAYABLE", "CLIENT_ID",

@@ -177,6 +177,20 @@ BEGIN
          FROM DUAL;
 END;
 
+-- Who signs for a client on its documents (no row: nobody named): its chief
+-- controller's and its head's job titles and names, the head's name in the
+-- genitive case and the document the head acts on.
+FUNCTION SIGNATURE_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_ANOTHER_IS_BUYER IN FLOAT,
+                          P_USE_OTHER_BUYER IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT s.GENERAL_CONTROLLER_POSITION AS general_controller_position,
+                s.GENERAL_CONTROLLER_FIO AS general_controller_fio,
+                s.HEAD_MANAGER_POSITION AS head_manager_position, s.HEAD_MANAGER_FIO AS head_manager_fio,
+                s.HEAD_MANAGER_FIO_RP AS head_manager_fio_rp, s.HEAD_MANAGER_DOC AS head_manager_doc
+         FROM CLIENT_SIGNATURE s
+         WHERE s.ID_CLIENT = :P_CLIENT_ID AND s.WHO = :P_WHO;
+END;
+
 -- The centre's main service (the one numbered 1) as a one-row cursor.
 PROCEDURE GET_MAIN_SERVICE(P_RESULT OUT CURSOR)
 BEGIN

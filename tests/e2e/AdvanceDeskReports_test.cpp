@@ -272,6 +272,48 @@ TEST_F(AdvanceDeskReports, TheTaxInvoiceNamesTheConsigneeOrTheClientItself) {
   }
 }
 
+// The tax invoice's client row carries who signs for the client (its
+// controller and its head, the head's name in the genitive and the
+// document the head acts on) when it names them, and nobody otherwise.
+TEST_F(AdvanceDeskReports, TheTaxInvoiceCarriesWhoSignsForTheClient) {
+  const char* const Named[] = {"Главный контролер", "Контролева К.К.", "Генеральный директор", "Директоров Д.Д.",
+                               "Директорова Д.Д.", "Доверенности № 5"};
+  struct TCase {
+    const char* Folder;
+    bool Named;
+  };
+  // Each case creates the tax invoice of the next invoice without one.
+  for (const TCase& c : {TCase{"signed", true}, TCase{"unsigned", false}}) {
+    const double invoice =
+        Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0 AND CLIENT_STATUS = 1");
+    ASSERT_GT(invoice, 0);
+    const std::string id = std::to_string(static_cast<long long>(invoice));
+    const std::string client =
+        std::to_string(static_cast<long long>(Sql("SELECT CLIENT_ID FROM PBL_PAYABLE WHERE PAYABLE_ID = " + id)));
+    {
+      auto db = DBConnect("sqlite:" + Database);
+      db->ExecSQL("DELETE FROM CLIENT_SIGNATURE WHERE ID_CLIENT = " + client + " AND WHO = 1");
+      if (c.Named)
+        db->ExecSQL("INSERT INTO CLIENT_SIGNATURE (ID_CLIENT, WHO, GENERAL_CONTROLLER_POSITION, GENERAL_CONTROLLER_FIO,"
+                    " HEAD_MANAGER_POSITION, HEAD_MANAGER_FIO, HEAD_MANAGER_FIO_RP, HEAD_MANAGER_DOC) VALUES (" +
+                        client + ", 1, :A, :B, :C, :D, :E, :F)",
+                    {{"A", Variant(Named[0])}, {"B", Variant(Named[1])}, {"C", Variant(Named[2])},
+                     {"D", Variant(Named[3])}, {"E", Variant(Named[4])}, {"F", Variant(Named[5])}});
+    }
+    ASSERT_EQ(Run(Console(c.Folder, "--report 2 --set chkCreateInvoice=1 --set pcObjects=tsPay --check 'filter:PAYABLE_ID = " +
+                                        id + "'"),
+                  c.Folder),
+              0)
+        << Log(c.Folder);
+    auto db = DBConnect("sqlite:" + Database);
+    const std::string stream = VarToStr(db->Scalar(
+        "SELECT d.REPORT FROM SALEBOOKITEM_DETAIL d JOIN PBL_PAYABLE p ON p.INVOICE_ID = d.ID WHERE p.PAYABLE_ID = " +
+        id));
+    ASSERT_EQ(stream.rfind("BGL", 0), 0u) << c.Folder;
+    for (const char* name : Named) EXPECT_EQ(stream.find(name) != std::string::npos, c.Named) << c.Folder << ": " << name;
+  }
+}
+
 // A stored document that is not a tax document is reported, not skipped.
 TEST_F(AdvanceDeskReports, AStoredDocumentWithoutItsMarkIsListedAsNotDelivered) {
   const double invoice = Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0");

@@ -192,7 +192,7 @@ TEST_F(RebateDeskCatalogue, ThePostponedTopUpsOfTheClientsAgreeWithTheDatabase) 
     const std::string folder = "topups" + std::to_string(++n);
     fs::create_directories(*Home / folder);
     ASSERT_EQ(Run(Bin + "zkconsole --db '" + *Database + "' run RebateDesk 2 --report 0 --check all"
-                      " --period '01.01.2024;31.03.2024' " + c.Options + " --mode save --folder '" +
+                      " --set chkTypeConsignee=1 --set chkTypeBuyer=1 --period '01.01.2024;31.03.2024' " + c.Options + " --mode save --folder '" +
                       (*Home / folder).string() + "'",
                   folder),
               0)

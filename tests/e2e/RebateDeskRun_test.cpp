@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Bin = ZK_BINARY_DIR "/bin/";
+// The postponed top-ups window shows firms of every type (clients, consignees, buyers).
+const std::string AllFirms = " --set chkTypeConsignee=1 --set chkTypeBuyer=1";
 
 class RebateDeskRun : public ::testing::Test {
  protected:
@@ -86,7 +88,7 @@ class RebateDeskRun : public ::testing::Test {
                                           "dialog TfmSelectCardsClient result=Cancel\n";
     return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "topups.txt").string() + "'" +
                (Rights.empty() ? "" : " --rights " + Rights) +
-               " run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024'" + Options +
+               " run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024'" + AllFirms + Options +
                " --mode save --folder '" + (Home / "out").string() + "'");
   }
   // What the compensation carried out owes the firms' cards for the period.
@@ -298,7 +300,7 @@ TEST_F(RebateDeskRun, TopUpReportsOfOneClientAreNamedAfterIt) {
     fs::create_directories(Home / "out");
     std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin
                                          << "ReportTemplates/\n[FACT_AUTOSAVE]\n" << c.Settings;
-    ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run RebateDesk 2 --report 0 --check 1,3"
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run RebateDesk 2 --report 0 --check 1,3" + AllFirms +
                         " --period '01.02.2024;31.03.2024' --set chkSplitClients=1 --mode save --folder '" +
                         (Home / "out").string() + "'"),
               0)
@@ -632,7 +634,7 @@ TEST_F(RebateDeskRun, TwoConsolesCreateATopUpOnce) {
   auto console = [&](int n) {
     return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + Database + "' --answers '" +
            (Home / "topups.txt").string() +
-           "' run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024' > '" +
+           "' run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024'" + AllFirms + " > '" +
            (Home / ("console" + std::to_string(n) + ".log")).string() + "' 2>&1";
   };
   ASSERT_EQ(std::system(("(" + console(1) + ") & (" + console(2) + ") & wait").c_str()), 0);
@@ -665,6 +667,51 @@ TEST_F(RebateDeskRun, TheSameWorkbooksFromBothDatabases) {
     for (const std::string& d : CompareWorkbooks((embedded / name).string(), (Home / "out" / name).string()))
       text += d + "\n";
     EXPECT_TRUE(text.empty()) << text;
+  }
+}
+
+// Discount information finds a client among the clients of its group: the
+// members follow the group chosen and keep the state filter, and the view
+// opens for the member located (the filter dialog, cancelled, shows it).
+TEST_F(RebateDeskRun, DiscountInformationFindsAClientThroughItsGroup) {
+  const double group = Sql("SELECT MIN(g.ID) FROM CLIENT_GROUP g JOIN CLIENT_GROUP_ITEM i ON i.ID_GROUP = g.ID"
+                           " JOIN CLIENT c ON c.ID = i.ID_CLIENT WHERE g.WHO = 1 AND c.WHO = 1");
+  ASSERT_GT(group, 0);
+  const std::string g = std::to_string(static_cast<long long>(group));
+  const std::string member = std::to_string(static_cast<long long>(
+      Sql("SELECT MIN(c.ID) FROM CLIENT_GROUP_ITEM i JOIN CLIENT c ON c.ID = i.ID_CLIENT WHERE i.ID_GROUP = " + g +
+          " AND c.WHO = 1")));
+  const std::string outsider = std::to_string(static_cast<long long>(
+      Sql("SELECT MIN(c.ID) FROM CLIENT c WHERE c.WHO = 1 AND NOT EXISTS"
+          " (SELECT 1 FROM CLIENT_GROUP_ITEM i WHERE i.ID_CLIENT = c.ID AND i.ID_GROUP = " + g + ")")));
+  const bool inWork = Sql("SELECT IN_WORK FROM CLIENT WHERE ID = " + member) == 1;
+  const int type = static_cast<int>(Sql("SELECT CLIENTTYPE FROM CLIENT WHERE ID = " + member));
+  ASSERT_LE(type, 2);
+  const char* const typeBox[] = {"chkTypeClient", "chkTypeConsignee", "chkTypeBuyer"};
+  // Every state and every firm type, then the groups page with the group chosen.
+  const std::string every = " --set rgClientState=2 --set chkTypeClient=1 --set chkTypeConsignee=1 --set chkTypeBuyer=1";
+  const std::string groups = " --set pcClients=tsGroups --locate qGroups:ID=" + g;
+  std::ofstream(Home / "answers.txt") << "dialog TfmDisInfoFilter result=Cancel\n";
+  const struct {
+    const char* What;
+    std::string Options;
+    bool Found;
+  } cases[] = {
+      {"a member of the group", every + groups + " --locate qMembers:ID=" + member, true},
+      {"a client outside the group", every + groups + " --locate qMembers:ID=" + outsider, false},
+      {"a member of the other state", every + " --set rgClientState=" + (inWork ? "1" : "0") + groups +
+       " --locate qMembers:ID=" + member, false},
+      {"a member of a firm type not chosen", every + " --set " + typeBox[type] + "=0" + groups +
+       " --locate qMembers:ID=" + member, false},
+  };
+
+  for (const auto& c : cases) {
+    const int exit = Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "answers.txt").string() +
+                         "' act RebateDesk 1 actView" + c.Options);
+    EXPECT_EQ(exit == 0, c.Found) << c.What << "\n" << Log();
+    if (c.Found) {
+      EXPECT_NE(Log().find("TfmDisInfoFilter"), std::string::npos) << c.What << "\n" << Log();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // a write fails or the dialog is cancelled), and the enabling of the actions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,7 @@ TEST_F(ClientGroupsTest, CreatingCommitsTheGroupAndLocatesIt) {
                          "FROM PBL_CLIENT_GROUP WHERE CLIENT_GROUP_ID = " + std::to_string(group)),
             "2/2/1/по графику");
   EXPECT_EQ(Window->qryClientGroup->FieldByName("CLIENT_GROUP_ID")->AsInteger(), group);
+  ElapseTimers(400);
   EXPECT_EQ(Window->memGroupInfo->Text(), "Выставление счетов необходимо производить\rдва раза в месяц.\r\rпо графику");
   ASSERT_FALSE(Dialogs.Shown.empty());
   EXPECT_EQ(Dialogs.Shown.back().Caption, "Создание группы клиентов");
@@ -159,6 +161,7 @@ TEST_F(ClientGroupsTest, EditingWritesAllValuesAndCommits) {
   EXPECT_EQ(Text(*Other, "SELECT CLIENT_GROUP_NAME || '/' || FREQUENCY || '/' || QUANTITY_DURATION || '/' || "
                          "DESCRIPTION FROM PBL_CLIENT_GROUP WHERE CLIENT_GROUP_ID = " + std::to_string(group)),
             "Квартальные/1/3/раз в квартал");
+  ElapseTimers(400);
   EXPECT_EQ(Window->memGroupInfo->Text(),
             "Выставление счетов необходимо производить\rодин раз в три месяца.\r\rраз в квартал");
 }
@@ -285,6 +288,7 @@ TEST_F(ClientGroupsTest, GroupZeroAndTheRightEnableTheActions) {
   Window->qryClientGroup->Close();
   Window->qryClientGroup->Open();
   Locate(0);
+  ElapseTimers(400);
   EXPECT_EQ(Window->memGroupInfo->Text(), "");
   EXPECT_TRUE(Window->actClientGroupCreation->Enabled());
   for (TAction* a : {Window->actClientGroupUpdating, Window->actClientGroupDel, Window->actGroupClientIns,
@@ -299,3 +303,51 @@ TEST_F(ClientGroupsTest, GroupZeroAndTheRightEnableTheActions) {
   EXPECT_FALSE(Window->actClientGroupCreation->Enabled());
   EXPECT_FALSE(Window->actClientGroupUpdating->Enabled());
 }
+
+namespace {
+
+// The information boxes show the current group and the current invoice
+// only once the cursor has rested 400 ms: moving on within that time
+// starts the wait anew, and the last row moved to is the one shown.
+TEST_F(ClientGroupsTest, TheInformationBoxesShowARowOnlyOnceTheCursorRests) {
+  const int group = NewGroup("Ежемесячные");
+  ASSERT_GT(group, 0);
+  Exec(*Other, "INSERT INTO PBL_CLIENT_GROUP (CLIENT_GROUP_ID, CLIENT_GROUP_NAME) VALUES (0, 'Без группы')");
+  Window->qryClientGroup->Close();
+  Window->qryClientGroup->Open();
+  Locate(group);
+  ElapseTimers(400);
+  const std::string shown = "Выставление счетов необходимо производить\rдва раза в месяц.\r\rпо графику";
+  ASSERT_EQ(Window->memGroupInfo->Text(), shown);
+
+  Window->OraQuery1->Open();
+  Window->OraQuery1->First();
+  ElapseTimers(400);
+  const std::string first = Window->OraQuery1->FieldByName("COMMENTARY")->AsString();
+  ASSERT_EQ(Window->memPayableInfo->Text(), first);
+  Window->OraQuery1->Next();
+  const std::string second = Window->OraQuery1->FieldByName("COMMENTARY")->AsString();
+  ASSERT_NE(first, second);
+
+  const struct {
+    const char* What;
+    std::function<void()> Move;  // nothing: the time only passes
+    unsigned Wait;
+    std::string Group, Invoice;
+  } steps[] = {
+      {"the invoice box waits", nullptr, 399, shown, first},
+      {"and then shows the invoice moved to", nullptr, 1, shown, second},
+      {"group 0: the box waits", [this] { Locate(0); }, 399, shown, second},
+      {"moving back starts the wait anew", [this, group] { Locate(group); }, 399, shown, second},
+      {"group 0 again, then at rest: empty", [this] { Locate(0); }, 400, "", second},
+      {"the last group moved to is shown once", [this, group] { Locate(group); }, 5000, shown, second},
+  };
+  for (const auto& step : steps) {
+    if (step.Move) step.Move();
+    ElapseTimers(step.Wait);
+    EXPECT_EQ(Window->memGroupInfo->Text(), step.Group) << step.What;
+    EXPECT_EQ(Window->memPayableInfo->Text(), step.Invoice) << step.What;
+  }
+}
+
+}  // namespace

@@ -58,4 +58,25 @@ TEST_F(ProgressOutputTest, OnATerminalTheBarIsRedrawnAtMostTenTimesASecond) {
   EXPECT_EQ(Written.back(), "\r\x1b[K");  // the line is wiped when the window closes
 }
 
+// The wait window tells its text on one line, its line breaks as blanks,
+// and (on a terminal) wipes the line when it is freed.
+TEST_F(ProgressOutputTest, TheWaitWindowTellsItsTextOnOneLine) {
+  const struct {
+    bool Terminal;
+    std::string Opened, Closed;
+  } cases[] = {
+      {false, "Подождите... Это займет время\n", "Подождите... Это займет время\n"},
+      {true, "\r\x1b[KПодождите... Это займет время", "\r\x1b[K"},
+  };
+  for (const auto& c : cases) {
+    Written.clear();
+    Use(c.Terminal);
+    std::unique_ptr<TObject> wait = DialogKit::ShowGIF("Подождите...\r\nЭто займет время");
+    ASSERT_EQ(Written.size(), 1u) << c.Terminal;
+    EXPECT_EQ(Written[0], c.Opened);
+    wait.reset();
+    EXPECT_EQ(Written.back(), c.Closed) << c.Terminal;
+  }
+}
+
 }  // namespace
