@@ -21,12 +21,15 @@ VARIABLE MB_JOBTITLE VARCHAR2 := 'Главный бухгалтер';
 VARIABLE MANAGER VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJNOSTI = 'Директор');
 VARIABLE MAINBUH VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJNOSTI = 'Главный бухгалтер');
 
--- The issuer record of the report headers.
+-- The issuer record of the report headers, with its chief accountant, its
+-- city (the setting EMITENT_CITY) and the client number of its own firm (the
+-- setting ID_FIRMY; 0 for none).
 FUNCTION INF_EMITENT RETURN CURSOR
 BEGIN
   RETURN SELECT e.ID AS EMITENT, e.FIRM_NAME, e.SHORT_NAME, e.ADDRESS, e.INN, e.KPP, e.BIC,
                 e.SETTL_ACCOUNT, e.PHONE, e.E_MAIL, :MARK AS MARK,
-                COALESCE((SELECT CAST(f.VALUE AS INTEGER) FROM SETTING f WHERE f.NAME = 'ID_FIRMY'), 0) AS id_firmy
+                :MAINBUH AS mainbuh, COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS city,
+                COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'ID_FIRMY'), 0) AS id_firmy
          FROM EMITENT e
          WHERE e.ID = :EMITENT;
 END;
@@ -67,8 +70,10 @@ VARIABLE PIN_VIEW INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTIN
 -- A client's details for documents: name, tax numbers, address and its
 -- consignee (another_client_id, 0 when the client receives itself) with the
 -- consignee's requisites (the centre keeps one other firm per client: it is
--- the consignee and, with P_ANOTHER_IS_BUYER = 1, the buyer), and its bank
--- requisites (CLIENT_BANK; empty texts without a record).
+-- the consignee and, with P_ANOTHER_IS_BUYER = 1, the buyer), its bank
+-- requisites (CLIENT_BANK; empty texts without a record) and its money
+-- account as the bank line of acts; its phone, note, country and city are not
+-- kept (empty).
 FUNCTION INF_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_ANOTHER_IS_BUYER IN FLOAT, P_IS_BELAR IN FLOAT)
   RETURN CURSOR
 BEGIN
@@ -79,7 +84,12 @@ BEGIN
                 a.OKPO AS another_client_okpo, CAST(NULL AS VARCHAR(40)) AS another_client_phone,
                 CAST(NULL AS VARCHAR(40)) AS another_client_fax,
                 COALESCE(b.SETT_ACC, '') AS CLIENT_SETT_ACC, COALESCE(b.BANK_NAME, '') AS CLIENT_BANK_NAME,
-                COALESCE(b.CORR_ACC, '') AS CLIENT_CORR_ACC
+                COALESCE(b.CORR_ACC, '') AS CLIENT_CORR_ACC,
+                CAST(NULL AS VARCHAR(40)) AS client_phone,
+                COALESCE('р/с ' || (SELECT MIN(n.NUM) FROM ACCOUNT n WHERE n.ID_CLIENT = c.ID AND n.ID_SERVICE = 1), '')
+                  AS client_desc_bank,
+                CAST(NULL AS VARCHAR(255)) AS client_primechanie, CAST(NULL AS VARCHAR(100)) AS country,
+                CAST(NULL AS VARCHAR(100)) AS city
          FROM CLIENT c
          LEFT JOIN CLIENT_BANK b ON b.ID_CLIENT = c.ID
          LEFT JOIN CLIENT_CONSIGNEE cc ON cc.ID_CLIENT = c.ID
@@ -215,3 +225,35 @@ BEGIN
          LEFT JOIN EMPLOYE_SHORT_NAME n ON n.ID_CHELOVEKA = e.ID_CHELOVEKA
          WHERE e.ID_CHELOVEKA = :USER_ID;
 END;
+
+-- Who signs the reconciliation act for the centre: its head (0) or the
+-- external signer (1) for a client that has no signer of its own, and the
+-- external signer's position, name and ground (SETTING rows).
+VARIABLE EXT_SIGN_FOR_NEW_CLIENTS INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
+                                                       WHERE NAME = 'EXT_SIGN_FOR_NEW_CLIENTS'), 0);
+
+VARIABLE POSITION_EXT_SIGN VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'POSITION_EXT_SIGN'), '');
+
+VARIABLE FIO_EXT_SIGN VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'FIO_EXT_SIGN'), '');
+
+VARIABLE REASON_EXT_SIGN VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'REASON_EXT_SIGN'), '');
+
+-- The chief accountant signing by power of attorney: on (1) or off, the
+-- attorney's number, its day (a day number as text), the name of the one
+-- who signs, and the document's own words before them.
+VARIABLE USE_ACCOUNTANT_BY_PROXY INTEGER := COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING
+                                                      WHERE NAME = 'USE_ACCOUNTANT_BY_PROXY'), 0);
+
+VARIABLE ACCOUNTANT_BY_PROXY_NUM VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING
+                                                       WHERE NAME = 'ACCOUNTANT_BY_PROXY_NUM'), '');
+
+VARIABLE ACCOUNTANT_BY_PROXY_DATE VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING
+                                                        WHERE NAME = 'ACCOUNTANT_BY_PROXY_DATE'), '');
+
+VARIABLE ACCOUNTANT_BY_PROXY_NAME VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING
+                                                        WHERE NAME = 'ACCOUNTANT_BY_PROXY_NAME'), '');
+
+VARIABLE PROXY_DOC_TEXT VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'PROXY_DOC_TEXT'), '');
+
+-- The issuer's phone for letters.
+VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);

@@ -114,3 +114,12 @@ CONSTANT C$_AGENT_TURNOVER VARCHAR2 := 'AGENT_TURNOVER';
 
 -- Services of the outlet report of card transactions.
 CONSTANT C$_REP_POS_SRVS_CARD_TRN VARCHAR2 := 'REP_POS_SRVS_CARD_TRN';
+
+-- Issuers or issuer groups of the outlet turnover by issuers.
+CONSTANT C$_REP_POS_EMT_BALANCE VARCHAR2 := 'REP_POS_EMT_BALANCE';
+
+-- Own clients of the outlet turnover by services by the outlets' issuers.
+CONSTANT C$_REP_EMT_POS_TURN_SRV VARCHAR2 := 'REP_EMT_POS_TURN_SRV';
+
+-- Issuers or issuer groups of the outlet turnover by issuers-2.
+CONSTANT C$_REP_POS_EMT_BALANCE2 VARCHAR2 := 'REP_POS_EMT_BALANCE2';
