@@ -11,9 +11,9 @@ namespace {
 const char* const PurseFooterName = "GroupFooter3 - GH3";
 const char* const ClientFooterName = "GroupFooter1 - GH1";
 constexpr int ColA = 1, ColF = 6, ColG = 7, ColI = 9, ColK = 11, ColL = 12, ColM = 13, ColO = 15;
-constexpr int PurseValuesRow = 18;                        // P1, P2, P3 in G, I, K
-constexpr int FirstSlotRow = 22, SlotRows = 3;            // slot j: its name in F of 22 + 3j
-constexpr int LastFooterRow = 69;                         // unused slots are emptied and hidden up to here
+constexpr int PurseValuesRow = 18;                             // P1, P2, P3 in G, I, K
+constexpr int FirstSlotRow = 22, SlotRows = 3;                 // slot j: its name in F of 22 + 3j
+constexpr int LastFooterRow = 69;                              // unused slots are emptied and hidden up to here
 constexpr int SlotColumns[] = {ColG, ColI, ColK, ColL, ColM};  // P1 to P5 in the row after the name
 }  // namespace
 
@@ -159,7 +159,8 @@ void TEXLCardEPFP::CountItem(TDBItem* Item) {
   DS->First();
   if (firstRecord > 1) DS->MoveBy(firstRecord - 1);
   for (; !DS->Eof() && DS->FieldByName("ID_CLIENT")->AsInteger() == client; DS->Next()) {
-    const std::string card = DS->FieldByName("GRAF_NUM")->AsString(), currency = DS->FieldByName("CURRENCY")->AsString();
+    const std::string card = DS->FieldByName("GRAF_NUM")->AsString(),
+                      currency = DS->FieldByName("CURRENCY")->AsString();
     const int scheme = DS->FieldByName("ID_SCHEME")->AsInteger();
     if (card == previousCard && currency == previousCurrency && scheme == previousScheme) continue;
     TOraStoredProc* p = ospGET_CARDBALANCE_EPFP;
@@ -201,8 +202,8 @@ void TEXLCardEPFP::CountItem(TDBItem* Item) {
     b->ParamByName("PONLYACCOUNT")->SetAsFloat(1);
     b->ExecProc();
     const double account = b->ParamByName("P6")->AsFloat();
-    DS_AllCardItog->AppendRecord({Variant(client), Variant(currency), Variant(name), Variant(sums[0]),
-                                  Variant(sums[1]), Variant(sums[2]), Variant(account), Variant(sums[2] + account)});
+    DS_AllCardItog->AppendRecord({Variant(client), Variant(currency), Variant(name), Variant(sums[0]), Variant(sums[1]),
+                                  Variant(sums[2]), Variant(account), Variant(sums[2] + account)});
   }
 }
 
@@ -219,10 +220,9 @@ void TEXLCardEPFP::ExlRepBeforeBuild() {
 void TEXLCardEPFP::PurseFooterValue(int TemplateRow, int Col, Variant& Value) {
   if (TemplateRow != PurseValuesRow || (Col != ColG && Col != ColI && Col != ColK)) return;
   DS_OneCardItog->SetIndexFieldNames("ID_CLIENT;Graf_Num;ID_Scheme;ID_Currency");
-  const bool found = DS_OneCardItog->Locate(
-      "Graf_Num;ID_Scheme;ID_Currency",
-      VarArrayOf({Variant(DS->FieldByName("GRAF_NUM")->AsString()), Variant(1),
-                  Variant(DS->FieldByName("ID_CURRENCY")->AsInteger())}));
+  const bool found = DS_OneCardItog->Locate("Graf_Num;ID_Scheme;ID_Currency",
+                                            VarArrayOf({Variant(DS->FieldByName("GRAF_NUM")->AsString()), Variant(1),
+                                                        Variant(DS->FieldByName("ID_CURRENCY")->AsInteger())}));
   if (found) Value = Variant(DS_OneCardItog->FieldByName(Col == ColG ? "P1" : Col == ColI ? "P2" : "P3")->AsFloat());
 }
 

@@ -13,8 +13,10 @@ constexpr int ServiceCaptionWidth = 20;  // characters of a service in the block
 
 // A number field from a text: empty leaves it empty.
 void SetNumberText(TField* Field, const std::string& Text) {
-  if (Text.empty()) Field->Clear();
-  else Field->SetAsFloat(StrToFloat(Text));
+  if (Text.empty())
+    Field->Clear();
+  else
+    Field->SetAsFloat(StrToFloat(Text));
 }
 
 // The cursor's value as text; empty for a null one.
@@ -38,8 +40,8 @@ struct TBlockSums {
 }  // namespace
 
 TdmEXLCardClientsOperations::TdmEXLCardClientsOperations(TComponent* AOwner, TOraSession* ASession,
-                                                         const std::string& ASchema, TDataSet* ADataSet, int X,
-                                                         int Y, int Z)
+                                                         const std::string& ASchema, TDataSet* ADataSet, int X, int Y,
+                                                         int Z)
     : TEXLBaseAmountRep(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   ospGET_CARD_CLIENT_OPERATIONS = new TOraStoredProc(this);
   ospGET_CARD_CLIENT_OPERATIONS->SetName("ospGET_CARD_CLIENT_OPERATIONS");
@@ -65,8 +67,8 @@ TdmEXLCardClientsOperations::TdmEXLCardClientsOperations(TComponent* AOwner, TOr
   AddField(this, DS, "ID_POS", ftString, 255);
   AddField(this, DS, "ID_SERVICE", ftInteger);
   AddField(this, DS, "SERVICE", ftString, 40);
-  for (const char* name : {"AMOUNT", "PRICE", "AFTER_SUMPRICE_3", "AFTER_SUMPRICE_4", "DISCOUNT", "PRICE_ON_POS",
-                           "COST_ON_POS", "NDS"})
+  for (const char* name :
+       {"AMOUNT", "PRICE", "AFTER_SUMPRICE_3", "AFTER_SUMPRICE_4", "DISCOUNT", "PRICE_ON_POS", "COST_ON_POS", "NDS"})
     AddField(this, DS, name, ftFloat);
   AddField(this, DS, "POS_ADDRESS", ftString, 255);
   AddField(this, DS, "sel", ftInteger);
@@ -101,8 +103,7 @@ TdmEXLCardClientsOperations::TdmEXLCardClientsOperations(TComponent* AOwner, TOr
   ExlRep->OnBeforeBuild = [this](TEXLReport* s) { ExlRepBeforeBuild(s); };
   // The block's line keeps its cell templates for the block written after the build.
   ExlRep->OnSetCellValue = [this](TEXLReportBand* b, int TemplateRow, int, int Col, Variant& Value) {
-    if (IsServicesTotal && b && b->BandType() == xlrbtSummary && TemplateRow == BlockLineRow && Col >= 4 &&
-        Col <= 12)
+    if (IsServicesTotal && b && b->BandType() == xlrbtSummary && TemplateRow == BlockLineRow && Col >= 4 && Col <= 12)
       Value = XLValueToVariant(ExlRep->TemplateSheet().Value(TemplateRow, Col));
   };
   ExlRep->OnFormatCell = [this](TEXLReportBand* b, const Variant& v, TWorksheet& s, int c, int r, int t) {
@@ -152,9 +153,12 @@ void TdmEXLCardClientsOperations::ProcessItemData(TDBItem* Item) {
   // A number moved from the cursor: null stays null.
   auto setNumber = [cursor](TField* Field, const char* Name) {
     TField* from = cursor->FieldByName(Name);
-    if (from->IsNull()) Field->Clear();
-    else if (Field->DataType() == ftInteger) Field->SetAsInteger(static_cast<int>(from->AsFloat()));
-    else Field->SetAsFloat(from->AsFloat());
+    if (from->IsNull())
+      Field->Clear();
+    else if (Field->DataType() == ftInteger)
+      Field->SetAsInteger(static_cast<int>(from->AsFloat()));
+    else
+      Field->SetAsFloat(from->AsFloat());
   };
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     if (first) {
@@ -170,19 +174,19 @@ void TdmEXLCardClientsOperations::ProcessItemData(TDBItem* Item) {
       ospClientBalance->ExecProc();
       balance = ospClientBalance->ParamByName("P_AMOUNT_ON_BEGIN")->AsFloat();
     }
-    const bool noSums = cursor->FieldByName("AFTER_SUMPRICE_3")->IsNull() &&
-                        cursor->FieldByName("AFTER_SUMPRICE_4")->IsNull();
+    const bool noSums =
+        cursor->FieldByName("AFTER_SUMPRICE_3")->IsNull() && cursor->FieldByName("AFTER_SUMPRICE_4")->IsNull();
     const std::string outlet = noSums ? std::string() : ValueText(cursor, ShowAddress ? "POS_NAME" : "ID_POS");
     const std::string address = noSums ? std::string() : ValueText(cursor, "POS_ADDRESS");
-    const char* sum3 = ShowDiscount && cursor->FieldByName("AFTER_SUMPRICE_3")->IsNull() ? "AFTER_SUMPRICE_4"
-                                                                                          : "AFTER_SUMPRICE_3";
+    const char* sum3 =
+        ShowDiscount && cursor->FieldByName("AFTER_SUMPRICE_3")->IsNull() ? "AFTER_SUMPRICE_4" : "AFTER_SUMPRICE_3";
     const char* sum4 = ShowDiscount ? "RETURNED_TO_POS" : "AFTER_SUMPRICE_4";
 
     DS->Append();
     DS->FieldByName("ID")->SetAsInteger(client);
     DS->FieldByName("CLIENT_NAME")->SetAsString(Item->GetCaption());
-    DS->FieldByName("CONTRACT")->SetAsString(
-        ShowContract ? TranslateAplText(rrstrContract) + ": " + VarToStr(Item->Keys[5]) : std::string());
+    DS->FieldByName("CONTRACT")
+        ->SetAsString(ShowContract ? TranslateAplText(rrstrContract) + ": " + VarToStr(Item->Keys[5]) : std::string());
     DS->FieldByName("REST")->SetAsFloat(balance);
     DS->FieldByName("GRAFNUM")->SetAsString(ValueText(cursor, "GRAF_NUM"));
     DS->FieldByName("CARD_HOLDER")->SetAsString(ValueText(cursor, "CARD_HOLDER"));
@@ -253,9 +257,14 @@ void TdmEXLCardClientsOperations::AppendServiceBand(int Service, int Level, cons
   DS_SRV_BANDS->FieldByName("ID_SERVICE")->SetAsInteger(Service);
   DS_SRV_BANDS->FieldByName("BAND_LEVEL")->SetAsInteger(Level);
   DS_SRV_BANDS->FieldByName("SERVICE")->SetAsString(Utf8Copy(Caption, 0, ServiceCaptionWidth));
-  for (auto [name, text] : {std::pair{"AMOUNT", &Amount}, {"PRICE", &Price}, {"PRICE_ON_POS", &PriceOnPos},
-                            {"AFTER_SUMPRICE_3", &Sum3}, {"AFTER_SUMPRICE_4", &Sum4}, {"SUM_NDS", &SumNds},
-                            {"DISCOUNT", &Discount}, {"COST_ON_POS", &CostOnPos}})
+  for (auto [name, text] : {std::pair{"AMOUNT", &Amount},
+                            {"PRICE", &Price},
+                            {"PRICE_ON_POS", &PriceOnPos},
+                            {"AFTER_SUMPRICE_3", &Sum3},
+                            {"AFTER_SUMPRICE_4", &Sum4},
+                            {"SUM_NDS", &SumNds},
+                            {"DISCOUNT", &Discount},
+                            {"COST_ON_POS", &CostOnPos}})
     SetNumberText(DS_SRV_BANDS->FieldByName(name), *text);
   DS_SRV_BANDS->Post();
 }
@@ -283,8 +292,8 @@ void TdmEXLCardClientsOperations::BuildServicesSummary() {
     AppendServiceBand(Service, 0, Name, "", "", "", "", "", "", "", "");
   };
   auto total = [this](int Service, const std::string& Caption, const TBlockSums& s) {
-    AppendServiceBand(Service, 2, Caption, SumText(s.Amount), "", "", SumText(s.Sum3), SumText(s.Sum4),
-                      SumText(s.Vat), SumText(s.Discount), SumText(s.CostOnPos));
+    AppendServiceBand(Service, 2, Caption, SumText(s.Amount), "", "", SumText(s.Sum3), SumText(s.Sum4), SumText(s.Vat),
+                      SumText(s.Discount), SumText(s.CostOnPos));
   };
 
   DS_2->First();
@@ -336,10 +345,10 @@ void TdmEXLCardClientsOperations::ExlRepBeforeBuild(TEXLReport* Sender) {
   }
   SetSummaryDataInfo(TranslateAplText(rrstrNote), 1);
   SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 2);
-  SetSummaryDataInfo(TranslateAplText(rrstr_smb_SignsOfValues4) + " " + GetMainMesText(), 3);
+  SetSummaryDataInfo(TranslateAplText(CD16_rrstr_smb_SignsOfValues4) + " " + GetMainMesText(), 3);
 
   if (ShowAddress) {
-    SetDictField("POS", TranslateAplText(rrstrPOSName));
+    SetDictField("POS", TranslateAplText(CD16_rrstrPOSName));
   } else {
     Sender->Sheet().Range("H1").EntireColumn().SetColumnWidth(13.57);
     SetDictField("POS", TranslateAplText(rrstrPOSNum));
@@ -375,9 +384,8 @@ void TdmEXLCardClientsOperations::RemoveAddressColumn(TEXLReport* Sender) {
     for (int edge : {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight, xlInsideHorizontal})
       s->Range(last + "7:" + last + "24").Borders(edge).SetLineStyle(xlLineStyleNone);
   templ.Range(last + "7:" + last + "22").Borders(xlEdgeLeft).SetLineStyle(xlContinuous);
-  const std::vector<const char*> merges =
-      ShowDiscount ? std::vector<const char*>{"I7:M7", "N7:N8", "O7:O8", "P7:P8"}
-                   : std::vector<const char*>{"I7:L7", "M7:M8"};
+  const std::vector<const char*> merges = ShowDiscount ? std::vector<const char*>{"I7:M7", "N7:N8", "O7:O8", "P7:P8"}
+                                                       : std::vector<const char*>{"I7:L7", "M7:M8"};
   for (const char* area : merges) templ.Range(area).Merge(false);
 }
 

@@ -16,8 +16,8 @@ class TdmEXLCardClientsOperations : public TEXLBaseAmountRep {
   ZK_CLASS(TdmEXLCardClientsOperations, TEXLBaseAmountRep)
 
  public:
-  TdmEXLCardClientsOperations(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
-                              TDataSet* ADataSet, int X = 0, int Y = 0, int Z = 0);
+  TdmEXLCardClientsOperations(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
+                              int X = 0, int Y = 0, int Z = 0);
 
   void AfterCreate() override;
   TCustomOraQuery* GetWorkQuery() override { return ospGET_CARD_CLIENT_OPERATIONS; }

@@ -36,8 +36,7 @@ TdmEXLClientCardsServices::TdmEXLClientCardsServices(TComponent* AOwner, TOraSes
   auto totals = [this](const char* Name, std::initializer_list<std::pair<const char*, int>> Keys) {
     auto* set = new TClientDataSet(this);
     set->SetName(Name);
-    for (auto [field, size] : Keys)
-      AddField(this, set, field, size ? ftString : ftInteger, size);
+    for (auto [field, size] : Keys) AddField(this, set, field, size ? ftString : ftInteger, size);
     AddField(this, set, "AMOUNT", ftFloat);
     return set;
   };
@@ -122,8 +121,8 @@ void TdmEXLClientCardsServices::ProcessItemData(TDBItem* Item) {
     DS->FieldByName("CLIENT_NAME")->SetAsString(Item->GetCaption());
     DS->FieldByName("clientContract")->SetAsString(ShowContract ? VarToStr(Item->Keys[5]) : std::string());
     DS->FieldByName("GRAFNUM")->SetAsString(Text(cursor, "GRAFNUM"));
-    DS->FieldByName("DERJATEL")->SetAsString(Trim(Text(cursor, "DERJATEL")).empty() ? std::string()
-                                                                                    : Text(cursor, "DERJATEL"));
+    DS->FieldByName("DERJATEL")
+        ->SetAsString(Trim(Text(cursor, "DERJATEL")).empty() ? std::string() : Text(cursor, "DERJATEL"));
     DS->FieldByName("ID_SERVICE")->SetAsInteger(static_cast<int>(Num(cursor, "ID_USLUGI")));
     DS->FieldByName("SERVICE")->SetAsString(Text(cursor, "SERVICE_NAME"));
     // The moment as the report shows it.
@@ -157,21 +156,20 @@ void TdmEXLClientCardsServices::ExlRepBeforeBuild(TEXLReport* Sender) {
       addTo(DS_CLIENT_TOTAL, amount);
     } else {
       if (!DS_CLIENT_TOTAL->Locate("CLIENT_NAME", Variant(key))) ++ClientCount;
-      DS_CLIENT_TOTAL->AppendRecord({Variant(ClientCount), Variant(key), service, Variant(serviceName),
-                                     Variant(amount)});
+      DS_CLIENT_TOTAL->AppendRecord(
+          {Variant(ClientCount), Variant(key), service, Variant(serviceName), Variant(amount)});
     }
     if (DS_CARD_TOTAL->Locate("CARD_GRAF;ID_CLIENT;ID_USLUGI", VarArrayOf({card, client, service}))) {
       addTo(DS_CARD_TOTAL, amount);
     } else {
       if (!DS_CARD_TOTAL->Locate("CARD_GRAF;ID_CLIENT", VarArrayOf({card, client}))) ++CardCount;
-      DS_CARD_TOTAL->AppendRecord({Variant(CardCount), Variant(ClientCount), client, card, service,
-                                   Variant(serviceName), Variant(amount)});
+      DS_CARD_TOTAL->AppendRecord(
+          {Variant(CardCount), Variant(ClientCount), client, card, service, Variant(serviceName), Variant(amount)});
     }
     if (DS_HOLDERS_TOTAL->Locate("HOLDER;CARD_GRAF;ID_CLIENT;ID_USLUGI", VarArrayOf({holder, card, client, service}))) {
       addTo(DS_HOLDERS_TOTAL, amount);
     } else {
-      if (!DS_HOLDERS_TOTAL->Locate("HOLDER;CARD_GRAF;ID_CLIENT", VarArrayOf({holder, card, client})))
-        ++HolderCount;
+      if (!DS_HOLDERS_TOTAL->Locate("HOLDER;CARD_GRAF;ID_CLIENT", VarArrayOf({holder, card, client}))) ++HolderCount;
       DS_HOLDERS_TOTAL->AppendRecord({Variant(HolderCount), holder, Variant(CardCount), Variant(ClientCount), client,
                                       card, service, Variant(serviceName), Variant(amount)});
     }
@@ -187,8 +185,8 @@ void TdmEXLClientCardsServices::ExlRepBeforeBuild(TEXLReport* Sender) {
   }
 }
 
-void TdmEXLClientCardsServices::ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet,
-                                                 int Col, int Row, int TemplateRow) {
+void TdmEXLClientCardsServices::ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col,
+                                                 int Row, int TemplateRow) {
   if (!Band) return;
   if (Col == ColD) {
     if (Band == HolderFooterBand && TemplateRow == HolderTotalsRow) HolderFooterRows.push_back(Row);

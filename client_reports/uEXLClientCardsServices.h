@@ -16,8 +16,8 @@ class TdmEXLClientCardsServices : public TEXLBaseAmountRep {
   ZK_CLASS(TdmEXLClientCardsServices, TEXLBaseAmountRep)
 
  public:
-  TdmEXLClientCardsServices(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
-                            TDataSet* ADataSet, int X = 0, int Y = 0, int Z = 0);
+  TdmEXLClientCardsServices(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
+                            int X = 0, int Y = 0, int Z = 0);
 
   void AfterCreate() override;
   void Prepare() override;

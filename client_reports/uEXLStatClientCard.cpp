@@ -84,11 +84,19 @@ void TEXLStatClientCard::AddResFields() {
 std::string TEXLStatClientCard::GetPurseColumn(int P) { return GetColumnName(PurseColumnNumber + P); }
 
 std::string TEXLStatClientCard::StateText(int State) {
-  static const TResString* const texts[StateKinds] = {
-      &rstr_st_add,     &rstr_st_InWork,    &rstr_st_AddToBL,           &rstr_st_lost,
-      &rstr_st_NotGiven, &rstr_st_Blocked,  &rstr_st_Stop,              &rstr_st_FirmInBL,
-      &rstr_st_AddPurce, &rstr_st_DelPurce, &rstr_st_AddPurceOnTerminal, &rstr_st_AddPurceOnCorrection,
-      &rstr_st_DelPurceOnCorrection};
+  static const TResString* const texts[StateKinds] = {&CD16_rstr_st_add,
+                                                      &rstr_st_InWork,
+                                                      &CD16_rstr_st_AddToBL,
+                                                      &CD16_rstr_st_lost,
+                                                      &CD16_rstr_st_NotGiven,
+                                                      &CD16_rstr_st_Blocked,
+                                                      &CD16_rstr_st_Stop,
+                                                      &CD16_rstr_st_FirmInBL,
+                                                      &CD16_rstr_st_AddPurce,
+                                                      &CD16_rstr_st_DelPurce,
+                                                      &CD16_rstr_st_AddPurceOnTerminal,
+                                                      &CD16_rstr_st_AddPurceOnCorrection,
+                                                      &CD16_rstr_st_DelPurceOnCorrection};
   return State >= 0 && State < StateKinds ? TranslateAplText(*texts[State]) : std::string();
 }
 
@@ -165,8 +173,8 @@ void TEXLStatClientCard::FormatPurseColumn(TWorksheet& Sheet, int Heading, const
                           TEdges{10, xlThin, -1, -1, xlMedium}, TEdges{12, xlThin, -1, -1, xlMedium},
                           TEdges{16, xlThin, -1, -1, xlMedium}, TEdges{17, xlThin, -1, xlMedium, xlMedium}}) {
     const TXLRange cell = Sheet.Range(Column + IntToStr(e.Row));
-    for (auto [edge, weight] : {std::pair{xlEdgeLeft, e.Left}, {xlEdgeTop, e.Top}, {xlEdgeBottom, e.Bottom},
-                                {xlEdgeRight, e.Right}}) {
+    for (auto [edge, weight] :
+         {std::pair{xlEdgeLeft, e.Left}, {xlEdgeTop, e.Top}, {xlEdgeBottom, e.Bottom}, {xlEdgeRight, e.Right}}) {
       if (weight == 0) {
         cell.Borders(edge).SetLineStyle(xlLineStyleNone);
         continue;
@@ -196,7 +204,8 @@ void TEXLStatClientCard::exlrptMainBeforeBuild(TEXLReport* Sender) {
       for (int p = 1; p < used; ++p) sheet->Range(GetPurseColumn(p) + "1").EntireColumn().SetColumnWidth(width);
     }
   for (int p = 0; p < used; ++p)
-    for (TWorksheet* sheet : sheets) FormatPurseColumn(*sheet, p + 1, GetPurseColumn(p), UsedPurses[static_cast<size_t>(p)]);
+    for (TWorksheet* sheet : sheets)
+      FormatPurseColumn(*sheet, p + 1, GetPurseColumn(p), UsedPurses[static_cast<size_t>(p)]);
   // Every band keeps its rows and ends at the seventh column after the last purse column.
   LastColumn = GetColumnName(used + 13);
   for (int i = 0; i < Sender->Bands().Count(); ++i) {
@@ -211,14 +220,15 @@ void TEXLStatClientCard::exlrptMainBeforeBuild(TEXLReport* Sender) {
   // The changes of each client counted by state.
   StateCount = StateKinds;
   for (DS->First(); !DS->Eof(); DS->Next()) {
-    const std::string key = FloatToStr(DS->FieldByName("CLIENT_ID")->AsFloat()) + "," +
-                            FloatToStr(DS->FieldByName("WHO")->AsFloat());
+    const std::string key =
+        FloatToStr(DS->FieldByName("CLIENT_ID")->AsFloat()) + "," + FloatToStr(DS->FieldByName("WHO")->AsFloat());
     if (!DS_2->Locate("CLIENT_NAME", Variant(key))) {
       ++ClientCount;
       for (int s = 0; s < StateKinds; ++s)
         DS_2->AppendRecord({Variant(ClientCount), Variant(key), Variant(s), Variant(StateText(s)), Variant(0)});
     }
-    if (DS_2->Locate("CLIENT_NAME;ID_STATE", VarArrayOf({Variant(key), Variant(DS->FieldByName("ID_STATE")->AsInteger())}))) {
+    if (DS_2->Locate("CLIENT_NAME;ID_STATE",
+                     VarArrayOf({Variant(key), Variant(DS->FieldByName("ID_STATE")->AsInteger())}))) {
       DS_2->Edit();
       DS_2->FieldByName("AMOUNT")->SetAsInteger(DS_2->FieldByName("AMOUNT")->AsInteger() + 1);
       DS_2->Post();

@@ -19,8 +19,9 @@ void CardFixedPricePursesDemo(TDemoContext& X) {
   IDBConnection& C = X.C;
   std::vector<TFuelPurse> purses;
   {
-    auto rows = C.OpenQuery("SELECT p.ID_CARD, k.ID_CLIENT, p.ID_SERVICE FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD "
-                            "JOIN SERVICE s ON s.ID = p.ID_SERVICE WHERE s.IS_MONEY = 0 ORDER BY p.ID_CARD, p.ID_SERVICE");
+    auto rows = C.OpenQuery(
+        "SELECT p.ID_CARD, k.ID_CLIENT, p.ID_SERVICE FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD "
+        "JOIN SERVICE s ON s.ID = p.ID_SERVICE WHERE s.IS_MONEY = 0 ORDER BY p.ID_CARD, p.ID_SERVICE");
     while (rows->Next())
       purses.push_back({rows->Value(0).AsInteger(), rows->Value(1).AsInteger(), rows->Value(2).AsInteger()});
   }
@@ -31,9 +32,9 @@ void CardFixedPricePursesDemo(TDemoContext& X) {
   }
   if (outlets.empty()) return;
   const int prices[] = {4650, 5020, 5950, 5640, 2480};  // cents per litre of the fuels 2 to 6
-  TInserter move(C, "CARD_FP_MOVE", {"ID", "ID_CARD", "ID_CLIENT", "ID_CURRENCY", "ID_SCHEME", "DATEOF", "OPERATION",
-                                     "POS_RID", "ID_SERVICE", "AMOUNT", "PRICE", "BEFORE_SUMPRICE", "DISCONT",
-                                     "AFTER_SUMPRICE"});
+  TInserter move(C, "CARD_FP_MOVE",
+                 {"ID", "ID_CARD", "ID_CLIENT", "ID_CURRENCY", "ID_SCHEME", "DATEOF", "OPERATION", "POS_RID",
+                  "ID_SERVICE", "AMOUNT", "PRICE", "BEFORE_SUMPRICE", "DISCONT", "AFTER_SUMPRICE"});
   int id = 0;
   for (const TFuelPurse& p : purses) {
     const int64_t price = p.Service >= 2 && p.Service <= 6 ? prices[p.Service - 2] : 5000;

@@ -11,16 +11,16 @@
 
 #include "../Source/ComUnits/TestHostFolder.h"
 #include "DemoDatabase.h"
+#include "EXLCardEPFPRep.h"
+#include "LangPack.h"
 #include "MessageBoxService.h"
 #include "Ora.h"
 #include "Workbook.h"
 #include "uComFunctions.h"
-#include "EXLCardEPFPRep.h"
 #include "uEXLCardClientsOperations.h"
 #include "uEXLClientCardsServices.h"
 #include "uEXLStatClientCard.h"
 #include "uINIConfig.h"
-#include "LangPack.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +45,17 @@ const TTestDatabase& OperationsDatabase() {
   static const TTestDatabase db("cardoperations", 6, 11);
   static const bool prepared = [] {
     auto c = db.Connect();
-    c->ExecSQL("INSERT INTO CLIENT (ID, WHO, ID_EMITENT, ID_FILIAL, NAME, DOGOVOR, IN_WORK, CLIENTTYPE) "
-               "SELECT 950, 1, ID_EMITENT, ID_FILIAL, 'Фирма с картами', 'Д-950', 1, 0 FROM CLIENT WHERE ID = 1");
+    c->ExecSQL(
+        "INSERT INTO CLIENT (ID, WHO, ID_EMITENT, ID_FILIAL, NAME, DOGOVOR, IN_WORK, CLIENTTYPE) "
+        "SELECT 950, 1, ID_EMITENT, ID_FILIAL, 'Фирма с картами', 'Д-950', 1, 0 FROM CLIENT WHERE ID = 1");
     for (auto [id, owner] : {std::pair{CardA, "Иванов"}, std::pair{CardB, "   "}}) {
-      c->ExecSQL("INSERT INTO CARD (ID, GRAFNUM, ELNUM, ID_CLIENT, OWNER, STATE, CARDTYPE, DATA_VYDACHI) "
-                 "VALUES (:ID, :NUM, 'E', 950, :OWNER, 0, 1, :ISSUED)",
-                 {{"ID", Variant(id)}, {"NUM", Variant("79" + std::to_string(id))}, {"OWNER", Variant(owner)},
-                  {"ISSUED", Variant(TDateTime(EncodeDate(2023, 6, 1)))}});
+      c->ExecSQL(
+          "INSERT INTO CARD (ID, GRAFNUM, ELNUM, ID_CLIENT, OWNER, STATE, CARDTYPE, DATA_VYDACHI) "
+          "VALUES (:ID, :NUM, 'E', 950, :OWNER, 0, 1, :ISSUED)",
+          {{"ID", Variant(id)},
+           {"NUM", Variant("79" + std::to_string(id))},
+           {"OWNER", Variant(owner)},
+           {"ISSUED", Variant(TDateTime(EncodeDate(2023, 6, 1)))}});
       c->ExecSQL("INSERT INTO PURSE (ID_CARD, ID_SERVICE, BALANCE) VALUES (:ID, 1, 0)", {{"ID", Variant(id)}});
     }
     c->ExecSQL("INSERT INTO CARD_HOLDER_HISTORY (ID_CARD, DATE_FROM, OWNER) VALUES (95001, :D, 'Петров')",
@@ -63,29 +67,31 @@ const TTestDatabase& OperationsDatabase() {
       double Amount;
     };
     int id = 9500001;
-    for (const TServicing& s : {TServicing{CardA, 1, 10, 2, 10}, TServicing{CardA, 1, 20, 3, 5},
-                                TServicing{CardA, 2, 10, 2, 20}, TServicing{CardB, 3, 1, 2, 7},
-                                TServicing{CardB, 3, 2, 1, 100}})
-      c->ExecSQL("INSERT INTO TRN (ID, DATEOF, OPERATION, ID_CARD, ID_CLIENT, ID_EMITENT, ID_POS, NUM_TERMINAL, "
-                 "ID_WORKLINE, ID_SERVICE, ID_PAY, ID_TARIFF, IS_FIX_PRICE, IS_ONLINE, AMOUNT, BEFORE_PRICE, "
-                 "AFTER_PRICE, BEFORE_SUMPRICE, AFTER_DISCOUNT, AFTER_SUMPRICE, POS_PRICE, POS_SUMPRICE, ID_CURRENCY, "
-                 "POS_PRICE_IN_CURRENCY, POS_SUM_IN_CURRENCY) "
-                 "SELECT :ID, :D, 1, :CARD, 950, ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, :SERVICE, ID_PAY, "
-                 "NULL, 0, IS_ONLINE, :AMOUNT, 50, 45, :AMOUNT * 50, :AMOUNT * 5, :AMOUNT * 45, 50, :AMOUNT * 50, "
-                 "ID_CURRENCY, 50, :AMOUNT * 50 FROM TRN WHERE ID = (SELECT MIN(ID) FROM TRN WHERE OPERATION = 1)",
-                 {{"ID", Variant(id++)},
-                  {"D", Variant(TDateTime(EncodeDate(2024, s.Month, s.Day).Value + 0.5))},
-                  {"CARD", Variant(s.Card)},
-                  {"SERVICE", Variant(s.Service)},
-                  {"AMOUNT", Variant(s.Amount)}});
-    c->ExecSQL("INSERT INTO TRN (ID, DATEOF, OPERATION, ID_CARD, ID_CLIENT, ID_EMITENT, ID_POS, NUM_TERMINAL, "
-               "ID_WORKLINE, ID_SERVICE, ID_PAY, ID_TARIFF, IS_FIX_PRICE, IS_ONLINE, AMOUNT, BEFORE_PRICE, "
-               "AFTER_PRICE, BEFORE_SUMPRICE, AFTER_DISCOUNT, AFTER_SUMPRICE, POS_PRICE, POS_SUMPRICE, ID_CURRENCY, "
-               "POS_PRICE_IN_CURRENCY, POS_SUM_IN_CURRENCY) "
-               "SELECT 9500100, :D, 2, 95001, 950, ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, 1, ID_PAY, NULL, 0, "
-               "IS_ONLINE, 1000, 1, 1, 1000, 0, 1000, 1, 1000, ID_CURRENCY, 1, 1000 FROM TRN "
-               "WHERE ID = (SELECT MIN(ID) FROM TRN WHERE OPERATION = 1)",
-               {{"D", Variant(TDateTime(EncodeDate(2024, 1, 5).Value + 0.4))}});
+    for (const TServicing& s :
+         {TServicing{CardA, 1, 10, 2, 10}, TServicing{CardA, 1, 20, 3, 5}, TServicing{CardA, 2, 10, 2, 20},
+          TServicing{CardB, 3, 1, 2, 7}, TServicing{CardB, 3, 2, 1, 100}})
+      c->ExecSQL(
+          "INSERT INTO TRN (ID, DATEOF, OPERATION, ID_CARD, ID_CLIENT, ID_EMITENT, ID_POS, NUM_TERMINAL, "
+          "ID_WORKLINE, ID_SERVICE, ID_PAY, ID_TARIFF, IS_FIX_PRICE, IS_ONLINE, AMOUNT, BEFORE_PRICE, "
+          "AFTER_PRICE, BEFORE_SUMPRICE, AFTER_DISCOUNT, AFTER_SUMPRICE, POS_PRICE, POS_SUMPRICE, ID_CURRENCY, "
+          "POS_PRICE_IN_CURRENCY, POS_SUM_IN_CURRENCY) "
+          "SELECT :ID, :D, 1, :CARD, 950, ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, :SERVICE, ID_PAY, "
+          "NULL, 0, IS_ONLINE, :AMOUNT, 50, 45, :AMOUNT * 50, :AMOUNT * 5, :AMOUNT * 45, 50, :AMOUNT * 50, "
+          "ID_CURRENCY, 50, :AMOUNT * 50 FROM TRN WHERE ID = (SELECT MIN(ID) FROM TRN WHERE OPERATION = 1)",
+          {{"ID", Variant(id++)},
+           {"D", Variant(TDateTime(EncodeDate(2024, s.Month, s.Day).Value + 0.5))},
+           {"CARD", Variant(s.Card)},
+           {"SERVICE", Variant(s.Service)},
+           {"AMOUNT", Variant(s.Amount)}});
+    c->ExecSQL(
+        "INSERT INTO TRN (ID, DATEOF, OPERATION, ID_CARD, ID_CLIENT, ID_EMITENT, ID_POS, NUM_TERMINAL, "
+        "ID_WORKLINE, ID_SERVICE, ID_PAY, ID_TARIFF, IS_FIX_PRICE, IS_ONLINE, AMOUNT, BEFORE_PRICE, "
+        "AFTER_PRICE, BEFORE_SUMPRICE, AFTER_DISCOUNT, AFTER_SUMPRICE, POS_PRICE, POS_SUMPRICE, ID_CURRENCY, "
+        "POS_PRICE_IN_CURRENCY, POS_SUM_IN_CURRENCY) "
+        "SELECT 9500100, :D, 2, 95001, 950, ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, 1, ID_PAY, NULL, 0, "
+        "IS_ONLINE, 1000, 1, 1, 1000, 0, 1000, 1, 1000, ID_CURRENCY, 1, 1000 FROM TRN "
+        "WHERE ID = (SELECT MIN(ID) FROM TRN WHERE OPERATION = 1)",
+        {{"D", Variant(TDateTime(EncodeDate(2024, 1, 5).Value + 0.4))}});
     c->ExecSQL("INSERT INTO PURSE (ID_CARD, ID_SERVICE, BALANCE) VALUES (95001, 3, 0)");
     int history = 9500001;
     struct TChange {
@@ -94,12 +100,13 @@ const TTestDatabase& OperationsDatabase() {
     };
     for (const TChange& h : {TChange{CardA, 1, 5, "Выдача"}, TChange{CardA, 2, 1, "Блокировка"},
                              TChange{CardA, 2, 15, "Разблокировка"}, TChange{CardB, 1, 7, "Выдача"}})
-      c->ExecSQL("INSERT INTO CARD_STATE_HISTORY (ID, ID_CARD, DATEOF, OPERATION, ID_CLIENT) "
-                 "VALUES (:ID, :CARD, :D, :OP, 950)",
-                 {{"ID", Variant(history++)},
-                  {"CARD", Variant(h.Card)},
-                  {"D", Variant(TDateTime(EncodeDate(2024, h.Month, h.Day).Value + 0.375))},
-                  {"OP", Variant(h.Operation)}});
+      c->ExecSQL(
+          "INSERT INTO CARD_STATE_HISTORY (ID, ID_CARD, DATEOF, OPERATION, ID_CLIENT) "
+          "VALUES (:ID, :CARD, :D, :OP, 950)",
+          {{"ID", Variant(history++)},
+           {"CARD", Variant(h.Card)},
+           {"D", Variant(TDateTime(EncodeDate(2024, h.Month, h.Day).Value + 0.375))},
+           {"OP", Variant(h.Operation)}});
     struct TFixedMove {
       int Card, Currency, Year, Month, Day, Operation;
       double Amount;
@@ -108,15 +115,16 @@ const TTestDatabase& OperationsDatabase() {
     for (const TFixedMove& f : {TFixedMove{CardA, 2, 2024, 1, 10, 2, 200}, TFixedMove{CardA, 2, 2024, 1, 20, 1, 50},
                                 TFixedMove{CardA, 2, 2024, 2, 5, 11, 30}, TFixedMove{CardA, 3, 2024, 2, 1, 24, 100},
                                 TFixedMove{CardB, 2, 2023, 12, 20, 2, 100}, TFixedMove{CardB, 2, 2024, 3, 10, 1, 40}})
-      c->ExecSQL("INSERT INTO CARD_FP_MOVE (ID, ID_CARD, ID_CLIENT, ID_CURRENCY, ID_SCHEME, DATEOF, OPERATION, "
-                 "POS_RID, ID_SERVICE, AMOUNT, PRICE, BEFORE_SUMPRICE, DISCONT, AFTER_SUMPRICE) "
-                 "VALUES (:ID, :CARD, 950, :CUR, 1, :D, :OP, NULL, :CUR, :AMOUNT, 50, :AMOUNT * 50, 0, :AMOUNT * 50)",
-                 {{"ID", Variant(move++)},
-                  {"CARD", Variant(f.Card)},
-                  {"CUR", Variant(f.Currency)},
-                  {"D", Variant(TDateTime(EncodeDate(f.Year, f.Month, f.Day).Value + 0.5))},
-                  {"OP", Variant(f.Operation)},
-                  {"AMOUNT", Variant(f.Amount)}});
+      c->ExecSQL(
+          "INSERT INTO CARD_FP_MOVE (ID, ID_CARD, ID_CLIENT, ID_CURRENCY, ID_SCHEME, DATEOF, OPERATION, "
+          "POS_RID, ID_SERVICE, AMOUNT, PRICE, BEFORE_SUMPRICE, DISCONT, AFTER_SUMPRICE) "
+          "VALUES (:ID, :CARD, 950, :CUR, 1, :D, :OP, NULL, :CUR, :AMOUNT, 50, :AMOUNT * 50, 0, :AMOUNT * 50)",
+          {{"ID", Variant(move++)},
+           {"CARD", Variant(f.Card)},
+           {"CUR", Variant(f.Currency)},
+           {"D", Variant(TDateTime(EncodeDate(f.Year, f.Month, f.Day).Value + 0.5))},
+           {"OP", Variant(f.Operation)},
+           {"AMOUNT", Variant(f.Amount)}});
     return true;
   }();
   (void)prepared;
@@ -125,7 +133,8 @@ const TTestDatabase& OperationsDatabase() {
 
 // The sign the servicing turnover gives quantities (the issuer's display sign).
 double ServicingSign() {
-  return OperationsDatabase().Connect()->Scalar("SELECT AMOUNT FROM V_SERVICING_TRN WHERE ID = 9500001").AsDouble() / 10;
+  return OperationsDatabase().Connect()->Scalar("SELECT AMOUNT FROM V_SERVICING_TRN WHERE ID = 9500001").AsDouble() /
+         10;
 }
 
 std::string ServiceName(int Service) {
@@ -320,10 +329,13 @@ TEST_F(ClientCardOperationReportsTest, OperationsListEveryOperationOfTheCards) {
   balance.SetSession(&Session);
   balance.SetStoredProcName("ZK.BALANCEPACK.BALANCE_OF_CLIENT");
   balance.Prepare();
-  for (auto [name, value] : {std::pair{"P_CLIENT_ID", Variant(Firm)}, {"P_WHO", Variant(1)},
+  for (auto [name, value] : {std::pair{"P_CLIENT_ID", Variant(Firm)},
+                             {"P_WHO", Variant(1)},
                              {"P_BEGIN_DATE", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
-                             {"P_END_DATE", Variant(TDateTime(EncodeDate(2024, 3, 31)))}, {"P_SERVICE_ID", Variant(1)},
-                             {"P_BALANCE_TYPE", Variant(1)}, {"P_ONLY_ACCOUNT", Variant(0)},
+                             {"P_END_DATE", Variant(TDateTime(EncodeDate(2024, 3, 31)))},
+                             {"P_SERVICE_ID", Variant(1)},
+                             {"P_BALANCE_TYPE", Variant(1)},
+                             {"P_ONLY_ACCOUNT", Variant(0)},
                              {"P_IS_PROCESSING", Variant(0)}})
     balance.ParamByName(name)->SetValue(value);
   balance.ExecProc();
@@ -351,9 +363,9 @@ TEST_F(ClientCardOperationReportsTest, ServicesBlockHeadsAndTotalsEveryService) 
   auto db = OperationsDatabase().Connect();
   double vat = 0;
   for (int service : {1, 2, 3}) {
-    const double rate = db->Scalar("SELECT COALESCE(MAX(RATE), 0) FROM SERVICE_VAT WHERE ID_SERVICE = :S",
-                                   {{"S", Variant(service)}})
-                            .AsDouble();
+    const double rate =
+        db->Scalar("SELECT COALESCE(MAX(RATE), 0) FROM SERVICE_VAT WHERE ID_SERVICE = :S", {{"S", Variant(service)}})
+            .AsDouble();
     ASSERT_TRUE(m->DS_2->Locate("ID_SERVICE;BAND_LEVEL", VarArrayOf({Variant(service), Variant(1)})));
     const double sum = m->DS_2->FieldByName("AFTER_SUMPRICE_3")->AsFloat();
     EXPECT_NEAR(m->DS_2->FieldByName("SUM_NDS")->AsFloat(), sum * rate / (rate + 100), 1e-6) << service;
@@ -370,11 +382,14 @@ TEST_F(ClientCardOperationReportsTest, ServicesBlockKeepsTheColumnsOfItsOptions)
     std::vector<std::string> Heads;
   };
   const std::vector<TCase> cases{
-      {true, true,
+      {true,
+       true,
        {"Услуга", "Цена ТО", "Цена", "Количество", "Сумма", "Возвращено", "Скидка", "Стоимость по ценам ТО",
         "в т.ч. НДС"}},
       {true, false, {"Услуга", "Цена", "Количество", "Сумма", "Возвращено", "в т.ч. НДС"}},
-      {false, true, {"Услуга", "Цена ТО", "Цена", "Количество", "Сумма", "Возвращено", "Скидка", "Стоимость по ценам ТО"}},
+      {false,
+       true,
+       {"Услуга", "Цена ТО", "Цена", "Количество", "Сумма", "Возвращено", "Скидка", "Стоимость по ценам ТО"}},
       {false, false, {"Услуга", "Цена", "Количество", "Сумма", "Возвращено"}}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Nds) + std::to_string(c.Discount));
@@ -417,7 +432,7 @@ TEST_F(ClientCardOperationReportsTest, OperationsWithoutAddressDropTheAddressCol
       });
       auto book = Saved("ops" + std::to_string(discount) + std::to_string(address));
       const TWorksheet& sheet = book->Sheet(0);
-      EXPECT_EQ(sheet.Value(7, 8).String(), TranslateAplText(address ? rrstrPOSName : rrstrPOSNum));
+      EXPECT_EQ(sheet.Value(7, 8).String(), TranslateAplText(address ? CD16_rrstrPOSName : rrstrPOSNum));
       EXPECT_EQ(sheet.Value(7, 9).String(), address ? "Адрес ТО" : "Обслуживание");
       const int note = (discount ? 18 : 15) - (address ? 0 : 1);
       EXPECT_EQ(sheet.Value(7, note).String(), "Прим.");
@@ -461,7 +476,7 @@ TEST_F(ClientCardOperationReportsTest, CardStatisticsHaveAColumnPerPurseInUseAnd
     ASSERT_GT(footer, 0);
     EXPECT_EQ(sheet.Value(footer + 1, 4).String(), TranslateAplText(rstr_st_InWork));
     EXPECT_EQ(sheet.Value(footer + 1, 5).Number(), 3);
-    EXPECT_EQ(sheet.Value(footer + 2, 4).String(), TranslateAplText(rstr_st_Blocked));
+    EXPECT_EQ(sheet.Value(footer + 2, 4).String(), TranslateAplText(CD16_rstr_st_Blocked));
     EXPECT_EQ(sheet.Value(footer + 2, 5).Number(), 1);
     EXPECT_FALSE(sheet.Value(footer + 3, 4).IsString());
   }
@@ -478,22 +493,21 @@ TEST_F(ClientCardOperationReportsTest, OnlineOperationsFormTheirOwnGroup) {
 // with the account's balance; the outgoing amounts shown by the issuer's sign.
 TEST_F(ClientCardOperationReportsTest, FixedPricePursesBalanceEveryPurseAndService) {
   auto* m = Make<TEXLCardEPFP>();
-  const bool reversed = OperationsDatabase().Connect()->Scalar(
-                            "SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)")
-                            .AsInteger() == 0;
-  const std::string out80 = reversed ? "80" : "-80", out40 = reversed ? "40" : "-40", out120 = reversed ? "120" : "-120";
+  const bool reversed =
+      OperationsDatabase()
+          .Connect()
+          ->Scalar("SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)")
+          .AsInteger() == 0;
+  const std::string out80 = reversed ? "80" : "-80", out40 = reversed ? "40" : "-40",
+                    out120 = reversed ? "120" : "-120";
   const std::string a = "79" + std::to_string(CardA), b = "79" + std::to_string(CardB);
   EXPECT_EQ(Rows(m->DS, {"GRAF_NUM", "ID_CURRENCY", "ID_OPERATION", "GroupOperation"}),
-            (std::vector<std::vector<std::string>>{{a, "2", "2", "0"},
-                                                   {a, "2", "1", "0"},
-                                                   {a, "2", "11", "1"},
-                                                   {a, "3", "24", "1"},
-                                                   {b, "2", "1", "0"}}));
+            (std::vector<std::vector<std::string>>{
+                {a, "2", "2", "0"}, {a, "2", "1", "0"}, {a, "2", "11", "1"}, {a, "3", "24", "1"}, {b, "2", "1", "0"}}));
   m->DS_OneCardItog->SetIndexFieldNames("");
   EXPECT_EQ(Rows(m->DS_OneCardItog, {"Graf_Num", "ID_Currency", "P1", "P2", "P3"}),
-            (std::vector<std::vector<std::string>>{{a, "2", "200", out80, "120"},
-                                                   {a, "3", "100", "0", "100"},
-                                                   {b, "2", "0", out40, "60"}}));
+            (std::vector<std::vector<std::string>>{
+                {a, "2", "200", out80, "120"}, {a, "3", "100", "0", "100"}, {b, "2", "0", out40, "60"}}));
   EXPECT_EQ(Rows(m->DS_AllCardItog, {"ID_Currency", "P1", "P2", "P3", "P4", "P5"}),
             (std::vector<std::vector<std::string>>{{"2", "200", out120, "180", "0", "180"},
                                                    {"3", "100", "0", "100", "0", "100"}}));
