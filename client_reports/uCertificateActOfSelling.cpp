@@ -435,7 +435,7 @@ void TdmCertificateActOfSelling::exlrptMainBeforeBuild() {
       break;
   }
 
-  const std::string yearSuffix = FLayout == alAct1 ? "" : TranslateAplText(CD17A_rstr_ShortYear);
+  const std::string yearSuffix = FLayout == alAct1 ? "" : TranslateAplText(rstr_cd17a_ShortYear);
   if (FLayout != alAct2) SetDictField("AddedInformation", FLayout == alAct3 ? ReportFooterText() : "");
   stprocMainService->Close();
   stprocMainService->ExecProc();

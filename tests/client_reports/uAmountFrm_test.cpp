@@ -18,6 +18,8 @@
 #include "Pickers.h"
 #include "uAccountChangeReason.h"
 #include "uAmountFrm.h"
+#include "uCertificateActOfSelling2.h"
+#include "uCertificateActOfSelling3.h"
 #include "uEXLAmountCardsClient.h"
 #include "uEXLCardExpenseRep.h"
 #include "uEXLCashsCardClient.h"
@@ -661,6 +663,43 @@ TEST_F(AmountWindowTest, DocumentAndLimitOptionsReachTheirModules) {
   EXPECT_TRUE(contracts->WithoutTrn);
   EXPECT_FALSE(contracts->ShowContractPay);
   EXPECT_TRUE(contracts->ShowContractTotal);
+  EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
+}
+
+// The acts of sale take their page's options; the discount VAT counts only
+// while its box is shown (the centre shows no VAT here), act 3 never rounds.
+TEST_F(AmountWindowTest, ActsOfSaleTakeTheirPageOptions) {
+  for (const char* name : {"chkShowDiscountVat", "chkShowDiscountVat2", "chkShowVATDiscount"})
+    Window->Check(name)->SetChecked(true);
+  Window->Check("chkIsRound")->SetChecked(false);
+  Window->Check("chkINN")->SetChecked(true);
+  Window->Check("chkCertificateActOfSellingEmpty")->SetChecked(false);
+  IEXLReportDMPtr report = Form(31);
+  auto* act1 = dynamic_cast<TdmCertificateActOfSelling*>(report.get());
+  ASSERT_NE(act1, nullptr);
+  EXPECT_EQ(act1->IsRound, 0);
+  EXPECT_EQ(act1->UnnAsInn, 1);
+  EXPECT_FALSE(act1->ShowClientsWithoutTrn);
+  EXPECT_FALSE(act1->ShowDiscountVat);
+  EXPECT_EQ(act1->OnlyCurrentClientCards, 1);
+  Window->Check("chkGroupByPOS")->SetChecked(true);
+  Window->Check("chkShowCardHolder2")->SetChecked(true);
+  report = Form(59);
+  auto* act2 = dynamic_cast<TdmCertificateActOfSelling2*>(report.get());
+  ASSERT_NE(act2, nullptr);
+  EXPECT_TRUE(act2->GroupByPOS);
+  EXPECT_TRUE(act2->ShowCardHolder);
+  EXPECT_EQ(act2->IsRound, 1);
+  Window->PageControl<TMemo>("mmoReportFooter")->Lines().SetText("Претензии принимаются в течение 10 дней");
+  Window->Check("chkIncOnlyCurCards")->SetChecked(false);
+  report = Form(66);
+  auto* act3 = dynamic_cast<TdmCertificateActOfSelling3*>(report.get());
+  ASSERT_NE(act3, nullptr);
+  EXPECT_EQ(act3->ReportFooter.rfind("Претензии принимаются в течение 10 дней", 0), 0u);
+  EXPECT_EQ(act3->OnlyCurrentClientCards, 0);
+  EXPECT_EQ(act3->IsRound, 0);
+  EXPECT_EQ(act3->UnnAsInn, 1);
+  EXPECT_FALSE(act3->ShowDiscountVat);
   EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0);
 }
 
