@@ -174,9 +174,9 @@ std::string TfrmEXLAmountActReport::ProxyText(const std::string& Number, const s
   const std::string dayText = FormatDateTime("dd.mm.yyyy", TDateTime(day));
   const bool hasNumber = !Trim(Number).empty();
   const bool hasDay = dayText != "01.01.1980";
-  if (hasNumber && hasDay) return Format(DocText + " " + TranslateAplText(CD17B_rstrByProxy), {Variant(Number), Variant(dayText)});
-  if (hasNumber) return Format(DocText + " " + TranslateAplText(CD17B_rstrByProxyNum), {Variant(Number)});
-  if (hasDay) return Format(DocText + " " + TranslateAplText(CD17B_rstrByProxyDate), {Variant(dayText)});
+  if (hasNumber && hasDay) return Format(DocText + " " + TranslateAplText(rstrCD17B_ByProxy), {Variant(Number), Variant(dayText)});
+  if (hasNumber) return Format(DocText + " " + TranslateAplText(rstrCD17B_ByProxyNum), {Variant(Number)});
+  if (hasDay) return Format(DocText + " " + TranslateAplText(rstrCD17B_ByProxyDate), {Variant(dayText)});
   return {};
 }
 

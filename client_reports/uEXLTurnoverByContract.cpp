@@ -110,9 +110,9 @@ void TEXLTurnoverByContract::ProcessItemData(TDBItem* Item) {
 }
 
 std::string TEXLTurnoverByContract::TypeOfContracts(int PrepaymentType) {
-  const TResString* kinds[] = {&CD17B_rrstrContractTypeAll, &CD17B_rrstrContractTypeNoPrp, &CD17B_rrstrContractTypePrp,
-                               &CD17B_rrstrContractTypeFullPrp};
-  std::string text = TranslateAplText(CD17B_rrstrTypeOfContract) + ": ";
+  const TResString* kinds[] = {&rrstrCD17B_ContractTypeAll, &rrstrCD17B_ContractTypeNoPrp, &rrstrCD17B_ContractTypePrp,
+                               &rrstrCD17B_ContractTypeFullPrp};
+  std::string text = TranslateAplText(rrstrCD17B_TypeOfContract) + ": ";
   if (PrepaymentType >= 0 && PrepaymentType <= 3) text += TranslateAplText(*kinds[PrepaymentType]);
   return text;
 }

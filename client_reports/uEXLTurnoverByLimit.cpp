@@ -203,7 +203,7 @@ void TEXLTurnoverByLimit::exlRepBeforeBuild() {
   SetNumberFormat("I20:K21;I24:K24", "", 1);
   FillSummaries();
   SetDictField("DateCaption", FormatDateTime("mmmm yyyy", LimitMonth));
-  SetDictField("LimitComment", TranslateAplText(CD17B_rrstr_Limit_Comment));
+  SetDictField("LimitComment", TranslateAplText(rrstrCD17B_Limit_Comment));
   if (GroupByCardHolder) {
     DS->SetIndexName("IndexWithHolder");
   } else {

@@ -88,8 +88,8 @@ void TdmTurnoverForBLUBlank::AddResFields() {
 }
 
 std::string TdmTurnoverForBLUBlank::ServiceTypeName(int Type) {
-  const TResString* names[] = {&CD17B_rstr_ByOilProducts, &CD17B_rstr_ByGas, &CD17B_rstr_ByGoods,
-                               &CD17B_rstr_ByServices, &CD17B_rstr_ByTravelFeets};
+  const TResString* names[] = {&rstrCD17B_ByOilProducts, &rstrCD17B_ByGas, &rstrCD17B_ByGoods,
+                               &rstrCD17B_ByServices, &rstrCD17B_ByTravelFeets};
   if (Type < 1 || Type > 5) return {};
   return AnsiLowerCase(TranslateAplText(*names[Type - 1]));
 }
@@ -158,7 +158,7 @@ std::string TdmTurnoverForBLUBlank::DayText(TDateTime Moment) {
   int year, month, day;
   DecodeDate(Moment, year, month, day);
   return "«" + IntToStr(day) + "» " + TranslateAplText(FormatDateTime("mmmm", Moment)) + " " + IntToStr(year) +
-         TranslateAplText(CD17B_rstr_ShortYear);
+         TranslateAplText(rstrCD17B_ShortYear);
 }
 
 void TdmTurnoverForBLUBlank::DoBeforeBuild(TEXLReport* Sender) {
