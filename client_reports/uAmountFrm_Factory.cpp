@@ -63,6 +63,7 @@
 #include "uEXLDocumentReturn.h"
 #include "uEXLAmountArrearsOnAccDate.h"
 #include "uEXLClientsCover.h"
+#include "uContractPhysicClient.h"
 
 namespace {
 
@@ -639,6 +640,7 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 52: module = NewModule<TContractPhysicClient>(this, result); break;
     case 61: {
       auto* m = NewModule<TdmEXLClientsCover>(this, result);
       m->SetOtherViewCover(Check("chOtherViewCover")->Checked());
