@@ -837,7 +837,7 @@ std::string TAmountFrm::GetReportFileName(int ItemIndex) {
   std::string baseName = TZK_DecorBaseForm::GetReportFileName(ItemIndex);
   TReportObject* report = GetReportObject(ItemIndex);
   if (report && SameText(report->ReportGUID(), AmountReportList[ContractReport].GUID))
-    baseName = ChangeFileExt(baseName, ".doc");
+    baseName = ChangeFileExt(baseName, ".docx");
   std::string folder = ExtractFilePath(baseName);
   const std::string file = ExtractFileName(baseName);
   TDataSet* rows = CurrentDataSet();

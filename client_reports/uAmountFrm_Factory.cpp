@@ -78,6 +78,7 @@
 #include "uEXLClientTarifHistory.h"
 #include "uEXLAcceptanceReport.h"
 #include "uEXLClientThreshold.h"
+#include "uContractPhysicClient.h"
 
 namespace {
 
@@ -768,6 +769,7 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       module = m;
       break;
     }
+    case 52: module = NewModule<TContractPhysicClient>(this, result); break;
     case 61: {
       auto* m = NewModule<TdmEXLClientsCover>(this, result);
       m->SetOtherViewCover(Check("chOtherViewCover")->Checked());

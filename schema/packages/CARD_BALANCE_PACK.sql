@@ -906,6 +906,22 @@ BEGIN
          ORDER BY x.TRN_ID, x.DATE_D, x.CORR_ID;
 END;
 
+-- The contract data of a private person for its contract document: the
+-- last contract's number and date, the full name, passport, address of
+-- registration, real address, phones and e-mail.
+FUNCTION GET_CONTRACT_INFO(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT COALESCE(k.NUM, c.DOGOVOR) AS CONTRACT_NUM, k.DATE_BEGIN AS CONTRACT_DATE, c.NAME AS FIO,
+                c.PASPORT, c.ADRESS,
+                CASE WHEN p.PHONE IS NULL THEN p.FAX WHEN p.FAX IS NULL THEN p.PHONE
+                     ELSE p.PHONE || ', ' || p.FAX END AS PHONE,
+                c.E_MAIL, c.REAL_ADDRESS, c.NAME AS FAMILIYA
+         FROM CLIENT c
+         LEFT JOIN CONTRACT k ON k.ID = (SELECT MAX(l.ID) FROM CONTRACT l WHERE l.ID_CLIENT = c.ID)
+         LEFT JOIN CLIENT_PHONE p ON p.ID_CLIENT = c.ID
+         WHERE c.ID = :P_ID_CLIENT AND c.WHO = :P_WHO;
+END;
+
 -- The movements of the client's cards' fixed-price purses within the
 -- period (CARD_FP_MOVE), by card, purse service (ID_CURRENCY), scheme and
 -- moment: top-ups, servicings at an outlet (POS_FULL_NAME), write-offs,

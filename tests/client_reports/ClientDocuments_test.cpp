@@ -423,6 +423,7 @@ TEST_F(ClientDocumentsTest, ContractAmountsOncePerContract) {
 #include <gtest/gtest.h>
 
 #include "DateTime.h"
+#include "uContractPhysicClient.h"
 #include "uEXLAmountArrearsOnAccDate.h"
 #include "uEXLDocumentReturn.h"
 
@@ -501,6 +502,16 @@ TEST(ClientDocuments, OnlyAnIndexedTextArgumentCarriesTheTotalDebt) {
                                                 {"Долг %s руб.", false},   {"Долг 0:s руб.", false},
                                                 {"Без долга", false},      {"", false}};
   for (auto [phrase, total] : cases) EXPECT_EQ(IsTotalDebtPhrase(phrase), total) << phrase;
+}
+
+// The contract's date: the day in quotation marks, the month in the
+// genitive case, the year and the word "год"; no month outside 1..12.
+TEST(ClientDocuments, ContractDateIsWrittenWithTheMonthInTheGenitive) {
+  EXPECT_EQ(TContractPhysicClient::ContractDateText(D(2012, 3, 5)), "\"5\" марта 2012 год");
+  EXPECT_EQ(TContractPhysicClient::ContractDateText(D(2024, 12, 31, 23.5)), "\"31\" декабря 2024 год");
+  EXPECT_EQ(TContractPhysicClient::GetMonthName(1), "января");
+  EXPECT_EQ(TContractPhysicClient::GetMonthName(0), "");
+  EXPECT_EQ(TContractPhysicClient::GetMonthName(13), "");
 }
 
 }  // namespace

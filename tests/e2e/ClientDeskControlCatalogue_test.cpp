@@ -620,7 +620,8 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
   static void SetUpTestSuite() {
     Home = fs::temp_directory_path() / ("zk_cd_documents_" + std::to_string(getpid()));
     fs::remove_all(Home);
-    for (const char* folder : {"sheet", "total", "table", "cover", "other"}) fs::create_directories(Home / folder);
+    for (const char* folder : {"sheet", "total", "table", "cover", "other", "contract"})
+      fs::create_directories(Home / folder);
     std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
     Database = (Home / "demo.db").string();
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
@@ -638,7 +639,15 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
                   " --set 'mmArrearsPhrase3=Просим погасить долг.'",
                   "table") |
              save(" --report 61 --set rgrCodeStamp=0 --set edPometa=Лично", "cover") |
-             save(" --report 61 --set chOtherViewCover=1 --set chFormatCover=1 --set chPrintIDClient=1", "other");
+             save(" --report 61 --set chOtherViewCover=1 --set chFormatCover=1 --set chPrintIDClient=1", "other") |
+             save(" --report 52 --set WHOBox=1 --set CB_NewPage=1", "contract");
+    // The contracts' text as a reader other than ours sees it.
+    Run("/usr/bin/python3 -c \"import sys, zipfile, re\n"
+        "for p in sys.argv[1:]:\n"
+        "  x = zipfile.ZipFile(p).read('word/document.xml').decode()\n"
+        "  print('CONTRACT', re.sub('<[^>]+>', '', re.sub('</w:p>', '|', x)))\n\" '" +
+        (Home / "contract").string() + "'/*.docx");
+    Contracts = Log();
     for (const char* folder : {"sheet", "total", "table", "cover", "other"}) ReadSheets(Home / folder, Books[folder]);
     // Page breaks and hidden columns as openpyxl sees them.
     std::string files;
@@ -664,7 +673,7 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
   }
 
   static inline int Status = -1;
-  static inline std::string Logs, Shapes;
+  static inline std::string Logs, Shapes, Contracts;
   static inline std::map<std::string, TBook> Books;
 };
 
@@ -773,6 +782,27 @@ TEST_F(ClientDeskDocuments, EnvelopePerAddressEachOnItsPage) {
     if (!o.At(row, 8).empty()) numbered.insert(std::to_string(static_cast<int>(o.Num(row, 8))));
   }
   EXPECT_EQ(numbered.size(), ids.size());
+}
+
+// Report 52: a contract per private person, its placeholders filled from
+// the database (also where the template splits one over runs of text).
+TEST_F(ClientDeskDocuments, ContractOfEachPrivatePersonIsFilledFromTheDatabase) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const auto persons = ByKey("SELECT c.NAME || '|' || COALESCE(c.PASPORT, '') || '|' || COALESCE(c.ADRESS, ''), 1 "
+                             "FROM CLIENT c WHERE c.WHO = 0 AND c.IN_WORK = 1");
+  ASSERT_FALSE(persons.empty());
+  int documents = 0;
+  for (size_t at = Contracts.find("CONTRACT "); at != std::string::npos; at = Contracts.find("CONTRACT ", at + 1))
+    ++documents;
+  EXPECT_EQ(documents, static_cast<int>(persons.size())) << Contracts << Logs;
+  EXPECT_EQ(Contracts.find("###"), std::string::npos) << Contracts;
+  for (const auto& [key, one] : persons) {
+    const size_t a = key.find('|'), b = key.find('|', a + 1);
+    EXPECT_NE(Contracts.find("Клиент: " + key.substr(0, a) + "|"), std::string::npos) << key;
+    EXPECT_NE(Contracts.find("личность: " + key.substr(a + 1, b - a - 1) + ","), std::string::npos) << key;
+    EXPECT_NE(Contracts.find("Адрес регистрации: " + key.substr(b + 1) + "|"), std::string::npos) << key;
+  }
+  EXPECT_NE(Contracts.find(" год|"), std::string::npos) << Contracts;
 }
 
 }  // namespace

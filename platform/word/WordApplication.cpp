@@ -1,0 +1,176 @@
+#include "WordApplication.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sstream>
+#include <vector>
+
+#include "EXLReport.h"
+#include "SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsTextPart(const std::string& Name) {
+  return Name == "word/document.xml" || (Name.rfind("word/header", 0) == 0 && Name.size() > 4 &&
+                                         Name.compare(Name.size() - 4, 4, ".xml") == 0) ||
+         (Name.rfind("word/footer", 0) == 0 && Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".xml") == 0);
+}
+
+// Replaces in one paragraph: its text runs read as one text.
+int ReplaceInParagraph(pugi::xml_node Paragraph, const std::string& Find, const std::string& Replacement) {
+  int count = 0;
+  for (size_t from = 0;;) {
+    std::vector<pugi::xml_node> texts;
+    std::vector<size_t> starts;
+    std::string whole;
+    for (pugi::xpath_node t : Paragraph.select_nodes(".//w:t")) {
+      texts.push_back(t.node());
+      starts.push_back(whole.size());
+      whole += t.node().text().get();
+    }
+    const size_t at = whole.find(Find, from);
+    if (at == std::string::npos || Find.empty()) return count;
+    const size_t end = at + Find.size();
+    size_t first = 0, last = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (starts[i] <= at) first = i;
+      if (starts[i] < end) last = i;
+    }
+    const std::string firstText = texts[first].text().get(), lastText = texts[last].text().get();
+    std::string head = firstText.substr(0, at - starts[first]);
+    std::string tail = lastText.substr(end - starts[last]);
+    for (size_t i = first; i <= last; ++i) {
+      std::string value = i == first ? head + Replacement : "";
+      if (i == last) value += tail;
+      texts[i].text().set(value.c_str());
+      if (!texts[i].attribute("xml:space")) texts[i].append_attribute("xml:space") = "preserve";
+    }
+    from = at + Replacement.size();
+    ++count;
+  }
+}
+
+}  // namespace
+
+bool TWordApplication::AddDocument(const std::string& TemplateFile) {
+  FParts.clear();
+  int error = 0;
+  zip_t* archive = zip_open(TemplateFile.c_str(), ZIP_RDONLY, &error);
+  if (!archive) return false;
+  const zip_int64_t entries = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
+    const std::string name = stat.name;
+    if (!name.empty() && name.back() == '/') continue;
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    if (!file) continue;
+    std::string data(static_cast<size_t>(stat.size), '\0');
+    const zip_int64_t read = zip_fread(file, data.data(), stat.size);
+    zip_fclose(file);
+    if (read != static_cast<zip_int64_t>(stat.size)) {
+      zip_close(archive);
+      FParts.clear();
+      return false;
+    }
+    FParts[name] = std::move(data);
+  }
+  zip_close(archive);
+  if (!FParts.count("word/document.xml")) {
+    FParts.clear();
+    return false;
+  }
+  return true;
+}
+
+int TWordApplication::ReplaceAll(const std::string& Find, const std::string& Replacement) {
+  int count = 0;
+  for (auto& [name, data] : FParts) {
+    if (!IsTextPart(name)) continue;
+    pugi::xml_document xml;
+    if (!xml.load_buffer(data.data(), data.size(), pugi::parse_default | pugi::parse_ws_pcdata_single)) continue;
+    int here = 0;
+    for (pugi::xpath_node p : xml.select_nodes("//w:p")) here += ReplaceInParagraph(p.node(), Find, Replacement);
+    if (here == 0) continue;
+    std::ostringstream out;
+    xml.save(out, "", pugi::format_raw);
+    data = out.str();
+    count += here;
+  }
+  return count;
+}
+
+void TWordApplication::SaveAs(const std::string& FileName) {
+  if (FParts.empty()) throw Exception("The word processor has no document to save");
+  const fs::path target(FileName);
+  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".tmp");
+  std::error_code ignored;
+  fs::remove(temp, ignored);
+  int error = 0;
+  zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) throw Exception("\"" + FileName + "\" cannot be written");
+  // The content types first, as readers expect.
+  std::vector<const std::string*> order;
+  if (FParts.count("[Content_Types].xml")) order.push_back(&FParts.find("[Content_Types].xml")->first);
+  for (const auto& [name, data] : FParts)
+    if (name != "[Content_Types].xml") order.push_back(&name);
+  bool ok = true;
+  for (const std::string* name : order) {
+    const std::string& data = FParts.at(*name);
+    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+    if (!source || zip_file_add(archive, name->c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+      if (source) zip_source_free(source);
+      ok = false;
+      break;
+    }
+  }
+  if (!ok) {
+    zip_discard(archive);
+    fs::remove(temp, ignored);
+    throw Exception("\"" + FileName + "\" cannot be written");
+  }
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    fs::remove(temp, ignored);
+    throw Exception("\"" + FileName + "\" cannot be written");
+  }
+  fs::rename(temp, target, ignored);
+  if (ignored) {
+    fs::remove(temp, ignored);
+    throw Exception("\"" + FileName + "\" cannot be written");
+  }
+}
+
+std::string TWordApplication::TempCopy() {
+  const std::string folder =
+      EXLReportSettings().TempDir.empty() ? fs::temp_directory_path().string() : EXLReportSettings().TempDir;
+  char name[64];
+  static int counter = 0;
+  std::snprintf(name, sizeof name, "zk_document_%d_%d.docx", static_cast<int>(::getpid()), ++counter);
+  const std::string file = (fs::path(folder) / name).string();
+  SaveAs(file);
+  return file;
+}
+
+void TWordApplication::SetVisible(bool Visible) {
+  if (Visible && !FVisible && !FParts.empty()) EXLCommandRunner()(EXLReportSettings().ViewerCommand, {TempCopy()}, false);
+  FVisible = Visible;
+}
+
+void TWordApplication::PrintOut(int Copies, const std::string& Printer) {
+  const int status =
+      EXLCommandRunner()(EXLReportSettings().PrintCommand, {TempCopy(), IntToStr(Copies), Printer}, true);
+  if (status != 0) throw Exception("The document was not printed (the print command ended with " + IntToStr(status) + ")");
+}
+
+void TWordApplication::Quit() {
+  FParts.clear();
+  FVisible = false;
+}
