@@ -213,10 +213,12 @@ TEST_F(OutletCardTrnTest, TheOrderChoosesTheGroupsOfTheSheet) {
       rows += m->DS->FieldByName("SUMPRICE")->AsFloat();
       const TDateTime at = m->DS->FieldByName("FORMATING_DATE")->AsDateTime();
       const std::string card = m->DS->FieldByName("graph_num")->AsString();
-      if (order == "DATEOF" && m->DS->FieldByName("ID")->AsInteger() == 1 && last.Value != 0)
+      if (order == "DATEOF" && m->DS->FieldByName("ID")->AsInteger() == 1 && last.Value != 0) {
         EXPECT_GE(std::floor(at.Value), std::floor(last.Value));
-      if (order == "GRAPH_NUM" && m->DS->FieldByName("ID")->AsInteger() == 1 && !lastCard.empty())
+      }
+      if (order == "GRAPH_NUM" && m->DS->FieldByName("ID")->AsInteger() == 1 && !lastCard.empty()) {
         EXPECT_GE(card, lastCard);
+      }
       if (m->DS->FieldByName("ID")->AsInteger() == 1) {
         last = at;
         lastCard = card;
@@ -233,8 +235,11 @@ TEST_F(OutletCardTrnTest, TheOrderChoosesTheGroupsOfTheSheet) {
       if (text == "Итого по отчету") total = OutletReportTest::Number(cells.at({at.first, 13}));
     }
     EXPECT_GT(cardHeaders, 0);
-    if (order == "DATEOF") EXPECT_GT(dayHeaders, 0);
-    else EXPECT_EQ(dayHeaders, 0);
+    if (order == "DATEOF") {
+      EXPECT_GT(dayHeaders, 0);
+    } else {
+      EXPECT_EQ(dayHeaders, 0);
+    }
     EXPECT_NEAR(total, rows, 0.01);
     FReport = nullptr;
   }
