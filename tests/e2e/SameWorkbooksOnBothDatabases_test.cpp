@@ -182,7 +182,7 @@ const char* const ClientActOptions =
 // ClientDesk's client documents: the act with itemised services, the goods
 // release form unrounded with its codes; the limits of February by holder
 // with both summaries, every fixed-price contract.
-const char* const ClientDocumentOptions =
+const char* const ClientReconciliationOptions =
     " --check all --set RadioGroupSERVICE=1 --set chkRoundVatSumPrice=0 --set edtOKED=0123456"
     " --set dtpTurnoverByLimitPeriod=15.02.2024 --set chkGroupByCardHolder=1 --set chkShowClientSummary=1"
     " --set chkShowHolderSummary=1 --set chkShowContractWithoutTrn=1";
@@ -330,8 +330,8 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 20, ClientCardOperationOptions}, {"ClientDesk", 14, ClientCardOperationOptions},
     {"ClientDesk", 31, ClientActOptions}, {"ClientDesk", 59, ClientActOptions},
     {"ClientDesk", 66, ClientActOptions},
-    {"ClientDesk", 35, ClientDocumentOptions}, {"ClientDesk", 29, ClientDocumentOptions},
-    {"ClientDesk", 49, ClientDocumentOptions}, {"ClientDesk", 46, ClientDocumentOptions},
+    {"ClientDesk", 35, ClientReconciliationOptions}, {"ClientDesk", 29, ClientReconciliationOptions},
+    {"ClientDesk", 49, ClientReconciliationOptions}, {"ClientDesk", 46, ClientReconciliationOptions},
     {"ClientDesk", 65, ClientDocumentOptions}, {"ClientDesk", 63, ClientDocumentOptions},
     {"ClientDesk", 61, ClientDocumentOptions},
     {"ClientDesk", 69, ClientTariffLetterOptions}, {"ClientDesk", 33, ClientTariffLetterOptions},
