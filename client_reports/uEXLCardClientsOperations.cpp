@@ -345,10 +345,10 @@ void TdmEXLCardClientsOperations::ExlRepBeforeBuild(TEXLReport* Sender) {
   }
   SetSummaryDataInfo(TranslateAplText(rrstrNote), 1);
   SetSummaryDataInfo(TranslateAplText(rrstr_smb_Client), 2);
-  SetSummaryDataInfo(TranslateAplText(CD16_rrstr_smb_SignsOfValues4) + " " + GetMainMesText(), 3);
+  SetSummaryDataInfo(TranslateAplText(rrstr_cd16_smb_SignsOfValues4) + " " + GetMainMesText(), 3);
 
   if (ShowAddress) {
-    SetDictField("POS", TranslateAplText(CD16_rrstrPOSName));
+    SetDictField("POS", TranslateAplText(rrstr_cd16_POSName));
   } else {
     Sender->Sheet().Range("H1").EntireColumn().SetColumnWidth(13.57);
     SetDictField("POS", TranslateAplText(rrstrPOSNum));

@@ -84,19 +84,19 @@ void TEXLStatClientCard::AddResFields() {
 std::string TEXLStatClientCard::GetPurseColumn(int P) { return GetColumnName(PurseColumnNumber + P); }
 
 std::string TEXLStatClientCard::StateText(int State) {
-  static const TResString* const texts[StateKinds] = {&CD16_rstr_st_add,
+  static const TResString* const texts[StateKinds] = {&rstr_cd16_st_add,
                                                       &rstr_st_InWork,
-                                                      &CD16_rstr_st_AddToBL,
-                                                      &CD16_rstr_st_lost,
-                                                      &CD16_rstr_st_NotGiven,
-                                                      &CD16_rstr_st_Blocked,
-                                                      &CD16_rstr_st_Stop,
-                                                      &CD16_rstr_st_FirmInBL,
-                                                      &CD16_rstr_st_AddPurce,
-                                                      &CD16_rstr_st_DelPurce,
-                                                      &CD16_rstr_st_AddPurceOnTerminal,
-                                                      &CD16_rstr_st_AddPurceOnCorrection,
-                                                      &CD16_rstr_st_DelPurceOnCorrection};
+                                                      &rstr_cd16_st_AddToBL,
+                                                      &rstr_cd16_st_lost,
+                                                      &rstr_cd16_st_NotGiven,
+                                                      &rstr_cd16_st_Blocked,
+                                                      &rstr_cd16_st_Stop,
+                                                      &rstr_cd16_st_FirmInBL,
+                                                      &rstr_cd16_st_AddPurce,
+                                                      &rstr_cd16_st_DelPurce,
+                                                      &rstr_cd16_st_AddPurceOnTerminal,
+                                                      &rstr_cd16_st_AddPurceOnCorrection,
+                                                      &rstr_cd16_st_DelPurceOnCorrection};
   return State >= 0 && State < StateKinds ? TranslateAplText(*texts[State]) : std::string();
 }
 

@@ -432,7 +432,7 @@ TEST_F(ClientCardOperationReportsTest, OperationsWithoutAddressDropTheAddressCol
       });
       auto book = Saved("ops" + std::to_string(discount) + std::to_string(address));
       const TWorksheet& sheet = book->Sheet(0);
-      EXPECT_EQ(sheet.Value(7, 8).String(), TranslateAplText(address ? CD16_rrstrPOSName : rrstrPOSNum));
+      EXPECT_EQ(sheet.Value(7, 8).String(), TranslateAplText(address ? rrstr_cd16_POSName : rrstrPOSNum));
       EXPECT_EQ(sheet.Value(7, 9).String(), address ? "Адрес ТО" : "Обслуживание");
       const int note = (discount ? 18 : 15) - (address ? 0 : 1);
       EXPECT_EQ(sheet.Value(7, note).String(), "Прим.");
@@ -476,7 +476,7 @@ TEST_F(ClientCardOperationReportsTest, CardStatisticsHaveAColumnPerPurseInUseAnd
     ASSERT_GT(footer, 0);
     EXPECT_EQ(sheet.Value(footer + 1, 4).String(), TranslateAplText(rstr_st_InWork));
     EXPECT_EQ(sheet.Value(footer + 1, 5).Number(), 3);
-    EXPECT_EQ(sheet.Value(footer + 2, 4).String(), TranslateAplText(CD16_rstr_st_Blocked));
+    EXPECT_EQ(sheet.Value(footer + 2, 4).String(), TranslateAplText(rstr_cd16_st_Blocked));
     EXPECT_EQ(sheet.Value(footer + 2, 5).Number(), 1);
     EXPECT_FALSE(sheet.Value(footer + 3, 4).IsString());
   }
