@@ -240,6 +240,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
     case 26: module = NewEmtBalanceReport(result); break;
     case 15: module = NewServiceEmitentReport(result); break;
     case 34: module = NewEmtBalance2Report(result); break;
+    case 5: module = NewServiceTrnReport(result); break;
     default: break;
   }
   if (!module) {

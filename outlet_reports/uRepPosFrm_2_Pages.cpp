@@ -459,6 +459,7 @@ void TRepPosFrm_2::CreateParamPages() {
   chkAgentWithoutCompensations = pages[21].Check("chkAgentWithoutCompensations", "без учета компенсаций");
   chkAgentUsePosPrice = pages[21].Check("chkAgentUsePosPrice", "Отображать стоимость на ТО по цене терминала");
   CreateServicingPages();
+  CreateServiceTrnPage();
 }
 
 void TRepPosFrm_2::InitParamPageValues() {
@@ -469,6 +470,7 @@ void TRepPosFrm_2::InitParamPageValues() {
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());
   InitServicingPages();
+  InitServiceTrnPage();
 }
 
 // The page of the report; the period is hidden on the pages that take a
