@@ -112,6 +112,9 @@ void TEXLPOSEmtBalanceRep2::ExlRepBeforeBuild(TEXLReport*) {
     if (n > 1) sheet->Range("D7:" + col(n + 3) + "7").Merge();
     sheet->Range("B4:" + col(n + 4) + "4").Merge();
     sheet->Range("B5:" + col(n + 4) + "5").Merge();
+    // Without active services the one service column stays empty.
+    if (n == 0)
+      for (int row : {8, 13, 15, 17}) sheet->Cells(row, 4).SetValue(TXLValue());
     for (int i = 1; i <= n; ++i) {
       const int c = i + 3;
       sheet->Cells(8, c).SetValue(TXLValue("#SERVICE_" + IntToStr(i)));

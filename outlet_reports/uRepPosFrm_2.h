@@ -191,6 +191,17 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TDBItemList* lstAgentClients() const { return FAgentClients.get(); }
   // The issuer's requisites as seller, read when the window is shown.
   sFirmParams FirmParams;
+  // page 4: turnover by servicings (report 5; uRepPosFrm_2_ServiceTrn.cpp)
+  TCheckBox *CheckBoxPriceTerm_3 = nullptr, *chkUseIBSTrn = nullptr, *chkShowClnCrd = nullptr,
+            *chkIncludeOtherClientsSrv = nullptr, *chkIncludeSelfClientsSrv = nullptr,
+            *chkEmitentDetalizationSrv = nullptr, *chkServiceTotal = nullptr, *chkShowPOSCurrency2 = nullptr,
+            *chkGroupByService = nullptr, *chkGroupByPOS = nullptr;
+  TEdit *nedBegin = nullptr, *nedEnd = nullptr;
+  TRadioGroup *rgServiseTrn = nullptr, *rgTrnPurses = nullptr;
+  TRadioButton *rbAllEmitentsSrv = nullptr, *rbSelectEmitentSrv = nullptr;
+  TEditPanel *edpnlSrvTrnList = nullptr, *edpanClientSelectionSrv = nullptr, *edpanEmitentGroupSrv = nullptr;
+  TDBItemList* lstServiceTrnServices() const { return FServiceTrnServices.get(); }
+  TDBItemList* lstServiceTrnClients() const { return FServiceTrnClients.get(); }
 
   // --- Picker lists -------------------------------------------------------------------------------
   TDBItemList* lstPosTurnoverClients() const { return FLists[ilPosTurnoverClients].get(); }
@@ -327,6 +338,12 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewEmtBalance2Report(IEXLReportDMPtr& Interface);
   std::unique_ptr<TDBItemList> FEmtBalance2Emitents = std::make_unique<TDBItemList>();
   std::unique_ptr<TDBItemList> FEmtBalance2Groups = std::make_unique<TDBItemList>();
+  // The turnover by servicings' page and module (uRepPosFrm_2_ServiceTrn.cpp).
+  void CreateServiceTrnPage();
+  void InitServiceTrnPage();
+  TEXLBasePOSZKRepDM* NewServiceTrnReport(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FServiceTrnServices = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FServiceTrnClients = std::make_unique<TDBItemList>();
 
   std::unique_ptr<TDBItemList> FLists[ilCount];
 

@@ -248,6 +248,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       module = NewAgentForm2Report(result);
       if (!module) return nullptr;
       break;
+    case 5: module = NewServiceTrnReport(result); break;
     default: break;
   }
   if (!module) {

@@ -461,6 +461,7 @@ void TRepPosFrm_2::CreateParamPages() {
   CreateServicingPages();
   CreateCardTrnPage();
   CreateAgentPage();
+  CreateServiceTrnPage();
 }
 
 void TRepPosFrm_2::InitParamPageValues() {
@@ -471,6 +472,7 @@ void TRepPosFrm_2::InitParamPageValues() {
   dtsTariffOfTerminal->SetDateTime(Now());
   dtpAgentDate->SetDateTime(Date());
   InitServicingPages();
+  InitServiceTrnPage();
 }
 
 // The page of the report; the period is hidden on the pages that take a

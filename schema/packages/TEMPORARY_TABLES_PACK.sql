@@ -123,3 +123,7 @@ CONSTANT C$_REP_EMT_POS_TURN_SRV VARCHAR2 := 'REP_EMT_POS_TURN_SRV';
 
 -- Issuers or issuer groups of the outlet turnover by issuers-2.
 CONSTANT C$_REP_POS_EMT_BALANCE2 VARCHAR2 := 'REP_POS_EMT_BALANCE2';
+
+-- Own clients and services of the outlet turnover by servicings.
+CONSTANT C$_REP_POS_TRN VARCHAR2 := 'REP_POS_TRN';
+CONSTANT C$_REP_POS_SRVS_TRN VARCHAR2 := 'REP_POS_SRVS_TRN';

@@ -48,7 +48,8 @@ const std::vector<std::pair<int, std::string>> BuiltReports = {{0, "Оборот
                                                                  {9, "Отчет_по_операторским_картам"},
                                                                  {10, "Оборот_по_обслуживанию-2"},
                                                                  {27, "Оборот_по_клиентам_с_учетом_смен_на_терминале"},
-                                                                 {23, "Оборот_по_картам"}};
+                                                                 {23, "Оборот_по_картам"},
+                                                                 {5, "Оборот_по_обслуживанию"}};
 
 // Every filled cell of the first sheet, read by openpyxl: (row, column) -> text.
 using TCells = std::map<std::pair<int, int>, std::string>;
@@ -623,6 +624,51 @@ TEST_F(OutletDeskRun, ServicingsByIssuerIssuersAndServices2AgreeWithTheDatabase)
     if (at.second == 2 && at.first >= 8 && text == std::to_string(number + 1)) ++number;
   EXPECT_EQ(number, int(Scalar("SELECT COUNT(*) FROM (SELECT DISTINCT ID_EMITENT, ID_POS, ID_SERVICE FROM V_SERVICING_TRN "
                                "WHERE DATEOF >= :B AND DATEOF <= :E) t")));
+}
+
+}  // namespace
+
+namespace {
+
+// Report 5 (single servicings, by issuer, with the totals by service and a
+// quantity range given the wrong way round): the report's and every
+// outlet's totals agree with SQL over the servicings of the range.
+TEST_F(OutletDeskRun, ServicingsInAQuantityRangeAgreeWithTheDatabase) {
+  fs::create_directories(Home / "servicing");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 5 --check all --period '" + Period +
+                "' --set nedBegin=40 --set nedEnd=10 --set chkServiceTotal=1 --set chkEmitentDetalizationSrv=1"
+                " --set chkGroupByPOS=0 --mode save --folder '" + (Home / "servicing").string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells servicings = Read(Saved(Home / "servicing", "Оборот_по_обслуживанию"));
+  ASSERT_FALSE(servicings.empty());
+  const std::string range = " AND ABS(AMOUNT) >= 10 AND ABS(AMOUNT) <= 40";
+  // Without the terminal prices their two columns go: the amount paid is in T.
+  constexpr int Paid = 20;
+  EXPECT_NEAR(SumWhere(servicings, 2, "Итого по отчету", Paid),
+              Scalar("SELECT SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND DATEOF <= :E" + range),
+              0.01);
+  auto db = DBConnect("sqlite:" + Database);
+  auto outlets = db->OpenQuery("SELECT p.ID_EMITENT, p.ID_FILIALA, p.ID_POS, p.NAME FROM POS p ORDER BY p.ID_EMITENT, p.ID_POS");
+  int checked = 0;
+  while (outlets->Next()) {
+    char caption[160];
+    std::snprintf(caption, sizeof caption, "Итого по ТО: [%.4d,%d,%d]  %s", outlets->Value(0).AsInteger(),
+                  outlets->Value(1).AsInteger(), outlets->Value(2).AsInteger(), outlets->Value(3).AsString().c_str());
+    const double expected = Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN WHERE ID_EMITENT = :PE"
+                                   " AND ID_POS = :PP AND DATEOF >= :B AND DATEOF <= :E" + range,
+                                   {{"PE", outlets->Value(0)}, {"PP", outlets->Value(2)}});
+    EXPECT_NEAR(SumWhere(servicings, 2, caption, Paid), expected, 0.005) << caption;
+    checked += expected != 0;
+  }
+  EXPECT_GT(checked, 1);
+  // The totals by service follow their caption, one line per service.
+  int lines = 0;
+  for (const auto& [at, text] : servicings)
+    if (at.second == 3 && text == "Итого по услугам:")
+      for (int row = at.first + 1; row <= at.first + 15; ++row) lines += servicings.count({row, 3}) > 0;
+  EXPECT_EQ(lines, int(Scalar("SELECT COUNT(DISTINCT ID_SERVICE) FROM V_SERVICING_TRN WHERE DATEOF >= :B AND"
+                              " DATEOF <= :E" + range)));
 }
 
 }  // namespace

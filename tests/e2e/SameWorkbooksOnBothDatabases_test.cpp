@@ -212,6 +212,12 @@ const char* const OutletCardTrnGroupOptions = " --set PageControl2=tsPOSGroups -
 const char* const OutletAgentForm2Options = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
                                             " --set nedEditPercent=5 --set chkUsePosPrice1=1";
 
+// Report 5 by issuer and terminal, with the totals by service, the terminal
+// prices, the currency, the card owners and a quantity range.
+const char* const OutletServiceTrnOptions =
+    " --check all --set chkServiceTotal=1 --set chkEmitentDetalizationSrv=1 --set chkGroupByPOS=0"
+    " --set CheckBoxPriceTerm_3=1 --set chkShowPOSCurrency2=1 --set chkShowClnCrd=1 --set nedBegin=5 --set nedEnd=60";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -249,6 +255,8 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 15, OutletGroupsOptions},
     {"OutletDesk", 34, OutletOptions},    {"OutletDesk", 34, " --check all --set rg1=1"},
     {"OutletDesk", 34, OutletGroupsOptions},
+    {"OutletDesk", 5, OutletOptions},     {"OutletDesk", 5, OutletServiceTrnOptions},
+    {"OutletDesk", 5, OutletGroupsOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},

@@ -148,4 +148,21 @@ TEST_F(OutletEmtBalance2Test, TheServiceColumnsAreLaidOutAtRunTime) {
   }
 }
 
+// Without an active service the report still builds: a row per outlet and
+// issuer, no service column filled.
+TEST_F(OutletEmtBalance2Test, WithoutActiveServicesTheReportHasNoServiceColumns) {
+  FDb->ExecSQL("UPDATE SERVICE SET RACTIVE = -RACTIVE - 1");
+  TEXLPOSEmtBalanceRep2* m = Make(0);
+  EXPECT_TRUE(m->ServiceNumbers.empty());
+  EXPECT_EQ(m->DS->FindField("AMOUNT_1"), nullptr);
+  EXPECT_GT(m->DS->RecordCount(), 0);
+  const std::string file = TestHostFolder() + "/issuers2-none.xlsx";
+  const bool saved = FReport->SaveToFile(file);
+  FDb->ExecSQL("UPDATE SERVICE SET RACTIVE = -RACTIVE - 1");
+  ASSERT_TRUE(saved);
+  TWorkbook book;
+  book.LoadFromFile(file);
+  EXPECT_TRUE(VarToStr(XLValueToVariant(book.Sheet(0).Value(8, 4))).empty());
+}
+
 }  // namespace
