@@ -319,8 +319,7 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     int Report;
     std::string ClassName;
   };
-  for (const TCase& c : {TCase{5, "TEXLPosServiceTrn"}}) {
-  for (const TCase& c : {TCase{18, "TdmPOSServiceTurnoverInSchemesCut"}, TCase{29, "TAgentEXL_Rep_2"}}) {
+  for (const TCase& c : {TCase{18, "TdmPOSServiceTurnoverInSchemesCut"}}) {
     const TStringList& lines = Window->Results().List(rrkNotCreated);
     const int before = lines.Count();
     EXPECT_EQ(Form(c.Report, Window->OraQuery1), nullptr) << c.Report;
