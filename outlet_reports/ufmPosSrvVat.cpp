@@ -110,7 +110,7 @@ TfmPosSrvVat::TfmPosSrvVat(TComponent* AOwner, TOraSession* ASession, const std:
   DBGrid1->SetDataSource(DataSource1);
   DBGrid1->SetHint("Отмененный НДС на ТО");
   DBGrid1->OnOperatorMarks = [this](const std::string& Value) {
-    if (!Own()) throw Exception(TranslateAplText(OwnEmitent ? RA_rstr_CancelVatForfilial : RA_rstr_CancelVatForEmitent));
+    if (!Own()) throw Exception(TranslateAplText(OwnEmitent ? rstrRA_CancelVatForfilial : rstrRA_CancelVatForEmitent));
     for (std::string item : SplitString(Value, ",")) {
       item = Trim(item);
       if (item.empty()) continue;
@@ -170,9 +170,9 @@ void TfmPosSrvVat::FormShow(TObject* Sender) {
   }
   Panel2->SetVisible(!own);
   if (!OwnEmitent)
-    Panel2->SetCaption(TranslateAplText(RA_rstr_CancelVatForEmitent));
+    Panel2->SetCaption(TranslateAplText(rstrRA_CancelVatForEmitent));
   else if (!OwnFilial)
-    Panel2->SetCaption(TranslateAplText(RA_rstr_CancelVatForfilial));
+    Panel2->SetCaption(TranslateAplText(rstrRA_CancelVatForfilial));
 }
 
 void TfmPosSrvVat::DoShow() {
@@ -208,7 +208,7 @@ void TfmPosSrvVat::FormCloseQuery(TObject* Sender, bool& CanClose) {
 TfrmHistoryPosVAT* TfmPosSrvVat::actHistoryExecute(TObject*) {
   if (!OraQuery1->Active() || OraQuery1->IsEmpty()) return nullptr;
   auto* form = CreateComponent<TfrmHistoryPosVAT>(this, Session, Shema);
-  form->SetCaption(Format(TranslateAplText(RA_rstr_fmtHistoryOfCancelVAT), {OraQuery1->FieldByName("SRV_NAME")->AsString()}));
+  form->SetCaption(Format(TranslateAplText(rstrRA_fmtHistoryOfCancelVAT), {OraQuery1->FieldByName("SRV_NAME")->AsString()}));
   TOraQuery* q = form->OraQuery1;
   q->ParamByName("P_EMITENT_ID")->SetAsInteger(OraQuery1->ParamByName("pEMITENTID")->AsInteger());
   q->ParamByName("P_FILIAL_ID")->SetAsInteger(OraQuery1->ParamByName("pFilialID")->AsInteger());
@@ -217,7 +217,7 @@ TfrmHistoryPosVAT* TfmPosSrvVat::actHistoryExecute(TObject*) {
   q->Open();
   if (q->IsEmpty()) {
     q->Close();
-    ShowMessageKind(TranslateAplText(RA_rstr_NoData), mkNotification);
+    ShowMessageKind(TranslateAplText(rstrRA_NoData), mkNotification);
     return nullptr;
   }
   form->ShowModal();

@@ -163,9 +163,9 @@ TEST_F(CancelledVatTest, OtherIssuersAndBranchesAreShownReadOnly) {
     bool OwnEmitent, OwnFilial;
     std::string Text;
   };
-  for (const TCase& c : {TCase{false, false, TranslateAplText(RA_rstr_CancelVatForEmitent)},
-                         TCase{false, true, TranslateAplText(RA_rstr_CancelVatForEmitent)},
-                         TCase{true, false, TranslateAplText(RA_rstr_CancelVatForfilial)}}) {
+  for (const TCase& c : {TCase{false, false, TranslateAplText(rstrRA_CancelVatForEmitent)},
+                         TCase{false, true, TranslateAplText(rstrRA_CancelVatForEmitent)},
+                         TCase{true, false, TranslateAplText(rstrRA_CancelVatForfilial)}}) {
     auto* d = Dialog(c.OwnEmitent, c.OwnFilial);
     EXPECT_THROW(d->DBGrid1->SetOperatorValue("+5"), Exception);
     EXPECT_FALSE(d->Mark(5, true));
@@ -206,7 +206,7 @@ TEST_F(CancelledVatTest, TheHistoryListsThePeriodsOrNoData) {
   TfrmHistoryPosVAT* history = d->actHistoryExecute(d);
   ASSERT_NE(history, nullptr);
   ASSERT_EQ(Driver.Shown.size(), 1u);
-  EXPECT_EQ(Driver.Shown[0].Caption, Format(TranslateAplText(RA_rstr_fmtHistoryOfCancelVAT), {std::string("АИ-95")}));
+  EXPECT_EQ(Driver.Shown[0].Caption, Format(TranslateAplText(rstrRA_fmtHistoryOfCancelVAT), {std::string("АИ-95")}));
   EXPECT_EQ(history->OraQuery1->RecordCount(), 2);
   history->OraQuery1->First();
   EXPECT_FALSE(history->OraQuery1->FieldByName("DATE_END")->IsNull());
@@ -217,7 +217,7 @@ TEST_F(CancelledVatTest, TheHistoryListsThePeriodsOrNoData) {
   EXPECT_EQ(d->actHistoryExecute(d), nullptr);
   EXPECT_EQ(Driver.Shown.size(), 1u);
   ASSERT_EQ(Boxes.Shown.size(), 1u);
-  EXPECT_EQ(Boxes.Shown[0].Text, TranslateAplText(RA_rstr_NoData));
+  EXPECT_EQ(Boxes.Shown[0].Text, TranslateAplText(rstrRA_NoData));
   d->Free();
 }
 
