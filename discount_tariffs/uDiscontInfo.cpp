@@ -177,6 +177,9 @@ void TfmDiscontInfo::ApplyClientFilter() {
     DataSet->SetFiltered(!Text.empty());
   };
   const int state = rgClientState->ItemIndex(), kind = rgClientKind->ItemIndex();
+  // The chosen items are highlighted unless they choose everything.
+  FilterRadioButtonClick(rgClientKind);
+  FilterRadioButtonClick(rgClientState);
   const std::string stateTerm = state == 0 ? "IN_WORK=1" : state == 1 ? "IN_WORK=0" : "";
   const std::string kindTerm = kind == 0 ? "WHO=1" : kind == 1 ? "WHO=0" : "";
   gbFirmType->SetVisible(kind != 1);

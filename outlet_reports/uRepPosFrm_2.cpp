@@ -160,6 +160,7 @@ void TRepPosFrm_2::CreateListPages() {
   dbmeDesc->ReadOnly = true;
   grid(DBGrid3, "DBGrid3", tsPOSGroups, dsPOSGroupItem, "dsPOSGroupItem", "ТО");
   CreateGroupTools(groupBar, Designed<TToolBar>(this, "tbPOSGroupItems", tsPOSGroups), posBar);
+  CreateCancelledVATAction(posBar);
 }
 
 void TRepPosFrm_2::CreateDataSets() {
@@ -475,6 +476,7 @@ void TRepPosFrm_2::ActionList1Update(TObject*) {
   rgFilialPOS->SetEnabled(rgEmitentPOS->ItemIndex() == 0);
   chbShowServiceWithoutTrn->SetEnabled(!CheckBoxSORT_TYPE_CLIENT->Checked() && !chkSepareteReport0->Checked() &&
                                        !chkEmitentDetails->Checked() && !chkSeparateFixPrice1->Checked());
+  UpdateCancelledVATAction();
 }
 
 bool TRepPosFrm_2::HasCheckedRecords() {

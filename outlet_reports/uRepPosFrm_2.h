@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "ActnList.h"
 #include "CheckLst.h"
 #include "ComCtrls.h"
 #include "DBClient.h"
@@ -271,6 +272,12 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void RefreshGroups();
   void RefreshGroupItems();
 
+  // The cancelled VAT of the current outlet's services (uRepPosFrm_2_Vat.cpp).
+  TAction* acShowPosVat = nullptr;
+  TToolButton* ToolButton17 = nullptr;
+  void acShowPosVatExecute(TObject* Sender);
+  void UpdateCancelledVATAction();
+
   // The split-by-records flag a report gets in the current mode.
   bool SplitsByRecord(int ReportIndex) const;
 
@@ -286,6 +293,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void CreateFilterPanel();
   void CreateGroupTools(TToolBar* GroupBar, TToolBar* ItemBar, TToolBar* OutletBar);
   void CreateEmailTools(TToolBar* GroupBar, TToolBar* OutletBar);
+  void CreateCancelledVATAction(TToolBar* OutletBar);
   bool AskConfirmation(const std::string& Text);
   void DeleteCurrentGroup();
   void CreateListPages();

@@ -1010,6 +1010,26 @@ BEGIN
     ORDER BY r.ID_EMITENT, r.ID_POS, r.ID_SERVICE;
 END;
 
+-- Switches the cancelled VAT of a service at an outlet: an open period is
+-- closed now, else a new one begins now.
+PROCEDURE CHANGE_POS_SRV_VAT(P_EMITENT_ID IN FLOAT, P_FILIAL_ID IN FLOAT, P_POS_ID IN FLOAT, P_SRV_ID IN FLOAT)
+BEGIN
+  UPDATE POS_SRV_VAT SET DATE_END = SYSDATE, CLOSING = 1
+  WHERE EMITENT_ID = :P_EMITENT_ID AND FILIAL_ID = :P_FILIAL_ID AND POS_ID = :P_POS_ID AND SRV_ID = :P_SRV_ID
+    AND DATE_END IS NULL;
+  INSERT INTO POS_SRV_VAT (ID, EMITENT_ID, FILIAL_ID, POS_ID, SRV_ID, DATE_BEGIN, DATE_END, CLOSING)
+  SELECT (SELECT COALESCE(MAX(ID), 0) + 1 FROM POS_SRV_VAT), :P_EMITENT_ID, :P_FILIAL_ID, :P_POS_ID, s.ID, SYSDATE,
+         NULL, 0
+  FROM SERVICE s
+  WHERE s.ID = :P_SRV_ID
+    AND NOT EXISTS (SELECT 1 FROM POS_SRV_VAT c
+                    WHERE c.EMITENT_ID = :P_EMITENT_ID AND c.FILIAL_ID = :P_FILIAL_ID AND c.POS_ID = :P_POS_ID
+                      AND c.SRV_ID = :P_SRV_ID AND c.CLOSING = 1);
+  UPDATE POS_SRV_VAT SET CLOSING = 0
+  WHERE EMITENT_ID = :P_EMITENT_ID AND FILIAL_ID = :P_FILIAL_ID AND POS_ID = :P_POS_ID AND SRV_ID = :P_SRV_ID
+    AND CLOSING = 1;
+END;
+
 -- Card transactions at an outlet (IS_GROUP 0) or at the outlets of a group
 -- (IS_GROUP 1, P_POS_ID the group): the servicings of every card whose
 -- servicings within one time interval reach each threshold given (count of

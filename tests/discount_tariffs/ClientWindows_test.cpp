@@ -13,6 +13,7 @@
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
 #include "DialogDriver.h"
+#include "Ucomcolors.h"
 #include "uComFormGFG.h"
 #include "uDiscontInfo.h"
 #include "uPostponed_Add.h"
@@ -129,6 +130,10 @@ TEST_F(ClientWindows, DiscountInformationFindsClientsThroughTheirGroups) {
   }
   Info->actView->Update();
   EXPECT_FALSE(Info->actView->Enabled()) << "no member shown";
+  // The chosen filter items stand out, except those that choose everything.
+  EXPECT_EQ(Info->rgClientKind->Buttons(0)->Font.Color, clHotCaption);
+  EXPECT_EQ(Info->rgClientState->Buttons(2)->Font.Color, clWindowText);
+  EXPECT_EQ(Info->rgClientState->Buttons(1)->Font.Color, clWindowText);
   Info->rgClientKind->SetItemIndex(1);
   EXPECT_FALSE(Info->gbFirmType->Visible());
   for (int g : Ids(Info->qGroups)) EXPECT_EQ(Number(*Session, "SELECT WHO FROM CLIENT_GROUP WHERE ID = " +

@@ -715,4 +715,37 @@ TEST_F(RebateDeskRun, DiscountInformationFindsAClientThroughItsGroup) {
   }
 }
 
+// The clients' postponed top-ups run over client groups: the members of
+// the checked group in one workbook, or split by clients one workbook per
+// member, each named after the member's contract.
+TEST_F(RebateDeskRun, PostponedTopUpsRunOverTheClientsOfGroups) {
+  const double group = Sql("SELECT MIN(g.ID) FROM CLIENT_GROUP g JOIN CLIENT_GROUP_ITEM i ON i.ID_GROUP = g.ID"
+                           " JOIN CLIENT c ON c.ID = i.ID_CLIENT WHERE g.WHO = 1 AND c.WHO = 1");
+  ASSERT_GT(group, 0);
+  const std::string g = std::to_string(static_cast<long long>(group));
+  const int members = static_cast<int>(Sql("SELECT COUNT(*) FROM CLIENT_GROUP_ITEM i JOIN CLIENT c"
+                                           " ON c.ID = i.ID_CLIENT WHERE c.WHO = 1 AND i.ID_GROUP = " + g));
+  const struct {
+    const char* What;
+    std::string Options;
+    int Books;
+  } cases[] = {
+      {"one workbook", "", 1},
+      {"one workbook per member", " --set chkSplitClients=1", members},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Home / "out");
+    fs::create_directories(Home / "out");
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run RebateDesk 2 --report 0" + AllFirms +
+                  " --set rgClientState=2 --set pcClients=tsGroups --records qGroups --check " + g + c.Options +
+                  " --period '01.01.2024;31.03.2024' --mode save --folder '" + (Home / "out").string() + "'"),
+              0)
+        << c.What << "\n" << Log();
+    EXPECT_NE(Log().find("Checked 1 of the records of qGroups"), std::string::npos) << Log();
+    int books = 0;
+    for (const auto& entry : fs::directory_iterator(Home / "out")) books += entry.path().extension() == ".xlsx";
+    EXPECT_EQ(books, c.Books) << c.What << "\n" << Log();
+  }
+}
+
 }  // namespace
