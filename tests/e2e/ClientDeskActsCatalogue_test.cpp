@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ConsoleWorkbookCells.h"
 #include "DBDriver.h"
 #include "DateTime.h"
 
@@ -24,22 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Bin = ZK_BINARY_DIR "/bin/";
-const std::string Reader = ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py";
 const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'";
-
-struct TSheetCells {
-  std::map<std::pair<int, int>, std::string> Cells;
-  int LastRow = 0;
-  std::string At(int Row, int Col) const {
-    auto it = Cells.find({Row, Col});
-    return it == Cells.end() ? std::string() : it->second;
-  }
-  double Num(int Row, int Col) const {
-    const std::string text = At(Row, Col);
-    return text.empty() ? 0.0 : std::stod(text);
-  }
-};
-using TBook = std::map<std::string, TSheetCells>;
 
 double AwayFromZero(double X) { return X > 0 ? std::ceil(X) : std::floor(X); }
 
@@ -73,32 +59,9 @@ class ClientDeskActsCatalogue : public ::testing::Test {
   }
   static void TearDownTestSuite() { fs::remove_all(Home); }
 
-  static void ReadSheets(const fs::path& Folder, TBook& Book) {
-    std::string files;
-    for (const auto& entry : fs::directory_iterator(Folder)) files += " '" + entry.path().string() + "'";
-    ReaderStatus += Run("/usr/bin/python3 '" + Reader + "'" + files);
-    std::istringstream in(Log());
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> parts;
-      std::stringstream fields(line);
-      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
-      if (parts.size() < 5) continue;
-      TSheetCells& sheet = Book[parts[1]];
-      const int row = std::stoi(parts[2]);
-      sheet.Cells[{row, std::stoi(parts[3])}] = parts[4];
-      sheet.LastRow = std::max(sheet.LastRow, row);
-    }
-  }
-  static int Run(const std::string& command) {
-    const std::string line = "ZK_HOME='" + Home.string() + "' " + command + " > '" +
-                             (Home / "console.log").string() + "' 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static std::string Log() {
-    std::ifstream in(Home / "console.log");
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static void ReadSheets(const fs::path& Folder, TBook& Book) { ReaderStatus += ReadWorkbooks(Home, Folder, Book); }
+  static int Run(const std::string& command) { return RunInHome(Home, command); }
+  static std::string Log() { return HomeLog(Home); }
 
   // The sheet whose title begins with Prefix.
   static const TSheetCells& SheetOf(const TBook& Book, const std::string& Prefix, const std::string& RunLog) {

@@ -1,0 +1,66 @@
+// Console runs in a home folder of their own, and the cells of the workbooks
+// they save as a reader that is not ours sees them (openpyxl through
+// xlsx_cells.py): what ClientDesk's end-to-end catalogues share.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TSheetCells {
+  std::map<std::pair<int, int>, std::string> Cells;
+  int LastRow = 0;
+  std::string At(int Row, int Col) const {
+    auto it = Cells.find({Row, Col});
+    return it == Cells.end() ? std::string() : it->second;
+  }
+  double Num(int Row, int Col) const {
+    const std::string text = At(Row, Col);
+    return text.empty() ? 0.0 : std::stod(text);
+  }
+};
+using TBook = std::map<std::string, TSheetCells>;
+
+// Runs a command with ZK_HOME set to Home, its output into Home/console.log;
+// the command's exit status.
+inline int RunInHome(const std::filesystem::path& Home, const std::string& Command) {
+  const std::string line =
+      "ZK_HOME='" + Home.string() + "' " + Command + " > '" + (Home / "console.log").string() + "' 2>&1";
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What the last command run in Home printed.
+inline std::string HomeLog(const std::filesystem::path& Home) {
+  std::ifstream in(Home / "console.log");
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Reads every workbook of Folder into Book, a sheet by its title; the
+// reader's exit status.
+inline int ReadWorkbooks(const std::filesystem::path& Home, const std::filesystem::path& Folder, TBook& Book) {
+  std::string files;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) files += " '" + entry.path().string() + "'";
+  const int status = RunInHome(Home, "/usr/bin/python3 '" ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py'" + files);
+  std::istringstream in(HomeLog(Home));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> parts;
+    std::stringstream fields(line);
+    for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
+    if (parts.size() < 5) continue;
+    TSheetCells& sheet = Book[parts[1]];
+    const int row = std::stoi(parts[2]);
+    sheet.Cells[{row, std::stoi(parts[3])}] = parts[4];
+    sheet.LastRow = std::max(sheet.LastRow, row);
+  }
+  return status;
+}
