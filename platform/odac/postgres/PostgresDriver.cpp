@@ -238,7 +238,6 @@ class TPgSession {
     Prepared.clear();
     PreparedUse.clear();
   }
-  size_t PreparedCount() const { return Prepared.size(); }
 
   TResultPtr Exec(const std::string& sql, const std::string& context, bool guard = true) {
     return Run(sql, {}, {}, {}, {}, context, guard);
