@@ -315,6 +315,7 @@ void TRepPosFrm_2::FormShow(TObject* Sender) {
   UpdateModeControls();
   UpdateGroupButtons();
   UpdateTopPanel();
+  CheckOutletsWithoutGroup();
 }
 
 void TRepPosFrm_2::FormDestroy(TObject* Sender) {

@@ -134,6 +134,8 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEdit *edDirector, *edMainAcc, *edFirmReviseName;
   // page 14: tariff history
   TCheckBox *chbIncTarif, *chkTrmService;
+  // page 16: service turnover by servicing schemes
+  TCheckBox *chbSchemaTRNDetail, *chkDivideOnCurrency, *chkPriceSeparate, *chkTermPrice, *chkOnlyAmount, *chkFPTotals;
   // page 17: locked issuers
   TRadioGroup* rgrEmitents;
   TEditPanel* edpnlEmitents;
@@ -271,6 +273,9 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void UpdateGroupButtons();
   void RefreshGroups();
   void RefreshGroupItems();
+  // The last step of showing: the warning about the outlets in no group of
+  // invoice splitting, when the centre's setting asks for it.
+  void CheckOutletsWithoutGroup();
 
   // The cancelled VAT of the current outlet's services (uRepPosFrm_2_Vat.cpp).
   TAction* acShowPosVat = nullptr;
@@ -317,6 +322,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewDailySalesReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewActReviseReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewTariffHistoryReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewSchemesCutReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewLockedEmitentsReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewTerminalTariffReport(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewDiscountReport(IEXLReportDMPtr& Interface);

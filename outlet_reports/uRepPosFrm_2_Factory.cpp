@@ -27,6 +27,7 @@
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
 #include "uEXLPOSTariffHistory.h"
+#include "uEXLPOSServiceTurnoverInSchemesCut.h"
 #include "uEXLTariffOfTerminal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -166,6 +167,7 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       break;
     case 11: module = NewTerminalTariffReport(result); break;
     case 16: module = NewTariffHistoryReport(result); break;
+    case 18: module = NewSchemesCutReport(result); break;
     case 17: module = NewActReviseReport(result); break;
     case 19: module = NewDailySalesReport(result); break;
     case 20: module = NewLockedEmitentsReport(result); break;
@@ -356,6 +358,17 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewTariffHistoryReport(IEXLReportDMPtr& Interf
   auto* m = NewModule<TdmEXLPOSTariffHistory>(this, Interface);
   m->IncTarif = chbIncTarif->Checked();
   m->TrmService = chkTrmService->Checked();
+  return m;
+}
+
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewSchemesCutReport(IEXLReportDMPtr& Interface) {
+  auto* m = NewModule<TdmPOSServiceTurnoverInSchemesCut>(this, Interface);
+  m->SchemaDetail = chbSchemaTRNDetail->Checked();
+  m->IsNeedCurr = chkDivideOnCurrency->Checked();
+  m->PriceSeparate = chkPriceSeparate->Checked();
+  m->TermPrice = chkTermPrice->Checked();
+  m->OnlyAmount = chkOnlyAmount->Checked();
+  m->FPTotals = chkFPTotals->Checked();
   return m;
 }
 

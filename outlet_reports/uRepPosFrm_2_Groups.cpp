@@ -234,3 +234,8 @@ void TRepPosFrm_2::actUseAlternMesExecute(TObject*) {
   outlets->Locate("ROWID_QUERY", Variant(place));
   outlets->EnableControls();
 }
+
+void TRepPosFrm_2::CheckOutletsWithoutGroup() {
+  if (opParamPack->VariableByName("CHECK_POS_NOT_IN_GROUP").AsInteger() == 1)
+    PickerLib::ShowTOWithoutGrSFListWarning(Session, Shema);
+}

@@ -386,6 +386,26 @@ void TRepPosFrm_2::CreateParamPages() {
   chkTrmService = pages[14].Check("chkTrmService",
                                   "Отображать только те услуги, которые сейчас закреплены за терминалами");
 
+  p = pages[16];
+  chbSchemaTRNDetail = p.Check("chbSchemaTRNDetail", "Детализация по схемам обслуживания");
+  chkDivideOnCurrency = p.Check("chkDivideOnCurrency", "Разделять по валюте обслуживания");
+  chkPriceSeparate = p.Check("chkPriceSeparate", "Разбивать по ценам");
+  chkTermPrice = p.Check("chkTermPrice", "По ценам терминала");
+  chkOnlyAmount = p.Check("chkOnlyAmount", "Только количество");
+  chkFPTotals = p.Check("chkFPTotals", "С выделением по ФЦ");
+  chkFPTotals->SetEnabled(false);
+  // A box that goes disabled is unchecked.
+  auto enableBox = [](TCheckBox* Box, bool Enabled) {
+    Box->SetEnabled(Enabled);
+    if (!Enabled) Box->SetChecked(false);
+  };
+  chbSchemaTRNDetail->OnClick = [this, enableBox](TObject*) { enableBox(chkFPTotals, chbSchemaTRNDetail->Checked()); };
+  chkPriceSeparate->OnClick = [this, enableBox](TObject*) { enableBox(chkOnlyAmount, !chkPriceSeparate->Checked()); };
+  chkOnlyAmount->OnClick = [this, enableBox](TObject*) {
+    enableBox(chkPriceSeparate, !chkOnlyAmount->Checked());
+    enableBox(chkTermPrice, !chkOnlyAmount->Checked());
+  };
+
   rgrEmitents = pages[17].Radio("rgrEmitents", "  Эмитенты  ", {"Все", "Выбрать"});
   edpnlEmitents = pages[17].Panel("edpnlEmitents");
   edpnlEmitents->SetEnabled(false);

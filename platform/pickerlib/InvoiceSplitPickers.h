@@ -16,4 +16,10 @@ namespace PickerLib {
 // branch and outlet number, named by the outlet. Kind must be 0.
 bool GetTOWithoutGrSFList(TOraSession* Session, const std::string& Schema, int Kind, TDBItemList& List);
 
+// Shows the same outlets as a warning ("ShowTOWithoutGrSFListWarning"):
+// whatever the operator answers only closes it. Nothing is shown when every
+// outlet is in such a group, or when there is no operator. Returns whether
+// the warning was shown.
+bool ShowTOWithoutGrSFListWarning(TOraSession* Session, const std::string& Schema);
+
 }  // namespace PickerLib

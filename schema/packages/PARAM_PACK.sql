@@ -257,3 +257,8 @@ VARIABLE PROXY_DOC_TEXT VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NA
 
 -- The issuer's phone for letters.
 VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
+
+-- 1: the outlet window warns on opening about the outlets that no group of
+-- invoice splitting holds (the setting CHECK_POS_NOT_IN_GROUP; off when absent).
+VARIABLE CHECK_POS_NOT_IN_GROUP INTEGER :=
+  COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'CHECK_POS_NOT_IN_GROUP'), 0);

@@ -1447,3 +1447,61 @@ BEGIN
              CASE WHEN :P_TERM_GROUPED = 1 THEN v.NUM_TERMINAL ELSE 0 END,
              CASE WHEN :P_SERV_GROUPED = 1 THEN v.ID_SERVICE ELSE 0 END, v.DATEOF, v.ID;
 END;
+
+-- Turnover by services by servicing schemes: per terminal, service and
+-- scheme type the quantity, the price (0 when it varied), what the clients
+-- paid (SUMPRICE) and the cost before the discount, at the outlet's prices
+-- with P_TERM_PRICE = 1. P_ISNEED_CURR = 1 splits by the outlet's currency,
+-- P_SCHEMA_DETAIL = 1 by scheme, P_PRICE_SEPARATE = 1 by price. A client
+-- and service without a contract scheme count under scheme 1. For a group
+-- (IS_GROUP = 1) the rows are the group's: issuer and branch 0, the group's
+-- number and name.
+PROCEDURE GET_SERVICE_TURN_SCHEMES_CUT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
+                                       P_POS_NAME IN VARCHAR2, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
+                                       PDATEOFEND IN DATE, P_SCHEMA_DETAIL IN NUMBER, P_ISNEED_CURR IN NUMBER,
+                                       P_PRICE_SEPARATE IN NUMBER, P_TERM_PRICE IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.TERMINAL, r.POS_NAME, r.ID_SERVICE, r.SERVICE,
+           r.SERV_UNIT_DIMENSION, ROUND(SUM(r.AMOUNT), 3) AS AMOUNT, r.SCHEME_TYPE, r.SCHEME_NAME, r.SCHEME_TYPE_ID,
+           r.ID_CURRENCY, r.CURRENCY, r.CUR_UNIT_DIMENSION, ROUND(SUM(r.SUMPRICE), 2) AS SUMPRICE,
+           CASE WHEN MIN(r.PRICE) = MAX(r.PRICE) THEN MIN(r.PRICE) ELSE 0 END AS PRICE,
+           ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, r.SCHEME_ID
+    FROM (SELECT CASE WHEN :IS_GROUP = 1 THEN 0 ELSE v.ID_EMITENT END AS ID_EMITENT,
+                 CASE WHEN :IS_GROUP = 1 THEN 0 ELSE p.ID_FILIALA END AS ID_FILIAL,
+                 CASE WHEN :IS_GROUP = 1 THEN CAST(:PID_POS AS INTEGER) ELSE v.ID_POS END AS ID_POS,
+                 v.NUM_TERMINAL AS TERMINAL,
+                 CASE WHEN :IS_GROUP = 1 THEN (SELECT g.NAME FROM POS_GROUP g WHERE g.ID = :PID_POS)
+                      ELSE p.NAME END AS POS_NAME,
+                 v.ID_SERVICE, s.NAME AS SERVICE, s.MEASUREMENT AS SERV_UNIT_DIMENSION, v.AMOUNT,
+                 st.NAME AS SCHEME_TYPE, st.ID AS SCHEME_TYPE_ID,
+                 CASE WHEN :P_SCHEMA_DETAIL = 1 THEN sc.NAME ELSE NULL END AS SCHEME_NAME,
+                 CASE WHEN :P_SCHEMA_DETAIL = 1 THEN sc.ID ELSE 0 END AS SCHEME_ID,
+                 CASE WHEN :P_ISNEED_CURR = 1 THEN cu.ID ELSE 0 END AS ID_CURRENCY,
+                 CASE WHEN :P_ISNEED_CURR = 1 THEN cu.NAME ELSE NULL END AS CURRENCY,
+                 CASE WHEN :P_ISNEED_CURR = 1 THEN cu.CODE ELSE NULL END AS CUR_UNIT_DIMENSION,
+                 v.AFTER_SUMPRICE AS SUMPRICE,
+                 CASE WHEN :P_TERM_PRICE = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                 CASE WHEN :P_TERM_PRICE = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
+                 CASE WHEN :P_PRICE_SEPARATE = 1
+                      THEN CASE WHEN :P_TERM_PRICE = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END
+                      ELSE 0 END AS PRICE_KEY
+          FROM V_SERVICING_TRN v
+          JOIN TRN t ON t.ID = v.ID
+          JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
+          JOIN SERVICE s ON s.ID = v.ID_SERVICE
+          JOIN CURRENCY cu ON cu.ID = t.ID_CURRENCY
+          LEFT JOIN CLIENT_SERVICING_SCHEME cs ON cs.ID_CLIENT = v.ID_CLIENT AND cs.ID_SERVICE = v.ID_SERVICE
+          JOIN SERVICING_SCHEME sc ON sc.ID = COALESCE(cs.ID_SCHEME, 1)
+          JOIN SERVICING_SCHEME_TYPE st ON st.ID = sc.ID_TYPE
+          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+            AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
+                 OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
+                                               WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
+                                                 AND gi.ID_POS = v.ID_POS)))) r
+    GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.TERMINAL, r.POS_NAME, r.ID_SERVICE, r.SERVICE,
+             r.SERV_UNIT_DIMENSION, r.ID_CURRENCY, r.CURRENCY, r.CUR_UNIT_DIMENSION, r.SCHEME_TYPE_ID, r.SCHEME_TYPE,
+             r.SCHEME_ID, r.SCHEME_NAME, r.PRICE_KEY
+    ORDER BY r.ID_EMITENT, r.ID_POS, r.TERMINAL, r.ID_SERVICE, r.ID_CURRENCY, r.SCHEME_TYPE_ID, r.SCHEME_ID,
+             r.PRICE_KEY;
+END;

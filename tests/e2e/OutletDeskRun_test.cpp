@@ -671,4 +671,70 @@ TEST_F(OutletDeskRun, ServicingsInAQuantityRangeAgreeWithTheDatabase) {
                               " DATEOF <= :E" + range)));
 }
 
+// Report 18 by scheme and currency: the report's total, and the subtotal
+// lines of the totals block (after the report's total) per service, per
+// scheme type and per currency, against SQL over the servicing schemes.
+TEST_F(OutletDeskRun, ServiceTurnoverBySchemesAndItsSubtotalsAgreeWithTheDatabase) {
+  fs::create_directories(Home / "schemes");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 18 --check all --period '" + Period +
+                "' --set chbSchemaTRNDetail=1 --set chkDivideOnCurrency=1 --set chkFPTotals=1 --mode save --folder '" +
+                (Home / "schemes").string() + "'"),
+            0)
+      << Text("console.log");
+  const TCells cells = Read(Saved(Home / "schemes", "Оборот_по_услугам_в_разрезе_схем_обслуживания"));
+  ASSERT_FALSE(cells.empty());
+  // Without prices the price and the block's level columns go: the caption
+  // is in E, the currency in F, the scheme type in G, the amount paid in K.
+  constexpr int Caption = 5, Currency = 6, Type = 7, Paid = 11;
+  const std::string period = " v.DATEOF >= :B AND v.DATEOF <= :E";
+  EXPECT_NEAR(SumWhere(cells, Caption, "Итого по отчету", Paid),
+              Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v WHERE" + period), 0.01);
+  int totalRow = 0;
+  for (const auto& [at, text] : cells)
+    if (at.second == Caption && text == "Итого по отчету") totalRow = at.first;
+  ASSERT_GT(totalRow, 0);
+  // The sum of the block's lines reading `label` in column `col`.
+  auto block = [&](int col, const std::string& label) {
+    double total = 0;
+    for (const auto& [at, text] : cells)
+      if (at.first > totalRow && at.second == col && text == label)
+        if (auto value = cells.find({at.first, Paid}); value != cells.end()) total += std::stod(value->second);
+    return total;
+  };
+  auto db = DBConnect("sqlite:" + Database);
+  int checked = 0;
+  auto services = db->OpenQuery("SELECT ID, NAME || ' (' || MEASUREMENT || ')' FROM SERVICE ORDER BY ID");
+  while (services->Next()) {
+    const double expected = Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN v WHERE"
+                                   " v.ID_SERVICE = :S AND" + period, {{"S", services->Value(0)}});
+    const std::string label = "Итого по " + services->Value(1).AsString();
+    EXPECT_NEAR(block(Caption, label), expected, 0.01) << label;
+    checked += expected != 0;
+  }
+  EXPECT_GT(checked, 1);
+  const std::string schemes = " FROM V_SERVICING_TRN v LEFT JOIN CLIENT_SERVICING_SCHEME cs ON cs.ID_CLIENT = v.ID_CLIENT"
+                              " AND cs.ID_SERVICE = v.ID_SERVICE JOIN SERVICING_SCHEME sc ON sc.ID = "
+                              "COALESCE(cs.ID_SCHEME, 1) WHERE";
+  auto types = db->OpenQuery("SELECT ID, NAME FROM SERVICING_SCHEME_TYPE ORDER BY ID");
+  checked = 0;
+  while (types->Next()) {
+    const double expected = Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0)" + schemes + " sc.ID_TYPE = :T AND" +
+                                   period, {{"T", types->Value(0)}});
+    const std::string label = "Итого по " + types->Value(1).AsString();
+    EXPECT_NEAR(block(Type, label), expected, 0.01) << label;
+    checked += expected != 0;
+  }
+  EXPECT_GT(checked, 1);
+  EXPECT_NEAR(block(Type, "Итого по ФЦ"),
+              Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0)" + schemes + " sc.ID IN (4, 7) AND" + period), 0.01);
+  EXPECT_NE(block(Type, "Итого по ФЦ"), 0);
+  auto currencies = db->OpenQuery("SELECT ID, NAME || ' (' || CODE || ')' FROM CURRENCY ORDER BY ID");
+  while (currencies->Next()) {
+    const double expected = Scalar("SELECT COALESCE(SUM(v.AFTER_SUMPRICE), 0) FROM V_SERVICING_TRN v JOIN TRN t ON "
+                                   "t.ID = v.ID WHERE t.ID_CURRENCY = :C AND" + period, {{"C", currencies->Value(0)}});
+    const std::string label = "Итого по " + currencies->Value(1).AsString();
+    EXPECT_NEAR(block(Currency, label), expected, 0.01) << label;
+  }
+}
+
 }  // namespace

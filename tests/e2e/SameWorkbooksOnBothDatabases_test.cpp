@@ -218,6 +218,12 @@ const char* const OutletServiceTrnOptions =
     " --check all --set chkServiceTotal=1 --set chkEmitentDetalizationSrv=1 --set chkGroupByPOS=0"
     " --set CheckBoxPriceTerm_3=1 --set chkShowPOSCurrency2=1 --set chkShowClnCrd=1 --set nedBegin=5 --set nedEnd=60";
 
+// Report 18 by scheme and currency, split by the terminal's prices, with the
+// fixed-price subtotals.
+const char* const OutletOD19SchemesOptions =
+    " --check all --set chbSchemaTRNDetail=1 --set chkFPTotals=1 --set chkDivideOnCurrency=1"
+    " --set chkPriceSeparate=1 --set chkTermPrice=1";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -347,6 +353,8 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 40, ClientTariffLetterOptions},
     {"OutletDesk", 25, OutletCardTrnOptions}, {"OutletDesk", 25, OutletCardTrnGroupOptions},
     {"OutletDesk", 29, OutletAgentForm2Options},
+    {"OutletDesk", 18, OutletOptions}, {"OutletDesk", 18, OutletOD19SchemesOptions},
+    {"OutletDesk", 18, OutletGroupsOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's

@@ -4,6 +4,7 @@
 // report list's drawing and the report factory.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "udmQuantitySalesAtPos.h"
 #include "uEXLPOSActRevise.h"
 #include "uEXLPOSTariffHistory.h"
+#include "uEXLPOSServiceTurnoverInSchemesCut.h"
+#include "InvoiceSplitPickers.h"
 #include "LangPack.h"
 #include "OutletPickers.h"
 #include "Pickers.h"
@@ -319,7 +322,7 @@ TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
     int Report;
     std::string ClassName;
   };
-  for (const TCase& c : {TCase{18, "TdmPOSServiceTurnoverInSchemesCut"}}) {
+  for (const TCase& c : std::initializer_list<TCase>{}) {
     const TStringList& lines = Window->Results().List(rrkNotCreated);
     const int before = lines.Count();
     EXPECT_EQ(Form(c.Report, Window->OraQuery1), nullptr) << c.Report;
@@ -741,3 +744,117 @@ TEST_F(RepPosWindowTest, TheAgentTurnoverTakesItsPercentAndOptionsOnTheGroupsOnl
 }
 
 }  // namespace
+
+namespace {
+
+// Report 18: the six boxes of its page go to the module; the page ties the
+// fixed-price total to the scheme detail and quantities only to prices.
+TEST_F(RepPosWindowTest, ServiceTurnoverBySchemesTakesItsPageOptionsAndRules) {
+  EXPECT_FALSE(Window->chkFPTotals->Enabled());
+  Window->chbSchemaTRNDetail->SetOperatorValue("1");
+  EXPECT_TRUE(Window->chkFPTotals->Enabled());
+  Window->chkFPTotals->SetOperatorValue("1");
+  Window->chkDivideOnCurrency->SetOperatorValue("1");
+  Window->chkTermPrice->SetOperatorValue("1");
+  Window->chkPriceSeparate->SetOperatorValue("1");
+  EXPECT_FALSE(Window->chkOnlyAmount->Enabled());
+  IEXLReportDMPtr report = Form(18, Window->OraQuery1);
+  auto* m = dynamic_cast<TdmPOSServiceTurnoverInSchemesCut*>(report.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->SchemaDetail && m->IsNeedCurr && m->PriceSeparate && m->TermPrice && m->FPTotals);
+  EXPECT_FALSE(m->OnlyAmount);
+  EXPECT_EQ(m->GetspProc()->ParamByName("P_TERM_PRICE")->AsInteger(), 1);
+  report.reset();
+  // Turning a rule's box off or on disables and unchecks what it governs.
+  Window->chbSchemaTRNDetail->SetOperatorValue("0");
+  EXPECT_FALSE(Window->chkFPTotals->Enabled());
+  EXPECT_FALSE(Window->chkFPTotals->Checked());
+  Window->chkPriceSeparate->SetOperatorValue("0");
+  EXPECT_TRUE(Window->chkOnlyAmount->Enabled());
+  Window->chkOnlyAmount->SetOperatorValue("1");
+  EXPECT_FALSE(Window->chkPriceSeparate->Enabled());
+  EXPECT_FALSE(Window->chkTermPrice->Enabled());
+  EXPECT_FALSE(Window->chkTermPrice->Checked());
+  report = Form(18, Window->OraQuery1);
+  m = dynamic_cast<TdmPOSServiceTurnoverInSchemesCut*>(report.get());
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->OnlyAmount);
+  EXPECT_FALSE(m->SchemaDetail || m->FPTotals || m->PriceSeparate || m->TermPrice);
+  EXPECT_TRUE(m->IsNeedCurr);
+  Window->chkOnlyAmount->SetOperatorValue("0");
+  EXPECT_TRUE(Window->chkPriceSeparate->Enabled());
+  EXPECT_TRUE(Window->chkTermPrice->Enabled());
+}
+
+// Showing the window warns of the outlets that no group of invoice
+// splitting holds when the centre's setting is 1, and not otherwise.
+TEST_F(RepPosWindowTest, ShowingWarnsOfTheOutletsInNoInvoiceSplittingGroupWhenTheSettingAsks) {
+  auto setting = [this](const char* Value) {
+    Session->Connection().ExecSQL("DELETE FROM SETTING WHERE NAME = 'CHECK_POS_NOT_IN_GROUP'");
+    if (Value)
+      Session->Connection().ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('CHECK_POS_NOT_IN_GROUP', :V)",
+                                    {{"V", std::string(Value)}});
+  };
+  // One splitting group less, so that its outlets are in none.
+  const int group = Count(*Session, "SELECT COALESCE(MIN(ID_GROUP), 0) FROM POS_GROUP_INFO WHERE USE_IN_EXP_INVOICE = 1");
+  ASSERT_GT(group, 0);
+  auto splitting = [this, group](int Use) {
+    Session->Connection().ExecSQL("UPDATE POS_GROUP_INFO SET USE_IN_EXP_INVOICE = :U WHERE ID_GROUP = :G",
+                                  {{"U", Use}, {"G", group}});
+  };
+  splitting(0);
+  // The shared database gets its group and setting back however the test ends.
+  struct TRestore {
+    std::function<void()> Undo;
+    ~TRestore() { Undo(); }
+  } restore{[&] {
+    setting(nullptr);
+    splitting(1);
+  }};
+  std::vector<std::string> expected;
+  {
+    TOraQuery query(nullptr);
+    query.SetSession(Session.get());
+    query.SetSQLText(
+        "SELECT p.ID_EMITENT, p.ID_POS FROM POS p LEFT JOIN (SELECT DISTINCT gi.ID_EMITENT, gi.ID_POS "
+        "FROM POS_GROUP_ITEM gi JOIN POS_GROUP_INFO i ON i.ID_GROUP = gi.ID_GROUP AND i.USE_IN_EXP_INVOICE = 1) g "
+        "ON g.ID_EMITENT = p.ID_EMITENT AND g.ID_POS = p.ID_POS WHERE g.ID_POS IS NULL ORDER BY p.ID_EMITENT, p.ID_POS");
+    query.Open();
+    for (; !query.Eof(); query.Next())
+      expected.push_back(query.Fields().Fields(0)->AsString() + "," + query.Fields().Fields(1)->AsString());
+  }
+  EXPECT_FALSE(expected.empty());
+  EXPECT_LT(int(expected.size()), Count(*Session, "SELECT COUNT(*) FROM POS"));
+  struct TCase {
+    const char* Value;
+    bool Warns;
+  };
+  for (const TCase& c : {TCase{"1", true}, TCase{"0", false}, TCase{nullptr, false}}) {
+    SCOPED_TRACE(c.Value ? c.Value : "no setting");
+    setting(c.Value);
+    PickerLib::TScriptedPickerDriver picker;
+    picker.Answers.push_back(std::vector<std::string>{});
+    PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
+    // The setting is read once per session: the window opens on a new one.
+    Window->Free();
+    Window = nullptr;
+    Host.reset();
+    Session = NewTestSession();
+    Host = std::make_unique<TFakeHost>(Session.get());
+    Open();
+    PickerLib::SetPickerDriver(former);
+    if (!c.Warns) {
+      EXPECT_TRUE(picker.Shown.empty());
+      continue;
+    }
+    ASSERT_EQ(picker.Shown.size(), 1u);
+    EXPECT_EQ(picker.Shown[0].Name, "ShowTOWithoutGrSFListWarning");
+    std::vector<std::string> keys;
+    for (const PickerLib::TPickerRow& row : picker.Shown[0].Rows) keys.push_back(row.Key);
+    EXPECT_EQ(keys, expected);
+  }
+  EXPECT_TRUE(Boxes.Shown.empty());
+}
+
+}  // namespace
+
