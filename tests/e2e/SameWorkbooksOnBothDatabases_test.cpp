@@ -218,6 +218,15 @@ const char* const OutletServiceTrnOptions =
     " --check all --set chkServiceTotal=1 --set chkEmitentDetalizationSrv=1 --set chkGroupByPOS=0"
     " --set CheckBoxPriceTerm_3=1 --set chkShowPOSCurrency2=1 --set chkShowClnCrd=1 --set nedBegin=5 --set nedEnd=60";
 
+// ClientDesk's card turnover with every footer: the purses' services, the
+// client's totals, the services summary, the holders' groups; then by purse
+// name with the outlet price, the addresses and the contract.
+const char* const CD16CardTurnoverOptions =
+    " --check all --set CB_CashSRVItog=1 --set chbServiceSummary=1 --set CB_ClientItog=1 --set chkGroupByHolder=1";
+const char* const CD16CardTurnoverSortedOptions =
+    " --check all --set CB_CashSort=1 --set chkShowPOSPrise=1 --set chbPOSADDRESS=1"
+    " --set chkEXLAmountCardBalanceCONTRACT=1 --set CheckBoxZeroDiscount=0";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -347,6 +356,7 @@ const TReportRow EveryReport[] = {
     {"ClientDesk", 40, ClientTariffLetterOptions},
     {"OutletDesk", 25, OutletCardTrnOptions}, {"OutletDesk", 25, OutletCardTrnGroupOptions},
     {"OutletDesk", 29, OutletAgentForm2Options},
+    {"ClientDesk", 1, CD16CardTurnoverOptions}, {"ClientDesk", 1, CD16CardTurnoverSortedOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
