@@ -690,7 +690,8 @@ void TEXLAmountCardBalance::MarkHidden(int Row) {
 }
 
 void TEXLAmountCardBalance::IdleCardCell(int, int, int Col, Variant& Value) {
-  if (DS->FieldByName("DATEOF")->IsNull() && Col >= ColF && Col <= ColP) Value = std::string();
+  // A card without transactions shows no transaction figures, to the last column.
+  if (DS->FieldByName("DATEOF")->IsNull() && Col >= ColF) Value = std::string();
 }
 
 std::string TEXLAmountCardBalance::OverflowNumber(int Field, const TServiceRecord& Record) const {
