@@ -229,6 +229,8 @@ TEST(AmountCardBalance, CaptionsOrderingsAndOperationGroups) {
 
 constexpr int Firm = 951;
 
+constexpr int ColB = 2;
+
 bool Blank(const TXLValue& Value) { return Value.IsEmpty() || (Value.IsString() && Value.String().empty()); }
 constexpr int Served = 95101, Idle = 95102, Unmoved = 95103;
 
@@ -464,6 +466,86 @@ TEST_F(AmountCardBalanceTest, PurseServicesAndTheServicesSummary) {
     if (sheet.Value(row, ColL).IsString() && sheet.Value(row, ColL).String() == two) summary = row;
   ASSERT_GT(summary, purse);
   EXPECT_DOUBLE_EQ(sheet.Value(summary, ColM).Number(), 30);
+}
+
+// Whatever the options shape, the sheet is built and the all-cards block of
+// the money purse keeps the client's servicings; amounts only take their
+// own sheet, where no column is deleted.
+TEST_F(AmountCardBalanceTest, EveryShapeKeepsTheMoneyBlock) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TEXLAmountCardBalance&)> Options;
+    const char* Sheet;
+  };
+  const std::vector<TCase> cases = {
+      {"amounts only", [](TEXLAmountCardBalance& r) { r.OnlyAmount = true; }, "CardBalance"},
+      {"amounts only with services",
+       [](TEXLAmountCardBalance& r) {
+         r.OnlyAmount = true;
+         r.PurseServiceTotals = true;
+         r.ServiceSummary = true;
+       },
+       "CardBalance"},
+      {"no transactions", [](TEXLAmountCardBalance& r) { r.ShowTransactions = false; }, "AmountCardBalance"},
+      {"by holders",
+       [](TEXLAmountCardBalance& r) {
+         r.GroupByHolder = true;
+         r.ClientTotals = true;
+       },
+       "AmountCardBalance"},
+      {"by purse name", [](TEXLAmountCardBalance& r) { r.SortByPurseName = true; }, "AmountCardBalance"},
+      {"holders' history, signers, contract, by name",
+       [](TEXLAmountCardBalance& r) {
+         r.UseHolderHistory = true;
+         r.ShowSigners = true;
+         r.ShowContract = true;
+         r.SortClientsByName = true;
+         r.ShowVirtCoupons = true;
+       },
+       "AmountCardBalance"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* m = Make(c.Options);
+    auto book = Saved(std::string("shape_") + std::to_string(&c - cases.data()));
+    const TWorksheet& sheet = book->Sheet(0);
+    EXPECT_EQ(sheet.Name(), c.Sheet);
+    int block = RowOf(sheet, ColF, MoneyName());
+    // With holders the holder block comes first: the client's is the last.
+    for (int next = block; next > 0; next = RowOf(sheet, ColF, MoneyName(), next + 1))
+      if (next < RowOf(sheet, ColB, "Остатки клиента:") || !m->ClientTotals) block = next;
+    ASSERT_GT(block, 0);
+    EXPECT_DOUBLE_EQ(sheet.Value(block + 3, ColG).Number(), 45 * 35);
+  }
+}
+
+// A page break after each client but the last: none for one client, one
+// for two.
+TEST_F(AmountCardBalanceTest, EveryClientButTheLastEndsAPage) {
+  const int other = BalanceDatabase()
+                        .Connect()
+                        ->Scalar("SELECT MIN(t.ID_CLIENT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                                 "WHERE c.WHO = 1 AND t.OPERATION = 1 AND t.ID_CLIENT <> 951 "
+                                 "AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                                 {{"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+                                  {"E", Variant(TDateTime(EncodeDate(2024, 3, 31)))}})
+                        .AsInteger();
+  ASSERT_GT(other, 0);
+  for (int clients : {1, 2}) {
+    SCOPED_TRACE(clients);
+    if (clients == 2) {
+      Grid->AppendRecord({Variant(other), Variant("Другая фирма"), Variant(""), Variant(""), Variant(""),
+                          Variant(""), Variant(1), Variant("+")});
+      Grid->First();
+    }
+    Make([](TEXLAmountCardBalance& r) {
+      r.ClientNewPage = true;
+      r.PurseServiceTotals = true;
+    });
+    auto book = Saved("pages" + std::to_string(clients));
+    TWorksheet& sheet = book->Sheet(0);
+    EXPECT_EQ(sheet.HPageBreaks().Count(), clients - 1);
+  }
 }
 
 }  // namespace
