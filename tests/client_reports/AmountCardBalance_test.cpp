@@ -548,4 +548,38 @@ TEST_F(AmountCardBalanceTest, EveryClientButTheLastEndsAPage) {
   }
 }
 
+// Without any discount in the data and without zero discounts shown, the
+// sum and discount columns are hidden and the price and cost captions
+// named; a discount anywhere, or zero discounts shown, keeps them.
+TEST_F(AmountCardBalanceTest, DiscountColumnsHideWithoutDiscounts) {
+  struct TCase {
+    int Month;  // December 2023: only the idle card's top-up; else the first quarter of 2024
+    bool ShowZero, Hidden;
+  };
+  for (const TCase& c : {TCase{12, false, true}, TCase{12, true, false}, TCase{3, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.Month) + " " + std::to_string(c.ShowZero));
+    auto* m = TEXLBaseMGComReportDM::CreateEx<TEXLAmountCardBalance>(nullptr, &Session, "ZK", Grid.get());
+    Report = m->GetInterface();
+    m->Who = 1;
+    m->CardsWithoutTrn = true;
+    m->ShowZeroDiscount = c.ShowZero;
+    Report->SetTitle("Оборот по картам");
+    if (c.Month == 12)
+      Report->SetPeriod(EncodeDate(2023, 12, 1), EncodeDate(2023, 12, 31).Value + 86399.0 / 86400);
+    else
+      Report->SetPeriod(EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31).Value + 86399.0 / 86400);
+    Report->Prepare();
+    EXPECT_EQ(m->HasDiscount, c.Month != 12);
+    auto book = Saved("discounts" + std::to_string(c.Month) + std::to_string(c.ShowZero));
+    TWorksheet& sheet = book->Sheet(0);
+    // After the deletions: N price, O sum, P discount, Q to pay.
+    EXPECT_EQ(sheet.Value(7, 14).String(), "Цена");
+    EXPECT_EQ(sheet.Value(7, 15).String(), c.Hidden ? "Стоимость" : "Сумма");
+    EXPECT_EQ(sheet.Range("O1").EntireColumn().Hidden(), c.Hidden);
+    EXPECT_EQ(sheet.Range("P1").EntireColumn().Hidden(), c.Hidden);
+    EXPECT_FALSE(sheet.Range("Q1").EntireColumn().Hidden());
+    EXPECT_FALSE(sheet.Range("N1").EntireColumn().Hidden());
+  }
+}
+
 }  // namespace
