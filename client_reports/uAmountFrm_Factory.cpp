@@ -18,6 +18,7 @@
 #include "SysUtils.h"
 #include "uAmountFrm.h"
 #include "uEXLAmountCardActivity.h"
+#include "uEXLAmountCardBalance.h"
 #include "EXLAccountRep.h"
 #include "uEXLAmountClientBalance.h"
 #include "uEXLAmountClientBalance2.h"
@@ -700,6 +701,40 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
       break;
     }
     case 14: module = NewModule<TEXLCardEPFP>(this, result); break;
+    case 1: {
+      auto* m = NewModule<TEXLAmountCardBalance>(this, result);
+      m->ByCards = ByCards();
+      m->CardList = SelectedCards();
+      m->ShowTransactions = ShowTransactions();
+      m->ClientTotals = ClientTotals();
+      m->CardsWithoutTrn = CardsNotTrn();
+      m->IsProcessing = Radio("RG_TypeTrnDate")->ItemIndex() == 1 ? 1 : 0;
+      m->ClientNewPage = ClientNewPage();
+      m->PurseServiceTotals = Check("CB_CashSRVItog")->Checked();
+      m->ServiceSummary = Check("chbServiceSummary")->Checked();
+      m->OnlyAmount = Check("CheckBoxOnlyAmount")->Checked();
+      m->ShowZeroDiscount = Check("CheckBoxZeroDiscount")->Checked();
+      m->SortByPurseName = Check("CB_CashSort")->Checked();
+      m->ShowPOSAddress = Check("chbPOSADDRESS")->Checked();
+      m->SeparateFixPrice = Check("chkSeparateFixPrice")->Checked();
+      m->ShowContract = Check("chkEXLAmountCardBalanceCONTRACT")->Checked();
+      m->UseHolderHistory = Check("chkUseHistoryHolder")->Checked();
+      m->UseIBSTrn = Check("chkUseIBSTrn")->Checked();
+      m->TypePOS = std::max(0, Radio("rgTypePOS")->ItemIndex());
+      m->GroupByHolder = Check("chkGroupByHolder")->Checked();
+      m->SortClientsByName = Radio("rgAmountCardBalanceClientSort")->ItemIndex() == 1;
+      m->CalcLSKDiscont = Check("chkCalcLSKDiscont")->Checked();
+      m->ShowPOSPrice = Check("chkShowPOSPrise")->Checked();
+      m->ShowPercentComp = Check("chkShowPercentComp")->Checked();
+      m->ShowSigners = Check("chkShowSigners")->Checked();
+      m->ShowZeroBalances = !Check("chkHideNullsBalance")->Checked();
+      TRadioGroup* online = Radio("rgOnlineTrnType3");
+      m->OnlineTrnType = online->Visible() ? online->ItemIndex() : -1;
+      TCheckBox* coupons = Check("chkShowVirtCoupons");
+      m->ShowVirtCoupons = coupons->Visible() && coupons->Checked();
+      module = m;
+      break;
+    }
     case 35: {
       auto* m = NewModule<TfrmEXLAmountActReport>(this, result);
       const int services = Radio("RadioGroupSERVICE")->ItemIndex();

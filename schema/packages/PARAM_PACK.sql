@@ -22,14 +22,15 @@ VARIABLE MANAGER VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJ
 VARIABLE MAINBUH VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJNOSTI = 'Главный бухгалтер');
 
 -- The issuer record of the report headers, with its chief accountant, its
--- city (the setting EMITENT_CITY) and the client number of its own firm (the
--- setting ID_FIRMY; 0 for none).
+-- city (the setting EMITENT_CITY), the client number of its own firm (the
+-- setting ID_FIRMY; 0 for none) and its head with the head's job title.
 FUNCTION INF_EMITENT RETURN CURSOR
 BEGIN
   RETURN SELECT e.ID AS EMITENT, e.FIRM_NAME, e.SHORT_NAME, e.ADDRESS, e.INN, e.KPP, e.BIC,
                 e.SETTL_ACCOUNT, e.PHONE, e.E_MAIL, :MARK AS MARK,
                 :MAINBUH AS mainbuh, COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS city,
-                COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'ID_FIRMY'), 0) AS id_firmy
+                COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'ID_FIRMY'), 0) AS id_firmy,
+                :MGR_JOBTITLE AS mgr_jobtitle, COALESCE(:MANAGER, '') AS manager
          FROM EMITENT e
          WHERE e.ID = :EMITENT;
 END;

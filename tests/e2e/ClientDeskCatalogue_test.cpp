@@ -1115,4 +1115,53 @@ TEST_F(ClientDeskCardOperations, FixedPricePursesHoldWhatTheirMovementsLeft) {
   for (const auto& [id, litres] : held) EXPECT_NEAR(shown[id], litres, 0.0005) << id;
 }
 
+// Report 1: each client's servicings on its cards' money purses within the
+// period (the all-cards block of the money purse, its third figure) are the
+// client's servicing turnover as GeneralDesk reads it (V_SERVICING_TRN, in
+// the issuer's display sign), and the services summary adds up every
+// servicing of the report.
+TEST_F(ClientDeskCardOperations, CardTurnoverAgreesWithTheServicingTurnover) {
+  const fs::path folder = Home / "cardturnover";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 1 --check all"
+                " --period '01.01.2024 00:00:00;31.03.2024 23:59:59' --set CB_CashSRVItog=1"
+                " --set chbServiceSummary=1 --set CB_ClientItog=1 --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Log();
+  const std::string log = Log();
+  ASSERT_EQ(ReadSheets(folder), 0) << log;
+  const TSheetCells& s = Sheet("AmountCardBalance");
+  auto db = DBConnect("sqlite:" + Database);
+  const std::string money = db->Scalar("SELECT NAME FROM SERVICE WHERE ID = 1").AsString();
+  const double sign = db->Scalar("SELECT CASE WHEN MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT "
+                                 "WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)").AsDouble();
+  const auto served = ByClient("SELECT ID_CLIENT, SUM(AFTER_SUMPRICE) FROM V_SERVICING_TRN WHERE WHO = 1 "
+                               "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  ASSERT_FALSE(served.empty());
+  std::map<int, double> shown;
+  int client = -1;
+  double all = 0;
+  for (int row = 8; row <= s.LastRow; ++row) {
+    if (int id = ClientOf(s.At(row, 2)); id >= 0) client = id;
+    if (client < 0 || shown.count(client) || s.At(row, 6) != money) continue;
+    shown[client] = s.Num(row + 3, 7);
+  }
+  for (const auto& [id, cost] : served) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(shown.count(id));
+    EXPECT_NEAR(shown.at(id), sign * cost, 0.01);
+    all += sign * cost;
+  }
+  // The summary's services add up to every servicing of the report.
+  int caption = 0;
+  for (int row = 8; row <= s.LastRow; ++row)
+    if (s.At(row, 2) == "Итого по услугам:") caption = row;
+  ASSERT_GT(caption, 0);
+  double summary = 0;
+  for (int row = caption + 1; !s.At(row, 12).empty(); ++row) summary += s.Num(row, 17);
+  EXPECT_NEAR(summary, all, 0.05);
+  // The purse numbers of column A are cleared.
+  for (const auto& [cell, text] : s.Cells) EXPECT_GT(cell.second, 1) << text;
+}
+
 }  // namespace

@@ -224,6 +224,15 @@ const char* const OutletOD19SchemesOptions =
     " --check all --set chbSchemaTRNDetail=1 --set chkFPTotals=1 --set chkDivideOnCurrency=1"
     " --set chkPriceSeparate=1 --set chkTermPrice=1";
 
+// ClientDesk's card turnover with every footer: the purses' services, the
+// client's totals, the services summary, the holders' groups; then by purse
+// name with the outlet price, the addresses and the contract.
+const char* const CD16CardTurnoverOptions =
+    " --check all --set CB_CashSRVItog=1 --set chbServiceSummary=1 --set CB_ClientItog=1 --set chkGroupByHolder=1";
+const char* const CD16CardTurnoverSortedOptions =
+    " --check all --set CB_CashSort=1 --set chkShowPOSPrise=1 --set chbPOSADDRESS=1"
+    " --set chkEXLAmountCardBalanceCONTRACT=1 --set CheckBoxZeroDiscount=0";
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -355,6 +364,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 29, OutletAgentForm2Options},
     {"OutletDesk", 18, OutletOptions}, {"OutletDesk", 18, OutletOD19SchemesOptions},
     {"OutletDesk", 18, OutletGroupsOptions},
+    {"ClientDesk", 1, CD16CardTurnoverOptions}, {"ClientDesk", 1, CD16CardTurnoverSortedOptions},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
