@@ -46,6 +46,7 @@ TdmAgent4::TdmAgent4(TComponent* AOwner, TOraSession* ASession, const std::strin
   exlrptMain->OnSetCellValue = [this](TEXLReportBand*, int, int OutputRow, int Col, Variant& Value) {
     SetCellValue(OutputRow, Col, Value);
   };
+  Signature.Create(this);
   Statement = new TAgentStatement(this, ASession, ASchema, TStatementForm::Form4);
 }
 
@@ -79,10 +80,7 @@ void TdmAgent4::DSCalcFields(TDataSet* DataSet) {
   DataSet->FieldByName("SUMNDS")->SetAsFloat(rate == -100 ? 0 : sales / (rate + 100) * rate);
 }
 
-std::string TdmAgent4::GroupText(const char* Field) const {
-  TField* field = oqPosGroup->FindField(Field);
-  return field && oqPosGroup->Active() && !oqPosGroup->IsEmpty() ? field->AsString() : std::string();
-}
+std::string TdmAgent4::GroupText(const char* Field) const { return Signature.Text(oqPosGroup, Field); }
 
 std::string TdmAgent4::IssuerText(const char* Field) const {
   if (!ospINF_EMITENT->Active() || ospINF_EMITENT->IsEmpty()) return {};
@@ -107,6 +105,7 @@ std::string TdmAgent4::GetPrincipalSignatory() {
 
 void TdmAgent4::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {
   TBaseAgent_EXL_Rep::OpenGroupData(Query, Item);
+  Signature.Open(oqPosGroup);
   FOutlet = Query->IsEmpty() ? std::string() : Query->FieldByName("POS_NAME")->AsString();
   FGroup = Item->Keys[0].AsInteger();
   FCurrency = Query->IsEmpty() ? 0 : Query->FieldByName("CURRENCY_CODE")->AsFloat();

@@ -76,6 +76,7 @@ class TdmAgent4 : public TBaseAgent_EXL_Rep {
   TOraStoredProc* spServiceBalance;
   TEXLReport* exlrptMain;
   TAgentStatement* Statement;
+  TPrincipalSignature Signature;
 
  protected:
   void CountItem(TDBItem* Item) override;

@@ -58,6 +58,7 @@ TdmAgent5::TdmAgent5(TComponent* AOwner, TOraSession* ASession, const std::strin
     if (Band && Band->BandType() == xlrbtSummary && TemplateRow == ServiceTableRow && Col >= 6 && Col <= 11)
       Value = XLValueToVariant(EXLReport->TemplateSheet().Value(TemplateRow, Col));
   };
+  Signature.Create(this);
   Statement = new TAgentStatement(this, ASession, ASchema, TStatementForm::Form5);
 }
 
@@ -75,10 +76,7 @@ void TdmAgent5::AfterCreate() {
   };
 }
 
-std::string TdmAgent5::GroupText(const char* Field) const {
-  TField* field = oqPosGroup->FindField(Field);
-  return field && oqPosGroup->Active() && !oqPosGroup->IsEmpty() ? field->AsString() : std::string();
-}
+std::string TdmAgent5::GroupText(const char* Field) const { return Signature.Text(oqPosGroup, Field); }
 
 std::string TdmAgent5::IssuerText(const char* Field) const {
   if (!ospINF_EMITENT->Active() || ospINF_EMITENT->IsEmpty()) return {};
@@ -116,6 +114,7 @@ std::string TdmAgent5::GetPrincipalSignatory() {
 // The VAT of the group's sales is the rate of its first row's service.
 void TdmAgent5::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {
   TBaseAgent_EXL_Rep::OpenGroupData(Query, Item);
+  Signature.Open(oqPosGroup);
   if (!Query->IsEmpty()) MainServiceVAT = GetServiceVAT(Query->FieldByName("ID_SERVICE")->AsInteger());
   GroupPercent = Item->Keys[3].AsDouble();
 }

@@ -42,6 +42,7 @@ class TdmAgent5 : public TBaseAgent_EXL_Rep {
   TEXLReport* exlrptMain;
   TClientDataSet* ServiceDS;
   TAgentStatement* Statement;
+  TPrincipalSignature Signature;
 
  protected:
   void ProcessRow(TDataSet* Output, TDBItem* Item) override;

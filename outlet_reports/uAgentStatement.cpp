@@ -50,6 +50,28 @@ std::string StatementFileNameOf(const std::string& ReportFileName) {
   return ReportFileName.substr(0, ReportFileName.size() - ext.size()) + StatementFileSuffix + ext;
 }
 
+void TPrincipalSignature::Create(TComponent* AOwner) {
+  Query = new TOraQuery(AOwner);
+  Query->SetName("oqPrincipalSignature");
+  Query->SetSQLText("SELECT * FROM &shema.CLIENT_SIGNATURE WHERE ID_CLIENT = :p_client_id AND WHO = 1");
+}
+
+void TPrincipalSignature::Open(TOraQuery* Group) {
+  if (!Query) return;
+  Query->Close();
+  TField* firm = Group->Active() && !Group->IsEmpty() ? Group->FindField("ID_FIRM") : nullptr;
+  Query->ParamByName("p_client_id")->SetAsFloat(firm ? firm->AsInteger() : 0);
+  Query->Open();
+}
+
+std::string TPrincipalSignature::Text(TOraQuery* Group, const char* Field) const {
+  for (TOraQuery* source : {Group, Query}) {
+    if (!source || !source->Active() || source->IsEmpty()) continue;
+    if (TField* field = source->FindField(Field)) return field->AsString();
+  }
+  return {};
+}
+
 namespace {
 
 void Add(TDataSet* DataSet, const std::string& Name, TFieldType Type, int Size = 0) {

@@ -48,6 +48,18 @@ std::vector<TStatementRecord> StatementRecords(const std::vector<TStatementRow>&
 // suffix before it ("a/b.xlsx" -> "a/b_АктТ1.xlsx"); empty for an empty name.
 std::string StatementFileNameOf(const std::string& ReportFileName);
 
+// The principal's signatories of an outlet group: the group's row when it
+// carries them, else the signature record of the group's firm.
+class TPrincipalSignature {
+ public:
+  // Its query, owned (and bound) by the module.
+  void Create(TComponent* AOwner);
+  // The signature record of the firm of the group's row (open).
+  void Open(TOraQuery* Group);
+  std::string Text(TOraQuery* Group, const char* Field) const;
+  TOraQuery* Query = nullptr;
+};
+
 // The statement's components of a module: its data set, its report, the
 // customer's queries and the bank details.
 class TAgentStatement : public TComponent {
