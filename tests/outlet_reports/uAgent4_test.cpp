@@ -231,10 +231,32 @@ TEST_F(AgentForm4Test, SectionFeesAreSalesLessBaseSumsAndTheStatementTakesThem) 
 // Without the option no statement is made; the summary tables under the
 // sections add up to the sections' sales.
 TEST_F(AgentForm4Test, WithoutTheOptionOnlyTheReportIsSaved) {
-  Make<TdmAgent4>(0, false);
+  auto* m = Make<TdmAgent4>(0, false);
+  std::map<std::pair<int, double>, double> sales, base;
+  for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+    const std::pair<int, double> key{m->DS->FieldByName("ID")->AsInteger(), m->DS->FieldByName("CURRENCY_CODE")->AsFloat()};
+    sales[key] += m->DS->FieldByName("SUMPRICE")->AsFloat();
+    base[key] += m->DS->FieldByName("basic_sumprice")->AsFloat();
+  }
   const std::string file = TestHostFolder() + "/plain.xlsx";
   ASSERT_TRUE(FReport->SaveToFile(file));
   EXPECT_FALSE(fs::exists(TestHostFolder() + "/plain_АктТ1.xlsx"));
+  // The "Итого" row of every section's table holds the section's sales (G)
+  // and base sums (H), with a line per service above it.
+  const auto cells = Cells(file);
+  std::vector<std::pair<double, double>> tables;
+  for (const auto& [at, text] : cells)
+    if (at.second == 3 && text == "Итого") {
+      tables.push_back({OutletReportTest::Number(cells.at({at.first, 7})), OutletReportTest::Number(cells.at({at.first, 8}))});
+      EXPECT_NE(cells.count({at.first - 1, 4}), 0u) << at.first;
+    }
+  ASSERT_EQ(tables.size(), sales.size());
+  size_t k = 0;
+  for (const auto& [key, value] : sales) {
+    EXPECT_NEAR(tables[k].first, value, 0.005) << key.first;
+    EXPECT_NEAR(tables[k].second, base.at(key), 0.005) << key.first;
+    ++k;
+  }
 }
 
 // Form 5 numbers its records across the groups, fills the services' table
