@@ -317,6 +317,7 @@ void TdmAgent4::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int
   context.StatementDate = StatementDate;
   context.AgentDate = AgentDate;
   context.SellerSignatory = GetSellerSignatory();
+  context.SellerClientId = StrToIntDef(IssuerText("ID_FIRMY"), 0);
   context.Extra = {{"job_principal_rp", "!!!Работа в р.п.!!!"},
                    {"mng_principal", GetPrincipalSignatory()},
                    {"dgv_principal", GroupText("HEAD_MANAGER_DOC")},

@@ -236,6 +236,7 @@ void TdmAgent5::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int
   context.StatementDate = StatementDate;
   context.AgentDate = AgentDate;
   context.SellerSignatory = GetSellerSignatory();
+  context.SellerClientId = StrToIntDef(IssuerText("ID_FIRMY"), 0);
   context.Extra = {{"MNG_PRINCIPAL", GetPrincipalSignatory()}};
   const std::string name = StatementFileName.empty() ? std::string()
                            : !FileName.empty()      ? StatementFileNameOf(FileName)

@@ -210,13 +210,13 @@ void TAgentStatement::Build(const std::string& TemplateFile, const TContext& Con
   SetField("MANAGER_RP", Context.SellerSignatory);
   SetField("MNG_JOB", issuer("MGR_JOBTITLE"));
   for (const auto& [name, value] : Context.Extra) SetField(name, value);
-  // The seller's bank details, looked up for the last customer: cleared
-  // when there are none, never stale.
+  // The seller's bank details: the issuer's own firm's (not the last
+  // customer's), cleared when there are none, never stale.
   for (const char* name : {"SSettlementAccount", "SCorrespondentAccount", "SBankName", "SBankTown", "SBIK"})
     SetField(name, "");
   spGetClientBankInfo->Close();
   if (spGetClientBankInfo->Params().Count() == 0) spGetClientBankInfo->PrepareSQL();
-  spGetClientBankInfo->ParamByName("P_ID_CLIENT")->SetAsFloat(StatementClientId);
+  spGetClientBankInfo->ParamByName("P_ID_CLIENT")->SetAsFloat(Context.SellerClientId);
   if (Form == TStatementForm::Form4)
     spGetClientBankInfo->ParamByName("P_WHO")->SetAsFloat(1);
   else

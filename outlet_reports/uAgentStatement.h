@@ -77,10 +77,12 @@ class TAgentStatement : public TComponent {
     std::function<std::string(const char*)> Issuer;
     TDateTime BeginDate, EndDate, StatementDate, AgentDate;
     std::string SellerSignatory;
+    int SellerClientId = 0;  // the issuer's own firm among the clients (0: none)
     std::vector<std::pair<std::string, std::string>> Extra;
   };
   // Builds the statement from the template workbook: saved under FileName
-  // (and not shown) when there is one, else shown.
+  // (and not shown) when there is one, else shown. The seller's bank
+  // details are those of the issuer's own firm, cleared when it has none.
   void Build(const std::string& TemplateFile, const TContext& Context, const std::string& FileName);
 
   TStatementForm Form;

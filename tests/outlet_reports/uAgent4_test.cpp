@@ -228,6 +228,38 @@ TEST_F(AgentForm4Test, SectionFeesAreSalesLessBaseSumsAndTheStatementTakesThem) 
   }
 }
 
+// The seller's bank line of the statement is the issuer's own firm's, not
+// the last customer's: empty while the centre names no firm of its own, its
+// firm's account once it does.
+TEST_F(AgentForm4Test, TheSellersBankIsTheIssuersOwnFirmsNotTheCustomers) {
+  auto bankLines = [this](const std::string& name) {
+    Make<TdmAgent4>(5, true);
+    EXPECT_TRUE(FReport->SaveToFile(TestHostFolder() + "/" + name + ".xlsx"));
+    std::vector<std::string> lines;
+    for (const auto& [at, text] : Cells(TestHostFolder() + "/" + name + "_АктТ1.xlsx"))
+      if (at.second == 2 && text.rfind("р/с ", 0) == 0) lines.push_back(text);
+    return lines;
+  };
+  std::vector<std::string> customers;
+  auto accounts = FDb->OpenQuery("SELECT b.SETT_ACC FROM CLIENT_BANK b JOIN V_POSGROUP g ON g.ID_FIRM = b.ID_CLIENT");
+  while (accounts->Next()) customers.push_back(accounts->Value(0).AsString());
+  ASSERT_FALSE(customers.empty());
+  const auto before = bankLines("nofirm");
+  ASSERT_FALSE(before.empty());
+  for (const std::string& line : before) {
+    EXPECT_EQ(line.rfind("р/с  в ", 0), 0u) << line;
+    for (const std::string& account : customers) EXPECT_EQ(line.find(account), std::string::npos) << line;
+  }
+  const int own = FDb->Scalar("SELECT MAX(ID_CLIENT) FROM CLIENT_BANK").AsInteger();
+  const std::string account =
+      FDb->Scalar("SELECT SETT_ACC FROM CLIENT_BANK WHERE ID_CLIENT = :C", {{"C", double(own)}}).AsString();
+  FDb->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('ID_FIRMY', :V)", {{"V", std::to_string(own)}});
+  const auto after = bankLines("ownfirm");
+  FDb->ExecSQL("DELETE FROM SETTING WHERE NAME = 'ID_FIRMY'");
+  ASSERT_EQ(after.size(), before.size());
+  for (const std::string& line : after) EXPECT_EQ(line.rfind("р/с " + account + " в ", 0), 0u) << line;
+}
+
 // Without the option no statement is made; the summary tables under the
 // sections add up to the sections' sales.
 TEST_F(AgentForm4Test, WithoutTheOptionOnlyTheReportIsSaved) {
