@@ -374,4 +374,14 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TEXLBasePOSZKRepDM* NewAgentForm2Report(IEXLReportDMPtr& Interface);
   std::unique_ptr<TDBItemList> FAgentServices = std::make_unique<TDBItemList>();
   std::unique_ptr<TDBItemList> FAgentClients = std::make_unique<TDBItemList>();
+  // Reports 30 and 31 (uRepPosFrm_2_Agent45.cpp): the statement-of-contract
+  // option of the agent page and their modules.
+  TPanel* pnlAgentRep5Params = nullptr;
+  TCheckBox* chkGenerateStatementOfContract = nullptr;
+  void CreateAgentStatementControls();
+  void ConfigureAgentStatementControls(int Index);
+  template <class T>
+  T* NewAgentStatementModule(IEXLReportDMPtr& Interface, int Index);
+  TEXLBasePOSZKRepDM* NewAgentForm4Report(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewAgentForm5Report(IEXLReportDMPtr& Interface);
 };

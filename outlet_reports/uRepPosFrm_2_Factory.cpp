@@ -250,6 +250,14 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       module = NewAgentForm2Report(result);
       if (!module) return nullptr;
       break;
+    case 30:
+      module = NewAgentForm4Report(result);
+      if (!module) return nullptr;
+      break;
+    case 31:
+      module = NewAgentForm5Report(result);
+      if (!module) return nullptr;
+      break;
     case 5: module = NewServiceTrnReport(result); break;
     default: break;
   }

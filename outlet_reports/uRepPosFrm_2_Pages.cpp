@@ -481,6 +481,7 @@ void TRepPosFrm_2::CreateParamPages() {
   CreateServicingPages();
   CreateCardTrnPage();
   CreateAgentPage();
+  CreateAgentStatementControls();
   CreateServiceTrnPage();
 }
 
@@ -510,4 +511,5 @@ void TRepPosFrm_2::SetParamPage(int Index) {
     rgrpWichSales->Top = 130;
   }
   SetPeriodVisible(page != 11 && page != 17);
+  if (page == 29) ConfigureAgentStatementControls(Index);
 }

@@ -259,7 +259,15 @@ VARIABLE PROXY_DOC_TEXT VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NA
 -- The issuer's phone for letters.
 VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
 
--- 1: the outlet window warns on opening about the outlets that no group of
--- invoice splitting holds (the setting CHECK_POS_NOT_IN_GROUP; off when absent).
-VARIABLE CHECK_POS_NOT_IN_GROUP INTEGER :=
-  COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'CHECK_POS_NOT_IN_GROUP'), 0);
+-- A client's bank details for documents, one row: IS_BANK 1 when the client
+-- has them (CLIENT_BANK), else 0 with empty texts. The bank's city and BIK
+-- are not kept (empty). P_WHO null takes the client of any kind.
+FUNCTION GET_CLIENT_BANK_INFO(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT CASE WHEN b.ID_CLIENT IS NULL THEN 0 ELSE 1 END AS IS_BANK, COALESCE(b.BANK_NAME, '') AS bank_name,
+                '' AS BANK_CITY, '' AS bank_bik, COALESCE(b.CORR_ACC, '') AS bank_corresp,
+                COALESCE(b.SETT_ACC, '') AS account
+         FROM CLIENT c
+         LEFT JOIN CLIENT_BANK b ON b.ID_CLIENT = c.ID
+         WHERE c.ID = :P_ID_CLIENT AND COALESCE(:P_WHO, c.WHO) = c.WHO;
+END;

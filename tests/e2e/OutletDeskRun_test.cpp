@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -735,6 +736,140 @@ TEST_F(OutletDeskRun, ServiceTurnoverBySchemesAndItsSubtotalsAgreeWithTheDatabas
     const std::string label = "Итого по " + currencies->Value(1).AsString();
     EXPECT_NEAR(block(Currency, label), expected, 0.01) << label;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Kopecks as the agent documents round them: a half to the even neighbour.
+double Kopecks(double x) { return std::nearbyint(x / 0.01) * 0.01; }
+
+// Every saved workbook under a folder whose name ends with the text.
+std::vector<std::string> SavedUnder(const fs::path& folder, const std::string& ending) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().filename().string().ends_with(ending)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Report 30 on the outlet-group page at 5 percent with the statement of
+// contract: every section's fee is its sales less its base sums (the sums
+// before the discount less 5 percent, each rounded), its VAT within half a
+// kopeck an outlet of the VAT in that fee, and the statement saved beside
+// the report repeats the fees section by section (the last one absolute).
+// Without the option there is no statement.
+TEST_F(OutletDeskRun, AgentForm4FeesAndItsStatementAgreeWithTheGroupsSales) {
+  const fs::path folder = Home / "agent4";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 30 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set nedEditPercent=5 --set chkGenerateStatementOfContract=1 "
+                "--period '" + Period + "' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  const auto reports = SavedUnder(folder, "Отчет_агента_(форма_4).xlsx");
+  const auto statements = SavedUnder(folder, "Отчет_агента_(форма_4)_АктТ1.xlsx");
+  ASSERT_EQ(reports.size(), 1u) << Text("console.log");
+  ASSERT_EQ(statements.size(), 1u) << Text("console.log");
+  const TCells cells = Read(reports[0]);
+  const double rate = Scalar("SELECT COALESCE(MAX(RATE), 0) FROM SERVICE_VAT WHERE ID_SERVICE = "
+                             "(SELECT MIN(ID) FROM SERVICE WHERE IS_MONEY = 1)");
+  double sections = 0;
+  std::vector<double> fees;
+  double sales = 0, base = 0;
+  int outlets = 0;
+  for (const auto& [at, text] : cells) {
+    if (at.second == 2 && text.rfind("Итого по ТО ", 0) == 0) ++outlets;
+    if (at.second == 2 && text.rfind("Итого по группе ТО ", 0) == 0) {
+      sales = std::stod(cells.at({at.first, 7}));
+      base = std::stod(cells.at({at.first, 8}));
+      sections += sales;
+    }
+    if (at.second == 2 && text == "Вознаграждение агента") {
+      const double fee = std::stod(cells.at({at.first, 8}));
+      EXPECT_NEAR(fee, sales - base, 1e-6) << at.first;
+      const double vat = std::stod(cells.at({at.first + 1, 8}));
+      EXPECT_NEAR(vat, fee * rate / (rate + 100), 0.005 * outlets + 1e-9) << at.first;
+      fees.push_back(fee);
+      outlets = 0;
+    }
+  }
+  EXPECT_NEAR(sections, Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON "
+                               "gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND "
+                               "v.DATEOF <= :E"),
+              0.01);
+  ASSERT_GT(fees.size(), 1u);
+  const TCells statement = Read(statements[0]);
+  std::vector<double> stated;
+  for (const auto& [at, text] : statement)
+    if (at.second == 2 && text == "Агентское вознаграждение") stated.push_back(std::stod(statement.at({at.first, 10})));
+  ASSERT_EQ(stated.size(), fees.size());
+  for (size_t i = 0; i < fees.size(); ++i)
+    EXPECT_NEAR(stated[i], i + 1 == fees.size() ? std::fabs(Kopecks(fees[i])) : Kopecks(fees[i]), 1e-9) << i;
+
+  const fs::path plain = Home / "agent4plain";
+  fs::create_directories(plain);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 30 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set nedEditPercent=5 --period '" + Period +
+                "' --mode save --folder '" + plain.string() + "'"),
+            0)
+      << Text("console.log");
+  EXPECT_EQ(SavedUnder(plain, "Отчет_агента_(форма_4).xlsx").size(), 1u);
+  EXPECT_TRUE(SavedUnder(plain, "_АктТ1.xlsx").empty());
+}
+
+// Report 31 by outlet groups: one workbook per group in the principal's
+// folder, its records numbered, its total the group's sales; the statement
+// beside each holds per currency 5 percent of the sales rounded record by
+// record, computed here by hand from the records of the workbook.
+TEST_F(OutletDeskRun, AgentForm5TotalsAndItsStatementAgreeWithTheGroupsSales) {
+  const fs::path folder = Home / "agent5";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 31 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set nedEditPercent=5 --set chkGenerateStatementOfContract=1 "
+                "--period '" + Period + "' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  const auto reports = SavedUnder(folder, "Отчет_агента_(форма_5).xlsx");
+  ASSERT_GT(reports.size(), 1u) << Text("console.log");
+  double total = 0;
+  int statements = 0;
+  for (const std::string& file : reports) {
+    const TCells cells = Read(file);
+    std::map<std::string, double> sales;  // by currency: the records' sales, each rounded
+    int records = 0;
+    for (const auto& [at, text] : cells) {
+      if (at.second == 1 && at.first >= 12 && cells.count({at.first, 9}) && cells.count({at.first, 11}) &&
+          text == std::to_string(records + 1)) {
+        ++records;
+        sales[cells.at({at.first, 11})] += Kopecks(std::stod(cells.at({at.first, 9})));
+      }
+      if (at.second == 1 && text == "Итого по отчету") total += std::stod(cells.at({at.first, 9}));
+    }
+    EXPECT_GT(records, 0) << file;
+    const std::string statementFile = file.substr(0, file.size() - 5) + "_АктТ1.xlsx";
+    ASSERT_TRUE(fs::exists(statementFile)) << statementFile;
+    ++statements;
+    const TCells statement = Read(statementFile);
+    std::vector<double> stated;
+    for (const auto& [at, text] : statement)
+      if (at.second == 2 && text == "Агентское вознаграждение") {
+        std::string value = statement.at({at.first, 10});  // a text with the decimal comma
+        std::replace(value.begin(), value.end(), ',', '.');
+        stated.push_back(std::stod(value));
+      }
+    ASSERT_EQ(stated.size(), sales.size()) << file;
+    double expected = 0, got = 0;
+    for (const auto& [currency, value] : sales) expected += std::fabs(Kopecks(value * 5 / 100));
+    for (double value : stated) got += std::fabs(value);
+    EXPECT_NEAR(got, expected, 1e-6) << file;
+  }
+  EXPECT_EQ(statements, int(reports.size()));
+  EXPECT_NEAR(total, Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON "
+                            "gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND "
+                            "v.DATEOF <= :E"),
+              0.01);
 }
 
 }  // namespace

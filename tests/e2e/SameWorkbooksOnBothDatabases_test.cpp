@@ -233,6 +233,12 @@ const char* const CD16CardTurnoverSortedOptions =
     " --check all --set CB_CashSort=1 --set chkShowPOSPrise=1 --set chbPOSADDRESS=1"
     " --set chkEXLAmountCardBalanceCONTRACT=1 --set CheckBoxZeroDiscount=0";
 
+// Reports 30 and 31, the agent report forms 4 and 5 of every outlet group at
+// 5 percent, with the statement of contract beside each workbook.
+const char* const OD20A_AgentForm4Options = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                            " --set nedEditPercent=5 --set chkGenerateStatementOfContract=1";
+const char* const OD20A_AgentForm5Options = OD20A_AgentForm4Options;
+
 const TReportRow EveryReport[] = {
     {"RebateDesk 3", 0, RebateTariffOptions}, {"RebateDesk 3", 1, RebateTariffOptions},
     {"RebateDesk 3", 2, RebateTariffOptions}, {"RebateDesk 3", 0, RebateTariffFixOptions},
@@ -365,6 +371,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 18, OutletOptions}, {"OutletDesk", 18, OutletOD19SchemesOptions},
     {"OutletDesk", 18, OutletGroupsOptions},
     {"ClientDesk", 1, CD16CardTurnoverOptions}, {"ClientDesk", 1, CD16CardTurnoverSortedOptions},
+    {"OutletDesk", 30, OD20A_AgentForm4Options},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
@@ -610,6 +617,42 @@ TEST(WorkbookCompare, NamesEveryDifferingCellAndLeavesPrintTimesAside) {
   EXPECT_NE(differences[1].find("merged"), std::string::npos) << differences[1];
   EXPECT_EQ(CompareWorkbooks(a, same, {}).size(), 1u);  // the print time counts when nothing is left aside
   fs::remove_all(dir);
+}
+
+// Report 31 saves one workbook per outlet group into the principal's
+// folder, with its statement beside it: every file of the tree agrees.
+TEST_F(SameWorkbooks, OD20A_AgentForm5PerGroupAgreesFileByFile) {
+  std::map<std::string, std::string> files[2];
+  int side = 0;
+  for (const auto& [database, name] : {std::pair{Database, std::string("od20a-sqlite")},
+                                       std::pair{PgDatabase(), std::string("od20a-pg")}}) {
+    fs::create_directories(Home / name);
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + database + "' run OutletDesk --report 31" + Quarter +
+                      OD20A_AgentForm5Options + " --mode save --folder '" + (Home / name).string() + "'",
+                  name),
+              0)
+        << Log(name);
+    for (const auto& entry : fs::recursive_directory_iterator(Home / name))
+      if (entry.is_regular_file())
+        files[side][fs::relative(entry.path(), Home / name).string()] = entry.path().string();
+    ++side;
+  }
+  std::vector<std::string> names[2];
+  for (int i = 0; i < 2; ++i)
+    for (const auto& [name, path] : files[i]) names[i].push_back(name);
+  EXPECT_EQ(names[0], names[1]);
+  int statements = 0;
+  for (const auto& [name, path] : files[0]) {
+    if (!files[1].count(name)) continue;
+    SCOPED_TRACE(name);
+    statements += name.find("_АктТ1") != std::string::npos;
+    const std::vector<std::string> differences = CompareWorkbooks(path, files[1].at(name));
+    std::string text;
+    for (const std::string& d : differences) text += d + "\n";
+    EXPECT_TRUE(differences.empty()) << text;
+  }
+  EXPECT_GT(statements, 0);
+  EXPECT_EQ(statements * 2, int(files[0].size()));
 }
 
 }  // namespace
