@@ -461,6 +461,7 @@ void TRepPosFrm_2::CreateParamPages() {
   CreateServicingPages();
   CreateCardTrnPage();
   CreateAgentPage();
+  CreateAgentChoices();
   CreateServiceTrnPage();
 }
 
@@ -490,4 +491,5 @@ void TRepPosFrm_2::SetParamPage(int Index) {
     rgrpWichSales->Top = 130;
   }
   SetPeriodVisible(page != 11 && page != 17);
+  ConfigureAgentActControls(Index);
 }

@@ -257,3 +257,14 @@ VARIABLE PROXY_DOC_TEXT VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NA
 
 -- The issuer's phone for letters.
 VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
+
+-- A client's bank requisites: FOUND 1 with the settlement account, the bank
+-- and its correspondent account when the client has them, else no row.
+FUNCTION GET_CLIENT_BANK_INFO(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT 1 AS FOUND, b.SETT_ACC AS ACCOUNT, b.BANK_NAME, b.CORR_ACC AS BANK_CORRESP,
+                CAST(NULL AS VARCHAR(20)) AS BANK_BIK
+         FROM CLIENT_BANK b
+         JOIN CLIENT c ON c.ID = b.ID_CLIENT
+         WHERE b.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO;
+END;
