@@ -173,6 +173,32 @@ TEST_F(AgentActTest, WithTheBasePriceTheAmountIsTheBaseSumsLessTheCosts) {
   EXPECT_NEAR(sb, rows->Value(0).AsDouble() * 0.98, 0.005 * 50);
 }
 
+// The agent's requisites carry the bank lines only when the group's firm has
+// bank requisites; under English the amounts in words stay empty.
+TEST_F(AgentActTest, BankLinesFollowTheFirmsBankAndWordsTheLanguage) {
+  auto groups = FDb->OpenQuery(
+      "SELECT g.ID, (SELECT COUNT(*) FROM CLIENT_BANK b JOIN CLIENT c ON c.ID = b.ID_CLIENT AND c.WHO = 1 "
+      "WHERE b.ID_CLIENT = g.ID_FIRM) FROM V_POSGROUP g ORDER BY g.ID");
+  int checked = 0;
+  while (groups->Next()) {
+    const int group = groups->Value(0).AsInteger();
+    const bool bank = groups->Value(1).AsInteger() > 0;
+    TUserLanguageGuard english(TLangId::English);
+    auto* m = Make(group, 5, false);
+    const std::string agent = Dict(m, "PropsAgents");
+    EXPECT_EQ(agent.back(), '\n') << group;
+    EXPECT_EQ(agent.find(TranslateAplText(rrstrBIC)) != std::string::npos, bank) << group << agent;
+    const std::string principal = Dict(m, "PropsPrincipal");
+    EXPECT_NE(principal.back(), '\n') << group;
+    if (m->ServiceDS->RecordCount() == 0) continue;
+    m->ServiceDS->First();
+    EXPECT_EQ(m->ServiceDS->FieldByName("SumText")->AsString(), "") << group;
+    EXPECT_NE(Dict(m, "Party").find("на сумму , в том числе НДС "), std::string::npos) << Dict(m, "Party");
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
 // A group without sales in the period makes no act.
 TEST_F(AgentActTest, AGroupWithoutSalesMakesNoAct) {
   auto none = FDb->OpenQuery(
