@@ -4,11 +4,14 @@
 // order client, outlet, service; the signatories' defaults.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "DBClient.h"
 #include "DemoDatabase.h"
@@ -134,8 +137,61 @@ TEST_F(Agent6Test, TheSummaryAddsUpPerServiceAndTheRecordsAreNumbered) {
   }
 }
 
-// The signatories: blanks take their defaults.
+// The signatories: each record carries its group's head and chief
+// accountant as the demo names them.
+TEST_F(Agent6Test, TheRecordsCarryTheirGroupsSignatories) {
+  auto* m = Make(true, true);
+  ASSERT_GT(m->DS->RecordCount(), 0);
+  std::set<int> seen;
+  for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+    const int group = m->DS->FieldByName("ID")->AsInteger();
+    auto g = FDb->OpenQuery(
+        "SELECT COALESCE(HEAD_MANAGER_POSITION, ''), COALESCE(HEAD_MANAGER_FIO, ''), "
+        "COALESCE(HEAD_MANAGER_FIO_RP, ''), COALESCE(HEAD_MANAGER_DOC, ''), "
+        "COALESCE(GENERAL_CONTROLLER_POSITION, ''), COALESCE(GENERAL_CONTROLLER_FIO, '') FROM V_POSGROUP WHERE ID = :G",
+        {{"G", Variant(group)}});
+    ASSERT_TRUE(g->Next());
+    ASSERT_FALSE(g->Value(1).AsString().empty()) << "the demo names every group's head";
+    EXPECT_EQ(m->DS->FieldByName("job_Principal")->AsString(), g->Value(0).AsString()) << group;
+    EXPECT_EQ(m->DS->FieldByName("PrincipalName")->AsString(), g->Value(1).AsString() + "/") << group;
+    EXPECT_EQ(m->DS->FieldByName("mng_Principal")->AsString(), g->Value(2).AsString()) << group;
+    EXPECT_EQ(m->DS->FieldByName("dgv_principal")->AsString(), g->Value(3).AsString()) << group;
+    EXPECT_EQ(m->DS->FieldByName("buh_job_principal")->AsString(), g->Value(4).AsString()) << group;
+    EXPECT_EQ(m->DS->FieldByName("buh_principal")->AsString(), g->Value(5).AsString() + "/") << group;
+    seen.insert(group);
+  }
+  EXPECT_GT(seen.size(), 1u);
+}
+
+// The signatories: blanks take their defaults (the groups' signatories
+// blanked for this run).
 TEST_F(Agent6Test, BlankSignatoriesTakeTheirDefaults) {
+  // The demo's signatories come back after the run whatever it ends with.
+  static constexpr std::array<const char*, 6> Columns{"HEAD_MANAGER_FIO", "HEAD_MANAGER_POSITION", "HEAD_MANAGER_FIO_RP",
+                                                      "HEAD_MANAGER_DOC", "GENERAL_CONTROLLER_FIO",
+                                                      "GENERAL_CONTROLLER_POSITION"};
+  struct TRestore {
+    TDBConnectionPtr& Db;
+    std::vector<std::pair<int, std::vector<std::string>>> Rows;
+    ~TRestore() {
+      for (const auto& [id, values] : Rows)
+        for (size_t i = 0; i < Columns.size(); ++i)
+          Db->ExecSQL(std::string("UPDATE POS_GROUP_INFO SET ") + Columns[i] + " = :V WHERE ID_GROUP = :G",
+                      {{"V", values[i]}, {"G", id}});
+    }
+  } restore{FDb, {}};
+  std::string list = "ID_GROUP", blank;
+  for (const char* c : Columns) {
+    list += std::string(", COALESCE(") + c + ", '')";
+    blank += std::string(blank.empty() ? "" : ", ") + c + " = ''";
+  }
+  auto saved = FDb->OpenQuery("SELECT " + list + " FROM POS_GROUP_INFO");
+  while (saved->Next()) {
+    std::vector<std::string> values;
+    for (size_t i = 0; i < Columns.size(); ++i) values.push_back(saved->Value(int(i) + 1).AsString());
+    restore.Rows.emplace_back(saved->Value(0).AsInteger(), values);
+  }
+  FDb->ExecSQL("UPDATE POS_GROUP_INFO SET " + blank);
   auto* m = Make(true, true);
   EXPECT_EQ(m->GetTitle().rfind("Отчет Агента", 0), 0u) << m->GetTitle();
   EXPECT_EQ(m->BuhJobPrincipal, "Главный бухгалтер");

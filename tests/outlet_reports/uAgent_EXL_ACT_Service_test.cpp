@@ -199,6 +199,51 @@ TEST_F(AgentActTest, BankLinesFollowTheFirmsBankAndWordsTheLanguage) {
   EXPECT_GT(checked, 0);
 }
 
+// Who signs: the issuer's director in the genitive; the group's head as the
+// group keeps the whole clause, else made of the position, the name and the
+// document. Both kinds of group are in the demo; every group that sold is
+// checked against its row.
+TEST_F(AgentActTest, TheSignatoriesComeFromTheIssuerAndTheGroup) {
+  auto issuer = FDb->OpenQuery("SELECT COALESCE(MGR_JOBTITLE_RP, ''), COALESCE(MANAGER_RP, '') FROM EMITENT "
+                               "WHERE ID = (SELECT MIN(ID) FROM EMITENT "
+                               "WHERE IS_OWN = 1)");
+  ASSERT_TRUE(issuer->Next());
+  ASSERT_FALSE(issuer->Value(1).AsString().empty());
+  const std::string seller =
+      issuer->Value(0).AsString() + " " + issuer->Value(1).AsString() + ", действующего на основании Устава,";
+  auto groups = FDb->OpenQuery(
+      "SELECT g.ID, COALESCE(g.HEAD_MANAGER_FIO_RP, ''), COALESCE(g.HEAD_MANAGER_POSITION, ''), "
+      "COALESCE(g.HEAD_MANAGER_FIO, ''), COALESCE(g.HEAD_MANAGER_DOC, '') "
+      "FROM V_POSGROUP g WHERE EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi JOIN V_SERVICING_TRN v ON v.ID_EMITENT = "
+      "gi.ID_EMITENT AND v.ID_POS = gi.ID_POS WHERE gi.ID_GROUP = g.ID AND v.DATEOF >= :B AND v.DATEOF <= :E) "
+      "ORDER BY g.ID",
+      {{"B", double(Begin)}, {"E", double(End)}});
+  int kept = 0, made = 0;
+  while (groups->Next()) {
+    const int group = groups->Value(0).AsInteger();
+    const std::string rp = groups->Value(1).AsString();
+    const bool whole = !Trim(rp).empty();
+    (whole ? kept : made)++;
+    const std::string principal =
+        whole ? rp
+              : groups->Value(2).AsString() + " " + groups->Value(3).AsString() + ", действующего на основании " +
+                    groups->Value(4).AsString() + ",";
+    auto* m = Make(group, 5, false);
+    EXPECT_EQ(m->GetSellerSignatory(), seller);
+    EXPECT_EQ(m->GetPrincipalSignatory(), principal) << group;
+    const std::string parties = Dict(m, "AgentPrincipal");
+    EXPECT_NE(parties.find("в лице " + seller + " с одной стороны"), std::string::npos) << parties;
+    EXPECT_NE(parties.find("в лице " + principal + " с другой стороны"), std::string::npos) << parties;
+    EXPECT_EQ(parties.find("в лице  "), std::string::npos) << parties;
+    // The agent's address line: country, city, address.
+    auto country =
+        FDb->Scalar("SELECT COALESCE(COUNTRY, '') FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)");
+    EXPECT_NE(Dict(m, "PropsAgents").find("\n" + country.AsString() + ","), std::string::npos) << Dict(m, "PropsAgents");
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(made, 0);
+}
+
 // A group without sales in the period makes no act.
 TEST_F(AgentActTest, AGroupWithoutSalesMakesNoAct) {
   auto none = FDb->OpenQuery(
