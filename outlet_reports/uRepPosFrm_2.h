@@ -286,6 +286,23 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // The split-by-records flag a report gets in the current mode.
   bool SplitsByRecord(int ReportIndex) const;
 
+  // page 29, the agent act and the client-group and issuer-group choices
+  // (uRepPosFrm_2_AgentAct.cpp)
+  TRadioButton *rbtnSelectClientsGroups = nullptr, *rbAll = nullptr, *rbConfrm = nullptr;
+  TEditPanel *edpanClientsGroups = nullptr, *edpanAgentEmit = nullptr;
+  TPanel *pnlActParams = nullptr, *pnlUsePosPrice = nullptr;
+  TCheckBox* chkAgentUseBasePrice = nullptr;
+  TDBItemList* lstAgentClientGroups() const { return FAgentClientGroups.get(); }
+  // page 30: agent report form 6
+  TEditPanel *edtServiceA6 = nullptr, *edtClientSelectA6 = nullptr, *edtClientGrA6 = nullptr;
+  TGroupBox* gbCientA6 = nullptr;
+  TRadioButton *rbClientAllA6 = nullptr, *rbClientSelectA6 = nullptr, *rbClientGrA6 = nullptr;
+  TCheckBox *chkOtherClientA6 = nullptr, *chkAgent6Self = nullptr, *chkUsePosPrice2 = nullptr;
+  TDBItemList* lstAgent6Services() const { return FAgent6Services.get(); }
+  TDBItemList* lstAgent6Clients() const { return FAgent6Clients.get(); }
+  TDBItemList* lstAgent6ClientGroups() const { return FAgent6ClientGroups.get(); }
+  void UpdateAgent6Clients();
+
  protected:
   void LoadCaptions() override;
   void RegisterAccessFuncs() override;
@@ -384,4 +401,17 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   T* NewAgentStatementModule(IEXLReportDMPtr& Interface, int Index);
   TEXLBasePOSZKRepDM* NewAgentForm4Report(IEXLReportDMPtr& Interface);
   TEXLBasePOSZKRepDM* NewAgentForm5Report(IEXLReportDMPtr& Interface);
+
+  // The agent act and form 6 (uRepPosFrm_2_AgentAct.cpp).
+  void CreateAgentChoices();
+  void CreateAgent6Page();
+  void ConfigureAgentActControls(int Index);
+  void WriteAgentGroupClients(const TDBItemList& Groups);
+  void LoadAgent6Selections();
+  TEXLBasePOSZKRepDM* NewAgentActReport(IEXLReportDMPtr& Interface);
+  TEXLBasePOSZKRepDM* NewAgent6Report(IEXLReportDMPtr& Interface);
+  std::unique_ptr<TDBItemList> FAgentClientGroups = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FAgent6Services = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FAgent6Clients = std::make_unique<TDBItemList>();
+  std::unique_ptr<TDBItemList> FAgent6ClientGroups = std::make_unique<TDBItemList>();
 };

@@ -110,6 +110,10 @@ void TRepPosFrm_2::LoadAgentSelections() {
       select.ExecProc("TEMP_SELECT_OBJECT", {item->Keys.GetElement(0), item->Keys.GetElement(1), clients});
     return;
   }
+  if (rbtnSelectClientsGroups && rbtnSelectClientsGroups->Checked()) {
+    WriteAgentGroupClients(*FAgentClientGroups);
+    return;
+  }
   TOraQuery all(nullptr);
   all.SetSession(Session);
   all.SetSQLText("SELECT ID, WHO FROM " + (Shema.empty() ? std::string() : Shema + ".") + "V_BGLCLIENT");

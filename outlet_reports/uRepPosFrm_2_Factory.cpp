@@ -259,6 +259,14 @@ IEXLReportDMPtr TRepPosFrm_2::FormReport(TRepCaptionItem* Item) {
       if (!module) return nullptr;
       break;
     case 5: module = NewServiceTrnReport(result); break;
+    case 32:
+      module = NewAgentActReport(result);
+      if (!module) return nullptr;
+      break;
+    case 33:
+      module = NewAgent6Report(result);
+      if (!module) return nullptr;
+      break;
     default: break;
   }
   if (!module) {

@@ -482,6 +482,7 @@ void TRepPosFrm_2::CreateParamPages() {
   CreateCardTrnPage();
   CreateAgentPage();
   CreateAgentStatementControls();
+  CreateAgentChoices();
   CreateServiceTrnPage();
 }
 
@@ -512,4 +513,5 @@ void TRepPosFrm_2::SetParamPage(int Index) {
   }
   SetPeriodVisible(page != 11 && page != 17);
   if (page == 29) ConfigureAgentStatementControls(Index);
+  ConfigureAgentActControls(Index);
 }

@@ -50,6 +50,53 @@ BEGIN
     ORDER BY r.CURRENCY_CODE, r.POS_NAME, r.ID_USLUGI;
 END;
 
+-- Form 6: sales at the outlets of group PID_GROUP in the period by client,
+-- outlet and service at its prices before and after the discount. The
+-- centre's own clients count with P_INCLUDE_SELF (of those only the
+-- clients' object when it has rows), other issuers' clients with
+-- P_INCLUDE_OTHER; PID_GROUP_EMIT and the services' object as in
+-- GET_GRPOS_SERVICE_BALANCE. With P_USE_POS_PRICE the price and cost before
+-- the discount are the outlet's. SUM_NDS is the VAT contained in the cost.
+PROCEDURE GET_GRPOS_PRICE_BALANCE_FORM_6(PID_GROUP IN NUMBER, PID_GROUP_EMIT IN NUMBER, STARTDATE IN DATE,
+                                         FINISHDATE IN DATE, P_INCLUDE_OTHER IN NUMBER, P_INCLUDE_SELF IN NUMBER,
+                                         P_USE_POS_PRICE IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT r.ID_SERVICE, r.SERVICE, SUM(r.AMOUNT) AS AMOUNT, r.BEFORE_PRICE, r.PRICE,
+           SUM(r.BEFORE_SUMPRICE) AS BEFORE_SUMPRICE, SUM(r.SUMPRICE) AS SUMPRICE, r.POS_NAME,
+           r.ID_CURRENCY, r.MEASUREMENT, r.ID_POS, r.ID_EMITENT,
+           SUM(r.SUMPRICE) * MAX(r.NDS) / (MAX(r.NDS) + 100) AS SUM_NDS, SUM(r.DISCONT) AS DISCONT, r.CLIENT_NAME
+    FROM (SELECT v.ID_SERVICE, v.SERVICE_NAME AS SERVICE, v.AMOUNT,
+                 CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+                 v.AFTER_PRICE AS PRICE,
+                 CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END
+                   AS BEFORE_SUMPRICE,
+                 v.AFTER_SUMPRICE AS SUMPRICE, v.POS_NAME, p.ID_CURRENCY, s.MEASUREMENT, v.ID_POS, v.ID_EMITENT,
+                 COALESCE(sv.RATE, 0) AS NDS,
+                 CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                 c.NAME AS CLIENT_NAME
+          FROM V_SERVICING_TRN v
+          JOIN POS_GROUP_ITEM gi ON gi.ID_GROUP = :PID_GROUP AND gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
+          JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
+          JOIN SERVICE s ON s.ID = v.ID_SERVICE
+          JOIN CLIENT c ON c.ID = v.ID_CLIENT
+          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+          LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
+          WHERE v.DATEOF >= :STARTDATE AND v.DATEOF <= :FINISHDATE
+            AND ((ce.IS_OWN = 1 AND COALESCE(:P_INCLUDE_SELF, 0) = 1
+                  AND (NOT EXISTS (SELECT 1 FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_CLIENTS)
+                       OR c.ID IN (SELECT o.ID FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_CLIENTS)))
+                 OR (ce.IS_OWN = 0 AND COALESCE(:P_INCLUDE_OTHER, 0) = 1))
+            AND (NOT EXISTS (SELECT 1 FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_SRV_LIST)
+                 OR v.ID_SERVICE IN (SELECT o.ID FROM X$SELECT_OBJECT o WHERE o.NAME = :cstAGENT_ZK_SRV_LIST))
+            AND (COALESCE(:PID_GROUP_EMIT, -1) = -1
+                 OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                     WHERE eg.ID_GROUP = :PID_GROUP_EMIT))) r
+    GROUP BY r.CLIENT_NAME, r.ID_EMITENT, r.ID_POS, r.POS_NAME, r.ID_CURRENCY, r.ID_SERVICE, r.SERVICE,
+             r.MEASUREMENT, r.BEFORE_PRICE, r.PRICE
+    ORDER BY r.CLIENT_NAME, r.ID_POS, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+END;
+
 -- Sales at the outlets of group PID_GROUP in the period by the outlet's
 -- currency, outlet, service and price (before and after the discount), the
 -- clients and services chosen as for GET_GRPOS_SERVICE_BALANCE. R is not

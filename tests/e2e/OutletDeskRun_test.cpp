@@ -873,3 +873,172 @@ TEST_F(OutletDeskRun, AgentForm5TotalsAndItsStatementAgreeWithTheGroupsSales) {
 }
 
 }  // namespace
+
+namespace {
+
+// Report 32 at 5 percent for every outlet group: one act per group with
+// sales, in the folder of the group's firm. The acts' amounts are the
+// outlets' fees rounded one by one, halves to even, and their VAT the fees'
+// VAT at the main service's rate rounded the same way.
+TEST_F(OutletDeskRun, AgentActsCarryTheOutletsRoundedFeesAndTheirVat) {
+  const fs::path folder = Home / "act";
+  fs::create_directories(folder);
+  auto db = DBConnect("sqlite:" + Database);
+  // The own issuer: who signs for the agent and where it is.
+  auto issuer = db->OpenQuery(
+      "SELECT FIRM_NAME, COALESCE(COUNTRY, ''), COALESCE(MGR_JOBTITLE_RP, ''), COALESCE(MANAGER_RP, '') "
+      "FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT "
+      "WHERE IS_OWN = 1)");
+  ASSERT_TRUE(issuer->Next());
+  const std::string issuerName = issuer->Value(0).AsString(), country = issuer->Value(1).AsString();
+  const std::string seller = issuer->Value(2).AsString() + " " + issuer->Value(3).AsString() +
+                             ", действующего на основании Устава,";
+  ASSERT_FALSE(country.empty());
+  ASSERT_FALSE(issuer->Value(3).AsString().empty()) << "the demo names the issuer's director in the genitive";
+  std::vector<std::string> parties, agents;
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 32 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set nedEditPercent=5 --period '" + Period +
+                "' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  double amount = 0, vat = 0;
+  int acts = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || !entry.path().string().ends_with("Акт_сдачи-приема_услуг.xlsx")) continue;
+    const TCells cells = Read(entry.path().string());
+    ASSERT_TRUE(cells.count({14, 9})) << entry.path();
+    amount += std::stod(cells.at({14, 9}));
+    vat += std::stod(cells.at({15, 9}));
+    EXPECT_NE(cells.at({1, 2}).find("Акт сдачи-приемки Услуг по Договору"), std::string::npos);
+    EXPECT_NE(cells.at({17, 2}).find("рубл"), std::string::npos) << cells.at({17, 2});  // the amount in words
+    for (const auto& [at, text] : cells) {
+      if (text.find("«ПРИНЦИПАЛ», в лице ") != std::string::npos) parties.push_back(text);
+      if (text.starts_with(issuerName) && text.find("ИНН") != std::string::npos) agents.push_back(text);
+    }
+    ++acts;
+  }
+  const double rate = Scalar("SELECT COALESCE(MAX(RATE), 0) FROM SERVICE_VAT WHERE ID_SERVICE = 1");
+  double fees = 0, fees_vat = 0;
+  auto outlets = db->OpenQuery(
+      "SELECT gi.ID_GROUP, p.ID_CURRENCY, v.POS_NAME, SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN "
+      "POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS JOIN POS p ON p.ID_EMITENT = "
+      "v.ID_EMITENT AND p.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND v.DATEOF <= :E "
+      "GROUP BY gi.ID_GROUP, p.ID_CURRENCY, v.POS_NAME",
+      {{"B", double(EncodeDate(2024, 1, 1))}, {"E", double(EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 0))}});
+  std::map<int, std::pair<double, double>> groups;
+  while (outlets->Next()) {
+    // Halves to even: nearbyint under the default rounding mode.
+    const double fee = std::nearbyint(outlets->Value(3).AsDouble() * 5 / 100 * 100) / 100;
+    groups[outlets->Value(0).AsInteger()].first += fee;
+    groups[outlets->Value(0).AsInteger()].second += std::nearbyint(fee * rate / (rate + 100) * 100) / 100;
+  }
+  for (const auto& [group, sums] : groups) {
+    fees += std::fabs(sums.first);
+    fees_vat += std::fabs(sums.second);
+  }
+  EXPECT_EQ(acts, int(groups.size()));
+  EXPECT_NEAR(amount, fees, 0.001);
+  EXPECT_NEAR(vat, fees_vat, 0.001);
+  EXPECT_GT(amount, 0);
+
+  // The parties' clause of each act: the issuer's director in the genitive,
+  // and the group's head as the group keeps the clause, else made of the
+  // head's position, name and the document the head acts on.
+  ASSERT_EQ(parties.size(), groups.size());
+  std::map<int, int> found;
+  int kept = 0, made = 0;
+  for (const auto& [group, sums] : groups) {
+    auto g = db->OpenQuery("SELECT COALESCE(HEAD_MANAGER_FIO_RP, ''), COALESCE(HEAD_MANAGER_POSITION, ''), "
+                           "COALESCE(HEAD_MANAGER_FIO, ''), COALESCE(HEAD_MANAGER_DOC, '') "
+                           "FROM V_POSGROUP WHERE ID = :G",
+                           {{"G", Variant(group)}});
+    ASSERT_TRUE(g->Next());
+    const std::string rp = g->Value(0).AsString();
+    const bool whole = rp.find_first_not_of(' ') != std::string::npos;
+    (whole ? kept : made)++;
+    const std::string principal = whole ? rp
+                                        : g->Value(1).AsString() + " " + g->Value(2).AsString() +
+                                              ", действующего на основании " + g->Value(3).AsString() + ",";
+    ASSERT_FALSE(g->Value(2).AsString().empty()) << "the demo names every group's head";
+    for (const std::string& text : parties)
+      if (text.find("в лице " + principal + " с другой стороны") != std::string::npos) ++found[group];
+    EXPECT_EQ(found[group], 1) << group << ": " << principal;
+  }
+  for (const std::string& text : parties)
+    EXPECT_NE(text.find("в лице " + seller + " с одной стороны"), std::string::npos) << text;
+  // The agent's requisites: the address line starts with the issuer's country
+  // (the reader gives the line feeds as blanks).
+  ASSERT_EQ(agents.size(), groups.size());
+  for (const std::string& text : agents) {
+    EXPECT_NE(text.find(" " + country + ","), std::string::npos) << text;
+    EXPECT_EQ(text.find(" ,"), std::string::npos) << text;
+  }
+  EXPECT_GT(kept * made, 0) << "the demo has groups of both kinds among those that sold";
+}
+
+// Report 33 for every outlet group with the other issuers' clients: the
+// report's total after the discount and the services' table agree with the
+// groups' sales.
+TEST_F(OutletDeskRun, AgentForm6TotalsAgreeWithTheGroupsSales) {
+  const fs::path folder = Home / "agent6";
+  fs::create_directories(folder);
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 33 --set PageControl2=tsPOSGroups "
+                "--records V_POSGROUP --check all --set chkOtherClientA6=1 --period '" + Period +
+                "' --mode save --folder '" + folder.string() + "'"),
+            0)
+      << Text("console.log");
+  // One workbook per group ("…(форма_6).xlsx", "…(форма_6)0.xlsx" …): the report's total after the discount and the
+  // services' table (column K under its header "Услуга" in column H).
+  double total = 0, table = 0;
+  int books = 0;
+  std::vector<std::string> signatures;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || !name.starts_with("Отчет_агента_(форма_6)") || !name.ends_with(".xlsx")) continue;
+    const TCells cells = Read(entry.path().string());
+    ASSERT_FALSE(cells.empty());
+    total += SumWhere(cells, 2, "Итого по отчету", 11);
+    int header = 0;
+    for (const auto& [at, text] : cells)
+      if (at.second == 8 && text == "Услуга") header = at.first;
+    ASSERT_GT(header, 0) << entry.path();
+    for (const auto& [at, text] : cells)
+      if (at.first > header && at.second == 11 && cells.count({at.first, 8})) table += std::stod(text);
+    for (const auto& [at, text] : cells)
+      if (text.find(" ____________ ") != std::string::npos) signatures.push_back(text);
+    ++books;
+  }
+  EXPECT_GT(books, 0) << Text("console.log");
+  const double sales = Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON "
+                              "gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND "
+                              "v.DATEOF <= :E");
+  EXPECT_NEAR(total, sales, 0.01);
+  EXPECT_NEAR(table, sales, 0.01);
+
+  // The principal's signature lines: every group that sold signs by its head
+  // and its chief accountant, each with the position and the name the demo
+  // gave the group.
+  auto db = DBConnect("sqlite:" + Database);
+  auto heads = db->OpenQuery(
+      "SELECT g.ID, COALESCE(g.HEAD_MANAGER_POSITION, ''), COALESCE(g.HEAD_MANAGER_FIO, ''), "
+      "COALESCE(g.GENERAL_CONTROLLER_POSITION, ''), COALESCE(g.GENERAL_CONTROLLER_FIO, '') FROM V_POSGROUP g "
+      "WHERE EXISTS (SELECT 1 FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM "
+      "gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS WHERE gi.ID_GROUP = g.ID AND v.DATEOF >= :B AND "
+      "v.DATEOF <= :E) ORDER BY g.ID",
+      {{"B", double(EncodeDate(2024, 1, 1))}, {"E", double(EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 0))}});
+  int groups = 0;
+  while (heads->Next()) {
+    ++groups;
+    for (const auto& [position, name] : {std::pair{heads->Value(1).AsString(), heads->Value(2).AsString()},
+                                         std::pair{heads->Value(3).AsString(), heads->Value(4).AsString()}}) {
+      ASSERT_FALSE(name.empty()) << "the demo names every group's signatories";
+      const std::string line = position + " ____________ " + name + "/";
+      int seen = 0;
+      for (const std::string& text : signatures) seen += text == line;
+      EXPECT_GE(seen, 1) << heads->Value(0).AsInteger() << ": " << line;
+    }
+  }
+  EXPECT_EQ(groups, books);
+}
+
+}  // namespace

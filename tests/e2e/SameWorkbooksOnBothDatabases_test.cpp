@@ -212,6 +212,11 @@ const char* const OutletCardTrnGroupOptions = " --set PageControl2=tsPOSGroups -
 const char* const OutletAgentForm2Options = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
                                             " --set nedEditPercent=5 --set chkUsePosPrice1=1";
 
+// Report 33, the agent report form 6 of every outlet group with the other
+// issuers' clients at the terminals' prices.
+const char* const OD20B_OutletAgent6Options = " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all"
+                                              " --set chkOtherClientA6=1 --set chkUsePosPrice2=1";
+
 // Report 5 by issuer and terminal, with the totals by service, the terminal
 // prices, the currency, the card owners and a quantity range.
 const char* const OutletServiceTrnOptions =
@@ -372,6 +377,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 18, OutletGroupsOptions},
     {"ClientDesk", 1, CD16CardTurnoverOptions}, {"ClientDesk", 1, CD16CardTurnoverSortedOptions},
     {"OutletDesk", 30, OD20A_AgentForm4Options},
+    {"OutletDesk", 33, OD20B_OutletAgent6Options},
 };
 
 // A console run: one plug-in, its options and the reports of the table's
@@ -653,6 +659,44 @@ TEST_F(SameWorkbooks, OD20A_AgentForm5PerGroupAgreesFileByFile) {
   }
   EXPECT_GT(statements, 0);
   EXPECT_EQ(statements * 2, int(files[0].size()));
+}
+
+}  // namespace
+
+namespace {
+
+// Report 32, one act per outlet group in the folder of the group's firm:
+// the same acts, cell by cell, from both databases.
+TEST_F(SameWorkbooks, TheAgentActsAgreeOnBothDatabases) {
+  std::map<std::string, std::string> acts[2];
+  int side = 0;
+  for (const auto& [database, name] : {std::pair{Database, std::string("od20b-act-sqlite")},
+                                       std::pair{PgDatabase(), std::string("od20b-act-pg")}}) {
+    fs::create_directories(Home / name);
+    ASSERT_EQ(Run(Bin + "zkconsole --db '" + database + "' run OutletDesk --report 32" + Quarter +
+                      " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all --set nedEditPercent=5"
+                      " --set chkAgentUseBasePrice=1 --mode save --folder '" + (Home / name).string() + "'",
+                  name),
+              0)
+        << Log(name);
+    for (const auto& entry : fs::recursive_directory_iterator(Home / name))
+      if (entry.is_regular_file())
+        acts[side][fs::relative(entry.path(), Home / name).string()] = entry.path().string();
+    ++side;
+  }
+  ASSERT_FALSE(acts[0].empty()) << Log("od20b-act-sqlite");
+  std::vector<std::string> left, right;
+  for (const auto& [name, path] : acts[0]) left.push_back(name);
+  for (const auto& [name, path] : acts[1]) right.push_back(name);
+  EXPECT_EQ(left, right);
+  for (const auto& [name, path] : acts[0]) {
+    if (!acts[1].count(name)) continue;
+    SCOPED_TRACE(name);
+    const std::vector<std::string> differences = CompareWorkbooks(path, acts[1].at(name));
+    std::string text;
+    for (const std::string& d : differences) text += d + "\n";
+    EXPECT_TRUE(differences.empty()) << text;
+  }
 }
 
 }  // namespace
