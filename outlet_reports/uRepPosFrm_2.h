@@ -396,7 +396,6 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   TPanel* pnlAgentRep5Params = nullptr;
   TCheckBox* chkGenerateStatementOfContract = nullptr;
   void CreateAgentStatementControls();
-  void ConfigureAgentStatementControls(int Index);
   template <class T>
   T* NewAgentStatementModule(IEXLReportDMPtr& Interface, int Index);
   TEXLBasePOSZKRepDM* NewAgentForm4Report(IEXLReportDMPtr& Interface);
@@ -405,7 +404,7 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   // The agent act and form 6 (uRepPosFrm_2_AgentAct.cpp).
   void CreateAgentChoices();
   void CreateAgent6Page();
-  void ConfigureAgentActControls(int Index);
+  void ConfigureAgentPage(int Index);
   void WriteAgentGroupClients(const TDBItemList& Groups);
   void LoadAgent6Selections();
   TEXLBasePOSZKRepDM* NewAgentActReport(IEXLReportDMPtr& Interface);

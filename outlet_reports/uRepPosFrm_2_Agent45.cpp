@@ -19,17 +19,6 @@ void TRepPosFrm_2::CreateAgentStatementControls() {
   chkGenerateStatementOfContract->SetCaption("Сформировать \"акт по договору\" на группу ТО");
 }
 
-// The statement option belongs to forms 4 and 5; form 5 is always saved per
-// outlet group, so its per-group box is hidden.
-void TRepPosFrm_2::ConfigureAgentStatementControls(int Index) {
-  if (!pnlAgentRep5Params) return;
-  pnlAgentRep5Params->SetVisible(Index == 30 || Index == 31);
-  if (Index == 31)
-    chkSingleGroup_1->SetVisible(false);
-  else if (Index == 29 || Index == 30)
-    chkSingleGroup_1->SetVisible(true);
-}
-
 // The agent set of the options, common to forms 2, 4 and 5; nullptr (with
 // the message shown) when the run is not by outlet groups or the percent is
 // no number from 0 to 100.

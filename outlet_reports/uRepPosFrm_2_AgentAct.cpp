@@ -116,16 +116,15 @@ void TRepPosFrm_2::CreateAgentChoices() {
   CreateAgent6Page();
 }
 
-// The agent page by report: the act hides the per-group and terminal-price
-// options and shows its own.
-void TRepPosFrm_2::ConfigureAgentActControls(int Index) {
-  if (ParamPageOf(Index) != 29) return;
+// The agent page by report: forms 4 and 5 show the statement option, form 5
+// (always saved per outlet group) hides the per-group box, and the act hides
+// the per-group and terminal-price options and shows its own.
+void TRepPosFrm_2::ConfigureAgentPage(int Index) {
   const bool act = Index == 32;
   pnlActParams->SetVisible(act);
   pnlUsePosPrice->SetVisible(!act);
   chkSingleGroup_1->SetVisible(!act && Index != 31);
-  if (auto* statement = dynamic_cast<TControl*>(FindComponent("pnlAgentRep5Params")))
-    statement->SetVisible(Index == 30 || Index == 31);
+  pnlAgentRep5Params->SetVisible(Index == 30 || Index == 31);
 }
 
 // --- Page 30: agent report form 6 ------------------------------------------------------------------

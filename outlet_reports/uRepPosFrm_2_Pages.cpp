@@ -512,6 +512,5 @@ void TRepPosFrm_2::SetParamPage(int Index) {
     rgrpWichSales->Top = 130;
   }
   SetPeriodVisible(page != 11 && page != 17);
-  if (page == 29) ConfigureAgentStatementControls(Index);
-  ConfigureAgentActControls(Index);
+  if (page == 29) ConfigureAgentPage(Index);
 }

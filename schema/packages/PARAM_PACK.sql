@@ -22,14 +22,16 @@ VARIABLE MANAGER VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJ
 VARIABLE MAINBUH VARCHAR2 := (SELECT MIN(F_I_O) FROM EMPLOYE WHERE OPISANIE_DOLJNOSTI = 'Главный бухгалтер');
 
 -- The issuer record of the report headers, with its chief accountant, its
--- city (the setting EMITENT_CITY) and the client number of its own firm (the
--- setting ID_FIRMY; 0 for none).
+-- city (the setting EMITENT_CITY), the client number of its own firm (the
+-- setting ID_FIRMY; 0 for none), its head with the head's job title, and its
+-- country and head in the genitive for the signatory clauses of documents.
 FUNCTION INF_EMITENT RETURN CURSOR
 BEGIN
   RETURN SELECT e.ID AS EMITENT, e.FIRM_NAME, e.SHORT_NAME, e.ADDRESS, e.INN, e.KPP, e.BIC,
                 e.SETTL_ACCOUNT, e.PHONE, e.E_MAIL, :MARK AS MARK,
                 :MAINBUH AS mainbuh, COALESCE((SELECT VALUE FROM SETTING WHERE NAME = 'EMITENT_CITY'), '') AS city,
                 COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'ID_FIRMY'), 0) AS id_firmy,
+                :MGR_JOBTITLE AS mgr_jobtitle, COALESCE(:MANAGER, '') AS manager,
                 e.COUNTRY, e.MGR_JOBTITLE_RP, e.MANAGER_RP
          FROM EMITENT e
          WHERE e.ID = :EMITENT;
@@ -259,13 +261,20 @@ VARIABLE PROXY_DOC_TEXT VARCHAR2 := COALESCE((SELECT VALUE FROM SETTING WHERE NA
 -- The issuer's phone for letters.
 VARIABLE EMT_FIRM_PHONE VARCHAR2 := (SELECT PHONE FROM EMITENT WHERE ID = :EMITENT);
 
--- A client's bank requisites: FOUND 1 with the settlement account, the bank
--- and its correspondent account when the client has them, else no row.
+-- 1: the outlet window warns on opening about the outlets that no group of
+-- invoice splitting holds (the setting CHECK_POS_NOT_IN_GROUP; off when absent).
+VARIABLE CHECK_POS_NOT_IN_GROUP INTEGER :=
+  COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'CHECK_POS_NOT_IN_GROUP'), 0);
+
+-- A client's bank details for documents, one row: IS_BANK 1 when the client
+-- has them (CLIENT_BANK), else 0 with empty texts. The bank's city and BIK
+-- are not kept (empty). P_WHO null takes the client of any kind.
 FUNCTION GET_CLIENT_BANK_INFO(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT) RETURN CURSOR
 BEGIN
-  RETURN SELECT 1 AS FOUND, b.SETT_ACC AS ACCOUNT, b.BANK_NAME, b.CORR_ACC AS BANK_CORRESP,
-                CAST(NULL AS VARCHAR(20)) AS BANK_BIK
-         FROM CLIENT_BANK b
-         JOIN CLIENT c ON c.ID = b.ID_CLIENT
-         WHERE b.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO;
+  RETURN SELECT CASE WHEN b.ID_CLIENT IS NULL THEN 0 ELSE 1 END AS IS_BANK, COALESCE(b.BANK_NAME, '') AS bank_name,
+                '' AS BANK_CITY, '' AS bank_bik, COALESCE(b.CORR_ACC, '') AS bank_corresp,
+                COALESCE(b.SETT_ACC, '') AS account
+         FROM CLIENT c
+         LEFT JOIN CLIENT_BANK b ON b.ID_CLIENT = c.ID
+         WHERE c.ID = :P_ID_CLIENT AND COALESCE(:P_WHO, c.WHO) = c.WHO;
 END;
