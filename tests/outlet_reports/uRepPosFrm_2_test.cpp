@@ -317,19 +317,13 @@ TEST_F(RepPosWindowTest, FlaggedReportsAreDrawnLightGreenUnlessSelected) {
 
 // --- The factory ----------------------------------------------------------------------------------
 
-TEST_F(RepPosWindowTest, ReportsNotBuiltAreListedAsNotCreatedWithTheirClass) {
-  struct TCase {
-    int Report;
-    std::string ClassName;
-  };
-  for (const TCase& c : std::initializer_list<TCase>{}) {
-    const TStringList& lines = Window->Results().List(rrkNotCreated);
-    const int before = lines.Count();
-    EXPECT_EQ(Form(c.Report, Window->OraQuery1), nullptr) << c.Report;
-    ASSERT_EQ(lines.Count(), before + 1) << c.Report;
-    EXPECT_NE(lines[lines.Count() - 1].find(c.ClassName), std::string::npos) << lines[lines.Count() - 1];
+// Every report of the plug-in has its module in this build: none is listed
+// as not created, whatever the report's page asks of the run.
+TEST_F(RepPosWindowTest, NoReportIsListedAsNotCreated) {
+  for (int report = 0; report < OutletReportCount; ++report) {
+    Form(report, Window->OraQuery1);
+    EXPECT_EQ(Window->Results().List(rrkNotCreated).Count(), 0) << report << " " << Window->ModuleClassName(report);
   }
-  EXPECT_TRUE(Boxes.Shown.empty());
 }
 
 // Goods transactions take the goods module: the overall total is unchecked
