@@ -22,8 +22,10 @@ std::string Lower(std::string Text) { return AnsiLowerCase(Text); }
 }  // namespace
 
 double AgentRoundMoney(double Amount) {
-  // nearbyint rounds halves to even under the default rounding mode.
-  return std::nearbyint(Amount / 0.01) * 0.01;
+  // nearbyint rounds halves to even under the default rounding mode; the
+  // division gives the double nearest the cents (a product by 0.01 leaves
+  // 8162.320000000001 in the cell).
+  return std::nearbyint(Amount / 0.01) / 100;
 }
 
 double AgentVatContained(double Amount, double Rate) {

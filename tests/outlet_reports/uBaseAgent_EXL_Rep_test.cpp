@@ -23,6 +23,15 @@ TEST(AgentMoney, HalvesGoToTheEvenHundredth) {
   for (const auto& c : cases) EXPECT_NEAR(AgentRoundMoney(c.Amount), c.Rounded, 1e-9) << c.Amount;
 }
 
+// A rounded sum is the double nearest its cents, so the cell shows no
+// trailing noise to a reader that prints full precision.
+TEST(AgentMoney, RoundedSumsAreTheNearestDoubleOfTheirCents) {
+  const struct {
+    double Amount, Rounded;
+  } cases[] = {{8162.3200000000006, 8162.32}, {8162.319999, 8162.32}, {0.1 + 0.2, 0.3}, {-1360.375, -1360.38}};
+  for (const auto& c : cases) EXPECT_EQ(AgentRoundMoney(c.Amount), c.Rounded) << c.Amount;
+}
+
 // Fees of 50.00 and 25.00 at 20 percent contain 8.33 and 4.17, together
 // 12.50; 0.75 at 20 percent contains exactly 0.125, which goes to 0.12.
 TEST(AgentMoney, VatContainedIsRoundedTheSameWay) {
