@@ -55,17 +55,7 @@ class TdmAgent4 : public TBaseAgent_EXL_Rep {
   TOraStoredProc* GetspProc() override { return spServiceBalance; }
   void DSCalcFields(TDataSet* DataSet) override;
 
-  // One line of a section's service table.
-  struct TServiceLine {
-    int Group = 0;
-    double Currency = 0;
-    std::string CurrencyName, GroupName, ServiceId, ServiceName;
-    double Amount = 0, Before = 0, Discont = 0, After = 0, Basic = 0;
-  };
-  std::vector<TServiceLine> ServiceDS;  // by group, currency, service name and id
-  // Inserts the lines of a section above the summary row (Row, Col); the rows inserted.
-  int InsertServiceSummary(TWorksheet& Sheet, int Row, int Col, int Group, double Currency);
-  std::string GetSellerSignatory();
+  std::vector<TServiceLine>& ServiceDS = ServiceLines;  // the sections' service tables
   std::string GetPrincipalSignatory();
 
   // ---- set by the window before Prepare
@@ -85,19 +75,10 @@ class TdmAgent4 : public TBaseAgent_EXL_Rep {
   void DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) override;
 
  private:
-  void BuildServiceSummary();
   void FillStatement();
-  void SetCellValue(int OutputRow, int Col, Variant& Value);
-  void ParenthesizeValue(TObject* Sender, const std::string& Source, std::string& Result);
   std::string GroupText(const char* Field) const;
-  std::string IssuerText(const char* Field) const;
   TAgent4Fees FFees;
   double FCurrency = 0;
   int FGroup = 0, FGroupRows = 0;
   std::string FOutlet;
-  struct TSummaryCell {
-    int Row, Col, Group;
-    double Currency;
-  };
-  std::vector<TSummaryCell> FSummaryCells;  // in the order they were written
 };

@@ -20,21 +20,8 @@ std::string Agent5OutletText(int Emitent, int Filial, int Pos, const std::string
 TdmAgent5::TdmAgent5(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
                      int X, int Y, int Z)
     : TBaseAgent_EXL_Rep(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
-  spServiceBalance = new TOraStoredProc(this);
-  spServiceBalance->SetName("spServiceBalance");
-  spServiceBalance->SetStoredProcName("OWNER.ZK_AGENT_PACK.GET_GRPOS_PRICE_BALANCE_FORM_5");
-  AddField(DS, "MEASUR", ftString, 40);
-  AddField(DS, "ID_POS", ftInteger);
-  AddField(DS, "ID_EMITENT", ftInteger);
-  AddField(DS, "NDS_SUMPRICE", ftFloat);
-  AddField(DS, "KPP", ftString, 20);
-  AddField(DS, "NDS_SUM", ftFloat);
-  for (const char* name : {"job_Principal", "PrincipalName", "mng_Principal", "dgv_principal", "buh_job_principal",
-                           "buh_principal"})
-    AddField(DS, name, ftString, 200);
-  AddField(DS, "id_record", ftInteger);
-  AddField(DS, "AgentSum", ftFloat);
-  AddField(DS, "AgentSumNDS", ftFloat);
+  spServiceBalance = AddStoredProc("spServiceBalance", "OWNER.ZK_AGENT_PACK.GET_GRPOS_PRICE_BALANCE_FORM_5");
+  AddPriceBalanceFields();
 
   ServiceDS = new TClientDataSet(this);
   ServiceDS->SetName("ServiceDS");
@@ -78,14 +65,6 @@ void TdmAgent5::AfterCreate() {
 
 std::string TdmAgent5::GroupText(const char* Field) const { return Signature.Text(oqPosGroup, Field); }
 
-std::string TdmAgent5::IssuerText(const char* Field) const {
-  if (!ospINF_EMITENT->Active() || ospINF_EMITENT->IsEmpty()) return {};
-  TField* field = ospINF_EMITENT->FindField(Field);
-  // The centre's issuer record spells the address ADDRESS.
-  if (!field && std::string(Field) == "ADRESS") field = ospINF_EMITENT->FindField("ADDRESS");
-  return field ? field->AsString() : std::string();
-}
-
 void TdmAgent5::Prepare() {
   SetTitle("Отчет агента №__ от " + FormatDateTime("dd mmmm yyyy г.", AgentDate));
   TBaseAgent_EXL_Rep::Prepare();
@@ -96,12 +75,6 @@ void TdmAgent5::Prepare() {
   SetDictField("KPP", IssuerText("KPP"));
   SetDictField("BeginDate", DateToStr(BeginDate));
   SetDictField("EndDate", DateToStr(EndDate));
-}
-
-std::string TdmAgent5::GetSellerSignatory() {
-  const std::string name = IssuerText("HEAD_MANAGER_FIO_RP");
-  if (!Trim(name).empty()) return name;
-  return Format("%s %s, действующего на основании Устава,", {IssuerText("MGR_JOBTITLE_RP"), IssuerText("MANAGER_RP")});
 }
 
 std::string TdmAgent5::GetPrincipalSignatory() {

@@ -27,7 +27,6 @@ class TdmAgent5 : public TBaseAgent_EXL_Rep {
   // One line per group, currency and service with the summed quantity and
   // sums and the average prices (0 for a quantity of 0).
   void BuildServiceSummary();
-  std::string GetSellerSignatory();
   std::string GetPrincipalSignatory();
 
   // ---- set by the window before Prepare
@@ -52,5 +51,4 @@ class TdmAgent5 : public TBaseAgent_EXL_Rep {
  private:
   void FillStatement();
   std::string GroupText(const char* Field) const;
-  std::string IssuerText(const char* Field) const;
 };

@@ -24,21 +24,8 @@ double RoundedRatio(double Numerator, double Divisor) {
 TdmAgent6::TdmAgent6(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet, int X,
                      int Y, int Z)
     : TBaseAgent_EXL_Rep(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
-  ospServiceBalance = new TOraStoredProc(this);
-  ospServiceBalance->SetName("ospServiceBalance");
-  ospServiceBalance->SetStoredProcName("OWNER.ZK_AGENT_PACK.GET_GRPOS_PRICE_BALANCE_FORM_6");
-  AddField(DS, "MEASUR", ftString, 40);
-  AddField(DS, "ID_POS", ftInteger);
-  AddField(DS, "ID_EMITENT", ftInteger);
-  AddField(DS, "NDS_SUMPRICE", ftFloat);
-  AddField(DS, "KPP", ftString, 20);
-  AddField(DS, "NDS_SUM", ftFloat);
-  for (const char* name : {"job_Principal", "PrincipalName", "mng_Principal", "dgv_principal", "buh_job_principal",
-                           "buh_principal"})
-    AddField(DS, name, ftString, 200);
-  AddField(DS, "id_record", ftInteger);
-  AddField(DS, "AgentSum", ftFloat);
-  AddField(DS, "AgentSumNDS", ftFloat);
+  ospServiceBalance = AddStoredProc("ospServiceBalance", "OWNER.ZK_AGENT_PACK.GET_GRPOS_PRICE_BALANCE_FORM_6");
+  AddPriceBalanceFields();
   AddField(DS, "Client_name", ftString, 255);
 
   cdsServiceDS = new TClientDataSet(this);
@@ -84,17 +71,12 @@ void TdmAgent6::Prepare() {
   const std::string title = TranslateAplText("Отчет Агента");
   SetTitle(title);
   TBaseAgent_EXL_Rep::Prepare();
-  auto emitent = [this](const char* Field) {
-    if (!ospINF_EMITENT->Active() || ospINF_EMITENT->IsEmpty()) return std::string();
-    TField* field = ospINF_EMITENT->FindField(Field);
-    return field ? field->AsString() : std::string();
-  };
-  SetDictField("buh_job", emitent("MB_JOBTITLE"));
-  SetDictField("buh_name", emitent("MAINBUH"));
+  SetDictField("buh_job", IssuerText("MB_JOBTITLE"));
+  SetDictField("buh_name", IssuerText("MAINBUH"));
   SetDictField("buh_name", GetSignatureLine("buh_name"));
-  SetDictField("INN", emitent("INN"));
-  SetDictField("KPP", emitent("KPP"));
-  SetDictField("dgv_principal", emitent("HEAD_MANAGER_DOC"));
+  SetDictField("INN", IssuerText("INN"));
+  SetDictField("KPP", IssuerText("KPP"));
+  SetDictField("dgv_principal", IssuerText("HEAD_MANAGER_DOC"));
   SetDictField("BeginDate", DateToStr(BeginDate));
   SetDictField("EndDate", DateToStr(EndDate));
   SetDictField("AgentName", GetSignatureLine("AgentName"));
@@ -113,24 +95,14 @@ void TdmAgent6::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {
   if (TOraParam* p = FindProcParam(Query, "P_INCLUDE_SELF")) p->SetAsFloat(IncludeOwnClients ? 1 : 0);
   TBaseAgent_EXL_Rep::OpenGroupData(Query, Item);
   if (!Query->IsEmpty()) MainServiceVAT = GetServiceVAT(Query->FieldByName("ID_SERVICE")->AsInteger());
-  auto group = [this](const char* Field) {
-    if (!oqPosGroup->Active() || oqPosGroup->IsEmpty()) return std::string();
-    TField* field = oqPosGroup->FindField(Field);
-    return field ? field->AsString() : std::string();
-  };
-  BuhPrincipal = AgentSignatureLine(group("GENERAL_CONTROLLER_FIO"));
-  BuhJobPrincipal = OrDefault(group("GENERAL_CONTROLLER_POSITION"), ChiefAccountant);
-  PrincipalName = AgentSignatureLine(group("HEAD_MANAGER_FIO"));
-  JobPrincipal = OrDefault(group("HEAD_MANAGER_POSITION"), Head);
+  BuhPrincipal = AgentSignatureLine(PosGroupText("GENERAL_CONTROLLER_FIO"));
+  BuhJobPrincipal = OrDefault(PosGroupText("GENERAL_CONTROLLER_POSITION"), ChiefAccountant);
+  PrincipalName = AgentSignatureLine(PosGroupText("HEAD_MANAGER_FIO"));
+  JobPrincipal = OrDefault(PosGroupText("HEAD_MANAGER_POSITION"), Head);
 }
 
 void TdmAgent6::ProcessRow(TDataSet* Output, TDBItem* Item) {
   TOraStoredProc* q = ospServiceBalance;
-  auto group = [this](const char* Field) {
-    if (!oqPosGroup->Active() || oqPosGroup->IsEmpty()) return std::string();
-    TField* field = oqPosGroup->FindField(Field);
-    return field ? field->AsString() : std::string();
-  };
   Output->Append();
   auto set = [Output](const char* Field, const Variant& Value) { Output->FieldByName(Field)->SetValue(Value); };
   set("ID", Item->Keys[0].AsInteger());
@@ -157,8 +129,8 @@ void TdmAgent6::ProcessRow(TDataSet* Output, TDBItem* Item) {
   set("NDS_SUM", q->FieldByName("SUM_NDS")->AsFloat());
   set("job_Principal", JobPrincipal);
   set("PrincipalName", PrincipalName);
-  set("mng_Principal", group("HEAD_MANAGER_FIO_RP"));
-  set("dgv_principal", group("HEAD_MANAGER_DOC"));
+  set("mng_Principal", PosGroupText("HEAD_MANAGER_FIO_RP"));
+  set("dgv_principal", PosGroupText("HEAD_MANAGER_DOC"));
   set("buh_job_principal", BuhJobPrincipal);
   set("buh_principal", BuhPrincipal);
   set("DISCONT", q->FieldByName("DISCONT")->AsFloat());

@@ -17,12 +17,8 @@ TfrmAgent_EXL_ACT_Service::TfrmAgent_EXL_ACT_Service(TComponent* AOwner, TOraSes
                                                      const std::string& ASchema, TDataSet* ADataSet, int X, int Y,
                                                      int Z)
     : TBaseAgent_EXL_Rep(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
-  spServiceBalance = new TOraStoredProc(this);
-  spServiceBalance->SetName("spServiceBalance");
-  spServiceBalance->SetStoredProcName("OWNER.ZK_AGENT_PACK.GET_GRPOS_SERVICE_BALANCE");
-  ospGetClientBankInfo = new TOraStoredProc(this);
-  ospGetClientBankInfo->SetName("ospGetClientBankInfo");
-  ospGetClientBankInfo->SetStoredProcName("OWNER.PARAM_PACK.GET_CLIENT_BANK_INFO");
+  spServiceBalance = AddStoredProc("spServiceBalance", "OWNER.ZK_AGENT_PACK.GET_GRPOS_SERVICE_BALANCE");
+  ospGetClientBankInfo = AddStoredProc("ospGetClientBankInfo", "OWNER.PARAM_PACK.GET_CLIENT_BANK_INFO");
   oqClient = new TOraQuery(this);
   oqClient->SetName("oqClient");
   oqClient->SetSQLText("SELECT * FROM &shema.v_clients WHERE id = :p_client_id AND who = :pWho");
@@ -86,18 +82,6 @@ void TfrmAgent_EXL_ACT_Service::AddResFields() {
   SetResGroups(ResGroups + TCaptionGroups{1, 9, 11, 13, 14});
 }
 
-std::string TfrmAgent_EXL_ACT_Service::Emitent(const char* Field) const {
-  if (!ospINF_EMITENT->Active() || ospINF_EMITENT->IsEmpty()) return {};
-  TField* field = ospINF_EMITENT->FindField(Field);
-  return field ? field->AsString() : std::string();
-}
-
-std::string TfrmAgent_EXL_ACT_Service::Group(const char* Field) const {
-  if (!oqPosGroup->Active() || oqPosGroup->IsEmpty()) return {};
-  TField* field = oqPosGroup->FindField(Field);
-  return field ? field->AsString() : std::string();
-}
-
 std::string TfrmAgent_EXL_ACT_Service::ClientText(const char* Field) const {
   if (!oqClient->Active() || oqClient->IsEmpty()) return {};
   TField* field = oqClient->FindField(Field);
@@ -122,26 +106,26 @@ void TfrmAgent_EXL_ACT_Service::OpenGroupData(TOraStoredProc* Query, TDBItem* It
     return field && !ospGetClientBankInfo->IsEmpty() ? field->AsString() : std::string();
   };
   // The issuer's address as the centre keeps it (ADDRESS where there is no ADRESS).
-  const std::string address = Emitent("ADRESS").empty() ? Emitent("ADDRESS") : Emitent("ADRESS");
-  std::string agent = Emitent("FIRM_NAME") + Lf + TranslateAplText(rrstrVATNumber) + " " + Emitent("INN") + " " +
-                      TranslateAplText(rrstrTaxRegCode) + " " + Emitent("KPP") + Lf + Emitent("COUNTRY") + "," +
-                      Emitent("CITY") + "," + address + Lf;
+  const std::string address = IssuerText("ADRESS").empty() ? IssuerText("ADDRESS") : IssuerText("ADRESS");
+  std::string agent = IssuerText("FIRM_NAME") + Lf + TranslateAplText(rrstrVATNumber) + " " + IssuerText("INN") + " " +
+                      TranslateAplText(rrstrTaxRegCode) + " " + IssuerText("KPP") + Lf + IssuerText("COUNTRY") + "," +
+                      IssuerText("CITY") + "," + address + Lf;
   const bool hasBank = !ospGetClientBankInfo->IsEmpty() && ospGetClientBankInfo->Fields().Count() > 0 &&
                        ospGetClientBankInfo->Fields().Fields(0)->AsInteger() == 1;
   if (hasBank)
     agent += TranslateAplText(rrstrSettlementAccountShort) + " " + bank("ACCOUNT") + Lf + bank("BANK_NAME") + Lf +
              TranslateAplText(rrstrLoroAccount) + " " + bank("BANK_CORRESP") + Lf + TranslateAplText(rrstrBIC) + " " +
-             bank("BANK_BIK") + Lf + TranslateAplText(rrstrOkpo) + " " + Emitent("OKPO") + Lf;
+             bank("BANK_BIK") + Lf + TranslateAplText(rrstrOkpo) + " " + IssuerText("OKPO") + Lf;
   ospGetClientBankInfo->Close();
   SetDictField("PropsAgents", agent);
 
   oqClient->Close();
-  oqClient->ParamByName("p_client_id")->SetAsFloat(Group("ID_FIRM").empty() ? firm : StrToIntDef(Group("ID_FIRM"), 0));
+  oqClient->ParamByName("p_client_id")->SetAsFloat(PosGroupText("ID_FIRM").empty() ? firm : StrToIntDef(PosGroupText("ID_FIRM"), 0));
   oqClient->ParamByName("pWho")->SetAsFloat(1);
   oqClient->Open();
   const std::string principal =
-      Group("FIRM_NAME") + Lf + TranslateAplText(rrstrVATNumber) + " " + Group("FIRM_INN") + " " +
-      TranslateAplText(rrstrTaxRegCode) + " " + GetFirmKPP(firm) + Lf + Group("FIRM_ADDRESS") + Lf +
+      PosGroupText("FIRM_NAME") + Lf + TranslateAplText(rrstrVATNumber) + " " + PosGroupText("FIRM_INN") + " " +
+      TranslateAplText(rrstrTaxRegCode) + " " + GetFirmKPP(firm) + Lf + PosGroupText("FIRM_ADDRESS") + Lf +
       TranslateAplText(rrstrSettlementAccountShort) + " " + ClientText("BANK_CORR_ACCOUNT") + Lf +
       ClientText("BANK_NAME") + Lf + TranslateAplText(rrstrLoroAccount) + " " + ClientText("corr_account") + Lf +
       TranslateAplText(rrstrBIC) + " " + ClientText("bank_bik") + Lf + TranslateAplText(rrstrOkpo) + " " +
@@ -275,14 +259,8 @@ std::string TfrmAgent_EXL_ACT_Service::AmountInWords(double Amount) {
   return AmountToDigitsAndWords(2, GetRoubleWord(Amount), GetKopeckWord(0, Amount), Amount);
 }
 
-std::string TfrmAgent_EXL_ACT_Service::GetSellerSignatory() const {
-  const std::string head = Trim(Emitent("HEAD_MANAGER_FIO_RP"));
-  if (!head.empty()) return Emitent("HEAD_MANAGER_FIO_RP");
-  return Format("%s %s, действующего на основании Устава,", {Emitent("MGR_JOBTITLE_RP"), Emitent("MANAGER_RP")});
-}
-
 std::string TfrmAgent_EXL_ACT_Service::GetPrincipalSignatory() const {
-  if (!Trim(Group("HEAD_MANAGER_FIO_RP")).empty()) return Group("HEAD_MANAGER_FIO_RP");
+  if (!Trim(PosGroupText("HEAD_MANAGER_FIO_RP")).empty()) return PosGroupText("HEAD_MANAGER_FIO_RP");
   return Format("%s %s, действующего на основании %s,",
-                {Group("HEAD_MANAGER_POSITION"), Group("HEAD_MANAGER_FIO"), Group("HEAD_MANAGER_DOC")});
+                {PosGroupText("HEAD_MANAGER_POSITION"), PosGroupText("HEAD_MANAGER_FIO"), PosGroupText("HEAD_MANAGER_DOC")});
 }

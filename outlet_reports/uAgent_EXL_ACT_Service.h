@@ -27,7 +27,6 @@ class TfrmAgent_EXL_ACT_Service : public TBaseAgent_EXL_Rep {
   }
   // The amount in digits and Russian words under the Russian language, else empty.
   static std::string AmountInWords(double Amount);
-  std::string GetSellerSignatory() const;
   std::string GetPrincipalSignatory() const;
 
   // ---- set by the window before Prepare
@@ -46,8 +45,6 @@ class TfrmAgent_EXL_ACT_Service : public TBaseAgent_EXL_Rep {
   void OpenGroupData(TOraStoredProc* Query, TDBItem* Item) override;
 
  private:
-  std::string Emitent(const char* Field) const;
-  std::string Group(const char* Field) const;
   std::string ClientText(const char* Field) const;
   double FPercent = 0, FCurrency = 0;
   int FGroup = 0;

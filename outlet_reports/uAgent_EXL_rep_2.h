@@ -29,16 +29,7 @@ class TAgentEXL_Rep_2 : public TBaseAgent_EXL_Rep {
   double Fee(double Sales) const { return FeeOf(Sales, FPercent); }
   double FeeVat(double Sales) const { return FeeVatOf(Sales, FPercent, MainServiceVAT); }
 
-  // One line of a section's service table.
-  struct TServiceLine {
-    int Group = 0;
-    double Currency = 0;
-    std::string CurrencyName, GroupName, ServiceId, ServiceName;
-    double Amount = 0, Before = 0, Discont = 0, After = 0;
-  };
-  std::vector<TServiceLine> ServiceDS;  // by group, currency, service name and id
-  // Inserts the lines of a section above the summary row (Row, Col); the rows inserted.
-  int InsertServiceSummary(TWorksheet& Sheet, int Row, int Col, int Group, double Currency);
+  std::vector<TServiceLine>& ServiceDS = ServiceLines;  // the sections' service tables
 
   TOraStoredProc* spServiceBalance;
   TEXLReport* exlrptMain;
@@ -50,14 +41,7 @@ class TAgentEXL_Rep_2 : public TBaseAgent_EXL_Rep {
   void DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) override;
 
  private:
-  void BuildServiceSummary();
-  void SetCellValue(TEXLReportBand* Band, int OutputRow, int Col, Variant& Value);
-  void ParenthesizeValue(TObject* Sender, const std::string& Source, std::string& Result);
   double FPercent = 0, FFees = 0, FFeesVat = 0, FSales = 0, FCurrency = 0;
   int FGroup = 0, FGroupRows = 0;
   std::string FOutlet;
-  struct TSummaryCell {
-    int Row, Col;
-  };
-  std::vector<TSummaryCell> FSummaryCells;  // in the order of the sections
 };

@@ -1,8 +1,11 @@
 #include "uBaseAgent_EXL_Rep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 
 #include "Classes.h"
 #include "IniFiles.h"
@@ -18,6 +21,15 @@ constexpr const char* FunctionNamesFile = "ExlFunc_names.ini";
 constexpr int EnglishUS = 1033;
 
 std::string Lower(std::string Text) { return AnsiLowerCase(Text); }
+
+// Removes every occurrence of the marker, in any case.
+std::string WithoutMarker(const std::string& Text, const std::string& Marker) {
+  std::string result = Text;
+  for (size_t at = AnsiUpperCase(result).find(Marker); at != std::string::npos;
+       at = AnsiUpperCase(result).find(Marker))
+    result.erase(at, Marker.size());
+  return result;
+}
 
 }  // namespace
 
@@ -135,12 +147,8 @@ TBaseAgent_EXL_Rep::TBaseAgent_EXL_Rep(TComponent* AOwner, TOraSession* ASession
   oqVATByCurrency = new TOraQuery(this);
   oqVATByCurrency->SetName("oqVATByCurrency");
   oqVATByCurrency->SetSQLText(vat);
-  ospGetMainService = new TOraStoredProc(this);
-  ospGetMainService->SetName("ospGetMainService");
-  ospGetMainService->SetStoredProcName("OWNER.PARAM_PACK.GET_MAIN_SERVICE");
-  ospINF_EMITENT = new TOraStoredProc(this);
-  ospINF_EMITENT->SetName("ospINF_EMITENT");
-  ospINF_EMITENT->SetStoredProcName("OWNER.PARAM_PACK.INF_EMITENT");
+  ospGetMainService = AddStoredProc("ospGetMainService", "OWNER.PARAM_PACK.GET_MAIN_SERVICE");
+  ospINF_EMITENT = AddStoredProc("ospINF_EMITENT", "OWNER.PARAM_PACK.INF_EMITENT");
   oqClientContract = new TOraQuery(this);
   oqClientContract->SetName("oqClientContract");
   oqClientContract->SetSQLText("SELECT dogovor FROM &shema.v_clients WHERE id = :p_client_id AND who = :pWho");
@@ -236,30 +244,40 @@ void TBaseAgent_EXL_Rep::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {
   }
 }
 
-std::string TBaseAgent_EXL_Rep::InfEmitent(const char* Field) const {
+std::string TBaseAgent_EXL_Rep::IssuerText(const char* Field) const {
   if (!ospINF_EMITENT->Active() || ospINF_EMITENT->IsEmpty()) return {};
   TField* field = ospINF_EMITENT->FindField(Field);
+  // The centre's issuer record spells the address ADDRESS.
+  if (!field && std::string(Field) == "ADRESS") field = ospINF_EMITENT->FindField("ADDRESS");
   return field ? field->AsString() : std::string();
 }
 
+std::string TBaseAgent_EXL_Rep::PosGroupText(const char* Field) const {
+  if (!oqPosGroup->Active() || oqPosGroup->IsEmpty()) return {};
+  TField* field = oqPosGroup->FindField(Field);
+  return field ? field->AsString() : std::string();
+}
+
+std::string TBaseAgent_EXL_Rep::GetSellerSignatory() const {
+  const std::string name = IssuerText("HEAD_MANAGER_FIO_RP");
+  if (!Trim(name).empty()) return name;
+  return Format("%s %s, действующего на основании Устава,", {IssuerText("MGR_JOBTITLE_RP"), IssuerText("MANAGER_RP")});
+}
+
 void TBaseAgent_EXL_Rep::FillSellerFields() {
-  auto group = [this](const char* Field) {
-    TField* field = oqPosGroup->FindField(Field);
-    return field && !oqPosGroup->IsEmpty() ? field->AsString() : std::string();
-  };
   TField* firm = oqPosGroup->FindField("ID_FIRM");
   SetDictField("SellerName", FirmParams.SellerName);
   SetDictField("SellerAddress", FirmParams.SellerAddress);
   SetDictField("SellerINN", FirmParams.SellerINN);
   SetDictField("SellerKPP", FirmParams.SellerKPP);
   SetDictField("DOGOVOR", GetClientContract(firm && !oqPosGroup->IsEmpty() ? firm->AsInteger() : 0));
-  SetDictField("DESC", group("DESCRIPTION"));
-  SetDictField("Firm_principal", group("FIRM_NAME"));
-  SetDictField("FIRM_NAME", InfEmitent("FIRM_NAME"));
-  SetDictField("MANAGER_RP", InfEmitent("MANAGER_RP"));
-  SetDictField("MNG_JOB", InfEmitent("MGR_JOBTITLE"));
-  SetDictField("City", InfEmitent("CITY"));
-  SetDictField("AgentName", InfEmitent("MANAGER"));
+  SetDictField("DESC", PosGroupText("DESCRIPTION"));
+  SetDictField("Firm_principal", PosGroupText("FIRM_NAME"));
+  SetDictField("FIRM_NAME", IssuerText("FIRM_NAME"));
+  SetDictField("MANAGER_RP", IssuerText("MANAGER_RP"));
+  SetDictField("MNG_JOB", IssuerText("MGR_JOBTITLE"));
+  SetDictField("City", IssuerText("CITY"));
+  SetDictField("AgentName", IssuerText("MANAGER"));
   SetDictField("NDS", FloatToStr(MainServiceVAT));
 }
 
@@ -315,4 +333,150 @@ void TBaseAgent_EXL_Rep::DrawRangeBorders(TWorksheet& Sheet, const std::string& 
     range.Borders(edge).SetWeight(xlThin);
     range.Borders(edge).SetColorIndex(xlAutomatic);
   }
+}
+
+TOraStoredProc* TBaseAgent_EXL_Rep::AddStoredProc(const std::string& Name, const std::string& ProcName) {
+  auto* proc = new TOraStoredProc(this);
+  proc->SetName(Name);
+  proc->SetStoredProcName(ProcName);
+  return proc;
+}
+
+void TBaseAgent_EXL_Rep::AddPriceBalanceFields() {
+  AddField(DS, "MEASUR", ftString, 40);
+  AddField(DS, "ID_POS", ftInteger);
+  AddField(DS, "ID_EMITENT", ftInteger);
+  AddField(DS, "NDS_SUMPRICE", ftFloat);
+  AddField(DS, "KPP", ftString, 20);
+  AddField(DS, "NDS_SUM", ftFloat);
+  for (const char* name : {"job_Principal", "PrincipalName", "mng_Principal", "dgv_principal", "buh_job_principal",
+                           "buh_principal"})
+    AddField(DS, name, ftString, 200);
+  AddField(DS, "id_record", ftInteger);
+  AddField(DS, "AgentSum", ftFloat);
+  AddField(DS, "AgentSumNDS", ftFloat);
+}
+
+// --- The service tables under the sections ----------------------------------------------------------
+
+void TBaseAgent_EXL_Rep::BuildServiceSummary() {
+  using TKey = std::tuple<int, double, std::string, std::string>;
+  std::map<TKey, TServiceLine> lines;
+  for (DS->First(); !DS->Eof(); DS->Next()) {
+    const TKey key{DS->FieldByName("ID")->AsInteger(), DS->FieldByName("CURRENCY_CODE")->AsFloat(),
+                   DS->FieldByName("USLNAME")->AsString(), DS->FieldByName("ID_USLUGI")->AsString()};
+    TServiceLine& line = lines[key];
+    line.Group = std::get<0>(key);
+    line.Currency = std::get<1>(key);
+    line.ServiceName = std::get<2>(key);
+    line.ServiceId = std::get<3>(key);
+    line.CurrencyName = DS->FieldByName("CURRENCY_NAME")->AsString();
+    line.GroupName = DS->FieldByName("NAME")->AsString();
+    line.Amount += DS->FieldByName("AMOUNT")->AsFloat();
+    line.Before += DS->FieldByName("BEFORE_SUMPRICE")->AsFloat();
+    line.Discont += DS->FieldByName("DISCONT")->AsFloat();
+    line.After += DS->FieldByName("SUMPRICE")->AsFloat();
+    if (SummaryWithBasic) line.Basic += DS->FieldByName("basic_sumprice")->AsFloat();
+  }
+  ServiceLines.clear();
+  for (auto& [key, line] : lines) ServiceLines.push_back(line);
+  DS->First();
+}
+
+void TBaseAgent_EXL_Rep::PostSectionFees(TDataSet* Output, const char* FeeField, double Fee, double FeeVat) {
+  Output->Edit();
+  Output->FieldByName(FeeField)->SetAsFloat(Fee);
+  Output->FieldByName("AgentSumNDS")->SetAsFloat(FeeVat);
+  Output->Post();
+}
+
+void TBaseAgent_EXL_Rep::SetMarkedCellValue(int OutputRow, int Col, Variant& Value) {
+  if (Value.IsEmptyOrNull() || Value.IsNumeric() || Value.IsArray()) return;
+  const std::string text = VarToStr(Value);
+  const std::string upper = AnsiUpperCase(text);
+  if (upper.find("VAL1:") != std::string::npos) Value = LocalizeFormula(WithoutMarker(text, "VAL1:"));
+  if (upper.find("VAL2:") != std::string::npos) {
+    if (ComputedCells->IndexOf(OutputRow, Col) < 0)
+      ComputedCells->AddComputed(OutputRow, Col, TCellValueCallback(this, &TBaseAgent_EXL_Rep::ParenthesizeValue),
+                                 RowColToCell(OutputRow, Col));
+    Value = LocalizeFormula(WithoutMarker(text, "VAL2:"));
+  }
+  if (upper.find("VAL_SUMMARY:") != std::string::npos) {
+    Value = LocalizeFormula(WithoutMarker(text, "VAL_SUMMARY:"));
+    const bool known = std::any_of(FSummaryCells.begin(), FSummaryCells.end(),
+                                   [&](const TSummaryCell& c) { return c.Row == OutputRow && c.Col == Col; });
+    if (known) return;
+    if (SummaryOfWrittenRecord)
+      FSummaryCells.push_back(
+          {OutputRow, Col, DS->FieldByName("ID")->AsInteger(), DS->FieldByName("CURRENCY_CODE")->AsFloat()});
+    else
+      FSummaryCells.push_back({OutputRow, Col, 0, 0});
+  }
+}
+
+void TBaseAgent_EXL_Rep::ParenthesizeValue(TObject*, const std::string& Source, std::string& Result) {
+  Result = Parenthesize(Source);
+}
+
+int TBaseAgent_EXL_Rep::InsertServiceSummary(TWorksheet& Sheet, int Row, int Col, int Group, double Currency) {
+  const int last = Col + (SummaryWithBasic ? 5 : 4);
+  int r = Row, n = 0;
+  double before = 0, discont = 0, after = 0, basic = 0;
+  for (const TServiceLine& line : ServiceLines) {
+    if (line.Group != Group || line.Currency != Currency) continue;
+    Sheet.Range(RowColToCell(r, Col)).EntireRow().Insert(xlShiftDown);
+    ++n;
+    Sheet.Cells(r, Col).SetValue(line.ServiceName);
+    Sheet.Cells(r, Col + 1).SetValue(line.Amount);
+    Sheet.Cells(r, Col + 2).SetValue(line.Before);
+    Sheet.Cells(r, Col + 3).SetValue(line.Discont);
+    Sheet.Cells(r, Col + 4).SetValue(line.After);
+    if (SummaryWithBasic) Sheet.Cells(r, Col + 5).SetValue(line.Basic);
+    before += line.Before;
+    discont += line.Discont;
+    after += line.After;
+    basic += line.Basic;
+    ++r;
+  }
+  std::string format = "#,##0.00";
+  if (SummaryLocaleFormat) {
+    const TXLLocale& locale = EXLReport->Application().Locale;
+    format = "#" + locale.ThousandSeparator + "##0" + locale.DecimalSeparator + "00";
+  }
+  Sheet.Cells(r, Col + 2).SetValue(before);
+  Sheet.Cells(r, Col + 3).SetValue(discont);
+  Sheet.Cells(r, Col + 4).SetValue(after);
+  if (SummaryWithBasic) Sheet.Cells(r, Col + 5).SetValue(basic);
+  auto totals = Sheet.Range(RowColToCell(r, Col + 2) + ":" + RowColToCell(r, last));
+  totals.SetNumberFormat(format);
+  totals.Font().SetBold(true);
+  totals.SetHorizontalAlignment(xlRight);
+  DrawRangeBorders(Sheet, RowColToCell(r, Col + 2), RowColToCell(r, last));
+  if (n > 0) {
+    auto lines = Sheet.Range(RowColToCell(Row, Col + 1) + ":" + RowColToCell(r - 1, last));
+    lines.SetHorizontalAlignment(xlRight);
+    lines.SetNumberFormat(format);
+    auto block = Sheet.Range(RowColToCell(Row, Col) + ":" + RowColToCell(r - 1, last));
+    block.Font().SetBold(false);
+    DrawRangeBorders(Sheet, RowColToCell(Row, Col), RowColToCell(r - 1, last));
+  }
+  return n;
+}
+
+void TBaseAgent_EXL_Rep::WriteMarkedCells(TWorksheet& Sheet) {
+  ComputedCells->WriteTo(Sheet);
+  std::vector<std::pair<int, double>> sections;
+  if (SummaryOfWrittenRecord) {
+    for (const TSummaryCell& cell : FSummaryCells) sections.emplace_back(cell.Group, cell.Currency);
+  } else {
+    // The sections in the order they were written: one summary cell each.
+    for (DS->First(); !DS->Eof(); DS->Next()) {
+      const std::pair<int, double> key{DS->FieldByName("ID")->AsInteger(), DS->FieldByName("CURRENCY_CODE")->AsFloat()};
+      if (sections.empty() || sections.back() != key) sections.push_back(key);
+    }
+  }
+  int shift = 0;
+  for (size_t k = 0; k < FSummaryCells.size() && k < sections.size(); ++k)
+    shift += InsertServiceSummary(Sheet, FSummaryCells[k].Row + shift, FSummaryCells[k].Col, sections[k].first,
+                                  sections[k].second);
 }

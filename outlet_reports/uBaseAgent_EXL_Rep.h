@@ -85,6 +85,23 @@ class TBaseAgent_EXL_Rep : public TEXLBasePOSZKRepDM {
   static std::string Parenthesize(const std::string& Text) { return "(" + Text + ")"; }
   // ID_CURRENCY_CODE: the group and the currency joined by "_".
   virtual void DSCalcFields(TDataSet* DataSet);
+  // The issuer's record field (ADDRESS where it has no ADRESS); empty without a record.
+  std::string IssuerText(const char* Field) const;
+  // The outlet group's field; empty without a group row.
+  std::string PosGroupText(const char* Field) const;
+  // The issuer's head in the genitive, else "<job> <name>, действующего на основании Устава,".
+  std::string GetSellerSignatory() const;
+
+  // One line of a section's service table (forms 2 and 4).
+  struct TServiceLine {
+    int Group = 0;
+    double Currency = 0;
+    std::string CurrencyName, GroupName, ServiceId, ServiceName;
+    double Amount = 0, Before = 0, Discont = 0, After = 0, Basic = 0;
+  };
+  std::vector<TServiceLine> ServiceLines;  // by group, currency, service name and id
+  // Inserts the lines of a section above the summary row (Row, Col); the rows inserted.
+  int InsertServiceSummary(TWorksheet& Sheet, int Row, int Col, int Group, double Currency);
 
   // ---- set by the window before Prepare
   sFirmParams FirmParams;
@@ -121,8 +138,39 @@ class TBaseAgent_EXL_Rep : public TEXLBasePOSZKRepDM {
   virtual void FillSellerFields();
   // At every build: the function names of the Excel language, then the handler there was.
   void LoadExcelFunctionNamesOnBuild(TEXLReport* Sender);
+  // The record fields of the price-balance forms (5 and 6), after the base's.
+  void AddPriceBalanceFields();
+  // A stored procedure of the module's own.
+  TOraStoredProc* AddStoredProc(const std::string& Name, const std::string& ProcName);
+
+  // ---- the service tables under the sections (forms 2 and 4)
+  // A column of the base sums ("basic_sumprice") after the sums.
+  bool SummaryWithBasic = false;
+  // A summary cell belongs to the section of the record being written; else
+  // the cells go to the sections in the order of DS.
+  bool SummaryOfWrittenRecord = false;
+  // The sums formatted with the separators of the Excel locale, else "#,##0.00".
+  bool SummaryLocaleFormat = false;
+  void BuildServiceSummary();
+  // A section's fee and its VAT into the record last written.
+  static void PostSectionFees(TDataSet* Output, const char* FeeField, double Fee, double FeeVat);
+  void ClearServiceSummary() {
+    ServiceLines.clear();
+    FSummaryCells.clear();
+  }
+  // The markers: "VAL1:" a formula in the user's language, "VAL2:" a formula
+  // whose value is put back as text in brackets after the build,
+  // "VAL_SUMMARY:" the place of a section's service table.
+  void SetMarkedCellValue(int OutputRow, int Col, Variant& Value);
+  // After the build: the bracketed values, then the service tables.
+  void WriteMarkedCells(TWorksheet& Sheet);
+  struct TSummaryCell {
+    int Row, Col, Group;
+    double Currency;
+  };
+  std::vector<TSummaryCell> FSummaryCells;  // in the order they were written
 
  private:
   TEXLReportNotifyEvent FFormerBeforeBuild;
-  std::string InfEmitent(const char* Field) const;
+  void ParenthesizeValue(TObject* Sender, const std::string& Source, std::string& Result);
 };
