@@ -29,6 +29,8 @@
 #include "uRepPosTables.h"
 #include "uZK_DecorBaseForm.h"
 
+class TBaseAgent_EXL_Rep;
+
 class TEXLBasePOSZKRepDM;
 
 // The report indexes of the window's factory and pages.
@@ -389,6 +391,12 @@ class TRepPosFrm_2 : public TZK_DecorBaseForm {
   void FillAgentFirmParams();
   void LoadAgentSelections();
   TEXLBasePOSZKRepDM* NewAgentForm2Report(IEXLReportDMPtr& Interface);
+  // The agent reports run by outlet groups; else false with the message shown.
+  bool AgentRunByGroups();
+  // The agent percent from 0 to 100 (a comma taken for the point); else false with the message shown.
+  bool ReadAgentPercent(double& Percent);
+  // The agent page's options into a module of forms 2, 4 and 5.
+  void SetAgentOptions(TBaseAgent_EXL_Rep* Module, double Percent);
   std::unique_ptr<TDBItemList> FAgentServices = std::make_unique<TDBItemList>();
   std::unique_ptr<TDBItemList> FAgentClients = std::make_unique<TDBItemList>();
   // Reports 30 and 31 (uRepPosFrm_2_Agent45.cpp): the statement-of-contract

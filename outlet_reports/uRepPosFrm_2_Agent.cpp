@@ -7,16 +7,11 @@
 #include "uAgent_EXL_rep_2.h"
 #include "uComFunctions.h"
 #include "uRepPosFrm_2.h"
+#include "uRepPosFrm_2_AgentPage.h"
 
 namespace {
 
-template <class T>
-T* Place(TRepPosFrm_2* Form, TWinControl* Parent, const std::string& Name) {
-  auto* control = new T(Form);
-  if (!Name.empty()) control->SetName(Name);
-  control->SetParent(Parent);
-  return control;
-}
+using AgentPage::Place;
 
 std::string Names(const TDBItemList& List) {
   std::string text;
@@ -65,23 +60,13 @@ void TRepPosFrm_2::CreateAgentPage() {
     FAgentServices->All = FAgentServices->GetCount() == 0;
     edpanAgentRepServices->Edit->SetText(FAgentServices->All ? TranslateAplText(rstrAll) : Names(*FAgentServices));
   };
-  edpanAgentRepServices->OnDeleteClick = [this](TObject*, bool& Handled) {
-    Handled = true;
-    FAgentServices->Clear();
-    FAgentServices->All = true;
-    edpanAgentRepServices->Edit->SetText(TranslateAplText(rstrAll));
-  };
+  AgentPage::ResetToAllOnDelete(edpanAgentRepServices, FAgentServices.get());
   edpanClients->OnClick = [this](TObject*) {
     if (!PickerLib::GetClientList(Session, Shema, *FAgentClients)) return;
     FAgentClients->All = false;
     edpanClients->Edit->SetText(Names(*FAgentClients));
   };
-  edpanClients->OnDeleteClick = [this](TObject*, bool& Handled) {
-    Handled = true;
-    FAgentClients->Clear();
-    FAgentClients->All = true;
-    edpanClients->Edit->SetText(TranslateAplText(rstrAll));
-  };
+  AgentPage::ResetToAllOnDelete(edpanClients, FAgentClients.get());
 }
 
 void TRepPosFrm_2::FillAgentFirmParams() {
@@ -92,65 +77,61 @@ void TRepPosFrm_2::FillAgentFirmParams() {
 // The chosen services and the clients of the choice (every client for
 // "Все") under the objects the agent routines read.
 void TRepPosFrm_2::LoadAgentSelections() {
-  TOraPackage select(nullptr);
-  select.SetSession(Session);
-  select.SetPackageName(Shema.empty() ? "TEMP_SELECT_PACK" : Shema + ".TEMP_SELECT_PACK");
-  TOraPackage agent(nullptr);
-  agent.SetSession(Session);
-  agent.SetPackageName(Shema.empty() ? "ZK_AGENT_PACK" : Shema + ".ZK_AGENT_PACK");
-  const Variant services(agent.VariableByName("cstAGENT_ZK_SRV_LIST").AsString());
-  const Variant clients(agent.VariableByName("cstAGENT_ZK_CLIENTS").AsString());
-  select.ExecProc("CLEAR_SELECT_OBJECT", {services});
-  if (!FAgentServices->All)
-    for (const auto& item : FAgentServices->Items())
-      select.ExecProc("TEMP_SELECT_OBJECT", {item->Keys.GetElement(0), Variant(0), services});
-  select.ExecProc("CLEAR_SELECT_OBJECT", {clients});
+  AgentPage::TSelection selection(Session, Shema);
+  selection.WriteServices(*FAgentServices);
+  selection.Select.ExecProc("CLEAR_SELECT_OBJECT", {selection.Clients});
   if (rbtnSelectClients->Checked() && !FAgentClients->All) {
     for (const auto& item : FAgentClients->Items())
-      select.ExecProc("TEMP_SELECT_OBJECT", {item->Keys.GetElement(0), item->Keys.GetElement(1), clients});
+      selection.Select.ExecProc("TEMP_SELECT_OBJECT",
+                                {item->Keys.GetElement(0), item->Keys.GetElement(1), selection.Clients});
     return;
   }
   if (rbtnSelectClientsGroups && rbtnSelectClientsGroups->Checked()) {
     WriteAgentGroupClients(*FAgentClientGroups);
     return;
   }
-  TOraQuery all(nullptr);
-  all.SetSession(Session);
-  all.SetSQLText("SELECT ID, WHO FROM " + (Shema.empty() ? std::string() : Shema + ".") + "V_BGLCLIENT");
-  all.Open();
-  for (all.First(); !all.Eof(); all.Next())
-    select.ExecProc("TEMP_SELECT_OBJECT", {all.FieldByName("ID")->Value(), all.FieldByName("WHO")->Value(), clients});
+  selection.WriteAllClients(Session, Shema);
 }
 
-// Report 29 on the outlet-group page, the percent from 0 to 100.
-TEXLBasePOSZKRepDM* TRepPosFrm_2::NewAgentForm2Report(IEXLReportDMPtr& Interface) {
-  if (MasterKind != 1) {
-    ShowMessageKind(CaseMessageTxt("Отчет агента строится по группам ТО", "The agent report is built by outlet groups"),
-                    mkError);
-    return nullptr;
-  }
+bool TRepPosFrm_2::AgentRunByGroups() {
+  if (MasterKind == 1) return true;
+  ShowMessageKind(CaseMessageTxt("Отчет агента строится по группам ТО", "The agent report is built by outlet groups"),
+                  mkError);
+  return false;
+}
+
+bool TRepPosFrm_2::ReadAgentPercent(double& Percent) {
   TFormatSettings point;
   point.DecimalSeparator = ".";
   std::string text = nedEditPercent->Text();
   for (char& c : text)
     if (c == ',') c = '.';
+  Percent = 0;
+  if (TryStrToFloat(text, Percent, point) && Percent >= 0 && Percent <= 100) return true;
+  ShowMessageKind(CaseMessageTxt("Процент агента должен быть числом от 0 до 100",
+                                 "The agent percent must be a number from 0 to 100"),
+                  mkError);
+  return false;
+}
+
+void TRepPosFrm_2::SetAgentOptions(TBaseAgent_EXL_Rep* Module, double Percent) {
+  Module->SetFirmParams(FirmParams);
+  Module->AgentDate = TDateTime(double(int64_t(dtpAgentDate->DateTime().Value)));
+  Module->EmitentGroup = AgentEmitentGroupID;
+  Module->PerGroup = chkSingleGroup_1->Checked() || DS_TempReport->RecordCount() == 1;
+  Module->AgentPercent = Percent;
+  Module->IncludeOtherClients = chkIncludeOtherClient->Checked();
+  Module->UsePosPrice = chkUsePosPrice1->Checked();
+  Module->UniqueNames = ReportSettings1->IsNewFileName;
+}
+
+// Report 29 on the outlet-group page, the percent from 0 to 100.
+TEXLBasePOSZKRepDM* TRepPosFrm_2::NewAgentForm2Report(IEXLReportDMPtr& Interface) {
   double percent = 0;
-  if (!TryStrToFloat(text, percent, point) || percent < 0 || percent > 100) {
-    ShowMessageKind(CaseMessageTxt("Процент агента должен быть числом от 0 до 100",
-                                   "The agent percent must be a number from 0 to 100"),
-                    mkError);
-    return nullptr;
-  }
+  if (!AgentRunByGroups() || !ReadAgentPercent(percent)) return nullptr;
   LoadAgentSelections();
   auto* m = TEXLBaseMGComReportDM::CreateEx<TAgentEXL_Rep_2>(this, Session, Shema, DS_TempReport);
   Interface = m->GetInterface();
-  m->SetFirmParams(FirmParams);
-  m->AgentDate = TDateTime(double(int64_t(dtpAgentDate->DateTime().Value)));
-  m->EmitentGroup = AgentEmitentGroupID;
-  m->PerGroup = chkSingleGroup_1->Checked() || DS_TempReport->RecordCount() == 1;
-  m->AgentPercent = percent;
-  m->IncludeOtherClients = chkIncludeOtherClient->Checked();
-  m->UsePosPrice = chkUsePosPrice1->Checked();
-  m->UniqueNames = ReportSettings1->IsNewFileName;
+  SetAgentOptions(m, percent);
   return m;
 }

@@ -24,42 +24,18 @@ void TRepPosFrm_2::CreateAgentStatementControls() {
 // no number from 0 to 100.
 template <class T>
 T* TRepPosFrm_2::NewAgentStatementModule(IEXLReportDMPtr& Interface, int Index) {
-  TRepPosFrm_2* Form = this;
-  if (Form->MasterKind != 1) {
-    ShowMessageKind(CaseMessageTxt("Отчет агента строится по группам ТО", "The agent report is built by outlet groups"),
-                    mkError);
-    return nullptr;
-  }
-  TFormatSettings point;
-  point.DecimalSeparator = ".";
-  std::string text = Form->nedEditPercent->Text();
-  for (char& c : text)
-    if (c == ',') c = '.';
   double percent = 0;
-  if (!TryStrToFloat(text, percent, point) || percent < 0 || percent > 100) {
-    ShowMessageKind(CaseMessageTxt("Процент агента должен быть числом от 0 до 100",
-                                   "The agent percent must be a number from 0 to 100"),
-                    mkError);
-    return nullptr;
-  }
-  Form->LoadAgentSelections();
-  auto* m = TEXLBaseMGComReportDM::CreateEx<T>(Form, Form->Session, Form->Shema, Form->DS_TempReport);
+  if (!AgentRunByGroups() || !ReadAgentPercent(percent)) return nullptr;
+  LoadAgentSelections();
+  auto* m = TEXLBaseMGComReportDM::CreateEx<T>(this, Session, Shema, DS_TempReport);
   Interface = m->GetInterface();
-  m->SetFirmParams(Form->FirmParams);
-  const TDateTime day(double(int64_t(Form->dtpAgentDate->DateTime().Value)));
-  m->AgentDate = day;
-  m->EmitentGroup = Form->AgentEmitentGroupID;
-  m->PerGroup = Form->chkSingleGroup_1->Checked() || Form->DS_TempReport->RecordCount() == 1;
-  m->AgentPercent = percent;
-  m->IncludeOtherClients = Form->chkIncludeOtherClient->Checked();
-  m->UsePosPrice = Form->chkUsePosPrice1->Checked();
-  m->UniqueNames = Form->ReportSettings1->IsNewFileName;
-  m->StatementOfContract = Form->chkGenerateStatementOfContract->Checked();
+  SetAgentOptions(m, percent);
+  m->StatementOfContract = chkGenerateStatementOfContract->Checked();
   if (m->StatementOfContract) {
     // Beside the report's file; a report only shown has none.
-    if (Form->ReportSettings1->RepMode() != rmShow)
-      m->StatementFileName = ChangeFileExt(Form->GetReportFileName(Index), "") + StatementFileSuffix;
-    m->StatementDate = day;
+    if (ReportSettings1->RepMode() != rmShow)
+      m->StatementFileName = ChangeFileExt(GetReportFileName(Index), "") + StatementFileSuffix;
+    m->StatementDate = m->AgentDate;
   }
   return m;
 }

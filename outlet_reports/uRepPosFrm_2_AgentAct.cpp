@@ -11,16 +11,9 @@
 #include "uAgent_EXL_ACT_Service.h"
 #include "uComFunctions.h"
 #include "uRepPosFrm_2.h"
+#include "uRepPosFrm_2_AgentPage.h"
 
 namespace {
-
-template <class T>
-T* PlaceOn(TRepPosFrm_2* Form, TWinControl* Parent, const std::string& Name) {
-  auto* control = new T(Form);
-  if (!Name.empty()) control->SetName(Name);
-  control->SetParent(Parent);
-  return control;
-}
 
 std::string IdsText(const TDBItemList& List) {
   if (List.All) return TranslateAplText(rstrAll);
@@ -45,9 +38,9 @@ void Chain(TNotifyEvent& Event, std::function<void()> Then) {
 void TRepPosFrm_2::CreateAgentChoices() {
   auto* page = static_cast<TWinControl*>(FindComponent("gbParam29"));
   TWinControl* clients = rbtnSelectClients->Parent();
-  rbtnSelectClientsGroups = PlaceOn<TRadioButton>(this, clients, "rbtnSelectClientsGroups");
+  rbtnSelectClientsGroups = AgentPage::Place<TRadioButton>(this, clients, "rbtnSelectClientsGroups");
   rbtnSelectClientsGroups->SetCaption("Группы");
-  edpanClientsGroups = PlaceOn<TEditPanel>(this, clients, "edpanClientsGroups");
+  edpanClientsGroups = AgentPage::Place<TEditPanel>(this, clients, "edpanClientsGroups");
   edpanClientsGroups->SetEnabled(false);
   edpanClientsGroups->Edit->SetText(TranslateAplText(rstrAll));
   FAgentClientGroups->All = true;
@@ -66,21 +59,16 @@ void TRepPosFrm_2::CreateAgentChoices() {
     FAgentClientGroups->All = FAgentClientGroups->GetCount() == 0;
     edpanClientsGroups->Edit->SetText(IdsText(*FAgentClientGroups));
   };
-  edpanClientsGroups->OnDeleteClick = [this](TObject*, bool& Handled) {
-    Handled = true;
-    FAgentClientGroups->Clear();
-    FAgentClientGroups->All = true;
-    edpanClientsGroups->Edit->SetText(TranslateAplText(rstrAll));
-  };
+  AgentPage::ResetToAllOnDelete(edpanClientsGroups, FAgentClientGroups.get());
 
-  auto* issuers = PlaceOn<TGroupBox>(this, page, "");
+  auto* issuers = AgentPage::Place<TGroupBox>(this, page, "");
   issuers->SetCaption("  Группа эмитентов  ");
-  rbAll = PlaceOn<TRadioButton>(this, issuers, "rbAll");
+  rbAll = AgentPage::Place<TRadioButton>(this, issuers, "rbAll");
   rbAll->SetCaption("Все");
   rbAll->SetChecked(true);
-  rbConfrm = PlaceOn<TRadioButton>(this, issuers, "rbConfrm");
+  rbConfrm = AgentPage::Place<TRadioButton>(this, issuers, "rbConfrm");
   rbConfrm->SetCaption("Выбрать");
-  edpanAgentEmit = PlaceOn<TEditPanel>(this, issuers, "edpanAgentEmit");
+  edpanAgentEmit = AgentPage::Place<TEditPanel>(this, issuers, "edpanAgentEmit");
   edpanAgentEmit->SetEnabled(false);
   edpanAgentEmit->CanDelete = false;
   edpanAgentEmit->Edit->SetText(TranslateAplText(rstrAll));
@@ -106,11 +94,11 @@ void TRepPosFrm_2::CreateAgentChoices() {
     allIssuers();
   };
 
-  pnlActParams = PlaceOn<TPanel>(this, page, "pnlActParams");
-  chkAgentUseBasePrice = PlaceOn<TCheckBox>(this, pnlActParams, "chkAgentUseBasePrice");
+  pnlActParams = AgentPage::Place<TPanel>(this, page, "pnlActParams");
+  chkAgentUseBasePrice = AgentPage::Place<TCheckBox>(this, pnlActParams, "chkAgentUseBasePrice");
   chkAgentUseBasePrice->SetCaption("Агентское вознаграждение рассчитывать по базовой цене");
   pnlActParams->SetVisible(false);
-  pnlUsePosPrice = PlaceOn<TPanel>(this, page, "pnlUsePosPrice");
+  pnlUsePosPrice = AgentPage::Place<TPanel>(this, page, "pnlUsePosPrice");
   chkUsePosPrice1->SetParent(pnlUsePosPrice);
 
   CreateAgent6Page();
@@ -131,34 +119,34 @@ void TRepPosFrm_2::ConfigureAgentPage(int Index) {
 
 void TRepPosFrm_2::CreateAgent6Page() {
   auto* page = static_cast<TWinControl*>(FindComponent("gbParam30"));
-  auto* services = PlaceOn<TGroupBox>(this, page, "");
+  auto* services = AgentPage::Place<TGroupBox>(this, page, "");
   services->SetCaption("Учитывать услуги");
-  edtServiceA6 = PlaceOn<TEditPanel>(this, services, "edtServiceA6");
+  edtServiceA6 = AgentPage::Place<TEditPanel>(this, services, "edtServiceA6");
   edtServiceA6->Edit->SetText(TranslateAplText(rstrAll));
   FAgent6Services->All = true;
-  gbCientA6 = PlaceOn<TGroupBox>(this, page, "gbCientA6");
+  gbCientA6 = AgentPage::Place<TGroupBox>(this, page, "gbCientA6");
   gbCientA6->SetCaption("  Клиенты  ");
-  rbClientAllA6 = PlaceOn<TRadioButton>(this, gbCientA6, "rbClientAllA6");
+  rbClientAllA6 = AgentPage::Place<TRadioButton>(this, gbCientA6, "rbClientAllA6");
   rbClientAllA6->SetCaption("Все");
   rbClientAllA6->SetChecked(true);
-  rbClientSelectA6 = PlaceOn<TRadioButton>(this, gbCientA6, "rbClientSelectA6");
+  rbClientSelectA6 = AgentPage::Place<TRadioButton>(this, gbCientA6, "rbClientSelectA6");
   rbClientSelectA6->SetCaption("Выбрать");
-  edtClientSelectA6 = PlaceOn<TEditPanel>(this, gbCientA6, "edtClientSelectA6");
+  edtClientSelectA6 = AgentPage::Place<TEditPanel>(this, gbCientA6, "edtClientSelectA6");
   edtClientSelectA6->SetEnabled(false);
   edtClientSelectA6->Edit->SetText(TranslateAplText(rstrAll));
-  rbClientGrA6 = PlaceOn<TRadioButton>(this, gbCientA6, "rbClientGrA6");
+  rbClientGrA6 = AgentPage::Place<TRadioButton>(this, gbCientA6, "rbClientGrA6");
   rbClientGrA6->SetCaption("Группы");
-  edtClientGrA6 = PlaceOn<TEditPanel>(this, gbCientA6, "edtClientGrA6");
+  edtClientGrA6 = AgentPage::Place<TEditPanel>(this, gbCientA6, "edtClientGrA6");
   edtClientGrA6->SetEnabled(false);
   edtClientGrA6->Edit->SetText(TranslateAplText(rstrAll));
   FAgent6Clients->All = true;
   FAgent6ClientGroups->All = true;
-  chkOtherClientA6 = PlaceOn<TCheckBox>(this, page, "chkOtherClientA6");
+  chkOtherClientA6 = AgentPage::Place<TCheckBox>(this, page, "chkOtherClientA6");
   chkOtherClientA6->SetCaption("Учитывать клиентов других эмитентов");
-  chkAgent6Self = PlaceOn<TCheckBox>(this, page, "chkAgent6Self");
+  chkAgent6Self = AgentPage::Place<TCheckBox>(this, page, "chkAgent6Self");
   chkAgent6Self->SetCaption("Учитывать своих клиентов");
   chkAgent6Self->SetChecked(true);
-  chkUsePosPrice2 = PlaceOn<TCheckBox>(this, page, "chkUsePosPrice2");
+  chkUsePosPrice2 = AgentPage::Place<TCheckBox>(this, page, "chkUsePosPrice2");
   chkUsePosPrice2->SetCaption("Отображать стоимость на ТО по цене терминала");
 
   auto pair = [this](TCheckBox* Clicked, TCheckBox* Other) {
@@ -178,34 +166,19 @@ void TRepPosFrm_2::CreateAgent6Page() {
     FAgent6Services->All = FAgent6Services->GetCount() == 0;
     edtServiceA6->Edit->SetText(IdsText(*FAgent6Services));
   };
-  edtServiceA6->OnDeleteClick = [this](TObject*, bool& Handled) {
-    Handled = true;
-    FAgent6Services->Clear();
-    FAgent6Services->All = true;
-    edtServiceA6->Edit->SetText(TranslateAplText(rstrAll));
-  };
+  AgentPage::ResetToAllOnDelete(edtServiceA6, FAgent6Services.get());
   edtClientSelectA6->OnClick = [this](TObject*) {
     if (!PickerLib::GetClientList(Session, Shema, *FAgent6Clients)) return;
     FAgent6Clients->All = FAgent6Clients->All || FAgent6Clients->GetCount() == 0;
     edtClientSelectA6->Edit->SetText(IdsText(*FAgent6Clients));
   };
-  edtClientSelectA6->OnDeleteClick = [this](TObject*, bool& Handled) {
-    Handled = true;
-    FAgent6Clients->Clear();
-    FAgent6Clients->All = true;
-    edtClientSelectA6->Edit->SetText(TranslateAplText(rstrAll));
-  };
+  AgentPage::ResetToAllOnDelete(edtClientSelectA6, FAgent6Clients.get());
   edtClientGrA6->OnClick = [this](TObject*) {
     if (!PickerLib::GetClientGroupFull(Session, Shema, *FAgent6ClientGroups)) return;
     FAgent6ClientGroups->All = FAgent6ClientGroups->GetCount() == 0;
     edtClientGrA6->Edit->SetText(IdsText(*FAgent6ClientGroups));
   };
-  edtClientGrA6->OnDeleteClick = [this](TObject*, bool& Handled) {
-    Handled = true;
-    FAgent6ClientGroups->Clear();
-    FAgent6ClientGroups->All = true;
-    edtClientGrA6->Edit->SetText(TranslateAplText(rstrAll));
-  };
+  AgentPage::ResetToAllOnDelete(edtClientGrA6, FAgent6ClientGroups.get());
 }
 
 // The client choice of page 30 only while the own clients count.
@@ -222,13 +195,9 @@ void TRepPosFrm_2::UpdateAgent6Clients() {
 // The clients of the picked client groups (of every group when the choice
 // stands for all) under the clients' selection object.
 void TRepPosFrm_2::WriteAgentGroupClients(const TDBItemList& Groups) {
-  TOraPackage select(nullptr);
-  select.SetSession(Session);
-  select.SetPackageName(Shema.empty() ? "TEMP_SELECT_PACK" : Shema + ".TEMP_SELECT_PACK");
-  TOraPackage agent(nullptr);
-  agent.SetSession(Session);
-  agent.SetPackageName(Shema.empty() ? "ZK_AGENT_PACK" : Shema + ".ZK_AGENT_PACK");
-  const Variant clients(agent.VariableByName("cstAGENT_ZK_CLIENTS").AsString());
+  AgentPage::TSelection selection(Session, Shema);
+  TOraPackage& select = selection.Select;
+  const Variant& clients = selection.Clients;
   const std::string prefix = Shema.empty() ? std::string() : Shema + ".";
   TOraQuery members(nullptr);
   members.SetSession(Session);
@@ -255,19 +224,9 @@ void TRepPosFrm_2::WriteAgentGroupClients(const TDBItemList& Groups) {
 // Page 30's services and clients: the own clients' object stays empty when
 // they do not count (the routine then skips them).
 void TRepPosFrm_2::LoadAgent6Selections() {
-  TOraPackage select(nullptr);
-  select.SetSession(Session);
-  select.SetPackageName(Shema.empty() ? "TEMP_SELECT_PACK" : Shema + ".TEMP_SELECT_PACK");
-  TOraPackage agent(nullptr);
-  agent.SetSession(Session);
-  agent.SetPackageName(Shema.empty() ? "ZK_AGENT_PACK" : Shema + ".ZK_AGENT_PACK");
-  const Variant services(agent.VariableByName("cstAGENT_ZK_SRV_LIST").AsString());
-  const Variant clients(agent.VariableByName("cstAGENT_ZK_CLIENTS").AsString());
-  select.ExecProc("CLEAR_SELECT_OBJECT", {services});
-  if (!FAgent6Services->All)
-    for (const auto& item : FAgent6Services->Items())
-      select.ExecProc("TEMP_SELECT_OBJECT", {item->Keys.GetElement(0), Variant(0), services});
-  select.ExecProc("CLEAR_SELECT_OBJECT", {clients});
+  AgentPage::TSelection selection(Session, Shema);
+  selection.WriteServices(*FAgent6Services);
+  selection.Select.ExecProc("CLEAR_SELECT_OBJECT", {selection.Clients});
   if (!chkAgent6Self->Checked()) return;
   if (rbClientGrA6->Checked()) {
     WriteAgentGroupClients(*FAgent6ClientGroups);
@@ -275,39 +234,20 @@ void TRepPosFrm_2::LoadAgent6Selections() {
   }
   if (rbClientSelectA6->Checked() && !FAgent6Clients->All) {
     for (const auto& item : FAgent6Clients->Items())
-      select.ExecProc("TEMP_SELECT_OBJECT",
-                      {item->Keys.GetElement(0), Variant(item->Keys.GetElement(1).AsInteger() == 1 ? 2 : 3), clients});
+      selection.Select.ExecProc("TEMP_SELECT_OBJECT", {item->Keys.GetElement(0),
+                                                       Variant(item->Keys.GetElement(1).AsInteger() == 1 ? 2 : 3),
+                                                       selection.Clients});
     return;
   }
-  TOraQuery all(nullptr);
-  all.SetSession(Session);
-  all.SetSQLText("SELECT ID, WHO FROM " + (Shema.empty() ? std::string() : Shema + ".") + "V_BGLCLIENT");
-  all.Open();
-  for (all.First(); !all.Eof(); all.Next())
-    select.ExecProc("TEMP_SELECT_OBJECT", {all.FieldByName("ID")->Value(), all.FieldByName("WHO")->Value(), clients});
+  selection.WriteAllClients(Session, Shema);
 }
 
 // --- The modules ----------------------------------------------------------------------------------------
 
 // Report 32 on the outlet-group page: one act per group, the percent from 0 to 100.
 TEXLBasePOSZKRepDM* TRepPosFrm_2::NewAgentActReport(IEXLReportDMPtr& Interface) {
-  if (MasterKind != 1) {
-    ShowMessageKind(CaseMessageTxt("Отчет агента строится по группам ТО", "The agent report is built by outlet groups"),
-                    mkError);
-    return nullptr;
-  }
-  TFormatSettings point;
-  point.DecimalSeparator = ".";
-  std::string text = nedEditPercent->Text();
-  for (char& c : text)
-    if (c == ',') c = '.';
   double percent = 0;
-  if (!TryStrToFloat(text, percent, point) || percent < 0 || percent > 100) {
-    ShowMessageKind(CaseMessageTxt("Процент агента должен быть числом от 0 до 100",
-                                   "The agent percent must be a number from 0 to 100"),
-                    mkError);
-    return nullptr;
-  }
+  if (!AgentRunByGroups() || !ReadAgentPercent(percent)) return nullptr;
   LoadAgentSelections();
   auto* m = TEXLBaseMGComReportDM::CreateEx<TfrmAgent_EXL_ACT_Service>(this, Session, Shema, DS_TempReport);
   Interface = m->GetInterface();
@@ -324,11 +264,7 @@ TEXLBasePOSZKRepDM* TRepPosFrm_2::NewAgentActReport(IEXLReportDMPtr& Interface) 
 
 // Report 33 on the outlet-group page.
 TEXLBasePOSZKRepDM* TRepPosFrm_2::NewAgent6Report(IEXLReportDMPtr& Interface) {
-  if (MasterKind != 1) {
-    ShowMessageKind(CaseMessageTxt("Отчет агента строится по группам ТО", "The agent report is built by outlet groups"),
-                    mkError);
-    return nullptr;
-  }
+  if (!AgentRunByGroups()) return nullptr;
   LoadAgent6Selections();
   auto* m = TEXLBaseMGComReportDM::CreateEx<TdmAgent6>(this, Session, Shema, DS_TempReport);
   Interface = m->GetInterface();
