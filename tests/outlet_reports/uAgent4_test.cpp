@@ -17,6 +17,7 @@
 #include "DBClient.h"
 #include "DemoDatabase.h"
 #include "MessageBoxService.h"
+#include "AgentTestSupport.h"
 #include "OutletReportTest.h"
 #include "Workbook.h"
 #include "uAgent4.h"
@@ -131,22 +132,9 @@ TEST(AgentForm5, OutletTextShowsTheIssuerAloneForItsOwnRows) {
   EXPECT_EQ(Agent5OutletText(5, 1, 3, "АЗС №3"), "[5, 1, 3] АЗС №3");
 }
 
-class AgentForm4Test : public OutletReportTest::TFixture {
+class AgentForm4Test : public AgentTest::TModuleFixture {
  protected:
-  AgentForm4Test() : TFixture(Database()) {}
-  void SetUp() override {
-    TFixture::SetUp();
-    FGroups = std::make_unique<TClientDataSet>(nullptr);
-    for (auto [name, type, size] :
-         {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120}, {"ID", ftInteger, 0}, {"NAME", ftString, 120},
-          {"ID_FIRM", ftInteger, 0}, {"FIRM_NAME", ftString, 120}, {"INN", ftString, 30}, {"ADDRESS", ftString, 255}})
-      FGroups->FieldDefs().Add(name, type, size);
-    FGroups->CreateDataSet();
-    auto groups = FDb->OpenQuery("SELECT ID, NAME, ID_FIRM, FIRM_NAME, FIRM_INN, FIRM_ADDRESS FROM V_POSGROUP ORDER BY ID");
-    while (groups->Next())
-      FGroups->AppendRecord({"+", groups->Value(1), groups->Value(0), groups->Value(1), groups->Value(2),
-                             groups->Value(3), groups->Value(4), groups->Value(5)});
-  }
+  AgentForm4Test() : TModuleFixture(Database()) {}
   template <class T>
   T* Make(double Percent, bool Statement) {
     auto* m = TEXLBaseMGComReportDM::CreateEx<T>(nullptr, &FSession, "ZK", FGroups.get());
@@ -178,8 +166,6 @@ class AgentForm4Test : public OutletReportTest::TFixture {
   }
 
   TScriptedMessageBoxes FBoxes;
-  std::unique_ptr<TClientDataSet> FGroups;
-  IEXLReportDMPtr FReport;
 };
 
 // The last record of every section holds its sales less its base sums, and

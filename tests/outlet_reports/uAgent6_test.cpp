@@ -16,6 +16,7 @@
 #include "DBClient.h"
 #include "DemoDatabase.h"
 #include "MessageBoxService.h"
+#include "AgentTestSupport.h"
 #include "OutletReportTest.h"
 #include "uAgent6.h"
 
@@ -29,22 +30,9 @@ const TTestDatabase& Database() {
 using OutletReportTest::Begin;
 using OutletReportTest::End;
 
-class Agent6Test : public OutletReportTest::TFixture {
+class Agent6Test : public AgentTest::TModuleFixture {
  protected:
-  Agent6Test() : TFixture(Database()) {}
-  void SetUp() override {
-    TFixture::SetUp();
-    FGroups = std::make_unique<TClientDataSet>(nullptr);
-    for (auto [name, type, size] :
-         {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120}, {"ID", ftInteger, 0}, {"NAME", ftString, 120},
-          {"ID_FIRM", ftInteger, 0}, {"FIRM_NAME", ftString, 120}, {"INN", ftString, 30}, {"ADDRESS", ftString, 255}})
-      FGroups->FieldDefs().Add(name, type, size);
-    FGroups->CreateDataSet();
-    auto groups = FDb->OpenQuery("SELECT ID, NAME, ID_FIRM, FIRM_NAME, FIRM_INN, FIRM_ADDRESS FROM V_POSGROUP ORDER BY ID");
-    while (groups->Next())
-      FGroups->AppendRecord({"+", groups->Value(1), groups->Value(0), groups->Value(1), groups->Value(2),
-                             groups->Value(3), groups->Value(4), groups->Value(5)});
-  }
+  Agent6Test() : TModuleFixture(Database()) {}
   TdmAgent6* Make(bool Own, bool Other) {
     auto* m = TEXLBaseMGComReportDM::CreateEx<TdmAgent6>(nullptr, &FSession, "ZK", FGroups.get());
     FReport = m->GetInterface();
@@ -75,8 +63,6 @@ class Agent6Test : public OutletReportTest::TFixture {
   }
 
   TScriptedMessageBoxes FBoxes;
-  std::unique_ptr<TClientDataSet> FGroups;
-  IEXLReportDMPtr FReport;
 };
 
 // Own clients, other issuers' clients or both: the sales of those clients

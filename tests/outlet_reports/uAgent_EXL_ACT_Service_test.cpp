@@ -14,6 +14,7 @@
 #include "DemoDatabase.h"
 #include "LangPack.h"
 #include "MessageBoxService.h"
+#include "AgentTestSupport.h"
 #include "OutletReportTest.h"
 #include "uAgent_EXL_ACT_Service.h"
 
@@ -50,18 +51,9 @@ TEST(AgentActSums, AmountsInWordsOnlyUnderRussian) {
   EXPECT_EQ(TfrmAgent_EXL_ACT_Service::AmountInWords(1234.5), "");
 }
 
-class AgentActTest : public OutletReportTest::TFixture {
+class AgentActTest : public AgentTest::TModuleFixture {
  protected:
-  AgentActTest() : TFixture(Database()) {}
-  void SetUp() override {
-    TFixture::SetUp();
-    FGroups = std::make_unique<TClientDataSet>(nullptr);
-    for (auto [name, type, size] :
-         {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120}, {"ID", ftInteger, 0}, {"NAME", ftString, 120},
-          {"ID_FIRM", ftInteger, 0}, {"FIRM_NAME", ftString, 120}, {"INN", ftString, 30}, {"ADDRESS", ftString, 255}})
-      FGroups->FieldDefs().Add(name, type, size);
-    FGroups->CreateDataSet();
-  }
+  AgentActTest() : TModuleFixture(Database(), false) {}
   // The group with the most outlets that sold in the period.
   int BusiestGroup() {
     auto q = FDb->OpenQuery(
@@ -73,10 +65,7 @@ class AgentActTest : public OutletReportTest::TFixture {
   }
   TfrmAgent_EXL_ACT_Service* Make(int Group, double Percent, bool BasePrice) {
     FGroups->EmptyDataSet();
-    auto g = FDb->OpenQuery("SELECT ID, NAME, ID_FIRM, FIRM_NAME, FIRM_INN, FIRM_ADDRESS FROM V_POSGROUP WHERE ID = :G",
-                            {{"G", Variant(Group)}});
-    while (g->Next())
-      FGroups->AppendRecord({"+", g->Value(1), g->Value(0), g->Value(1), g->Value(2), g->Value(3), g->Value(4), g->Value(5)});
+    LoadGroups("WHERE ID = :G", {{"G", Variant(Group)}});
     auto* m = TEXLBaseMGComReportDM::CreateEx<TfrmAgent_EXL_ACT_Service>(nullptr, &FSession, "ZK", FGroups.get());
     FReport = m->GetInterface();
     FReport->SetQuiet(true);
@@ -107,8 +96,6 @@ class AgentActTest : public OutletReportTest::TFixture {
   }
 
   TScriptedMessageBoxes FBoxes;
-  std::unique_ptr<TClientDataSet> FGroups;
-  IEXLReportDMPtr FReport;
 };
 
 // The fee: every outlet's sales at the percent rounded halves to even, then

@@ -13,6 +13,7 @@
 #include "DBClient.h"
 #include "DemoDatabase.h"
 #include "MessageBoxService.h"
+#include "AgentTestSupport.h"
 #include "OutletReportTest.h"
 #include "Workbook.h"
 #include "uAgent_EXL_rep_2.h"
@@ -40,22 +41,9 @@ TEST(AgentForm2Fees, TheFeeAndItsVatAreRoundedPerOutlet) {
   }
 }
 
-class AgentForm2Test : public OutletReportTest::TFixture {
+class AgentForm2Test : public AgentTest::TModuleFixture {
  protected:
-  AgentForm2Test() : TFixture(Database()) {}
-  void SetUp() override {
-    TFixture::SetUp();
-    FGroups = std::make_unique<TClientDataSet>(nullptr);
-    for (auto [name, type, size] :
-         {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120}, {"ID", ftInteger, 0}, {"NAME", ftString, 120},
-          {"ID_FIRM", ftInteger, 0}, {"FIRM_NAME", ftString, 120}, {"INN", ftString, 30}, {"ADDRESS", ftString, 255}})
-      FGroups->FieldDefs().Add(name, type, size);
-    FGroups->CreateDataSet();
-    auto groups = FDb->OpenQuery("SELECT ID, NAME, ID_FIRM, FIRM_NAME, FIRM_INN, FIRM_ADDRESS FROM V_POSGROUP ORDER BY ID");
-    while (groups->Next())
-      FGroups->AppendRecord({"+", groups->Value(1), groups->Value(0), groups->Value(1), groups->Value(2),
-                             groups->Value(3), groups->Value(4), groups->Value(5)});
-  }
+  AgentForm2Test() : TModuleFixture(Database()) {}
   TAgentEXL_Rep_2* Make(double Percent) {
     auto* m = TEXLBaseMGComReportDM::CreateEx<TAgentEXL_Rep_2>(nullptr, &FSession, "ZK", FGroups.get());
     FReport = m->GetInterface();
@@ -70,8 +58,6 @@ class AgentForm2Test : public OutletReportTest::TFixture {
   }
 
   TScriptedMessageBoxes FBoxes;
-  std::unique_ptr<TClientDataSet> FGroups;
-  IEXLReportDMPtr FReport;
 };
 
 // Each section's last record holds the sum of its outlets' rounded fees and

@@ -15,6 +15,7 @@
 #include "DemoDatabase.h"
 #include "LangPack.h"
 #include "MessageBoxService.h"
+#include "AgentTestSupport.h"
 #include "OutletReportTest.h"
 #include "Workbook.h"
 #include "XLLanguage.h"
@@ -79,22 +80,9 @@ class TTestAgentForm : public TBaseAgent_EXL_Rep {
   }
 };
 
-class AgentBaseTest : public OutletReportTest::TFixture {
+class AgentBaseTest : public AgentTest::TModuleFixture {
  protected:
-  AgentBaseTest() : TFixture(Database()) {}
-  void SetUp() override {
-    TFixture::SetUp();
-    FGroups = std::make_unique<TClientDataSet>(nullptr);
-    for (auto [name, type, size] :
-         {std::tuple{"RCHECK", ftString, 1}, {"Caption", ftString, 120}, {"ID", ftInteger, 0}, {"NAME", ftString, 120},
-          {"ID_FIRM", ftInteger, 0}, {"FIRM_NAME", ftString, 120}, {"INN", ftString, 30}, {"ADDRESS", ftString, 255}})
-      FGroups->FieldDefs().Add(name, type, size);
-    FGroups->CreateDataSet();
-    auto groups = FDb->OpenQuery("SELECT ID, NAME, ID_FIRM, FIRM_NAME, FIRM_INN, FIRM_ADDRESS FROM V_POSGROUP ORDER BY ID");
-    while (groups->Next())
-      FGroups->AppendRecord({"+", groups->Value(1), groups->Value(0), groups->Value(1), groups->Value(2),
-                             groups->Value(3), groups->Value(4), groups->Value(5)});
-  }
+  AgentBaseTest() : TModuleFixture(Database()) {}
   TTestAgentForm* Make(bool PerGroup, bool IncludeOther = true) {
     auto* m = TEXLBaseMGComReportDM::CreateEx<TTestAgentForm>(nullptr, &FSession, "ZK", FGroups.get());
     FReport = m->GetInterface();
@@ -120,8 +108,6 @@ class AgentBaseTest : public OutletReportTest::TFixture {
   }
 
   TScriptedMessageBoxes FBoxes;
-  std::unique_ptr<TClientDataSet> FGroups;
-  IEXLReportDMPtr FReport;
 };
 
 // Items: the group's id, principal, contract, percent, INN, address and

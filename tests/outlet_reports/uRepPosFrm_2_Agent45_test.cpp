@@ -8,41 +8,14 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "AgentTestSupport.h"
 #include "uAgent4.h"
 #include "uAgent5.h"
 #include "uRepPosFrm_2.h"
 
 namespace {
 
-class RepPosAgent45Test : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearTestHostFolder();
-    Session = NewTestSession();
-    Host = std::make_unique<TFakeHost>(Session.get());
-    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
-    Window->Show();
-  }
-  void TearDown() override {
-    if (Window) Window->Free();
-    Host.reset();
-    Session.reset();
-  }
-  IEXLReportDMPtr Form(int Report, TDataSet* Rows) {
-    Window->GetReportDataSet(Rows, true);
-    TRepCaptionItem item(OutletReports.Rows[Report].GUID, OutletReports.Rows[Report].Name, 0, Report);
-    return Window->FormReport(&item);
-  }
-  void ToGroups() {
-    Window->PageControl2->SetActivePage(Window->tsPOSGroups);
-    Window->PageControl2Change(Window->PageControl2);
-  }
-  TControl* Control(const char* Name) { return static_cast<TControl*>(Window->FindComponent(Name)); }
-
-  TScriptedMessageBoxes Boxes;
-  std::unique_ptr<TOraSession> Session;
-  std::unique_ptr<TFakeHost> Host;
-  TRepPosFrm_2* Window = nullptr;
+class RepPosAgent45Test : public AgentTest::TWindowFixture {
 };
 
 TEST_F(RepPosAgent45Test, TheStatementOptionShowsForForms4And5Only) {

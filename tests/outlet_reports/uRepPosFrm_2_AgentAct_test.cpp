@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "AgentTestSupport.h"
 #include "LangPack.h"
 #include "Pickers.h"
 #include "uAgent6.h"
@@ -15,36 +16,8 @@
 
 namespace {
 
-class RepPosAgentActTest : public ::testing::Test {
+class RepPosAgentActTest : public AgentTest::TWindowFixture {
  protected:
-  void SetUp() override {
-    ClearTestHostFolder();
-    Session = NewTestSession();
-    Host = std::make_unique<TFakeHost>(Session.get());
-    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
-    Window->Show();
-  }
-  void TearDown() override {
-    if (Window) Window->Free();
-    Host.reset();
-    Session.reset();
-  }
-  IEXLReportDMPtr Form(int Report, TDataSet* Rows) {
-    Window->GetReportDataSet(Rows, true);
-    TRepCaptionItem item(OutletReports.Rows[size_t(Report)].GUID, OutletReports.Rows[size_t(Report)].Name, 0, Report);
-    return Window->FormReport(&item);
-  }
-  int Count(const std::string& Sql) {
-    TOraQuery query(nullptr);
-    query.SetSession(Session.get());
-    query.SetSQLText(Sql);
-    query.Open();
-    return query.Fields().Fields(0)->AsInteger();
-  }
-  void ToGroups() {
-    Window->PageControl2->SetActivePage(Window->tsPOSGroups);
-    Window->PageControl2Change(Window->PageControl2);
-  }
   // Picks with the scripted picker: the answer is the rows' keys.
   static void Pick(TEditPanel* Panel, std::vector<std::string> Keys) {
     PickerLib::TScriptedPickerDriver picker;
@@ -53,11 +26,6 @@ class RepPosAgentActTest : public ::testing::Test {
     Panel->ClickButton();
     PickerLib::SetPickerDriver(former);
   }
-
-  TScriptedMessageBoxes Boxes;
-  std::unique_ptr<TOraSession> Session;
-  std::unique_ptr<TFakeHost> Host;
-  TRepPosFrm_2* Window = nullptr;
 };
 
 // The act hides the per-group and terminal-price options and shows the

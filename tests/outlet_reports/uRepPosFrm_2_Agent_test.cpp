@@ -7,47 +7,17 @@
 #include <string>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
+#include "AgentTestSupport.h"
 #include "Pickers.h"
 #include "uAgent_EXL_rep_2.h"
 #include "uRepPosFrm_2.h"
 
 namespace {
 
-class RepPosAgentTest : public ::testing::Test {
+class RepPosAgentTest : public AgentTest::TWindowFixture {
  protected:
-  void SetUp() override {
-    ClearTestHostFolder();
-    Session = NewTestSession();
-    Host = std::make_unique<TFakeHost>(Session.get());
-    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
-    Window->Show();
-  }
-  void TearDown() override {
-    if (Window) Window->Free();
-    Host.reset();
-    Session.reset();
-  }
-  IEXLReportDMPtr Form(TDataSet* Rows) {
-    Window->GetReportDataSet(Rows, true);
-    TRepCaptionItem item(OutletReports.Rows[29].GUID, OutletReports.Rows[29].Name, 0, 29);
-    return Window->FormReport(&item);
-  }
-  int Count(const std::string& Sql) {
-    TOraQuery query(nullptr);
-    query.SetSession(Session.get());
-    query.SetSQLText(Sql);
-    query.Open();
-    return query.Fields().Fields(0)->AsInteger();
-  }
-  void ToGroups() {
-    Window->PageControl2->SetActivePage(Window->tsPOSGroups);
-    Window->PageControl2Change(Window->PageControl2);
-  }
-
-  TScriptedMessageBoxes Boxes;
-  std::unique_ptr<TOraSession> Session;
-  std::unique_ptr<TFakeHost> Host;
-  TRepPosFrm_2* Window = nullptr;
+  // Report 29.
+  IEXLReportDMPtr Form(TDataSet* Rows) { return TWindowFixture::Form(29, Rows); }
 };
 
 TEST_F(RepPosAgentTest, TheFactoryCopiesThePageAndWritesTheChoices) {
