@@ -148,16 +148,9 @@ void TdmAgent4::CountItem(TDBItem* Item) {
 void TdmAgent4::FillStatement() {
   std::vector<TStatementRow> rows;
   for (DS->First(); !DS->Eof(); DS->Next()) {
-    TStatementRow row;
-    row.Group = DS->FieldByName("ID")->AsInteger();
-    row.Currency = DS->FieldByName("CURRENCY_CODE")->AsFloat();
-    row.CurrencyName = DS->FieldByName("CURRENCY_NAME")->AsString();
+    TStatementRow row = StatementRowOf(DS, "JOB_PRINCIPAL", "PrincipalName", "mng_principal", "dgv_principal");
     row.AgentSum = DS->FieldByName("AgentSUM")->AsFloat();
     row.AgentSumNDS = DS->FieldByName("AgentSumNDS")->AsFloat();
-    row.JobPrincipal = DS->FieldByName("JOB_PRINCIPAL")->AsString();
-    row.PrincipalName = DS->FieldByName("PrincipalName")->AsString();
-    row.MngPrincipal = DS->FieldByName("mng_principal")->AsString();
-    row.DgvPrincipal = DS->FieldByName("dgv_principal")->AsString();
     rows.push_back(row);
   }
   DS->First();
@@ -170,23 +163,10 @@ void TdmAgent4::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int
   FSummaryCells.clear();
   Sheet.Range("A1").Select();
   if (!StatementOfContract) return;
-  TAgentStatement::TContext context;
-  context.Issuer = [this](const char* Field) { return IssuerText(Field); };
-  context.BeginDate = BeginDate;
-  context.EndDate = EndDate;
-  context.StatementDate = StatementDate;
-  context.AgentDate = AgentDate;
-  context.SellerSignatory = GetSellerSignatory();
-  context.SellerClientId = StrToIntDef(IssuerText("ID_FIRMY"), 0);
-  context.Extra = {{"job_principal_rp", "!!!Работа в р.п.!!!"},
-                   {"mng_principal", GetPrincipalSignatory()},
-                   {"dgv_principal", GroupText("HEAD_MANAGER_DOC")},
-                   {"PrincipalName", GroupText("HEAD_MANAGER_FIO")},
-                   {"job_principal", GroupText("HEAD_MANAGER_POSITION")}};
-  // Beside the workbook being saved (in the principal's folder when saved
-  // per group); the window's name when the save gave none.
-  const std::string name = StatementFileName.empty() ? std::string()
-                           : !FileName.empty()      ? StatementFileNameOf(FileName)
-                                                    : StatementFileName + ExtractFileExt(exlrptMain->Template());
-  Statement->Build(exlrptMain->Template(), context, name);
+  BuildAgentStatement(*Statement, *this, StatementDate, StatementFileName,
+                      {{"job_principal_rp", "!!!Работа в р.п.!!!"},
+                       {"mng_principal", GetPrincipalSignatory()},
+                       {"dgv_principal", GroupText("HEAD_MANAGER_DOC")},
+                       {"PrincipalName", GroupText("HEAD_MANAGER_FIO")},
+                       {"job_principal", GroupText("HEAD_MANAGER_POSITION")}});
 }

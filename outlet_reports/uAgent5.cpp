@@ -181,15 +181,8 @@ void TdmAgent5::BuildServiceSummary() {
 void TdmAgent5::FillStatement() {
   std::vector<TStatementRow> rows;
   for (DS->First(); !DS->Eof(); DS->Next()) {
-    TStatementRow row;
-    row.Group = DS->FieldByName("ID")->AsInteger();
-    row.Currency = DS->FieldByName("CURRENCY_CODE")->AsFloat();
-    row.CurrencyName = DS->FieldByName("CURRENCY_NAME")->AsString();
+    TStatementRow row = StatementRowOf(DS, "job_Principal", "PrincipalName", "mng_Principal", "dgv_principal");
     row.Sales = DS->FieldByName("SUMPRICE")->AsFloat();
-    row.JobPrincipal = DS->FieldByName("job_Principal")->AsString();
-    row.PrincipalName = DS->FieldByName("PrincipalName")->AsString();
-    row.MngPrincipal = DS->FieldByName("mng_Principal")->AsString();
-    row.DgvPrincipal = DS->FieldByName("dgv_principal")->AsString();
     rows.push_back(row);
   }
   DS->First();
@@ -202,17 +195,6 @@ void TdmAgent5::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int
   if (row > 0) FillRangeFromDataSet(ServiceDS, "F" + IntToStr(row) + ":K" + IntToStr(row), false);
   Sheet.Range("A1").Select();
   if (!StatementOfContract) return;
-  TAgentStatement::TContext context;
-  context.Issuer = [this](const char* Field) { return IssuerText(Field); };
-  context.BeginDate = BeginDate;
-  context.EndDate = EndDate;
-  context.StatementDate = StatementDate;
-  context.AgentDate = AgentDate;
-  context.SellerSignatory = GetSellerSignatory();
-  context.SellerClientId = StrToIntDef(IssuerText("ID_FIRMY"), 0);
-  context.Extra = {{"MNG_PRINCIPAL", GetPrincipalSignatory()}};
-  const std::string name = StatementFileName.empty() ? std::string()
-                           : !FileName.empty()      ? StatementFileNameOf(FileName)
-                                                    : StatementFileName + ExtractFileExt(exlrptMain->Template());
-  Statement->Build(exlrptMain->Template(), context, name);
+  BuildAgentStatement(*Statement, *this, StatementDate, StatementFileName,
+                      {{"MNG_PRINCIPAL", GetPrincipalSignatory()}});
 }

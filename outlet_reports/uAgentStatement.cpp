@@ -237,3 +237,34 @@ void TAgentStatement::Build(const std::string& TemplateFile, const TContext& Con
   cldsStat->First();
   exlrptStatement->Show(FileName);
 }
+
+TStatementRow StatementRowOf(TDataSet* Record, const char* JobField, const char* NameField, const char* MngField,
+                             const char* DgvField) {
+  TStatementRow row;
+  row.Group = Record->FieldByName("ID")->AsInteger();
+  row.Currency = Record->FieldByName("CURRENCY_CODE")->AsFloat();
+  row.CurrencyName = Record->FieldByName("CURRENCY_NAME")->AsString();
+  row.JobPrincipal = Record->FieldByName(JobField)->AsString();
+  row.PrincipalName = Record->FieldByName(NameField)->AsString();
+  row.MngPrincipal = Record->FieldByName(MngField)->AsString();
+  row.DgvPrincipal = Record->FieldByName(DgvField)->AsString();
+  return row;
+}
+
+void BuildAgentStatement(TAgentStatement& Statement, const TBaseAgent_EXL_Rep& Module, TDateTime StatementDate,
+                         const std::string& WindowName, std::vector<std::pair<std::string, std::string>> Extra) {
+  TAgentStatement::TContext context;
+  context.Issuer = [&Module](const char* Field) { return Module.IssuerText(Field); };
+  context.BeginDate = Module.BeginDate;
+  context.EndDate = Module.EndDate;
+  context.StatementDate = StatementDate;
+  context.AgentDate = Module.AgentDate;
+  context.SellerSignatory = Module.GetSellerSignatory();
+  context.SellerClientId = StrToIntDef(Module.IssuerText("ID_FIRMY"), 0);
+  context.Extra = std::move(Extra);
+  const std::string templateFile = Module.EXLReport->Template();
+  const std::string name = WindowName.empty()         ? std::string()
+                           : !Module.FileName.empty() ? StatementFileNameOf(Module.FileName)
+                                                      : WindowName + ExtractFileExt(templateFile);
+  Statement.Build(templateFile, context, name);
+}

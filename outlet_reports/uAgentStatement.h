@@ -13,6 +13,8 @@
 #include "EXLReport.h"
 #include "Ora.h"
 
+class TBaseAgent_EXL_Rep;
+
 // What differs between the two forms.
 enum class TStatementForm { Form4, Form5 };
 
@@ -97,3 +99,16 @@ class TAgentStatement : public TComponent {
  private:
   void SetField(const std::string& Name, const std::string& Value);
 };
+
+// A record's group, currency and the principal's fields (named as the form
+// names them).
+TStatementRow StatementRowOf(TDataSet* Record, const char* JobField, const char* NameField, const char* MngField,
+                             const char* DgvField);
+
+// The statement of an agent module after its build: the module's issuer
+// record, period, agent date and seller's signatory, the principal's fields
+// in Extra. Saved beside the workbook being saved (in the principal's folder
+// when saved per group), under the window's name when the save gave none,
+// and shown when the window gave no name.
+void BuildAgentStatement(TAgentStatement& Statement, const TBaseAgent_EXL_Rep& Module, TDateTime StatementDate,
+                         const std::string& WindowName, std::vector<std::pair<std::string, std::string>> Extra);
