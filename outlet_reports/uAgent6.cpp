@@ -81,12 +81,8 @@ void TdmAgent6::Prepare() {
   SetDictField("EndDate", DateToStr(EndDate));
   SetDictField("AgentName", GetSignatureLine("AgentName"));
   SetDictField("Title", title);
-  auto dict = [this](const char* Name) {
-    const TEXLReportField* field = EXLReport->Dictionary().FindField(Name);
-    return field ? field->Value : std::string();
-  };
-  SetDictField("buh_job", OrDefault(dict("buh_job"), ChiefAccountant));
-  SetDictField("MNG_JOB", OrDefault(dict("MNG_JOB"), Head));
+  SetDictField("buh_job", OrDefault(DictText("buh_job"), ChiefAccountant));
+  SetDictField("MNG_JOB", OrDefault(DictText("MNG_JOB"), Head));
 }
 
 void TdmAgent6::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {

@@ -132,19 +132,15 @@ void TfrmAgent_EXL_ACT_Service::OpenGroupData(TOraStoredProc* Query, TDBItem* It
       ClientText("OKPO");
   SetDictField("PropsPrincipal", principal);
 
-  auto dict = [this](const char* Name) {
-    const TEXLReportField* field = EXLReport->Dictionary().FindField(Name);
-    return field ? field->Value : std::string();
-  };
   SetDictField("Dt1", DateToStr(BeginDate));
   SetDictField("Dt2", DateToStr(EndDate));
   SetDictField("NDS", FloatToStr(MainServiceVAT));
   SetDictField("SubjectAct", FSection1);
   SetDictField("AgPrTreaty", Format(FServicePeriod, {DateToStr(BeginDate), DateToStr(EndDate)}));
   SetDictField("CompanyDetails", FSection2);
-  SetDictField("ActServiceTreaty", Format(FActTitle, {dict("DOGOVOR")}));
-  SetDictField("AgentPrincipal", Format(FParties, {dict("FIRM_NAME"), GetSellerSignatory(), dict("Firm_principal"),
-                                                   GetPrincipalSignatory(), dict("DOGOVOR")}));
+  SetDictField("ActServiceTreaty", Format(FActTitle, {DictText("DOGOVOR")}));
+  SetDictField("AgentPrincipal", Format(FParties, {DictText("FIRM_NAME"), GetSellerSignatory(), DictText("Firm_principal"),
+                                                   GetPrincipalSignatory(), DictText("DOGOVOR")}));
 }
 
 // Consecutive rows of one outlet in a group's currency make one record: the

@@ -318,6 +318,11 @@ std::string TBaseAgent_EXL_Rep::GetClientContract(int ClientId) {
   return text;
 }
 
+std::string TBaseAgent_EXL_Rep::DictText(const std::string& Name) const {
+  const TEXLReportField* field = EXLReport->Dictionary().FindField(Name);
+  return field ? field->Value : std::string();
+}
+
 std::string TBaseAgent_EXL_Rep::GetSignatureLine(const std::string& NameOrText) {
   const TEXLReportField* field = EXLReport->Dictionary().FindField(NameOrText);
   return AgentSignatureLine(field ? field->Value : NameOrText);

@@ -78,6 +78,8 @@ class TBaseAgent_EXL_Rep : public TEXLBasePOSZKRepDM {
   std::string GetFirmKPP(int ClientId);
   double GetServiceVAT(int ServiceId);
   std::string GetClientContract(int ClientId);
+  // The dictionary field's text; empty without such a field.
+  std::string DictText(const std::string& Name) const;
   // The dictionary field's text when there is such a field, else the text itself.
   std::string GetSignatureLine(const std::string& NameOrText);
   // Thin lines round and inside the range; inside horizontals only over several rows.
