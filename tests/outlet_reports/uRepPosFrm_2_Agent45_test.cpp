@@ -15,8 +15,7 @@
 
 namespace {
 
-class RepPosAgent45Test : public AgentTest::TWindowFixture {
-};
+class RepPosAgent45Test : public AgentTest::TWindowFixture {};
 
 TEST_F(RepPosAgent45Test, TheStatementOptionShowsForForms4And5Only) {
   ASSERT_NE(Control("pnlAgentRep5Params"), nullptr);
