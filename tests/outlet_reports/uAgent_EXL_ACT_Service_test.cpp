@@ -63,7 +63,8 @@ class AgentActTest : public AgentTest::TModuleFixture {
         {{"B", double(Begin)}, {"E", double(End)}});
     return q->Next() ? q->Value(0).AsInteger() : 0;
   }
-  TfrmAgent_EXL_ACT_Service* Make(int Group, double Percent, bool BasePrice) {
+  TfrmAgent_EXL_ACT_Service* Make(int Group, double Percent, bool BasePrice, TDateTime From = Begin,
+                                   TDateTime To = End) {
     FGroups->EmptyDataSet();
     LoadGroups("WHERE ID = :G", {{"G", Variant(Group)}});
     auto* m = TEXLBaseMGComReportDM::CreateEx<TfrmAgent_EXL_ACT_Service>(nullptr, &FSession, "ZK", FGroups.get());
@@ -75,7 +76,7 @@ class AgentActTest : public AgentTest::TModuleFixture {
     m->PerGroup = true;
     m->ActDate = EncodeDate(2024, 4, 5);
     m->SetByGroup(true);
-    FReport->SetPeriod(Begin, End);
+    FReport->SetPeriod(From, To);
     FReport->Prepare();
     return m;
   }
@@ -231,15 +232,19 @@ TEST_F(AgentActTest, TheSignatoriesComeFromTheIssuerAndTheGroup) {
   EXPECT_GT(made, 0);
 }
 
-// A group without sales in the period makes no act.
+// A group without sales in the period makes no act: the busiest group of the
+// quarter over a month years before the demo's sales.
 TEST_F(AgentActTest, AGroupWithoutSalesMakesNoAct) {
-  auto none = FDb->OpenQuery(
-      "SELECT g.ID FROM POS_GROUP g WHERE NOT EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi JOIN V_SERVICING_TRN v ON "
-      "v.ID_EMITENT = gi.ID_EMITENT AND v.ID_POS = gi.ID_POS WHERE gi.ID_GROUP = g.ID AND v.DATEOF >= :B AND "
-      "v.DATEOF <= :E)",
-      {{"B", double(Begin)}, {"E", double(End)}});
-  if (!none->Next()) GTEST_SKIP() << "every group sold";
-  auto* m = Make(none->Value(0).AsInteger(), 5, false);
+  const int group = BusiestGroup();
+  ASSERT_NE(group, 0);
+  const TDateTime from = EncodeDate(2010, 1, 1), to = EncodeDate(2010, 1, 31) + 1 - 1.0 / 86400000;
+  auto sales = FDb->OpenQuery(
+      "SELECT COUNT(*) FROM POS_GROUP_ITEM gi JOIN V_SERVICING_TRN v ON v.ID_EMITENT = gi.ID_EMITENT AND "
+      "v.ID_POS = gi.ID_POS WHERE gi.ID_GROUP = :G AND v.DATEOF >= :B AND v.DATEOF <= :E",
+      {{"G", Variant(group)}, {"B", double(from)}, {"E", double(to)}});
+  ASSERT_TRUE(sales->Next());
+  ASSERT_EQ(sales->Value(0).AsInteger(), 0);
+  auto* m = Make(group, 5, false, from, to);
   EXPECT_EQ(m->ServiceDS->RecordCount(), 0);
   EXPECT_TRUE(FReport->IsEmpty());
 }
