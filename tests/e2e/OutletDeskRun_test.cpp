@@ -81,6 +81,13 @@ class OutletDeskRun : public ::testing::Test {
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // The console's command saving the reports over every outlet group, the
+  // page's settings given, into the folder.
+  std::string GroupRun(const std::string& reports, const std::string& settings, const fs::path& folder) const {
+    return Bin + "zkconsole --db '" + Database + "' run OutletDesk " + reports +
+           " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all " + settings + (settings.empty() ? "" : " ") +
+           "--period '" + Period + "' --mode save --folder '" + folder.string() + "'";
+  }
   std::string Text(const std::string& file) const {
     std::ifstream in(Home / file);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -334,11 +341,7 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
   // report 23 by outlet groups.
   const fs::path groupsFolder = Home / "groups";
   fs::create_directories(groupsFolder);
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 24 --report 27 --report 23 --set "
-                "PageControl2=tsPOSGroups --records V_POSGROUP --check all --period '" + Period +
-                "' --mode save --folder '" + groupsFolder.string() + "'"),
-            0)
-      << Text("console.log");
+  ASSERT_EQ(Run(GroupRun("--report 24 --report 27 --report 23", "", groupsFolder)), 0) << Text("console.log");
   const TCells clientGroups = Read(Saved(groupsFolder, "Оборот_групп_клиентов_по_группам_ТО"));
   EXPECT_NEAR(SumWhere(clientGroups, 2, "Итого по отчету", 9),
               Scalar("SELECT SUM(v.AFTER_SUMPRICE) FROM V_SERVICING_TRN v JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = "
@@ -392,11 +395,7 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
 TEST_F(OutletDeskRun, AgentTurnoverFeesAreThePercentOfTheGroupsSales) {
   const fs::path folder = Home / "agent";
   fs::create_directories(folder);
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 22 --set PageControl2=tsPOSGroups "
-                "--records V_POSGROUP --check all --set edAgentTurnoverPercent=5 --period '" + Period +
-                "' --mode save --folder '" + folder.string() + "'"),
-            0)
-      << Text("console.log");
+  ASSERT_EQ(Run(GroupRun("--report 22", "--set edAgentTurnoverPercent=5", folder)), 0) << Text("console.log");
   double fees = 0, sales = 0;
   int books = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
@@ -513,11 +512,7 @@ TEST_F(OutletDeskRun, CardTransactionsListTheCardsServicedTwiceADay) {
 TEST_F(OutletDeskRun, AgentForm2FeesAndServiceTablesAgreeWithTheGroupsSales) {
   const fs::path folder = Home / "agent2";
   fs::create_directories(folder);
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 29 --set PageControl2=tsPOSGroups "
-                "--records V_POSGROUP --check all --set nedEditPercent=5 --period '" + Period +
-                "' --mode save --folder '" + folder.string() + "'"),
-            0)
-      << Text("console.log");
+  ASSERT_EQ(Run(GroupRun("--report 29", "--set nedEditPercent=5", folder)), 0) << Text("console.log");
   const TCells cells = Read(Saved(folder, "Отчет_агента_(форма_2)"));
   ASSERT_FALSE(cells.empty());
   double fees = 0, tables = 0, sections = 0;
@@ -763,10 +758,7 @@ std::vector<std::string> SavedUnder(const fs::path& folder, const std::string& e
 TEST_F(OutletDeskRun, AgentForm4FeesAndItsStatementAgreeWithTheGroupsSales) {
   const fs::path folder = Home / "agent4";
   fs::create_directories(folder);
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 30 --set PageControl2=tsPOSGroups "
-                "--records V_POSGROUP --check all --set nedEditPercent=5 --set chkGenerateStatementOfContract=1 "
-                "--period '" + Period + "' --mode save --folder '" + folder.string() + "'"),
-            0)
+  ASSERT_EQ(Run(GroupRun("--report 30", "--set nedEditPercent=5 --set chkGenerateStatementOfContract=1", folder)), 0)
       << Text("console.log");
   const auto reports = SavedUnder(folder, "Отчет_агента_(форма_4).xlsx");
   const auto statements = SavedUnder(folder, "Отчет_агента_(форма_4)_АктТ1.xlsx");
@@ -810,11 +802,7 @@ TEST_F(OutletDeskRun, AgentForm4FeesAndItsStatementAgreeWithTheGroupsSales) {
 
   const fs::path plain = Home / "agent4plain";
   fs::create_directories(plain);
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 30 --set PageControl2=tsPOSGroups "
-                "--records V_POSGROUP --check all --set nedEditPercent=5 --period '" + Period +
-                "' --mode save --folder '" + plain.string() + "'"),
-            0)
-      << Text("console.log");
+  ASSERT_EQ(Run(GroupRun("--report 30", "--set nedEditPercent=5", plain)), 0) << Text("console.log");
   EXPECT_EQ(SavedUnder(plain, "Отчет_агента_(форма_4).xlsx").size(), 1u);
   EXPECT_TRUE(SavedUnder(plain, "_АктТ1.xlsx").empty());
 }
@@ -826,10 +814,7 @@ TEST_F(OutletDeskRun, AgentForm4FeesAndItsStatementAgreeWithTheGroupsSales) {
 TEST_F(OutletDeskRun, AgentForm5TotalsAndItsStatementAgreeWithTheGroupsSales) {
   const fs::path folder = Home / "agent5";
   fs::create_directories(folder);
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 31 --set PageControl2=tsPOSGroups "
-                "--records V_POSGROUP --check all --set nedEditPercent=5 --set chkGenerateStatementOfContract=1 "
-                "--period '" + Period + "' --mode save --folder '" + folder.string() + "'"),
-            0)
+  ASSERT_EQ(Run(GroupRun("--report 31", "--set nedEditPercent=5 --set chkGenerateStatementOfContract=1", folder)), 0)
       << Text("console.log");
   const auto reports = SavedUnder(folder, "Отчет_агента_(форма_5).xlsx");
   ASSERT_GT(reports.size(), 1u) << Text("console.log");
@@ -896,11 +881,7 @@ TEST_F(OutletDeskRun, AgentActsCarryTheOutletsRoundedFeesAndTheirVat) {
   ASSERT_FALSE(country.empty());
   ASSERT_FALSE(issuer->Value(3).AsString().empty()) << "the demo names the issuer's director in the genitive";
   std::vector<std::string> parties, agents;
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 32 --set PageControl2=tsPOSGroups "
-                "--records V_POSGROUP --check all --set nedEditPercent=5 --period '" + Period +
-                "' --mode save --folder '" + folder.string() + "'"),
-            0)
-      << Text("console.log");
+  ASSERT_EQ(Run(GroupRun("--report 32", "--set nedEditPercent=5", folder)), 0) << Text("console.log");
   double amount = 0, vat = 0;
   int acts = 0;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -982,11 +963,7 @@ TEST_F(OutletDeskRun, AgentActsCarryTheOutletsRoundedFeesAndTheirVat) {
 TEST_F(OutletDeskRun, AgentForm6TotalsAgreeWithTheGroupsSales) {
   const fs::path folder = Home / "agent6";
   fs::create_directories(folder);
-  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' run OutletDesk --report 33 --set PageControl2=tsPOSGroups "
-                "--records V_POSGROUP --check all --set chkOtherClientA6=1 --period '" + Period +
-                "' --mode save --folder '" + folder.string() + "'"),
-            0)
-      << Text("console.log");
+  ASSERT_EQ(Run(GroupRun("--report 33", "--set chkOtherClientA6=1", folder)), 0) << Text("console.log");
   // One workbook per group ("…(форма_6).xlsx", "…(форма_6)0.xlsx" …): the report's total after the discount and the
   // services' table (column K under its header "Услуга" in column H).
   double total = 0, table = 0;

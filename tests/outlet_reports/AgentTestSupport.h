@@ -9,9 +9,9 @@
 #include <string>
 #include <tuple>
 
-#include "../Source/FormReposit/ReportWindowFixture.h"
 #include "DBClient.h"
 #include "OutletReportTest.h"
+#include "OutletWindowTestSupport.h"
 #include "uRepPosFrm_2.h"
 
 namespace AgentTest {
@@ -47,43 +47,14 @@ class TModuleFixture : public OutletReportTest::TFixture {
 };
 
 // The outlet window shown over a test session, its agent reports formed by
-// the factory.
-class TWindowFixture : public ::testing::Test {
+// the factory, and the way to its group page.
+class TWindowFixture : public OutletWindowTest::TFixture {
  protected:
-  void SetUp() override {
-    ClearTestHostFolder();
-    Session = NewTestSession();
-    Host = std::make_unique<TFakeHost>(Session.get());
-    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
-    Window->Show();
-  }
-  void TearDown() override {
-    if (Window) Window->Free();
-    Host.reset();
-    Session.reset();
-  }
-  IEXLReportDMPtr Form(int Report, TDataSet* Rows) {
-    Window->GetReportDataSet(Rows, true);
-    TRepCaptionItem item(OutletReports.Rows[size_t(Report)].GUID, OutletReports.Rows[size_t(Report)].Name, 0, Report);
-    return Window->FormReport(&item);
-  }
-  int Count(const std::string& Sql) {
-    TOraQuery query(nullptr);
-    query.SetSession(Session.get());
-    query.SetSQLText(Sql);
-    query.Open();
-    return query.Fields().Fields(0)->AsInteger();
-  }
   void ToGroups() {
     Window->PageControl2->SetActivePage(Window->tsPOSGroups);
     Window->PageControl2Change(Window->PageControl2);
   }
   TControl* Control(const char* Name) { return static_cast<TControl*>(Window->FindComponent(Name)); }
-
-  TScriptedMessageBoxes Boxes;
-  std::unique_ptr<TOraSession> Session;
-  std::unique_ptr<TFakeHost> Host;
-  TRepPosFrm_2* Window = nullptr;
 };
 
 }  // namespace AgentTest

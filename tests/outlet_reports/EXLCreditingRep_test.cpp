@@ -35,12 +35,6 @@ class OutletCreditingTest : public OutletReportTest::TFixture {
   double Scalar(const std::string& Sql) {
     return FDb->Scalar(Sql, {{"B", double(Begin)}, {"E", double(End)}}).AsDouble();
   }
-  void AddOutlets() {
-    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
-    while (outlets->Next())
-      FRows->AppendRecord({"+", VarToStr(outlets->Value(3)), outlets->Value(2), outlets->Value(3), outlets->Value(4),
-                           outlets->Value(0), outlets->Value(1), -1, 0});
-  }
   template <class T, class Options>
   T* Make(Options SetOptions, bool ByGroup = false) {
     auto* module = TEXLBaseMGComReportDM::CreateEx<T>(nullptr, &FSession, "ZK", FRows.get());
@@ -81,7 +75,7 @@ class OutletCreditingTest : public OutletReportTest::TFixture {
 
 // The four flags choose the operation kinds; debits count negative.
 TEST_F(OutletCreditingTest, TheOperationKindsChooseTheRows) {
-  AddOutlets();
+  Outlets(false);
   struct TCase {
     const char* Kinds;
     const char* Types;
@@ -108,7 +102,7 @@ TEST_F(OutletCreditingTest, TheOptionsReachTheProcedureAndTheRows) {
                                "DATE_OPER_CARD"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(TEXLCrediting::OrderCode(i), codes[i]);
   EXPECT_EQ(TEXLCrediting::OrderCode(6), "");
-  AddOutlets();
+  Outlets(false);
   auto* m = Make<TEXLCrediting>([](TEXLCrediting* x) {
     x->TrnKinds = "1100";
     x->CreditOrder = 1;
@@ -133,7 +127,7 @@ TEST_F(OutletCreditingTest, TheOptionsReachTheProcedureAndTheRows) {
 // The workbook: one totals row per service, the flags cleared, the
 // emission columns hidden without them, the terminal band by terminals only.
 TEST_F(OutletCreditingTest, TheSheetsTotalPerServiceAndDropTheTerminalsWhenAsked) {
-  AddOutlets();
+  Outlets(false);
   for (int groupBy : {0, 1}) {
     SCOPED_TRACE(groupBy);
     auto* m = Make<TEXLCrediting>([groupBy](TEXLCrediting* x) {
@@ -164,7 +158,7 @@ TEST_F(OutletCreditingTest, TheSheetsTotalPerServiceAndDropTheTerminalsWhenAsked
 
 // First creditings: per terminal the new cards and their sum.
 TEST_F(OutletCreditingTest, FirstCreditingsCountTheNewCards) {
-  AddOutlets();
+  Outlets(false);
   auto* m = Make<TEXLCreditPOS>([](TEXLCreditPOS*) {});
   EXPECT_NEAR(Sum(m->DS, "NEW_CARD"),
               Scalar("SELECT COUNT(*) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND DATEOF <= :E"), 0.5);

@@ -31,12 +31,12 @@ const TTestDatabase& Database() {
 
 constexpr int ExtraServices = 16;
 
-class OutletEmitServiceTest : public TFixture {
+class OutletEmitServiceTest : public TModuleFixture<TEXLPOSEmitService> {
  protected:
-  OutletEmitServiceTest() : TFixture(Database()) {}
+  OutletEmitServiceTest() : TModuleFixture(Database(), "Оборот по обслуживанию-3") {}
 
   void SetUp() override {
-    TFixture::SetUp();
+    TModuleFixture::SetUp();
     // One outlet serves sixteen services more than the demo has: more
     // services than the report has columns.
     static bool extended = false;
@@ -59,24 +59,9 @@ class OutletEmitServiceTest : public TFixture {
             {{"SRV", 900 + k}, {"K", k}, {"T", trn}});
       }
     }
-    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
-    while (outlets->Next())
-      FRows->AppendRecord({"+", "[" + VarToStr(outlets->Value(2)) + "] " + VarToStr(outlets->Value(3)),
-                           outlets->Value(2), outlets->Value(3), outlets->Value(4), outlets->Value(0),
-                           outlets->Value(1), -1, 0});
+    Outlets();
   }
 
-  TEXLPOSEmitService* Make() {
-    FModule = TEXLBaseMGComReportDM::CreateEx<TEXLPOSEmitService>(nullptr, &FSession, "ZK", FRows.get());
-    FReport = FModule->GetInterface();
-    FReport->SetQuiet(true);
-    return FModule;
-  }
-  void Prepare() {
-    FModule->SetTitle("Оборот по обслуживанию-3");
-    FReport->SetPeriod(Begin, End);
-    FReport->Prepare();
-  }
   // The servicings of the period whose client's issuer passes the condition, by service name.
   std::map<std::string, double> SQLByService(const std::string& Where = "") {
     std::map<std::string, double> sums;
@@ -100,9 +85,6 @@ class OutletEmitServiceTest : public TFixture {
     return *FTemp;
   }
 
-  TScriptedMessageBoxes FBoxes;
-  TEXLPOSEmitService* FModule = nullptr;
-  IEXLReportDMPtr FReport;
   std::unique_ptr<TOraPackage> FTemp;
 };
 

@@ -28,36 +28,21 @@ const TTestDatabase& Database() {
   return db;
 }
 
-class OutletEmtBalanceTest : public TFixture {
+class OutletEmtBalanceTest : public TModuleFixture<TEXLPOSEmtBalance> {
  protected:
-  OutletEmtBalanceTest() : TFixture(Database()) {}
+  OutletEmtBalanceTest() : TModuleFixture(Database(), "Оборот по эмитентам") {}
 
   void SetUp() override {
-    TFixture::SetUp();
+    TModuleFixture::SetUp();
     FPack.SetSession(&FSession);
     FPack.SetPackageName("ZK.POS_BALANCE_PACK");
     FTemp.SetSession(&FSession);
     FTemp.SetPackageName("ZK.TEMPORARY_TABLES_PACK");
     FTemp.ExecProc("CLEAR_X$TEMP_ID", {Variant("REP_POS_EMT_BALANCE")});
   }
-  void Outlets() {
-    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
-    while (outlets->Next())
-      FRows->AppendRecord({"+", "[" + VarToStr(outlets->Value(2)) + "] " + VarToStr(outlets->Value(3)),
-                           outlets->Value(2), outlets->Value(3), outlets->Value(4), outlets->Value(0),
-                           outlets->Value(1), -1, 0});
-  }
   TEXLPOSEmtBalance* Make(bool ByGroup = false) {
-    FModule = TEXLBaseMGComReportDM::CreateEx<TEXLPOSEmtBalance>(nullptr, &FSession, "ZK", FRows.get());
-    FReport = FModule->GetInterface();
-    FReport->SetQuiet(true);
-    FModule->SetByGroup(ByGroup);
+    TModuleFixture::Make()->SetByGroup(ByGroup);
     return FModule;
-  }
-  void Prepare() {
-    FModule->SetTitle("Оборот по эмитентам");
-    FReport->SetPeriod(Begin, End);
-    FReport->Prepare();
   }
   // DS's sums of a field by ID_EMT.
   std::map<int, double> ByIssuer(const char* Field) {
@@ -83,10 +68,7 @@ class OutletEmtBalanceTest : public TFixture {
     }
   }
 
-  TScriptedMessageBoxes FBoxes;
   TOraPackage FPack{nullptr}, FTemp{nullptr};
-  TEXLPOSEmtBalance* FModule = nullptr;
-  IEXLReportDMPtr FReport;
 };
 
 TEST_F(OutletEmtBalanceTest, EveryIssuerOrGroupAddsUpToItsClientsServicings) {

@@ -44,12 +44,6 @@ class OutletCardTrnTest : public OutletReportTest::TFixture {
  protected:
   OutletCardTrnTest() : TFixture(Database()) {}
 
-  void AddOutlets() {
-    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
-    while (outlets->Next())
-      FRows->AppendRecord({"+", VarToStr(outlets->Value(3)), outlets->Value(2), outlets->Value(3), outlets->Value(4),
-                           outlets->Value(0), outlets->Value(1), -1, 0});
-  }
   void AddGroups() {
     auto groups = FDb->OpenQuery("SELECT ID, NAME FROM POS_GROUP ORDER BY ID");
     while (groups->Next())
@@ -152,7 +146,7 @@ class OutletCardTrnTest : public OutletReportTest::TFixture {
 // Each set of thresholds lists exactly the servicings of the (card,
 // interval) pairs that reach all of them, at every outlet.
 TEST_F(OutletCardTrnTest, ThresholdsListTheCardsThatReachThemWithinTheInterval) {
-  AddOutlets();
+  Outlets(false);
   const TOptions cases[] = {
       {.Interval = 8},                                  // no threshold: every servicing
       {.Interval = 8, .Count = 2},                      // twice a day
@@ -184,7 +178,7 @@ TEST_F(OutletCardTrnTest, ThresholdsListTheCardsThatReachThemWithinTheInterval) 
 // Outlets without qualifying cards use no running number: the numbers of
 // the outlets listed run 1, 2, ... without gaps, one per outlet.
 TEST_F(OutletCardTrnTest, OnlyOutletsWithRowsTakeARunningNumber) {
-  AddOutlets();
+  Outlets(false);
   auto* m = Make({.Interval = 8, .Count = 2});
   std::map<int, std::set<std::string>> outlets;
   for (m->DS->First(); !m->DS->Eof(); m->DS->Next())
@@ -202,7 +196,7 @@ TEST_F(OutletCardTrnTest, OnlyOutletsWithRowsTakeARunningNumber) {
 // headers (written "dd mmmm yyyy") come first with the cards under them.
 // The report's total is the sum of the rows either way.
 TEST_F(OutletCardTrnTest, TheOrderChoosesTheGroupsOfTheSheet) {
-  AddOutlets();
+  Outlets(false);
   for (const std::string order : {"GRAPH_NUM", "DATEOF"}) {
     SCOPED_TRACE(order);
     auto* m = Make({.Interval = 8, .Count = 2, .Order = order});
@@ -268,7 +262,7 @@ TEST_F(OutletCardTrnTest, ByGroupsTheGroupsOutletsCount) {
 // The head: the interval's line (none for the whole period, year, month and
 // shift), then one line per threshold; the count of lines sizes row 6.
 TEST_F(OutletCardTrnTest, TheHeadListsTheConditions) {
-  AddOutlets();
+  Outlets(false);
   struct TCase {
     TOptions Options;
     std::vector<std::string> Lines;
@@ -297,7 +291,7 @@ TEST_F(OutletCardTrnTest, TheHeadListsTheConditions) {
 
 // Row 6 is as high as its lines.
 TEST_F(OutletCardTrnTest, TheHeadRowGrowsWithItsLines) {
-  AddOutlets();
+  Outlets(false);
   Make({.Interval = 8});
   Save("one");
   const double one = FSheet->Range("A6").RowHeight();

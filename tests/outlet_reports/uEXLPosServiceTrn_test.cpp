@@ -35,33 +35,13 @@ class TServiceTrnProbe : public TEXLPosServiceTrn {
   using TEXLPosServiceTrn::AddIBSTails;
 };
 
-class OutletServiceTrnTest : public TFixture {
+class OutletServiceTrnTest : public TModuleFixture<TServiceTrnProbe> {
  protected:
-  OutletServiceTrnTest() : TFixture(Database()) {}
+  OutletServiceTrnTest() : TModuleFixture(Database(), "Оборот по обслуживанию") {}
 
-  void Outlets() {
-    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
-    while (outlets->Next())
-      FRows->AppendRecord({"+", "[" + VarToStr(outlets->Value(2)) + "] " + VarToStr(outlets->Value(3)),
-                           outlets->Value(2), outlets->Value(3), outlets->Value(4), outlets->Value(0),
-                           outlets->Value(1), -1, 0});
-  }
   TServiceTrnProbe* Make(bool ByGroup = false) {
-    FModule = TEXLBaseMGComReportDM::CreateEx<TServiceTrnProbe>(nullptr, &FSession, "ZK", FRows.get());
-    FReport = FModule->GetInterface();
-    FReport->SetQuiet(true);
-    FModule->SetByGroup(ByGroup);
+    TModuleFixture::Make()->SetByGroup(ByGroup);
     return FModule;
-  }
-  void Prepare() {
-    FModule->SetTitle("Оборот по обслуживанию");
-    FReport->SetPeriod(Begin, End);
-    FReport->Prepare();
-  }
-  double DSSum(const char* Field) {
-    double total = 0;
-    for (FModule->DS->First(); !FModule->DS->Eof(); FModule->DS->Next()) total += FModule->DS->FieldByName(Field)->AsFloat();
-    return total;
   }
   double SQL(const std::string& Expression, const std::string& Where = "") {
     return FDb
@@ -71,10 +51,6 @@ class OutletServiceTrnTest : public TFixture {
                  {{"B", double(Begin)}, {"E", double(End)}})
         .AsDouble();
   }
-
-  TScriptedMessageBoxes FBoxes;
-  TServiceTrnProbe* FModule = nullptr;
-  IEXLReportDMPtr FReport;
 };
 
 // Each option narrows the rows as the matching condition over the

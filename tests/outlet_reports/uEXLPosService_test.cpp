@@ -26,33 +26,13 @@ const TTestDatabase& Database() {
   return db;
 }
 
-class OutletServiceLineTest : public TFixture {
+class OutletServiceLineTest : public TModuleFixture<TEXLPosService> {
  protected:
-  OutletServiceLineTest() : TFixture(Database()) {}
+  OutletServiceLineTest() : TModuleFixture(Database(), "Оборот по услугам-2") {}
 
-  void Outlets() {
-    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
-    while (outlets->Next())
-      FRows->AppendRecord({"+", "[" + VarToStr(outlets->Value(2)) + "] " + VarToStr(outlets->Value(3)),
-                           outlets->Value(2), outlets->Value(3), outlets->Value(4), outlets->Value(0),
-                           outlets->Value(1), -1, 0});
-  }
   TEXLPosService* Make(bool ByGroup = false) {
-    FModule = TEXLBaseMGComReportDM::CreateEx<TEXLPosService>(nullptr, &FSession, "ZK", FRows.get());
-    FReport = FModule->GetInterface();
-    FReport->SetQuiet(true);
-    FModule->SetByGroup(ByGroup);
+    TModuleFixture::Make()->SetByGroup(ByGroup);
     return FModule;
-  }
-  void Prepare() {
-    FModule->SetTitle("Оборот по услугам-2");
-    FReport->SetPeriod(Begin, End);
-    FReport->Prepare();
-  }
-  double DSSum(const char* Field) {
-    double total = 0;
-    for (FModule->DS->First(); !FModule->DS->Eof(); FModule->DS->Next()) total += FModule->DS->FieldByName(Field)->AsFloat();
-    return total;
   }
   double SQL(const std::string& Expression, const std::string& Where) {
     return FDb
@@ -61,10 +41,6 @@ class OutletServiceLineTest : public TFixture {
                  {{"B", double(Begin)}, {"E", double(End)}})
         .AsDouble();
   }
-
-  TScriptedMessageBoxes FBoxes;
-  TEXLPosService* FModule = nullptr;
-  IEXLReportDMPtr FReport;
 };
 
 TEST_F(OutletServiceLineTest, LinesAreNumberedThroughAllItemsAndAddUpByClientKind) {

@@ -27,28 +27,10 @@ const TTestDatabase& Database() {
   return db;
 }
 
-class OutletServiceEmitentTest : public TFixture {
+class OutletServiceEmitentTest : public TModuleFixture<TEXLServiceEmitentPOSRep> {
  protected:
-  OutletServiceEmitentTest() : TFixture(Database()) {}
+  OutletServiceEmitentTest() : TModuleFixture(Database(), "Оборот по услугам в разрезе эмитентов ТО") {}
 
-  void Outlets() {
-    auto outlets = FDb->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS, NAME, ADRES FROM POS ORDER BY ID_EMITENT, ID_POS");
-    while (outlets->Next())
-      FRows->AppendRecord({"+", "[" + VarToStr(outlets->Value(2)) + "] " + VarToStr(outlets->Value(3)),
-                           outlets->Value(2), outlets->Value(3), outlets->Value(4), outlets->Value(0),
-                           outlets->Value(1), -1, 0});
-  }
-  TEXLServiceEmitentPOSRep* Make() {
-    FModule = TEXLBaseMGComReportDM::CreateEx<TEXLServiceEmitentPOSRep>(nullptr, &FSession, "ZK", FRows.get());
-    FReport = FModule->GetInterface();
-    FReport->SetQuiet(true);
-    return FModule;
-  }
-  void Prepare() {
-    FModule->SetTitle("Оборот по услугам в разрезе эмитентов ТО");
-    FReport->SetPeriod(Begin, End);
-    FReport->Prepare();
-  }
   double SQL(const std::string& Expression, const std::string& Where) {
     return FDb
         ->Scalar("SELECT COALESCE(SUM(" + Expression + "), 0) FROM V_SERVICING_TRN v JOIN CLIENT c ON c.ID = v.ID_CLIENT"
@@ -56,15 +38,6 @@ class OutletServiceEmitentTest : public TFixture {
                  {{"B", double(Begin)}, {"E", double(End)}})
         .AsDouble();
   }
-  double DSSum(const char* Field) {
-    double total = 0;
-    for (FModule->DS->First(); !FModule->DS->Eof(); FModule->DS->Next()) total += FModule->DS->FieldByName(Field)->AsFloat();
-    return total;
-  }
-
-  TScriptedMessageBoxes FBoxes;
-  TEXLServiceEmitentPOSRep* FModule = nullptr;
-  IEXLReportDMPtr FReport;
 };
 
 TEST_F(OutletServiceEmitentTest, TheClientKindsAddUpAndMergeIntoOneLinePerOutletAndService) {

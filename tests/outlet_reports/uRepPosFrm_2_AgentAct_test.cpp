@@ -16,17 +16,7 @@
 
 namespace {
 
-class RepPosAgentActTest : public AgentTest::TWindowFixture {
- protected:
-  // Picks with the scripted picker: the answer is the rows' keys.
-  static void Pick(TEditPanel* Panel, std::vector<std::string> Keys) {
-    PickerLib::TScriptedPickerDriver picker;
-    PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
-    picker.Answers.push_back(std::move(Keys));
-    Panel->ClickButton();
-    PickerLib::SetPickerDriver(former);
-  }
-};
+class RepPosAgentActTest : public AgentTest::TWindowFixture {};
 
 // The act hides the per-group and terminal-price options and shows the
 // base-price option; the other agent reports the reverse.

@@ -6,44 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "../Source/FormReposit/ReportWindowFixture.h"
+#include "OutletWindowTestSupport.h"
 #include "Pickers.h"
 #include "uEXLPOSTrnCard.h"
-#include "uRepPosFrm_2.h"
 
 namespace {
 
-class RepPosCardTrnTest : public ::testing::Test {
+class RepPosCardTrnTest : public OutletWindowTest::TFixture {
  protected:
-  void SetUp() override {
-    ClearTestHostFolder();
-    Session = NewTestSession();
-    Host = std::make_unique<TFakeHost>(Session.get());
-    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
-    Window->Show();
-  }
-  void TearDown() override {
-    if (Window) Window->Free();
-    Host.reset();
-    Session.reset();
-  }
-  IEXLReportDMPtr Form(TDataSet* Rows) {
-    Window->GetReportDataSet(Rows, true);
-    TRepCaptionItem item(OutletReports.Rows[25].GUID, OutletReports.Rows[25].Name, 0, 25);
-    return Window->FormReport(&item);
-  }
-  int ListedServices() {
-    TOraQuery query(nullptr);
-    query.SetSession(Session.get());
-    query.SetSQLText("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_SRVS_CARD_TRN'");
-    query.Open();
-    return query.Fields().Fields(0)->AsInteger();
-  }
-
-  TScriptedMessageBoxes Boxes;
-  std::unique_ptr<TOraSession> Session;
-  std::unique_ptr<TFakeHost> Host;
-  TRepPosFrm_2* Window = nullptr;
+  IEXLReportDMPtr Form(TDataSet* Rows) { return TFixture::Form(25, Rows); }
+  int ListedServices() { return Count("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_SRVS_CARD_TRN'"); }
 };
 
 // The page's defaults give the day, no threshold, order by card, all services.

@@ -6,56 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "../Source/FormReposit/ReportWindowFixture.h"
 #include "LangPack.h"
+#include "OutletWindowTestSupport.h"
 #include "Dialogs.h"
-#include "Pickers.h"
 #include "uEXLPosServiceTrn.h"
-#include "uRepPosFrm_2.h"
 
 namespace {
 
-int Count(TOraSession& Session, const std::string& Sql) {
-  TOraQuery query(nullptr);
-  query.SetSession(&Session);
-  query.SetSQLText(Sql);
-  query.Open();
-  return query.Fields().Fields(0)->AsInteger();
-}
-
-class RepPosServiceTrnTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearTestHostFolder();
-    Session = NewTestSession();
-    Host = std::make_unique<TFakeHost>(Session.get());
-    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
-    Window->Show();
-  }
-  void TearDown() override {
-    if (Window) Window->Free();
-    Host.reset();
-    Session.reset();
-  }
-  IEXLReportDMPtr Form(int Index) {
-    Window->GetReportDataSet(Window->OraQuery1, true);
-    TRepCaptionItem item(OutletReports.Rows[Index].GUID, OutletReports.Rows[Index].Name, 0, Index);
-    return Window->FormReport(&item);
-  }
-  // Answers the next picker with the IDs.
-  void Pick(TEditPanel* Panel, std::vector<std::string> IDs) {
-    PickerLib::TScriptedPickerDriver picker;
-    PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
-    picker.Answers.push_back(std::move(IDs));
-    Panel->ClickButton();
-    PickerLib::SetPickerDriver(former);
-  }
-
-  TScriptedMessageBoxes Boxes;
-  std::unique_ptr<TOraSession> Session;
-  std::unique_ptr<TFakeHost> Host;
-  TRepPosFrm_2* Window = nullptr;
-};
+class RepPosServiceTrnTest : public OutletWindowTest::TFixture {};
 
 TEST_F(RepPosServiceTrnTest, ThePageReachesTheModuleWithTheRangeInOrder) {
   EXPECT_EQ(TRepPosFrm_2::ParamPageOf(5), 4);
@@ -95,12 +53,12 @@ TEST_F(RepPosServiceTrnTest, PickedServicesGoToTheServerAndAnUnreadableRangeBuil
   Pick(Window->edpnlSrvTrnList, {"1", "2"});
   IEXLReportDMPtr report = Form(5);
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_SRVS_TRN'"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_SRVS_TRN'"), 2);
   Window->rgServiseTrn->SetItemIndex(0);
   EXPECT_FALSE(Window->edpnlSrvTrnList->Enabled());
   report = Form(5);
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_SRVS_TRN'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_SRVS_TRN'"), 0);
   for (const char* text : {"abc", "-1", "1000000001", ""}) {
     Window->nedEnd->SetText(text);
     EXPECT_EQ(Form(5), nullptr) << text;

@@ -9,63 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "../Source/FormReposit/ReportWindowFixture.h"
 #include "EXLPOSEmitServiceRep.h"
 #include "LangPack.h"
+#include "OutletWindowTestSupport.h"
 #include "Dialogs.h"
 #include "InvoiceSplitPickers.h"
-#include "Pickers.h"
 #include "uFrmEditEMailItems.h"
 #include "uFrmEmailList.h"
 #include "uEXLPOSEmtBalanceRep.h"
 #include "uEXLPOSEmtBalanceRep2.h"
 #include "uEXLPosService.h"
 #include "uEXLServiceEmitentPOSRep.h"
-#include "uRepPosFrm_2.h"
 
 namespace {
 
-int Count(TOraSession& Session, const std::string& Sql) {
-  TOraQuery query(nullptr);
-  query.SetSession(&Session);
-  query.SetSQLText(Sql);
-  query.Open();
-  return query.Fields().Fields(0)->AsInteger();
-}
-
-class RepPosServicingsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearTestHostFolder();
-    Session = NewTestSession();
-    Host = std::make_unique<TFakeHost>(Session.get());
-    Window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
-    Window->Show();
-  }
-  void TearDown() override {
-    if (Window) Window->Free();
-    Host.reset();
-    Session.reset();
-  }
-  IEXLReportDMPtr Form(int Index) {
-    Window->GetReportDataSet(Window->OraQuery1, true);
-    TRepCaptionItem item(OutletReports.Rows[Index].GUID, OutletReports.Rows[Index].Name, 0, Index);
-    return Window->FormReport(&item);
-  }
-  // Answers the next picker with the IDs.
-  void Pick(TEditPanel* Panel, std::vector<std::string> IDs) {
-    PickerLib::TScriptedPickerDriver picker;
-    PickerLib::IPickerDriver* former = PickerLib::SetPickerDriver(&picker);
-    picker.Answers.push_back(std::move(IDs));
-    Panel->ClickButton();
-    PickerLib::SetPickerDriver(former);
-  }
-
-  TScriptedMessageBoxes Boxes;
-  std::unique_ptr<TOraSession> Session;
-  std::unique_ptr<TFakeHost> Host;
-  TRepPosFrm_2* Window = nullptr;
-};
+class RepPosServicingsTest : public OutletWindowTest::TFixture {};
 
 TEST_F(RepPosServicingsTest, TheIssuersOfReport12GoToTheServerOnlyWhenPicked) {
   EXPECT_EQ(TRepPosFrm_2::ParamPageOf(12), 12);
@@ -84,15 +42,15 @@ TEST_F(RepPosServicingsTest, TheIssuersOfReport12GoToTheServerOnlyWhenPicked) {
   auto* module = dynamic_cast<TEXLPOSEmitService*>(report.get());
   ASSERT_NE(module, nullptr);
   EXPECT_TRUE(module->UseIBSTrn);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3'"), 1);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3' AND ID = 2"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3' AND ID = 2"), 1);
   // "Все" drops the pick and writes nothing.
   Window->RadioGroupEmit->SetItemIndex(0);
   EXPECT_FALSE(Window->EditPanelEmit->Enabled());
   EXPECT_EQ(Window->EditPanelEmit->Edit->Text(), TranslateAplText(rstrAll));
   report = Form(12);
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'GET_POS_TRN_3'"), 0);
 }
 
 TEST_F(RepPosServicingsTest, Report28KeepsOneClientKindAndListsThePickedClients) {
@@ -119,14 +77,14 @@ TEST_F(RepPosServicingsTest, Report28KeepsOneClientKindAndListsThePickedClients)
   ASSERT_NE(module, nullptr);
   EXPECT_TRUE(module->IntEmitents);
   EXPECT_TRUE(module->ExtEmitents);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'CLIENT' AND ID IN (1, 2)"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'CLIENT' AND ID IN (1, 2)"), 2);
   // One client shows its name; the delete button drops the list.
   Pick(Window->panSelClient28, {"1"});
   EXPECT_FALSE(Window->panSelClient28->Edit->Text().empty());
   EXPECT_NE(Window->panSelClient28->Edit->Text(), "1");
   Window->panSelClient28->ClickDelete();
   Form(28);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'CLIENT'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'CLIENT'"), 0);
 }
 
 // Report 26: issuers or issuer groups, the picked ones or all of them.
@@ -160,7 +118,7 @@ TEST_F(RepPosServicingsTest, Report26ListsThePickedIssuersOrAllOfThemOrTheGroups
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->IsGrEmt, c.Select);
     EXPECT_EQ(module->PriceBreakdown, c.Select == 1);
-    EXPECT_EQ(Count(*Session, listed), Count(*Session, c.Rows)) << c.Text;
+    EXPECT_EQ(Count(listed), Count(c.Rows)) << c.Text;
   }
 }
 
@@ -185,13 +143,13 @@ TEST_F(RepPosServicingsTest, Report15GetsItsOptionsAndClients) {
   EXPECT_TRUE(module->ShowPOSAddress);
   EXPECT_FALSE(module->IntClients);
   EXPECT_TRUE(module->ExtClients);
-  EXPECT_EQ(Count(*Session, listed), 3);
+  EXPECT_EQ(Count(listed), 3);
   Window->chkAllowIntClients3->SetOperatorValue("1");
   EXPECT_TRUE(Window->edClientSelect->Enabled());
   Window->edClientSelect->ClickDelete();
   EXPECT_EQ(Window->edClientSelect->Edit->Text(), TranslateAplText(rstrAll));
   Form(15);
-  EXPECT_EQ(Count(*Session, listed), 0);
+  EXPECT_EQ(Count(listed), 0);
 }
 
 // Report 34: the same choice as report 26 under its own key.
@@ -204,8 +162,8 @@ TEST_F(RepPosServicingsTest, Report34ListsThePickedIssuersOrAllTheGroups) {
   auto* module = dynamic_cast<TEXLPOSEmtBalanceRep2*>(report.get());
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->IsGrEmt, 0);
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_EMT_BALANCE2' AND ID = 2"), 1);
-  EXPECT_EQ(Count(*Session, listed), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM X$TEMP_ID WHERE TYPE = 'REP_POS_EMT_BALANCE2' AND ID = 2"), 1);
+  EXPECT_EQ(Count(listed), 1);
   Window->rg1->SetItemIndex(1);
   EXPECT_FALSE(Window->edpanEm->Enabled());
   EXPECT_TRUE(Window->edpanGrEm->Enabled());
@@ -213,7 +171,7 @@ TEST_F(RepPosServicingsTest, Report34ListsThePickedIssuersOrAllTheGroups) {
   module = dynamic_cast<TEXLPOSEmtBalanceRep2*>(report.get());
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(module->IsGrEmt, 1);
-  EXPECT_EQ(Count(*Session, listed), Count(*Session, "SELECT COUNT(*) FROM EMITENT_GROUP"));
+  EXPECT_EQ(Count(listed), Count("SELECT COUNT(*) FROM EMITENT_GROUP"));
 }
 
 // The e-mail addresses of a group and of an outlet: written when the list
@@ -243,10 +201,10 @@ TEST_F(RepPosServicingsTest, TheAddressesOfAGroupAndAnOutletAreWrittenWhenChange
   const std::string where = " FROM POS WHERE ID_POS = " + outlet + " AND ID_EMITENT = " + issuer;
   dialogs.Answer(mrOk);  // closed without a change
   Window->ToolButton19->Click();
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*)" + where + " AND E_MAIL LIKE '%pos@demo.ru%'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*)" + where + " AND E_MAIL LIKE '%pos@demo.ru%'"), 0);
   addAddress("pos@demo.ru");
   Window->ToolButton19->Click();
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*)" + where + " AND E_MAIL LIKE '%pos@demo.ru%'"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*)" + where + " AND E_MAIL LIKE '%pos@demo.ru%'"), 1);
   EXPECT_EQ(Window->OraQuery1->RecNo(), row);
   EXPECT_NE(Window->OraQuery1->FieldByName("E_MAIL")->AsString().find("pos@demo.ru"), std::string::npos);
   EXPECT_FALSE(Session->InTransaction());
@@ -259,7 +217,7 @@ TEST_F(RepPosServicingsTest, TheAddressesOfAGroupAndAnOutletAreWrittenWhenChange
   ASSERT_TRUE(Window->ToolButton23->Enabled());
   addAddress("group@demo.ru");
   Window->ToolButton23->Click();
-  EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM POS_GROUP_INFO WHERE ID_GROUP = 1 AND E_MAIL LIKE '%group@demo.ru%'"),
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM POS_GROUP_INFO WHERE ID_GROUP = 1 AND E_MAIL LIKE '%group@demo.ru%'"),
             1);
   EXPECT_NE(Window->V_POSGROUP->FieldByName("E_MAIL")->AsString().find("group@demo.ru"), std::string::npos);
 }
@@ -279,11 +237,11 @@ TEST_F(RepPosServicingsTest, AGroupOfInvoiceSplittingIsOfferedTheOutletsOfNoSuch
   PickerLib::SetPickerDriver(former);
   ASSERT_EQ(picker.Shown.size(), 1u);
   EXPECT_EQ(picker.Shown[0].Name, "GetTOWithoutGrSFList");
-  const int free = Count(*Session, "SELECT COUNT(*) FROM POS p WHERE NOT EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi JOIN "
+  const int free = Count("SELECT COUNT(*) FROM POS p WHERE NOT EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi JOIN "
                                    "POS_GROUP_INFO i ON i.ID_GROUP = gi.ID_GROUP WHERE i.USE_IN_EXP_INVOICE = 1 AND "
                                    "gi.ID_EMITENT = p.ID_EMITENT AND gi.ID_POS = p.ID_POS)");
   EXPECT_EQ(int(picker.Shown[0].Rows.size()), free);
-  EXPECT_LT(free, Count(*Session, "SELECT COUNT(*) FROM POS"));
+  EXPECT_LT(free, Count("SELECT COUNT(*) FROM POS"));
 }
 
 }  // namespace
