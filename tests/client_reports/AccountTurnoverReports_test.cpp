@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "EXLAccountRep.h"
 #include "MessageBoxService.h"
@@ -57,58 +57,18 @@ const TTestDatabase& AccountDatabase() {
   return db;
 }
 
-class AccountTurnoverReportsTest : public ::testing::Test {
+class AccountTurnoverReportsTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + AccountDatabase().Path());
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    OpenHost(AccountDatabase());
+    NewGrid();
     Grid->AppendRecord({Variant(Fixture), Variant("Фирма со счетами"), Variant("Название для отчетов"),
                         Variant("7700000950"), Variant(""), Variant(""), Variant(1), Variant("+")});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
   }
 
-  template <class T>
-  T* Make(const std::function<void(T&)>& Options = {}) {
-    T* module = TEXLBaseMGComReportDM::CreateEx<T>(nullptr, &Session, "ZK", Grid.get());
-    Report = module->GetInterface();
-    module->Who = 1;
-    if (Options) Options(*module);
-    Report->SetTitle("Отчет");
-    Report->SetPeriod(EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31).Value + 0.99999);
-    Report->Prepare();
-    return module;
-  }
-  static TRows Rows(TDataSet* DS, std::initializer_list<const char*> Fields) {
-    TRows rows;
-    for (DS->First(); !DS->Eof(); DS->Next()) {
-      std::vector<std::string>& row = rows.emplace_back();
-      for (const char* f : Fields) row.push_back(DS->FieldByName(f)->AsString());
-    }
-    return rows;
-  }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
-  }
 
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
 };
 
 // Report 2 on the АИ-92 account: the opening line always stays, the running

@@ -12,7 +12,7 @@
 #include <set>
 #include <tuple>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "MessageBoxService.h"
 #include "Ora.h"
@@ -73,27 +73,17 @@ void SetShowVat(bool Vat) {
   if (Vat) c->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('SHOW_NDS', '1')");
 }
 
-class ActsOfSaleTest : public ::testing::Test {
+class ActsOfSaleTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + ActsDatabase().Path());
+    OpenHost(ActsDatabase());
     Firm = ServedFirm();
     ASSERT_GT(Firm, 0);
     SetShowVat(false);
     SetClients({Known, Firm});
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
   }
   void SetClients(std::initializer_list<int> Ids) {
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    NewGrid();
     for (int id : Ids)
       Grid->AppendRecord({Variant(id), Variant("Фирма " + std::to_string(id)), Variant(""), Variant("77010" + std::to_string(id)),
                           Variant("Адрес " + std::to_string(id)), Variant(""), Variant(1), Variant("+")});
@@ -111,13 +101,6 @@ class ActsOfSaleTest : public ::testing::Test {
     Report->SetPeriod(Begin, End);
     Report->Prepare();
     return module;
-  }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
   }
   // The output row of the first cell of column Col whose text begins with Text; 0 when none.
   static int RowOf(TWorksheet& Sheet, int Col, const std::string& Text, int From = 1) {
@@ -142,10 +125,6 @@ class ActsOfSaleTest : public ::testing::Test {
   }
 
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
   int Firm = 0;
 };
 

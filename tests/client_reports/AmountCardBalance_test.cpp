@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "Excel.h"
 #include "Ora.h"
@@ -281,24 +281,14 @@ const TTestDatabase& BalanceDatabase() {
   return db;
 }
 
-class AmountCardBalanceTest : public ::testing::Test {
+class AmountCardBalanceTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + BalanceDatabase().Path());
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    OpenHost(BalanceDatabase());
+    NewGrid();
     Grid->AppendRecord({Variant(Firm), Variant("Фирма с оборотом"), Variant(""), Variant(""), Variant(""),
                         Variant("Д-951"), Variant(1), Variant("+")});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
   }
 
   TEXLAmountCardBalance* Make(const std::function<void(TEXLAmountCardBalance&)>& Options = {}) {
@@ -312,13 +302,6 @@ class AmountCardBalanceTest : public ::testing::Test {
     Report->Prepare();
     return module;
   }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
-  }
   static int RowOf(const TWorksheet& Sheet, int Col, const std::string& Text, int From = 1) {
     for (int row = From; row <= Sheet.LastRow(); ++row) {
       const TXLValue v = Sheet.Value(row, Col);
@@ -330,10 +313,6 @@ class AmountCardBalanceTest : public ::testing::Test {
     return BalanceDatabase().Connect()->Scalar("SELECT NAME FROM SERVICE WHERE ID = 1").AsString();
   }
 
-  TOraSession Session{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
 };
 
 // The served card's rows and its balance; the idle card is kept for the

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "EXLChargeCardsRep.h"
 #include "EXLPurseCardRep.h"
@@ -65,38 +65,17 @@ const TTestDatabase& CardDatabase() {
   return db;
 }
 
-class AmountCardReportsTest : public ::testing::Test {
+class AmountCardReportsTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + CardDatabase().Path());
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    OpenHost(CardDatabase());
+    NewGrid();
     for (int id : {Fixture, Quiet, Firm})
       Grid->AppendRecord({Variant(id), Variant("Клиент " + std::to_string(id)), Variant(""), Variant(""), Variant(""),
                           Variant("Д-900"), Variant(1), Variant("+")});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
   }
 
-  template <class T>
-  T* Make(const std::function<void(T&)>& Options = {}) {
-    T* module = TEXLBaseMGComReportDM::CreateEx<T>(nullptr, &Session, "ZK", Grid.get());
-    Report = module->GetInterface();
-    module->Who = 1;
-    if (Options) Options(*module);
-    Report->SetTitle("Отчет");
-    Report->SetPeriod(EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31).Value + 0.99999);
-    Report->Prepare();
-    return module;
-  }
   // The records of the client in DS, each as the values of the fields.
   static std::vector<std::vector<std::string>> Rows(TDataSet* DS, const char* ClientField, int Client,
                                                     std::initializer_list<const char*> Fields) {
@@ -108,19 +87,8 @@ class AmountCardReportsTest : public ::testing::Test {
     }
     return rows;
   }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
-  }
 
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
 };
 
 TEST_F(AmountCardReportsTest, CardsAreNumberedWithinTheClientWithARunningCountInWork) {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "EXLCardEPFPRep.h"
 #include "LangPack.h"
@@ -144,24 +144,14 @@ std::string ServiceName(int Service) {
       .AsString();
 }
 
-class ClientCardOperationReportsTest : public ::testing::Test {
+class ClientCardOperationReportsTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + OperationsDatabase().Path());
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    OpenHost(OperationsDatabase());
+    NewGrid();
     Grid->AppendRecord({Variant(Firm), Variant("Фирма с картами"), Variant(""), Variant(""), Variant(""),
                         Variant("Д-950"), Variant(1), Variant("+")});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
   }
 
   template <class T>
@@ -174,21 +164,6 @@ class ClientCardOperationReportsTest : public ::testing::Test {
     Report->SetPeriod(EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31).Value + 86399.0 / 86400);
     Report->Prepare();
     return module;
-  }
-  static std::vector<std::vector<std::string>> Rows(TDataSet* DS, std::initializer_list<const char*> Fields) {
-    std::vector<std::vector<std::string>> rows;
-    for (DS->First(); !DS->Eof(); DS->Next()) {
-      std::vector<std::string>& row = rows.emplace_back();
-      for (const char* f : Fields) row.push_back(DS->FieldByName(f)->AsString());
-    }
-    return rows;
-  }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
   }
   // The first row whose column A starts with Label, or 0.
   static int RowOf(const TWorksheet& Sheet, const std::string& Label, int From = 1) {
@@ -207,10 +182,6 @@ class ClientCardOperationReportsTest : public ::testing::Test {
   }
 
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
 };
 
 using TTotals = std::vector<std::pair<std::string, double>>;

@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "LangPack.h"
 #include "MessageBoxService.h"
@@ -65,22 +65,13 @@ double Scalar(const std::string& Sql, const TDBParams& Params = {}) {
   return DocumentsDatabase().Connect()->Scalar(Sql, Params).AsDouble();
 }
 
-class ClientDocumentsTest : public ::testing::Test {
+class ClientDocumentsTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + DocumentsDatabase().Path());
+    OpenHost(DocumentsDatabase());
     Firms = ActiveFirms();
     ASSERT_GE(Firms.size(), 3u);
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->FieldDefs().Add("SIGN_PERSON", ftInteger);
-    Grid->CreateDataSet();
+    NewGrid({"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"}, {"SIGN_PERSON"});
     // The first firm has no signer chosen, the second the head, the third the external signer.
     const Variant signs[] = {Variant::Null(), Variant(0), Variant(1)};
     for (size_t i = 0; i < Firms.size(); ++i)
@@ -88,8 +79,6 @@ class ClientDocumentsTest : public ::testing::Test {
                           Variant("77" + std::to_string(Firms[i])), Variant("Адрес"), Variant("Д-1"), Variant(1),
                           Variant("+"), i < 3 ? signs[i] : Variant(0)});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
   }
 
   template <class T>
@@ -103,13 +92,6 @@ class ClientDocumentsTest : public ::testing::Test {
     Report->Prepare();
     return module;
   }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
-  }
   // Every text of the sheet, one after another.
   static std::string SheetText(const TWorksheet& Sheet) {
     std::string text;
@@ -121,10 +103,6 @@ class ClientDocumentsTest : public ::testing::Test {
   }
 
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
   std::vector<int> Firms;
 };
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "MessageBoxService.h"
 #include "Ora.h"
@@ -73,25 +73,15 @@ const TTestDatabase& ControlDatabase() {
   return db;
 }
 
-class ControlReportsTest : public ::testing::Test {
+class ControlReportsTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + ControlDatabase().Path());
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR", "CONTACT_FACE"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    OpenHost(ControlDatabase());
+    NewGrid({"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR", "CONTACT_FACE"});
     for (int id : {Fixture, Silent})
       Grid->AppendRecord({Variant(id), Variant("Клиент " + std::to_string(id)), Variant(""), Variant(""), Variant(""),
                           Variant(""), Variant("Иванов И. И."), Variant(1), Variant("+")});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
     // The lists the window fills: every notice type, creator and notifier, the money account.
     Temp.SetSession(&Session);
     Temp.SetPackageName("ZK.TEMPORARY_TABLES_PACK");
@@ -100,38 +90,8 @@ class ControlReportsTest : public ::testing::Test {
     for (const char* fill : {"FILL_NOTICE_TYPE", "FILL_NOTICE_NOTICER", "FILL_NOTICE_CREATOR"}) Balance.ExecProc(fill);
     Temp.ExecProc("INS_X$TEMP_ID", {Variant(Temp.VariableByName("C$_BLNC_ACC_SECOND").AsString()), Variant(1)});
   }
-  template <class T>
-  T* Make(const std::function<void(T&)>& Options = {}) {
-    T* module = TEXLBaseMGComReportDM::CreateEx<T>(nullptr, &Session, "ZK", Grid.get());
-    Report = module->GetInterface();
-    module->Who = 1;
-    if (Options) Options(*module);
-    Report->SetTitle("Отчет");
-    Report->SetPeriod(EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31).Value + 0.99999);
-    Report->Prepare();
-    return module;
-  }
-  static std::vector<std::vector<std::string>> Rows(TDataSet* DS, std::initializer_list<const char*> Fields) {
-    std::vector<std::vector<std::string>> rows;
-    for (DS->First(); !DS->Eof(); DS->Next()) {
-      std::vector<std::string>& row = rows.emplace_back();
-      for (const char* f : Fields) row.push_back(DS->FieldByName(f)->AsString());
-    }
-    return rows;
-  }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
-  }
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
   TOraPackage Temp{nullptr}, Balance{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
 };
 
 using TRows = std::vector<std::vector<std::string>>;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <set>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "EXLClientPriceRep.h"
 #include "EXLClientPriceTotalRep.h"
@@ -77,47 +77,19 @@ std::vector<int> ServedFirms() {
   return ids;
 }
 
-class PriceTurnoverReportsTest : public ::testing::Test {
+class PriceTurnoverReportsTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + PriceDatabase().Path());
+    OpenHost(PriceDatabase());
     Firms = ServedFirms();
     ASSERT_GE(Firms.size(), 2u);
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    NewGrid();
     for (int id : Firms)
       Grid->AppendRecord({Variant(id), Variant("Фирма " + std::to_string(id)), Variant(""), Variant(""), Variant(""),
                           Variant(""), Variant(1), Variant("+")});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
   }
 
-  template <class T>
-  T* Make(const std::function<void(T&)>& Options = {}) {
-    T* module = TEXLBaseMGComReportDM::CreateEx<T>(nullptr, &Session, "ZK", Grid.get());
-    Report = module->GetInterface();
-    module->Who = 1;
-    if (Options) Options(*module);
-    Report->SetTitle("Отчет");
-    Report->SetPeriod(EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 31).Value + 0.99999);
-    Report->Prepare();
-    return module;
-  }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
-  }
   // What each firm paid for its servicings of the active services, from SQL.
   std::map<int, double> Paid() const {
     auto c = PriceDatabase().Connect();
@@ -131,10 +103,6 @@ class PriceTurnoverReportsTest : public ::testing::Test {
   }
 
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out;
   std::vector<int> Firms;
 };
 

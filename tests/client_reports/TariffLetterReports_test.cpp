@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "../Source/ComUnits/TestHostFolder.h"
+#include "ClientReportTest.h"
 #include "DemoDatabase.h"
 #include "Excel.h"
 #include "LangPack.h"
@@ -90,25 +90,15 @@ const TTestDatabase& LetterDatabase() {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-class TariffLetterReportsTest : public ::testing::Test {
+class TariffLetterReportsTest : public TClientReportTest {
  protected:
   void SetUp() override {
-    ClearTestHostFolder();
-    SetReportTemplatesFolder(ZK_BINARY_DIR "/bin/ReportTemplates");
-    Session.SetConnectString("sqlite:" + LetterDatabase().Path());
-    Grid = std::make_unique<TClientDataSet>(nullptr);
-    Grid->FieldDefs().Add("ID", ftInteger);
-    for (const char* name : {"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR", "CONTACT_FACE"})
-      Grid->FieldDefs().Add(name, ftString, 255);
-    Grid->FieldDefs().Add("WHO", ftInteger);
-    Grid->FieldDefs().Add("RCHECK", ftString, 1);
-    Grid->CreateDataSet();
+    OpenHost(LetterDatabase());
+    NewGrid({"NAME", "NAME_FOR_REPORT", "INN", "ADRESS", "DOGOVOR", "CONTACT_FACE"});
     for (int id : {Fixture, Silent})
       Grid->AppendRecord({Variant(id), Variant("Клиент " + std::to_string(id)), Variant(""), Variant(""), Variant(""),
                           Variant(""), Variant("Иванов И. И."), Variant(1), Variant("+")});
     Grid->First();
-    Out = TestHostFolder() + "/out";
-    fs::create_directories(Out);
     Temp.SetSession(&Session);
     Temp.SetPackageName("ZK.TEMPORARY_TABLES_PACK");
     Dynamics = Temp.VariableByName("C$_DINAMICS_SELECTION").AsString();
@@ -129,29 +119,11 @@ class TariffLetterReportsTest : public ::testing::Test {
     Report->Prepare();
     return module;
   }
-  static TRows Rows(TDataSet* DS, std::initializer_list<const char*> Fields) {
-    TRows rows;
-    for (DS->First(); !DS->Eof(); DS->Next()) {
-      std::vector<std::string>& row = rows.emplace_back();
-      for (const char* f : Fields) row.push_back(DS->FieldByName(f)->AsString());
-    }
-    return rows;
-  }
-  std::unique_ptr<TWorkbook> Saved(const std::string& Name) {
-    const std::string file = Out + "/" + Name + ".xlsx";
-    EXPECT_TRUE(Report->SaveToFile(file));
-    auto book = std::make_unique<TWorkbook>();
-    book->LoadFromFile(file);
-    return book;
-  }
   std::string Num(double Value) const { return FloatToStr(Sign * Value); }
 
   TScriptedMessageBoxes Boxes;
-  TOraSession Session{nullptr};
   TOraPackage Temp{nullptr};
-  std::unique_ptr<TClientDataSet> Grid;
-  IEXLReportDMPtr Report;
-  std::string Out, Dynamics;
+  std::string Dynamics;
   int Sign = 1;
 };
 

@@ -39,13 +39,8 @@ struct TAct {
 class ClientDeskActsCatalogue : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Home = fs::temp_directory_path() / ("zk_cd_acts_" + std::to_string(getpid()));
-    fs::remove_all(Home);
-    fs::create_directories(Home / "plain");
-    fs::create_directories(Home / "vat");
-    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    Database = (Home / "demo.db").string();
-    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    Home = TestHome("zk_cd_acts");
+    ASSERT_EQ(MakeDemoHome(Home, {"plain", "vat"}, Database), 0) << Log();
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
     PlainStatus = Run(console + " --report 31 --report 59 --report 66 --check all" + Quarter +
                       " --mode save --folder '" + (Home / "plain").string() + "'");

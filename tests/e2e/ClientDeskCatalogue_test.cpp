@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "ConsoleWorkbookCells.h"
 #include "DBDriver.h"
 #include "DateTime.h"
 
@@ -26,20 +27,6 @@ namespace {
 
 const std::string Bin = ZK_BINARY_DIR "/bin/";
 const std::string Reader = ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py";
-
-// One sheet as openpyxl read it: values by (row, column).
-struct TSheetCells {
-  std::map<std::pair<int, int>, std::string> Cells;
-  int LastRow = 0;
-  std::string At(int Row, int Col) const {
-    auto it = Cells.find({Row, Col});
-    return it == Cells.end() ? std::string() : it->second;
-  }
-  double Num(int Row, int Col) const {
-    const std::string text = At(Row, Col);
-    return text.empty() ? 0.0 : std::stod(text);
-  }
-};
 
 // "Клиент: [12] name", "К: [12] name" or "[12] name": the client ID.
 int ClientOf(const std::string& Text) {
@@ -52,12 +39,8 @@ int ClientOf(const std::string& Text) {
 class ClientDeskCatalogue : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Home = fs::temp_directory_path() / ("zk_cd_e2e_" + std::to_string(getpid()));
-    fs::remove_all(Home);
-    fs::create_directories(Home / "out");
-    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    Database = (Home / "demo.db").string();
-    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    Home = TestHome("zk_cd_e2e");
+    ASSERT_EQ(MakeDemoHome(Home, {"out"}, Database), 0) << Log();
     std::string reports;
     for (int report : {0, 3, 4, 5, 7, 15, 38, 45, 48, 50, 55}) reports += " --report " + std::to_string(report);
     RunStatus = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk" + reports +
@@ -95,35 +78,11 @@ class ClientDeskCatalogue : public ::testing::Test {
   }
 
   // Every saved workbook of the folder through openpyxl, its sheets into Sheets.
-  static int ReadSheets(const fs::path& Folder) {
-    std::string files;
-    for (const auto& entry : fs::directory_iterator(Folder)) files += " '" + entry.path().string() + "'";
-    const int status = Run("/usr/bin/python3 '" + Reader + "'" + files);
-    std::istringstream in(Log());
-    for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> parts;
-      std::stringstream fields(line);
-      for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
-      if (parts.size() < 5) continue;
-      TSheetCells& sheet = Sheets[parts[1]];
-      const int row = std::stoi(parts[2]);
-      sheet.Cells[{row, std::stoi(parts[3])}] = parts[4];
-      sheet.LastRow = std::max(sheet.LastRow, row);
-    }
-    return status;
-  }
+  static int ReadSheets(const fs::path& Folder) { return ReadWorkbooks(Home, Folder, Sheets); }
   static void TearDownTestSuite() { fs::remove_all(Home); }
 
-  static int Run(const std::string& command) {
-    const std::string line = "ZK_HOME='" + Home.string() + "' " + command + " > '" +
-                             (Home / "console.log").string() + "' 2>&1";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static std::string Log() {
-    std::ifstream in(Home / "console.log");
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static int Run(const std::string& command) { return RunInHome(Home, command); }
+  static std::string Log() { return HomeLog(Home); }
 
   const TSheetCells& Sheet(const std::string& Name) const {
     EXPECT_TRUE(Sheets.count(Name)) << "no sheet " << Name << "\n" << RunLog;
@@ -984,12 +943,8 @@ class ClientDeskCardOperations : public ClientDeskCatalogue {
  protected:
   // A demo database of its own; the reports run in the tests.
   static void SetUpTestSuite() {
-    Home = fs::temp_directory_path() / ("zk_cd_cardops_" + std::to_string(getpid()));
-    fs::remove_all(Home);
-    fs::create_directories(Home);
-    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    Database = (Home / "demo.db").string();
-    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    Home = TestHome("zk_cd_cardops");
+    ASSERT_EQ(MakeDemoHome(Home, {}, Database), 0) << Log();
   }
   // The run of the card operation reports, once for the suite's tests.
   static int RunCardOperations() {

@@ -29,23 +29,11 @@ namespace {
 const std::string Bin = ZK_BINARY_DIR "/bin/";
 const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'";
 
-// "[12] name": the client ID, else -1.
-int ClientOf(const std::string& Text) {
-  const size_t close = Text.find(']');
-  if (Text.rfind("[", 0) != 0 || close == std::string::npos) return -1;
-  return std::stoi(Text.substr(1, close - 1));
-}
-
 class ClientDeskControlCatalogue : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Home = fs::temp_directory_path() / ("zk_cd_control_" + std::to_string(getpid()));
-    fs::remove_all(Home);
-    fs::create_directories(Home / "all");
-    fs::create_directories(Home / "narrow");
-    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    Database = (Home / "demo.db").string();
-    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    Home = TestHome("zk_cd_control");
+    ASSERT_EQ(MakeDemoHome(Home, {"all", "narrow"}, Database), 0) << Log();
     // A centre that controls odometer readings: the window shows the odometer reports.
     DBConnect("sqlite:" + Database)->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('ODOMETR_OFFLINE', '1')");
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
@@ -61,8 +49,7 @@ class ClientDeskControlCatalogue : public ::testing::Test {
     NarrowLog = Log();
     ReadSheets(Home / "narrow", Narrow);
     // The zero-width columns of the notices, as openpyxl sees them.
-    std::string files;
-    for (const auto& entry : fs::directory_iterator(Home / "narrow")) files += " '" + entry.path().string() + "'";
+    const std::string files = FilesOf(Home / "narrow");
     Run("/usr/bin/python3 -c \"import sys, openpyxl\n"
         "for p in sys.argv[1:]:\n"
         "  ws = openpyxl.load_workbook(p).worksheets[0]\n"
@@ -170,7 +157,7 @@ TEST_F(ClientDeskControlCatalogue, NoticesOfTheQuarterByState) {
     std::map<std::string, double> shown;
     int client = -1;
     for (int row = 8; row <= s.LastRow; ++row) {
-      if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+      if (int id = BracketedClient(s.At(row, 1)); id >= 0) client = id;
       else if (client >= 0 && s.At(row, 1).rfind("20", 0) == 0) shown[std::to_string(client)] += 1;
     }
     ASSERT_FALSE(expected.empty());
@@ -183,7 +170,7 @@ TEST_F(ClientDeskControlCatalogue, NoticesOfTheQuarterByState) {
                                 "AND x.CONTACT_FACE = c.CONTACT_FACE AND x.DATE_PLANE >= :B AND x.DATE_PLANE <= :E");
   int named = 0, withoutContact = 0;
   for (int row = 8; row <= s.LastRow; ++row) {
-    if (int id = ClientOf(s.At(row, 1)); id >= 0) {
+    if (int id = BracketedClient(s.At(row, 1)); id >= 0) {
       named += s.At(row, 7).rfind("Менеджер: ", 0) == 0;
       EXPECT_EQ(s.At(row, 7).empty(), !managers.count(std::to_string(id))) << id;
     } else if (s.At(row, 1).rfind("20", 0) == 0) {
@@ -212,7 +199,7 @@ TEST_F(ClientDeskControlCatalogue, BalancesAtTheMomentAddUp) {
   int totalRow = 0;
   for (int row = 9; row <= s.LastRow; ++row) {
     if (s.At(row, 1) == "Итого") totalRow = row;
-    const int client = ClientOf(s.At(row, 1));
+    const int client = BracketedClient(s.At(row, 1));
     if (client < 0) continue;
     const std::string id = std::to_string(client);
     SCOPED_TRACE(id);
@@ -244,7 +231,7 @@ TEST_F(ClientDeskControlCatalogue, LimitChangesByStateAndDeadline) {
     std::map<std::string, double> shown;
     int client = -1;
     for (int row = 8; row <= s.LastRow; ++row) {
-      if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+      if (int id = BracketedClient(s.At(row, 1)); id >= 0) client = id;
       else if (client >= 0 && !s.At(row, 15).empty()) shown[std::to_string(client)] += s.Num(row, 10);
     }
     ASSERT_FALSE(expected.empty());
@@ -268,7 +255,7 @@ TEST_F(ClientDeskControlCatalogue, PostponedOperationsSumTheirFate) {
     const std::string a = s.At(row, 1);
     if (a == "Отложенные пополнения") kind = 0;
     else if (a == "Отложенное списание") kind = 1;
-    else if (int id = ClientOf(a); id >= 0) client = id;
+    else if (int id = BracketedClient(a); id >= 0) client = id;
     const std::string key = std::to_string(client) + "/" + std::to_string(kind);
     if (a == "Сформировано") shownFormed[key] += s.Num(row, 6);
     if (a == "Реализовано") shownRealized[key] += s.Num(row, 6);
@@ -299,7 +286,7 @@ TEST_F(ClientDeskControlCatalogue, AccountBalancesWithTheirWarnings) {
   std::set<std::string> warned;
   std::string client;
   for (int row = 6; row <= s.LastRow; ++row) {
-    if (int id = ClientOf(s.At(row, 2)); id >= 0) {
+    if (int id = BracketedClient(s.At(row, 2)); id >= 0) {
       client = std::to_string(id);
       if (s.At(row, 2).find("Превышен СП") != std::string::npos) warned.insert(client);
     } else if (!client.empty() && !s.At(row, 4).empty()) {
@@ -386,7 +373,7 @@ TEST_F(ClientDeskControlCatalogue, OnlineParametersOfClientsAndCards) {
   std::map<std::string, double> shownCards, shownBalances, shownLimits;
   std::string client;
   for (int row = 6; row <= s.LastRow; ++row) {
-    if (int id = ClientOf(s.At(row, 3)); id >= 0) client = std::to_string(id);
+    if (int id = BracketedClient(s.At(row, 3)); id >= 0) client = std::to_string(id);
     if (client.empty()) continue;
     if (s.At(row, 1) == "Карта:") shownCards[client] += 1;
     const std::string state = s.At(row, 11);
@@ -417,7 +404,7 @@ TEST_F(ClientDeskControlCatalogue, CardParametersPerCard) {
     std::map<std::string, double> shown;
     std::string client;
     for (int row = 1; row <= s.LastRow; ++row) {
-      if (int id = ClientOf(s.At(row, 3)); id >= 0) client = std::to_string(id);
+      if (int id = BracketedClient(s.At(row, 3)); id >= 0) client = std::to_string(id);
       if (!client.empty() && s.At(row, 1) == "Карта:") shown[client] += 1;
     }
     ASSERT_FALSE(cards.empty());
@@ -446,7 +433,7 @@ TEST_F(ClientDeskControlCatalogue, OdometerControlOfTheFillings) {
     std::map<std::string, double> shown;
     std::string client;
     for (int row = 1; row <= s.LastRow; ++row) {
-      if (int id = ClientOf(s.At(row, 2)); id >= 0) client = std::to_string(id);
+      if (int id = BracketedClient(s.At(row, 2)); id >= 0) client = std::to_string(id);
       else if (!client.empty() && s.At(row, 2).rfind("20", 0) == 0) {
         shown[client] += s.Num(row, 12);
         // The service and the two limits the checks read are emptied.
@@ -514,7 +501,7 @@ TEST_F(ClientDeskControlCatalogue, ClientGroupsAndTheRegisterOfActiveClients) {
   std::map<std::string, double> shown;
   std::string client;
   for (int row = 1; row <= g.LastRow; ++row) {
-    if (int id = ClientOf(g.At(row, 1)); id >= 0) client = std::to_string(id);
+    if (int id = BracketedClient(g.At(row, 1)); id >= 0) client = std::to_string(id);
     else if (!client.empty() && !g.At(row, 4).empty()) shown[client] += 1;
   }
   ASSERT_FALSE(groups.empty());
@@ -544,7 +531,7 @@ TEST_F(ClientDeskControlCatalogue, ClientDataLinesWithTheirCards) {
   std::map<std::string, double> cardLines, labels, inn;
   std::string client, last;
   for (int row = 1; row <= s.LastRow; ++row) {
-    if (int id = ClientOf(s.At(row, 1)); id >= 0) {
+    if (int id = BracketedClient(s.At(row, 1)); id >= 0) {
       client = std::to_string(id);
       continue;
     }
@@ -581,13 +568,8 @@ namespace {
 class ClientDeskDocuments : public ClientDeskControlCatalogue {
  protected:
   static void SetUpTestSuite() {
-    Home = fs::temp_directory_path() / ("zk_cd_documents_" + std::to_string(getpid()));
-    fs::remove_all(Home);
-    for (const char* folder : {"sheet", "total", "table", "cover", "other", "contract"})
-      fs::create_directories(Home / folder);
-    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    Database = (Home / "demo.db").string();
-    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    Home = TestHome("zk_cd_documents");
+    ASSERT_EQ(MakeDemoHome(Home, {"sheet", "total", "table", "cover", "other", "contract"}, Database), 0) << Log();
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk --check all" + Quarter;
     auto save = [&](const std::string& Options, const char* Folder) {
       const int status = Run(console + Options + " --mode save --folder '" + (Home / Folder).string() + "'");
@@ -615,7 +597,7 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
     // Page breaks and hidden columns as openpyxl sees them.
     std::string files;
     for (const char* folder : {"sheet", "total", "cover", "other"})
-      for (const auto& entry : fs::directory_iterator(Home / folder)) files += " '" + entry.path().string() + "'";
+      files += FilesOf(Home / folder);
     Run("/usr/bin/python3 -c \"import sys, openpyxl\n"
         "for p in sys.argv[1:]:\n"
         "  ws = openpyxl.load_workbook(p).worksheets[0]\n"

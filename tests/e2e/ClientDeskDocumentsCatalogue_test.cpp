@@ -31,12 +31,8 @@ const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'
 class ClientDeskDocumentsCatalogue : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Home = fs::temp_directory_path() / ("zk_cd_documents_" + std::to_string(getpid()));
-    fs::remove_all(Home);
-    fs::create_directories(Home / "out");
-    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    Database = (Home / "demo.db").string();
-    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    Home = TestHome("zk_cd_documents");
+    ASSERT_EQ(MakeDemoHome(Home, {"out"}, Database), 0) << Log();
     Status = Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 35 --report 29 --report 49"
                  " --report 46 --check all" + Quarter +
                  " --set RadioGroupSERVICE=1 --set chkRoundVatSumPrice=0 --set edtOKED=0123456"

@@ -27,23 +27,11 @@ namespace {
 const std::string Bin = ZK_BINARY_DIR "/bin/";
 const char* const Quarter = " --period '01.01.2024 00:00:00;31.03.2024 23:59:59'";
 
-// "[12] name": the client ID, else -1.
-int ClientOf(const std::string& Text) {
-  const size_t close = Text.find(']');
-  if (Text.rfind("[", 0) != 0 || close == std::string::npos) return -1;
-  return std::stoi(Text.substr(1, close - 1));
-}
-
 class ClientDeskTariffLetters : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Home = fs::temp_directory_path() / ("zk_cd_letters_" + std::to_string(getpid()));
-    fs::remove_all(Home);
-    fs::create_directories(Home / "all");
-    fs::create_directories(Home / "other");
-    std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    Database = (Home / "demo.db").string();
-    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + Database + "' --size 12 --seed 7"), 0) << Log();
+    Home = TestHome("zk_cd_letters");
+    ASSERT_EQ(MakeDemoHome(Home, {"all", "other"}, Database), 0) << Log();
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk";
     AllStatus = Run(console + " --report 69 --report 33 --report 34 --report 41 --report 40 --check all" + Quarter +
                     " --set chkTotals=1 --set 'dtsClientTarifOnDate=15.02.2024 12:00:00' --set chkShowEnteringTariff=1"
@@ -58,8 +46,7 @@ class ClientDeskTariffLetters : public ::testing::Test {
                       (Home / "other").string() + "'");
     OtherLog = Log();
     ReadSheets(Home / "other", Other);
-    std::string files;
-    for (const auto& entry : fs::directory_iterator(Home / "all")) files += " '" + entry.path().string() + "'";
+    const std::string files = FilesOf(Home / "all");
     Run("/usr/bin/python3 -c \"import sys, openpyxl\n"
         "for p in sys.argv[1:]:\n"
         "  ws = openpyxl.load_workbook(p).worksheets[0]\n"
@@ -135,7 +122,7 @@ TEST_F(ClientDeskTariffLetters, OfftakeByMonthAgreesWithTheServicings) {
   for (int row = 6; row <= s.LastRow; ++row) {
     if (s.At(row, 1) == "Итого") totalsRow = row;
     const std::string id = s.At(row, 1);
-    if (id.empty() || id == "Итого" || ClientOf(s.At(row, 2)) < 0) continue;
+    if (id.empty() || id == "Итого" || BracketedClient(s.At(row, 2)) < 0) continue;
     const std::string key = std::to_string(static_cast<int>(std::stod(id)));
     shown[key] = s.Num(row, 6);
     shownMarch[key] = s.Num(row, 5);
@@ -165,7 +152,7 @@ TEST_F(ClientDeskTariffLetters, TariffsAtTheMomentAreTheLatestRows) {
   std::map<std::string, double> shown;
   int client = -1;
   for (int row = 8; row <= s.LastRow; ++row) {
-    if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+    if (int id = BracketedClient(s.At(row, 1)); id >= 0) client = id;
     else if (client >= 0 && !s.At(row, 6).empty() && !s.At(row, 1).empty())
       shown[std::to_string(client) + "/" + std::to_string(static_cast<int>(s.Num(row, 1)))] = s.Num(row, 6);
   }
@@ -192,7 +179,7 @@ TEST_F(ClientDeskTariffLetters, TariffHistoryCountsTheChanges) {
     std::map<std::string, double> shown;
     int client = -1;
     for (int row = 8; row <= s.LastRow; ++row) {
-      if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
+      if (int id = BracketedClient(s.At(row, 1)); id >= 0) client = id;
       else if (client >= 0 && s.At(row, 3).rfind("20", 0) == 0) shown[std::to_string(client)] += 1;
     }
     std::map<std::string, double> expected = changes;

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -45,12 +47,42 @@ inline std::string HomeLog(const std::filesystem::path& Home) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A home of this process's own under the temporary folder: Prefix_pid.
+inline std::filesystem::path TestHome(const std::string& Prefix) {
+  return std::filesystem::temp_directory_path() / (Prefix + "_" + std::to_string(getpid()));
+}
+
+// A fresh Home: its Folders, Settings.ini pointing at the built templates
+// and the demo database (size 12, seed 7) at Database; the generator's exit
+// status, HomeLog(Home) telling why it failed.
+inline int MakeDemoHome(const std::filesystem::path& Home, std::initializer_list<const char*> Folders,
+                        std::string& Database) {
+  std::filesystem::remove_all(Home);
+  std::filesystem::create_directories(Home);
+  for (const char* folder : Folders) std::filesystem::create_directories(Home / folder);
+  std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" ZK_BINARY_DIR "/bin/ReportTemplates/\n";
+  Database = (Home / "demo.db").string();
+  return RunInHome(Home, ZK_BINARY_DIR "/bin/zk_demo_db --out '" + Database + "' --size 12 --seed 7");
+}
+
+// The files of Folder as shell arguments: " 'a.xlsx' 'b.xlsx'".
+inline std::string FilesOf(const std::filesystem::path& Folder) {
+  std::string files;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) files += " '" + entry.path().string() + "'";
+  return files;
+}
+
+// "[12] name": the client ID, else -1.
+inline int BracketedClient(const std::string& Text) {
+  const size_t close = Text.find(']');
+  if (Text.rfind("[", 0) != 0 || close == std::string::npos) return -1;
+  return std::stoi(Text.substr(1, close - 1));
+}
+
 // Reads every workbook of Folder into Book, a sheet by its title; the
 // reader's exit status.
 inline int ReadWorkbooks(const std::filesystem::path& Home, const std::filesystem::path& Folder, TBook& Book) {
-  std::string files;
-  for (const auto& entry : std::filesystem::directory_iterator(Folder)) files += " '" + entry.path().string() + "'";
-  const int status = RunInHome(Home, "/usr/bin/python3 '" ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py'" + files);
+  const int status = RunInHome(Home, "/usr/bin/python3 '" ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py'" + FilesOf(Folder));
   std::istringstream in(HomeLog(Home));
   for (std::string line; std::getline(in, line);) {
     std::vector<std::string> parts;
