@@ -94,6 +94,25 @@ TFormDTarifEdit* NewDialog(TOraSession* Session, const std::string& Schema, cons
   return dialog;
 }
 
+// Writes the tariff; a name that another console gave a tariff after the
+// dialog checked it is refused as the dialog refuses it (false).
+bool WriteTariff(TOraSession* Session, const std::string& Schema, TRebateDeskCall& Call, const std::string& Name,
+                 const char* Output, double* Id) {
+  try {
+    TCommitScope commit(Session);
+    const Variant id = Call.Exec(Output ? Output : std::string());
+    commit.Commit();
+    if (Id) *Id = id.AsDouble();
+    return true;
+  } catch (const EOraError& e) {
+    if (e.ErrorCode() != ora::UniqueConstraint ||
+        RebateDeskExec(Session, Schema, "EXIST_REBATEDESKNAME", {Variant(Name)}).AsInteger() != 1)
+      throw;
+  }
+  ShowMessageBox(TranslateAplText(rdt::rstrThisNameAlreadyExists), TranslateAplText(rstrWarning), mkConfirmation);
+  return false;
+}
+
 void HideCancellation(TFormDTarifEdit& Dialog) {
   Dialog.Height = 278;
   Dialog.chkClientTypeVal->SetVisible(false);
@@ -114,10 +133,7 @@ bool AddTariff(TOraSession* Session, const std::string& Schema, double& NewTarif
   call.Set("P_COMP_SEND_SELF", dialog->CheckBoxCOMP_SEND_SELF->Checked() ? 1 : 0);
   call.Set("P_COMP_SEND_FORIENG", dialog->CheckBoxCOMP_SEND_FORIENG->Checked() ? 1 : 0);
   call.Set("P_ID_DTARIF_PARAM", Variant::Null());
-  TCommitScope commit(Session);
-  NewTariffID = call.Exec("P_ID_DTARIF").AsDouble();
-  commit.Commit();
-  return true;
+  return WriteTariff(Session, Schema, call, Trim(dialog->EditNAME->Text()), "P_ID_DTARIF", &NewTariffID);
 }
 
 bool CopyTariff(TOraSession* Session, const std::string& Schema, double& NewTariffID, double SourceTariffID) {
@@ -132,10 +148,7 @@ bool CopyTariff(TOraSession* Session, const std::string& Schema, double& NewTari
   call.Set("P_NAME", Trim(dialog->EditNAME->Text()));
   call.Set("P_DESCRIPTION", dialog->reDesc->Text());
   call.Set("P_CLIENT_TYPE_VAL", dialog->CancelCode());
-  TCommitScope commit(Session);
-  NewTariffID = call.Exec("P_ID_DTARIF").AsDouble();
-  commit.Commit();
-  return true;
+  return WriteTariff(Session, Schema, call, Trim(dialog->EditNAME->Text()), "P_ID_DTARIF", &NewTariffID);
 }
 
 bool ChangeTariff(TOraSession* Session, const std::string& Schema, TDataSet* Tariff) {
@@ -152,8 +165,5 @@ bool ChangeTariff(TOraSession* Session, const std::string& Schema, TDataSet* Tar
   call.Set("P_COMP_SEND_SELF", dialog->CheckBoxCOMP_SEND_SELF->Checked() ? 1 : 0);
   call.Set("P_COMP_SEND_FORIENG", dialog->CheckBoxCOMP_SEND_FORIENG->Checked() ? 1 : 0);
   call.Set("P_ID_DTARIF_PARAM", Tariff->FieldByName("ID_DTARIF_PARAM")->Value());
-  TCommitScope commit(Session);
-  call.Exec();
-  commit.Commit();
-  return true;
+  return WriteTariff(Session, Schema, call, Trim(dialog->EditNAME->Text()), nullptr, nullptr);
 }

@@ -200,6 +200,29 @@ void TfmDTarif::Write(const std::function<void()>& Writes) {
   commit.Commit();
 }
 
+// A tariff whose compensation was carried out keeps its compensated
+// servicings: its deletion is refused, naming the last compensation.
+bool TfmDTarif::RefuseCompensatedDeletion() {
+  const std::string schema = Shema.empty() ? std::string() : Shema + ".";
+  TOraQuery done(nullptr);
+  done.SetSession(Session);
+  done.SetSQLText("SELECT d.SESSION_ID, s.STARTED, (SELECT COUNT(*) FROM " + schema +
+                  "DTARIF_COMP_DONE c WHERE c.ID_DTARIF = :pID) AS TRNS\n"
+                  "FROM " + schema + "DTARIF_COMP_DONE d\n"
+                  "LEFT JOIN " + schema + "DTARIF_COMP_SESSION s ON s.SESSION_ID = d.SESSION_ID\n"
+                  "WHERE d.ID_DTARIF = :pID ORDER BY d.SESSION_ID DESC");
+  done.ParamByName("pID")->SetValue(OraQuery1->FieldByName("ID_DTARIF")->Value());
+  done.Open();
+  if (done.Eof()) return false;
+  const TField* started = done.Fields()[1];
+  ShowMessageBox(Format(TranslateAplText(rdt::rstr_fmt_TariffCompensated),
+                        {OraQuery1->FieldByName("NAME")->AsString(), done.Fields()[0]->AsString(),
+                         started->IsNull() ? std::string("?") : FormatDateTime("dd.mm.yyyy hh:nn", started->AsDateTime()),
+                         done.Fields()[2]->AsString()}),
+                 TranslateAplText(rstrWarning), mkConfirmation);
+  return true;
+}
+
 bool TfmDTarif::Confirm(const char* Text, const char* Caption) {
   return AskYesNo(TranslateAplText(Text), Caption ? TranslateAplText(Caption) : TranslateAplText(rstrConfirmation));
 }
@@ -226,6 +249,7 @@ void TfmDTarif::CreateActions() {
   });
   actDelRebateDesk = NewAction("actDelRebateDesk", "Удалить тариф скидки", [this] { return Right(trDelete) && NonEmpty(); },
                                [this, id] {
+                                 if (RefuseCompensatedDeletion()) return;
                                  if (!Confirm(rdt::rstr_cnf_DelDiscountTariff, rdt::rstr_ConfirmDelete)) return;
                                  const Variant tariff = id();
                                  Variant neighbour;

@@ -122,6 +122,7 @@ class TfmDTarif : public TMainBaseForm {
   TAction* NewAction(const char* Name, const char* Hint, std::function<bool()> Enabled,
                      std::function<void()> Execute);
   bool Confirm(const char* Text, const char* Caption = nullptr);
+  bool RefuseCompensatedDeletion();
   // Runs Writes in one transaction: committed, or rolled back and raised.
   void Write(const std::function<void()>& Writes);
   Variant Pack(const std::string& Routine, const std::vector<Variant>& Args = {});

@@ -1,9 +1,11 @@
 #include "uDTarifPeriodParamEdit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "LangPack.h"
+#include "Ora.h"
 #include "SysUtils.h"
 #include "uComFunctions.h"
 #include "uRebateDeskCalls.h"
@@ -228,9 +230,37 @@ void TfmDTarifPeriodParValEdit::FormCloseQuery(TObject* Sender, bool& CanClose) 
                      {Variant(Mode == 3 ? ValueID : 0.0), Variant(CorrectionID), DateBegin, DateEnd, DayOfWeek,
                       Variant(Kind)});
   if (!exists.IsEmptyOrNull() && exists.AsInteger() != 0) {
-    Warn(TranslateAplText(rdt::rstr_RebateDeskPerParValErr));
+    Warn(OverlapText());
     CanClose = false;
   }
+}
+
+// The refusal names the value that the new one would overlap (the first
+// that the existence test found).
+std::string TfmDTarifPeriodParValEdit::OverlapText() {
+  TOraPackage pack(nullptr);
+  pack.SetSession(Session);
+  pack.SetPackageName((Shema.empty() ? std::string() : Shema + ".") + "REBATEDESK_PACK");
+  TOraQuery value(nullptr);
+  value.SetSession(Session);
+  value.SetSQLText("SELECT DATE_BEGIN, DATE_END, DAY_OF_WEEK, VAL FROM " + (Shema.empty() ? std::string() : Shema + ".") +
+                   "DTARIF_PERIOD_PARAM_VAL WHERE ID_DTARIF_PERIOD_PARAM_VAL = :pIDVal");
+  value.ParamByName("pIDVal")->SetAsFloat(pack.VariableByName("OVERLAP_ID").AsFloat());
+  value.Open();
+  if (value.Eof()) return TranslateAplText(rdt::rstr_RebateDeskPerParValErr);
+  auto at = [&value](int I, const char* Pattern) {
+    return FormatDateTime(Pattern, TDateTime(value.Fields()[I]->AsFloat()));
+  };
+  std::string when;
+  if (Kind == "T")
+    when = at(0, "hh:nn:ss") + " - " + at(1, "hh:nn:ss");
+  else if (Kind == "P")
+    when = at(0, "dd.mm.yyyy hh:nn:ss") + " - " + at(1, "dd.mm.yyyy hh:nn:ss");
+  else if (Kind == "W")
+    when = lbWeek->Items().Strings(std::clamp(value.Fields()[2]->AsInteger(), 1, 7) - 1);
+  else
+    when = at(0, "dd.mm.yyyy");
+  return Format(TranslateAplText(rdt::rstr_fmt_RebateDeskPerParValOverlap), {when, value.Fields()[3]->AsString()});
 }
 
 namespace {

@@ -65,6 +65,7 @@ class TfmDTarifPeriodParValEdit : public TDlgBaseForm {
 
  private:
   void TakeValues();
+  std::string OverlapText();
   Variant FRememberedBegin, FRememberedEnd, FRememberedDay;
 };
 

@@ -108,7 +108,10 @@ inline constexpr const char* rstr_EditParTarif = "Изменение значе�
 inline constexpr const char* rstrTitleAlreadyExists = "Поправка с таким названием уже существует";
 inline constexpr const char* rstr_RebateDeskPerParZero = "Поправка не может быть равна 0";
 inline constexpr const char* rstr_RebateDeskPerParValErr = "Такое значение поправки уже есть";
+inline constexpr const char* rstr_fmt_RebateDeskPerParValOverlap = "Значение пересекается с уже заданным: %s, поправка %s";
 inline constexpr const char* rstr_ParamLinkedToTariff = "Поправка используется в тарифах скидок";
 inline constexpr const char* rstr_ProceedDeleting = "Продолжить удаление?";
+inline constexpr const char* rstr_fmt_TariffCompensated =
+    "Тариф \"%s\" нельзя удалить: по нему проведена компенсация (сессия %s от %s, транзакций: %s)";
 
 }  // namespace rdt

@@ -42,7 +42,8 @@ TActOptions ParseActOptions(const std::string& Action, const std::vector<std::st
 
 namespace {
 
-// Passes every box on and remembers whether one carried the error icon.
+// Passes every box on and remembers the first that carried the error or
+// the warning icon: the window refused or failed what it was asked.
 class TErrorWatch : public IMessageBoxService {
  public:
   TErrorWatch() : FNext(SetMessageBoxService(this)) {}
@@ -50,13 +51,17 @@ class TErrorWatch : public IMessageBoxService {
   TErrorWatch(const TErrorWatch&) = delete;
   TErrorWatch& operator=(const TErrorWatch&) = delete;
   int Show(const TMessageBoxInfo& box) override {
-    if (box.Icon() == MB_ICONERROR) Errors = true;
+    if (!Errors && (box.Icon() == MB_ICONERROR || box.Icon() == MB_ICONWARNING)) {
+      Errors = true;
+      First = box.Text;
+    }
     return FNext ? FNext->Show(box) : box.DefaultAnswer();
   }
   void Beep(UINT type) override {
     if (FNext) FNext->Beep(type);
   }
   bool Errors = false;
+  std::string First;
 
  private:
   IMessageBoxService* FNext;
@@ -118,6 +123,11 @@ int RunAction(TForm& Window, const TActOptions& Options, TConsoleIO& IO) {
   } catch (const std::exception& e) {
     throw EConsoleError(std::string("The action \"") + Options.Action + "\" failed:\n" + e.what());
   }
-  IO.Out << "Done: " << Options.Action << (watch.Errors ? " (with errors)" : "") << std::endl;
-  return watch.Errors ? ExitFailure : ExitOk;
+  if (watch.Errors) {
+    IO.Err << "zkconsole: the action \"" << Options.Action << "\" was not done: " << StringReplace(watch.First, "\r\n", "\n")
+           << "\n";
+    return ExitFailure;
+  }
+  IO.Out << "Done: " << Options.Action << std::endl;
+  return ExitOk;
 }

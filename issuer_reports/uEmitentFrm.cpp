@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "IssuerPickers.h"
 #include "LangPack.h"
+#include "Ora.h"
 #include "SysUtils.h"
 #include "uChkCount.h"
 #include "uComFunctions.h"
@@ -447,6 +448,14 @@ bool TEmitentFrm::GroupCall(const std::string& Routine, const std::vector<Varian
     return true;
   } catch (const Exception& e) {
     Session->Rollback();
+    // A name that another console gave a group after the dialog checked it.
+    const auto* failure = dynamic_cast<const EOraError*>(&e);
+    if (failure && failure->ErrorCode() == ora::UniqueConstraint && Args.size() >= 2 &&
+        (Routine == "INS_EMITENTGROUP" || Routine == "UPD_EMITENTGROUP") &&
+        PkgEmitent->ExecProc("EMITENT_GROUP_EXIST", {Args[Routine == "INS_EMITENTGROUP" ? 0 : 1]}).AsInteger() == 1) {
+      ShowMessageBox(TranslateAplText(rstr_GroupNameExists), TranslateAplText(rstrWarning), mkConfirmation);
+      return false;
+    }
     ShowMessageBox(Format(TranslateAplText(rstr_fmtmsg_GroupCallFailed), {e.Message()}), TranslateAplText(rstrError),
                    mkError);
     return false;

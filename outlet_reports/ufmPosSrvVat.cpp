@@ -189,13 +189,21 @@ void TfmPosSrvVat::SaveChanges() {
     TOraQuery* Q;
     ~TEnable() { Q->EnableControls(); }
   } enable{OraQuery1};
-  for (OraQuery1->First(); !OraQuery1->Eof(); OraQuery1->Next()) {
-    if (OraQuery1->FieldByName("RCHECK")->AsString() == OraQuery1->FieldByName("OLD_RCHECK")->AsString()) continue;
-    ospInsInToLinkTab->ParamByName("P_EMITENT_ID")->SetAsFloat(EmitentID);
-    ospInsInToLinkTab->ParamByName("P_FILIAL_ID")->SetAsFloat(FilialID);
-    ospInsInToLinkTab->ParamByName("P_POS_ID")->SetAsFloat(PosID);
-    ospInsInToLinkTab->ParamByName("P_SRV_ID")->SetAsFloat(OraQuery1->FieldByName("SRV_ID")->AsInteger());
-    ospInsInToLinkTab->ExecProc();
+  // The switches of one OK are one transaction, which the window commits:
+  // a refused switch undoes the ones before it.
+  if (!Session->InTransaction()) Session->StartTransaction();
+  try {
+    for (OraQuery1->First(); !OraQuery1->Eof(); OraQuery1->Next()) {
+      if (OraQuery1->FieldByName("RCHECK")->AsString() == OraQuery1->FieldByName("OLD_RCHECK")->AsString()) continue;
+      ospInsInToLinkTab->ParamByName("P_EMITENT_ID")->SetAsFloat(EmitentID);
+      ospInsInToLinkTab->ParamByName("P_FILIAL_ID")->SetAsFloat(FilialID);
+      ospInsInToLinkTab->ParamByName("P_POS_ID")->SetAsFloat(PosID);
+      ospInsInToLinkTab->ParamByName("P_SRV_ID")->SetAsFloat(OraQuery1->FieldByName("SRV_ID")->AsInteger());
+      ospInsInToLinkTab->ExecProc();
+    }
+  } catch (...) {
+    Session->Rollback();
+    throw;
   }
 }
 

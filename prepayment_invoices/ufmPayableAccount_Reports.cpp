@@ -219,8 +219,11 @@ IEXLReportDMPtr TfmPayableAccount::FormReport(TRepCaptionItem* Item) {
       case 2:
       case 3: {
         OutputDocuments(Item->ReportIndex);
+        // Tax invoices that were asked for and not made fail the run.
+        const bool notCreated = !Results_.NotCreated.empty();
         const std::string summary = TakeSummary(true);
         if (!summary.empty()) AddResult(rrkGeneral, *Item, summary);
+        if (notCreated) AddResult(rrkNotCreated, *Item, HeadNotCreatedTax);
         RefusalRecorded = true;
         return nullptr;
       }
@@ -541,7 +544,10 @@ void TfmPayableAccount::OutputDocuments(int ReportIndex) {
       if (!DeliverInvoiceDocument(payable, kind) && !byEmail) Results_.NoData.push_back(" " + number);
       continue;
     }
-    const int taxID = static_cast<int>(StrToFloatDef(opPayable->ExecProc("INVOICE_ID", {Variant(payable)}).AsString(), 0));
+    auto storedTaxID = [&] {
+      return static_cast<int>(StrToFloatDef(opPayable->ExecProc("INVOICE_ID", {Variant(payable)}).AsString(), 0));
+    };
+    int taxID = storedTaxID();
     const double client = FReportCopy->FieldByName("CLIENT_ID")->AsFloat();
     const int status = FReportCopy->FieldByName("CLIENT_STATUS")->AsInteger();
     // A tax invoice is made only under the client's lock, taken in one step.
@@ -584,6 +590,20 @@ void TfmPayableAccount::OutputDocuments(int ReportIndex) {
     const std::string part = ParamByName("FACT_AUTOSAVE&AmntRepName")->GetAsBoolean() ? FieldText(FReportCopy, "CLIENT_NAME")
                                                                                         : FieldText(FReportCopy, "DOGOVOR");
     if (!part.empty() && part != " ") prefixName += part + "_";
+    // The invoice itself is taken in the transaction that makes its tax
+    // invoice: a console that comes second waits, finds the tax invoice
+    // made and delivers that one.
+    if (create && taxID == 0) {
+      StartWork();
+      if (opPayable->ExecProc("INVOICE_TAKE", {Variant(payable)}).AsInteger() != 1) {
+        Session->Rollback();
+        taxID = storedTaxID();
+        if (taxID == 0) {
+          Results_.NotCreated.push_back(" " + number + " (счет удален)");
+          continue;
+        }
+      }
+    }
     if (taxID != 0) {
       // The stored document of the tax invoice.
       const Variant stored = opBglPack->ExecProc("GET_REPORT", {Variant(taxID)});
@@ -650,8 +670,14 @@ void TfmPayableAccount::OutputDocuments(int ReportIndex) {
       }
       continue;
     }
-    // No tax invoice yet: made now (report 2 with the box), else laid out only.
+    // No tax invoice yet: made now (report 2 with the box), else laid out
+    // only, which shows it in preview; saved or sent there is nothing.
     const bool store = create && !locked;
+    if (!store && !preview) {
+      Results_.NotCreated.push_back(" " + number + " (нет счета-фактуры" +
+                                    (ReportIndex == 2 ? ": отметьте \"" + chkCreateInvoice->Caption() + "\"" : "") + ")");
+      continue;
+    }
     int taxNumber = 0;
     if (store) {
       StartWork();

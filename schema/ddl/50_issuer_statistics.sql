@@ -1,12 +1,16 @@
 -- Issuer groups (IssuerDesk) and what the statistical reports read.
 
 -- Groups of issuers, each optionally tied to a firm (a client firm).
+-- A name is one group's: consoles adding groups at once cannot make two.
 CREATE TABLE EMITENT_GROUP (
   ID          INTEGER PRIMARY KEY,
-  NAME        VARCHAR2(40) NOT NULL,
+  NAME        VARCHAR2(40) NOT NULL UNIQUE,
   DESCRIPTION VARCHAR2(100),
   ID_FIRM     INTEGER
 );
+
+-- The row whose lock serialises the creation of issuer groups (their ids).
+INSERT INTO SETTING (NAME, VALUE) VALUES ('EMITENT_GROUP_ID', '0');
 
 CREATE TABLE EMITENT_GROUP_ITEM (
   ID_GROUP   INTEGER NOT NULL REFERENCES EMITENT_GROUP (ID),

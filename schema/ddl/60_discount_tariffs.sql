@@ -150,11 +150,17 @@ CREATE TABLE DTARIF_SRV_LIMIT (
   PRIMARY KEY (ID_DTARIF, ID_SERVICE)
 );
 
+-- The row whose lock serialises the creation of tariffs (their ids).
+INSERT INTO SETTING (NAME, VALUE) VALUES ('DTARIF_ID', '0');
+
 -- Compensation sessions: one is open at a time; FINISHED is null while open.
+-- CONN_SESSION is the connection's session (ZK_SESSION_ID) that opened it:
+-- a session whose connection is gone is closed by the next one.
 CREATE TABLE DTARIF_COMP_SESSION (
-  SESSION_ID INTEGER PRIMARY KEY,
-  STARTED    DATE NOT NULL,
-  FINISHED   DATE
+  SESSION_ID   INTEGER PRIMARY KEY,
+  STARTED      DATE NOT NULL,
+  FINISHED     DATE,
+  CONN_SESSION NUMBER
 );
 
 -- The compensation prepared in a session, one row per servicing of a

@@ -107,7 +107,8 @@ CREATE TABLE PBL_CLIENT_LOCK (
   PRIMARY KEY (CLIENT_ID, CLIENT_STATUS)
 );
 
--- The tax invoices of the invoices as the sales book keeps them.
+-- The tax invoices of the invoices as the sales book keeps them; an
+-- invoice (PAYABLE_ID, set when the tax invoice is linked to it) has one.
 CREATE TABLE SALEBOOKITEM (
   ID          INTEGER PRIMARY KEY,
   FACT_NUM    INTEGER NOT NULL,
@@ -116,7 +117,8 @@ CREATE TABLE SALEBOOKITEM (
   PREFIX      VARCHAR2(32),
   SUFFIX      VARCHAR2(32),
   CLIENT_NAME VARCHAR2(255),
-  CASH_DATE   DATE
+  CASH_DATE   DATE,
+  PAYABLE_ID  INTEGER UNIQUE
 );
 
 -- The session of the connection and whether a session still lives: a lock

@@ -46,14 +46,35 @@ SELECT c.WHO, c.ID AS ID_CLIENT,
        COALESCE((SELECT SUM(m.ACC) FROM V_CLIENT_MONEY_MOVE m WHERE m.ID_CLIENT = c.ID), 0) AS BALANCE
 FROM CLIENT c;
 
--- The card list with what was created already for its period, and whether
--- the client's account has no funds.
+-- What each postponed top-up created for a period of servicings paid of
+-- each compensated servicing: a servicing is paid out once, whatever
+-- periods the top-ups were created for.
+CREATE TABLE CARD_OP_TRN (
+  ID_TRN     INTEGER NOT NULL REFERENCES TRN (ID),
+  ID_CARD_OP INTEGER NOT NULL REFERENCES CARD_OP (ID),
+  SUMM       NUMBER(14,2) NOT NULL,
+  PRIMARY KEY (ID_TRN, ID_CARD_OP)
+);
+
+-- Per compensated servicing of a card: its discounts carried out and what
+-- is still due of them after the top-ups that paid it.
+CREATE VIEW V_CARD_OP_TRN_DUE AS
+SELECT k.GRAFNUM AS GRAF_NUM, k.ID AS ID_CARD, t.ID AS ID_TRN, t.DATEOF,
+       (SELECT SUM(d.CURRENT_DISCOUNT) FROM DTARIF_COMP_DONE d WHERE d.ID_TRN = t.ID AND d.CURRENT_DISCOUNT > 0)
+         - COALESCE((SELECT SUM(p.SUMM) FROM CARD_OP_TRN p WHERE p.ID_TRN = t.ID), 0) AS DUE
+FROM CARD k
+JOIN TRN t ON t.ID_CARD = k.ID
+WHERE EXISTS (SELECT 1 FROM DTARIF_COMP_DONE d WHERE d.ID_TRN = t.ID AND d.CURRENT_DISCOUNT > 0);
+
+-- The card list with what top-ups paid already of the period's servicings,
+-- and whether the client's account has no funds.
 CREATE VIEW V_CARDS_OP AS
 SELECT l.ID_CLIENT, l.WHO, l.ID_CARD, l.GRAF_NUM, l.ID_SHEME, l.SUMPRICE_PC, l.SUMPRICE_ZK,
        l.SUMPRICE_PC + l.SUMPRICE_ZK AS SUMPRICE,
-       COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
-                 WHERE o.ID_CARD = l.ID_CARD AND o.KIND = 0 AND o.PERIOD_START = l.DATE_START
-                   AND o.PERIOD_END = l.DATE_END), 0) AS MAKE_SUMPRICE,
+       COALESCE((SELECT ROUND(SUM(p.SUMM), 2) FROM CARD_OP_TRN p
+                 JOIN TRN t ON t.ID = p.ID_TRN
+                 WHERE t.ID_CARD = l.ID_CARD AND t.DATEOF >= l.DATE_START AND t.DATEOF <= l.DATE_END), 0)
+         AS MAKE_SUMPRICE,
        CASE WHEN (SELECT b.BALANCE FROM V_CLIENT_BALANCE b WHERE b.ID_CLIENT = l.ID_CLIENT) <= 0 THEN 1 ELSE 0 END
          AS IS_NULL_BLNS
 FROM OP_CARDS_LIST l

@@ -58,7 +58,8 @@ void PrepaymentInvoicesDemo(TDemoContext& context) {
                                        "AMOUNT_OF_SALE", "DISCOUNT", "AMOUNT_WITH_DISCOUNT"});
   TInserter period(C, "PBL_SELLING_FOR_PERIOD", {"PAYABLE_ID", "BEGIN_DATE", "END_DATE"});
   TInserter link(C, "PBL_PAYABLE_PAYMENT", {"PAYABLE_ID", "PAYMENT_ID", "AMOUNT"});
-  TInserter sale(C, "SALEBOOKITEM", {"ID", "FACT_NUM", "DATEOF", "CREATE_DATE", "CLIENT_NAME", "CASH_DATE"});
+  TInserter sale(C, "SALEBOOKITEM",
+                 {"ID", "FACT_NUM", "DATEOF", "CREATE_DATE", "CLIENT_NAME", "CASH_DATE", "PAYABLE_ID"});
   const int user = C.Scalar("SELECT MIN(ID_CHELOVEKA) FROM EMPLOYE").AsInteger();
 
   int payableId = 0, sellingId = 0, factNum = 0, paymentNo = 0;
@@ -72,7 +73,7 @@ void PrepaymentInvoicesDemo(TDemoContext& context) {
     const bool taxed = i % 3 == 2;
     if (taxed)
       sale.Row({++factNum, factNum, TDateTime(date.Value + 1), TDateTime(date.Value + 1), Variant(),
-                i % 2 ? Variant(TDateTime(date.Value + 10)) : Variant()});
+                i % 2 ? Variant(TDateTime(date.Value + 10)) : Variant(), id});
     payable.Row({id, id, 2024, date, client, 1, kind, kind == 3 ? 1 : 0, Variant(), Fmt("Счет %d", id), 1,
                  taxed ? Variant(factNum) : Variant(), user, date});
     double total = 0;

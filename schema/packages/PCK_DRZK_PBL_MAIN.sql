@@ -442,10 +442,22 @@ BEGIN
          ORDER BY p.DATE_PAYABLE, p.CAPTION_NUMBER, p.PAYABLE_ID;
 END;
 
--- Links the invoice to its tax invoice.
+-- Links the invoice to its tax invoice: the sales book refuses a second
+-- tax invoice of one invoice (its unique PAYABLE_ID).
 PROCEDURE INVOCE_CREATE(P_PAYABLE_ID IN NUMBER, P_INVOICE_ID IN NUMBER)
 BEGIN
+  UPDATE SALEBOOKITEM SET PAYABLE_ID = :P_PAYABLE_ID WHERE ID = :P_INVOICE_ID;
   UPDATE PBL_PAYABLE SET INVOICE_ID = :P_INVOICE_ID WHERE PAYABLE_ID = :P_PAYABLE_ID;
+END;
+
+-- Takes the invoice for the creation of its tax invoice in this
+-- transaction: 1 when it has none (its row is held until the transaction
+-- ends, so another session taking it waits and then finds the tax
+-- invoice), 0 when it has one or is gone.
+FUNCTION INVOICE_TAKE(P_PAYABLE_ID IN NUMBER) RETURN NUMBER
+BEGIN
+  UPDATE PBL_PAYABLE SET INVOICE_ID = NULL WHERE PAYABLE_ID = :P_PAYABLE_ID AND INVOICE_ID IS NULL;
+  RETURN (SELECT COUNT(*) FROM PBL_PAYABLE WHERE PAYABLE_ID = :P_PAYABLE_ID AND INVOICE_ID IS NULL);
 END;
 
 -- The recreation choice of an invoice written for this session's run

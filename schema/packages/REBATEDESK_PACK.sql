@@ -1,6 +1,7 @@
 -- Client discount tariffs and their compensation. New rows take the next
--- id of their table. The compensation session is this connection's: its id
--- lives in SESSION_ID, and the prepared rows carry it.
+-- id of their table; new tariffs under the lock of one setting row, so that
+-- two sessions never take one id. The compensation session is this
+-- connection's: its id lives in SESSION_ID, and the prepared rows carry it.
 PACKAGE REBATEDESK_PACK;
 
 VARIABLE SESSION_ID INTEGER;
@@ -12,6 +13,9 @@ VARIABLE OFF_GRPOS INTEGER;
 VARIABLE OFF_EMITENT INTEGER;
 VARIABLE OFF_ITEMS INTEGER;
 VARIABLE NEW_ID INTEGER;
+VARIABLE OVERLAPS INTEGER;
+VARIABLE OVERLAP_ID INTEGER;
+VARIABLE NOT_COMPENSATED INTEGER;
 
 -- ---------------------------------------------------------------------------
 -- Tariffs
@@ -20,6 +24,7 @@ PROCEDURE INS_REBATEDESK(P_ID_DTARIF OUT NUMBER, P_NAME IN VARCHAR2, P_DESCRIPTI
                          P_COMP_ROUND IN VARCHAR2, P_COMP_TYPE IN VARCHAR2, P_COMP_SEND_SELF IN NUMBER,
                          P_COMP_SEND_FORIENG IN NUMBER, P_ID_DTARIF_PARAM IN NUMBER)
 BEGIN
+  UPDATE SETTING SET VALUE = VALUE WHERE NAME = 'DTARIF_ID';
   INSERT INTO DTARIF (ID_DTARIF, NAME, DESCRIPTION, COMP_ROUND, COMP_TYPE, COMP_SEND_SELF, COMP_SEND_FORIENG,
                       ID_DTARIF_PARAM)
   SELECT COALESCE(MAX(ID_DTARIF), 0) + 1, TRIM(:P_NAME), COALESCE(:P_DESCRIPTION, ' '), :P_COMP_ROUND,
@@ -35,6 +40,7 @@ END;
 PROCEDURE INS_LIKE_REBATEDESK(P_ID_DTARIF OUT NUMBER, P_ID_DTARIF_LIKE IN NUMBER, P_NAME IN VARCHAR2,
                               P_DESCRIPTION IN VARCHAR2, P_CLIENT_TYPE_VAL IN VARCHAR2)
 BEGIN
+  UPDATE SETTING SET VALUE = VALUE WHERE NAME = 'DTARIF_ID';
   OFF_PARAM := (SELECT COALESCE(MAX(ID_DTARIF_PARAM), 0) FROM DTARIF_PARAM);
   OFF_SECTION := (SELECT COALESCE(MAX(ID_DTARIF_SECTION), 0) FROM DTARIF_SECTION);
   OFF_POS := (SELECT COALESCE(MAX(ID_DTARIF_SECTION_POS), 0) FROM DTARIF_SECTION_POS);
@@ -112,10 +118,12 @@ BEGIN
   WHERE ID_DTARIF = :P_ID_DTARIF;
 END;
 
--- The tariff with everything that belongs to it; the compensation carried
--- out stays.
+-- The tariff with everything that belongs to it. A tariff whose
+-- compensation was carried out is kept: its compensated servicings point
+-- at it (the call fails with "no data found").
 PROCEDURE DEL_REBATEDESK(P_ID_DTARIF IN NUMBER)
 BEGIN
+  SELECT 0 INTO NOT_COMPENSATED FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM DTARIF_COMP_DONE WHERE ID_DTARIF = :P_ID_DTARIF);
   DELETE FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION IN (SELECT ID_DTARIF_SECTION FROM DTARIF_SECTION
                                                        WHERE ID_DTARIF = :P_ID_DTARIF);
   DELETE FROM DTARIF_SECTION_POS WHERE ID_DTARIF = :P_ID_DTARIF;
@@ -512,13 +520,16 @@ END;
 
 -- Opens the session: its id, or -1 while a session is open (in this
 -- connection, or on PostgreSQL in any other). Rows prepared by a session
--- that ended without finishing are dropped.
+-- that ended without finishing are dropped, and the sessions whose
+-- connection is gone are closed.
 FUNCTION start_compensation RETURN NUMBER
 BEGIN
   GOT := (SELECT CASE WHEN COALESCE(:SESSION_ID, 0) > 0 THEN 0
                       ELSE (SELECT MAX(GOT) FROM V_REBATEDESK_COMP_LOCK) END FROM DUAL);
-  INSERT INTO DTARIF_COMP_SESSION (SESSION_ID, STARTED)
-  SELECT n.ID, SYSDATE FROM (SELECT COALESCE(MAX(SESSION_ID), 0) + 1 AS ID FROM DTARIF_COMP_SESSION) n
+  UPDATE DTARIF_COMP_SESSION SET FINISHED = SYSDATE
+  WHERE :GOT = 1 AND FINISHED IS NULL AND (CONN_SESSION IS NULL OR ZK_SESSION_ALIVE(CONN_SESSION) = 0);
+  INSERT INTO DTARIF_COMP_SESSION (SESSION_ID, STARTED, CONN_SESSION)
+  SELECT n.ID, SYSDATE, ZK_SESSION_ID() FROM (SELECT COALESCE(MAX(SESSION_ID), 0) + 1 AS ID FROM DTARIF_COMP_SESSION) n
   WHERE :GOT = 1;
   SESSION_ID := (SELECT CASE WHEN :GOT = 1 THEN (SELECT MAX(SESSION_ID) FROM DTARIF_COMP_SESSION)
                              ELSE :SESSION_ID END FROM DUAL);
@@ -1245,20 +1256,30 @@ BEGIN
   DELETE FROM DTARIF_PERIOD_PARAM_VAL WHERE ID_DTARIF_PERIOD_PARAM_VAL = :P_ID_REBATEDESK_PER_PAR_VAL;
 END;
 
--- Another value of the correction with the same kind and the same time,
--- period, weekday or date.
+-- The values of the correction that another of its values of the kind
+-- would overlap (a servicing under both would get both): times of day that
+-- share a moment ([begin, end) as the compensation applies them; the same
+-- interval twice), periods that share a moment, the same weekday, the same
+-- day. The value itself is not counted. OVERLAP_ID keeps the first of them
+-- (0 none), so that the refusal can name it.
 FUNCTION EXIST_REBATEDESK_PER_PAR_VAL(P_ID_PER_PARAM IN NUMBER, P_ID_REBATEDESK_PERIOD_PARAM IN NUMBER,
                                       P_DATE_BEGIN IN DATE, P_DATE_END IN DATE, P_DAY_OF_WEEK IN NUMBER,
                                       P_PARAM_VAL_TYPE IN VARCHAR2) RETURN INTEGER
 BEGIN
-  RETURN (SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM_VAL v
-          WHERE v.ID_DTARIF_PERIOD_PARAM = :P_ID_REBATEDESK_PERIOD_PARAM
-            AND v.ID_DTARIF_PERIOD_PARAM_VAL <> COALESCE(:P_ID_PER_PARAM, 0)
-            AND v.PARAM_VAL_TYPE = :P_PARAM_VAL_TYPE
-            AND ((v.PARAM_VAL_TYPE = 'W' AND v.DAY_OF_WEEK = :P_DAY_OF_WEEK)
-                 OR (v.PARAM_VAL_TYPE = 'D' AND v.DATE_BEGIN = :P_DATE_BEGIN)
-                 OR (v.PARAM_VAL_TYPE IN ('T', 'P') AND v.DATE_BEGIN = :P_DATE_BEGIN
-                     AND v.DATE_END = :P_DATE_END)));
+  SELECT COUNT(*), COALESCE(MIN(v.ID_DTARIF_PERIOD_PARAM_VAL), 0) INTO OVERLAPS, OVERLAP_ID
+  FROM DTARIF_PERIOD_PARAM_VAL v
+  WHERE v.ID_DTARIF_PERIOD_PARAM = :P_ID_REBATEDESK_PERIOD_PARAM
+    AND v.ID_DTARIF_PERIOD_PARAM_VAL <> COALESCE(:P_ID_PER_PARAM, 0)
+    AND v.PARAM_VAL_TYPE = :P_PARAM_VAL_TYPE
+    AND ((v.PARAM_VAL_TYPE = 'W' AND v.DAY_OF_WEEK = :P_DAY_OF_WEEK)
+         OR (v.PARAM_VAL_TYPE = 'D' AND TRUNC(v.DATE_BEGIN) = TRUNC(:P_DATE_BEGIN))
+         OR (v.PARAM_VAL_TYPE = 'P' AND v.DATE_BEGIN <= :P_DATE_END AND :P_DATE_BEGIN <= v.DATE_END)
+         OR (v.PARAM_VAL_TYPE = 'T'
+             AND ((v.DATE_BEGIN - TRUNC(v.DATE_BEGIN) < :P_DATE_END - TRUNC(:P_DATE_END)
+                   AND :P_DATE_BEGIN - TRUNC(:P_DATE_BEGIN) < v.DATE_END - TRUNC(v.DATE_END))
+                  OR (v.DATE_BEGIN - TRUNC(v.DATE_BEGIN) = :P_DATE_BEGIN - TRUNC(:P_DATE_BEGIN)
+                      AND v.DATE_END - TRUNC(v.DATE_END) = :P_DATE_END - TRUNC(:P_DATE_END)))));
+  RETURN :OVERLAPS;
 END;
 
 -- ---------------------------------------------------------------------------

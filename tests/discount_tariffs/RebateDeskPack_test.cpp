@@ -313,6 +313,60 @@ TEST_F(RebateDeskPack, TimeCorrectionValuesAreUniquePerTime) {
 
 namespace {
 
+// Values of one correction whose times of day or periods share a moment
+// overlap (a servicing under both would get both): the test counts them
+// and keeps the first one found, to be named.
+TEST_F(RebateDeskPack, OverlappingTimesAndPeriodsAreFound) {
+  C->ExecSQL("INSERT INTO DTARIF_PERIOD_PARAM (ID_DTARIF_PERIOD_PARAM, NAME) VALUES (77, 'Наложения')");
+  const TDateTime t22 = EncodeTime(22, 0, 0, 0), t2359 = EncodeTime(23, 59, 59, 0);
+  const TDateTime m1 = EncodeDate(2024, 3, 1), m10 = EncodeDateTime(2024, 3, 10, 23, 59, 59, 0);
+  C->ExecSQL("INSERT INTO DTARIF_PERIOD_PARAM_VAL (ID_DTARIF_PERIOD_PARAM_VAL, ID_DTARIF_PERIOD_PARAM, PARAM_VAL_TYPE,"
+             " DATE_BEGIN, DATE_END, VAL) VALUES (71, 77, 'T', :B, :E, 3)",
+             {{"B", Variant(t22)}, {"E", Variant(t2359)}});
+  C->ExecSQL("INSERT INTO DTARIF_PERIOD_PARAM_VAL (ID_DTARIF_PERIOD_PARAM_VAL, ID_DTARIF_PERIOD_PARAM, PARAM_VAL_TYPE,"
+             " DATE_BEGIN, DATE_END, VAL) VALUES (72, 77, 'P', :B, :E, -2)",
+             {{"B", Variant(m1)}, {"E", Variant(m10)}});
+  const struct {
+    const char* What;
+    double Own;
+    const char* Kind;
+    TDateTime Begin, End;
+    int Expected;
+  } cases[] = {
+      {"a time inside", 0, "T", EncodeTime(23, 0, 0, 0), EncodeTime(23, 30, 0, 0), 1},
+      {"a time across the begin", 0, "T", EncodeTime(21, 0, 0, 0), EncodeTime(22, 0, 1, 0), 1},
+      {"the same time", 0, "T", t22, t2359, 1},
+      {"a time ending at the begin", 0, "T", EncodeTime(21, 0, 0, 0), t22, 0},
+      {"an earlier time", 0, "T", EncodeTime(8, 0, 0, 0), EncodeTime(9, 0, 0, 0), 0},
+      {"the time itself", 71, "T", EncodeTime(22, 30, 0, 0), t2359, 0},
+      {"a period across the end", 0, "P", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 20), 1},
+      {"a period sharing the last second", 0, "P", m10, EncodeDate(2024, 3, 20), 1},
+      {"a later period", 0, "P", EncodeDate(2024, 3, 11), EncodeDate(2024, 3, 20), 0},
+      {"the period itself", 72, "P", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 20), 0},
+  };
+  for (const auto& c : cases) {
+    const auto result = C->CallRoutinePositional("REBATEDESK_PACK.EXIST_REBATEDESK_PER_PAR_VAL",
+                                                 {Variant(c.Own), Variant(77), Variant(c.Begin), Variant(c.End),
+                                                  Variant::Null(), Variant(c.Kind)});
+    EXPECT_EQ(result.Value("RESULT").AsInteger(), c.Expected) << c.What;
+    EXPECT_EQ(C->PackageVariable("REBATEDESK_PACK", "OVERLAP_ID").AsInteger(),
+              c.Expected ? (std::string(c.Kind) == "T" ? 71 : 72) : 0)
+        << c.What;
+  }
+}
+
+// A tariff whose compensation was carried out is not deleted: its
+// compensated servicings keep pointing at it.
+TEST_F(RebateDeskPack, ACompensatedTariffIsKept) {
+  ASSERT_GT(Start(*C), 0);
+  Prepare(*C, 1);
+  Call(*C, "SET_COMPENSATION", {Variant(1)});
+  ASSERT_GT(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE WHERE ID_DTARIF = 1"), 0);
+  EXPECT_THROW(Call(*C, "DEL_REBATEDESK", {Variant(1)}), EDBDriverError);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF = 1"), 1);
+  EXPECT_GT(Sql("SELECT COUNT(*) FROM DTARIF_SECTION WHERE ID_DTARIF = 1"), 0);
+}
+
 // A weekday value of a tariff's time correction adds its percents to the
 // servicings of that weekday (1 Monday .. 7 Sunday) and to no other.
 TEST_F(RebateDeskPack, AWeekdayCorrectionCountsOnItsDay) {

@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "ConvertUnit.h"
 #include "DBDriver.h"
 #include "PgTestDatabase.h"
+#include "SysUtils.h"
 #include "WorkbookCompare.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +32,7 @@ const std::string Bin = ZK_BINARY_DIR "/bin/";
 const std::string Figures = ZK_SOURCE_DIR "/tests/e2e/advance_workbook_figures.py";
 
 class AdvanceDeskReports : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     Home = fs::temp_directory_path() / ("zk_e2e_adrep_" + std::to_string(getpid()));
     fs::remove_all(Home);
@@ -328,6 +330,83 @@ TEST_F(AdvanceDeskReports, AStoredDocumentWithoutItsMarkIsListedAsNotDelivered) 
   EXPECT_NE(Log("broken").find("документ счета-фактуры не найден"), std::string::npos) << Log("broken");
 }
 
+// Three consoles creating the tax invoices of every invoice at once: an
+// invoice gets one tax invoice; every booked one is an invoice's; no
+// invoice is listed as created by two consoles; a console that did not
+// make what it was asked fails and says which (a client another held).
+void ThreeConsolesMakeOneTaxInvoicePerInvoice(AdvanceDeskReports& T, const std::string& Db) {
+  const std::string db = Db.empty() ? std::string() : Db;
+  const double booked = T.Sql("SELECT COUNT(*) FROM SALEBOOKITEM", db);
+  const double taxed = T.Sql("SELECT COUNT(*) FROM PBL_PAYABLE WHERE INVOICE_ID IS NOT NULL", db);
+  const std::string options = "--set pcObjects=tsPay --report 2 --check all --set chkCreateInvoice=1";
+  std::vector<int> results(3, -1);
+  std::vector<std::thread> consoles;
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = "race" + std::to_string(i);
+    const std::string command = T.Console(name, options, {}, Db);
+    consoles.emplace_back([&T, &results, i, command, name] { results[i] = T.Run(command, name); });
+  }
+  for (auto& c : consoles) c.join();
+  const double made = T.Sql("SELECT COUNT(*) FROM SALEBOOKITEM", db) - booked;
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(T.Sql("SELECT COUNT(*) FROM PBL_PAYABLE WHERE INVOICE_ID IS NOT NULL", db) - taxed, made);
+  EXPECT_EQ(T.Sql("SELECT COUNT(*) FROM SALEBOOKITEM s WHERE NOT EXISTS (SELECT 1 FROM PBL_PAYABLE p"
+                  " WHERE p.INVOICE_ID = s.ID)",
+                  db),
+            0);
+  EXPECT_EQ(T.Sql("SELECT COUNT(*) FROM (SELECT PAYABLE_ID FROM SALEBOOKITEM WHERE PAYABLE_ID IS NOT NULL"
+                  " GROUP BY PAYABLE_ID HAVING COUNT(*) > 1) d",
+                  db),
+            0);
+  std::map<std::string, int> created;
+  for (int i = 0; i < 3; ++i) {
+    const std::string log = T.Log("race" + std::to_string(i));
+    std::istringstream lines(log);
+    bool inCreated = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("Созданы счета-фактуры по следующим счетам:") != std::string::npos) {
+        inCreated = true;
+        continue;
+      }
+      if (Trim(line).empty() || line.find(':') != std::string::npos) inCreated = false;
+      if (inCreated) {
+        std::string number = Trim(line);
+        if (!number.empty() && number.back() == '>') number.pop_back();
+        ++created[number];
+      }
+    }
+    if (results[i] != 0) {
+      EXPECT_EQ(results[i], 1) << log;
+      EXPECT_NE(log.find("Не созданы счета-фактуры по следующим счетам:"), std::string::npos) << log;
+    }
+  }
+  EXPECT_EQ(static_cast<double>(created.size()), made);
+  for (const auto& [number, times] : created) EXPECT_EQ(times, 1) << number;
+}
+
+TEST_F(AdvanceDeskReports, ThreeConsolesAtOnceMakeOneTaxInvoicePerInvoice) {
+  ThreeConsolesMakeOneTaxInvoicePerInvoice(*this, {});
+}
+
+// Report 2 without "Создать счет-фактуру" saves the stored tax invoices and
+// nothing for an invoice that has none: the run says which it could not
+// make and fails.
+TEST_F(AdvanceDeskReports, TaxInvoicesNotAskedToBeMadeFailTheRun) {
+  const double without = Sql("SELECT MIN(PAYABLE_ID) FROM V_DRZK_PBL_PAYABLE WHERE INVOICE_ID IS NULL AND AMOUNT > 0");
+  const std::string id = std::to_string(static_cast<long long>(without));
+  const double booked = Sql("SELECT COUNT(*) FROM SALEBOOKITEM");
+  EXPECT_EQ(Run(Console("alone", "--report 2 --set pcObjects=tsPay --check 'filter:PAYABLE_ID = " + id + "'"), "alone"),
+            1)
+      << Log("alone");
+  EXPECT_TRUE(Books("alone").empty());
+  const std::string number = VarToStr(DBConnect("sqlite:" + Database)
+                                          ->Scalar("SELECT PAYABLE_NUMBER FROM V_DRZK_PBL_PAYABLE WHERE PAYABLE_ID = " + id));
+  EXPECT_NE(Log("alone").find(" " + number + " (нет счета-фактуры: отметьте \"Создать счет-фактуру\")"),
+            std::string::npos)
+      << Log("alone");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM SALEBOOKITEM"), booked);
+}
+
 // --- PostgreSQL ---------------------------------------------------------------------------------
 
 class AdvanceDeskReportsPostgres : public AdvanceDeskReports {
@@ -375,6 +454,10 @@ TEST_F(AdvanceDeskReportsPostgres, TwoConsolesCreatingTaxInvoicesNeverShareANumb
             0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM SALEBOOKITEM_DETAIL WHERE REPORT IS NULL", Pg), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_LOCK WHERE ZK_SESSION_ALIVE(SESSION_ID) = 1", Pg), 0);
+}
+
+TEST_F(AdvanceDeskReportsPostgres, ThreeConsolesAtOnceMakeOneTaxInvoicePerInvoice) {
+  ThreeConsolesMakeOneTaxInvoicePerInvoice(*this, Pg);
 }
 
 TEST_F(AdvanceDeskReportsPostgres, TheRegisterAndATaxInvoiceAreTheSameWorkbooksOnBothDatabases) {

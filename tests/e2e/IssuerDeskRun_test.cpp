@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iomanip>
 #include <sstream>
 
 #include "DBDriver.h"
+#include "PgTestDatabase.h"
 #include "DateTime.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +165,61 @@ TEST_F(IssuerDeskRun, GroupUpkeepRunsFromTheConsole) {
   // Without the right to remove issuers the action is refused.
   EXPECT_EQ(Run(Console("--rights 111110 act IssuerDesk DelAllEmitent --set PageControl2=TabGroupEmitent")), 1);
   EXPECT_NE(Log().find("disabled"), std::string::npos) << Log();
+}
+
+// A group name is one group's: the console adding a name taken is told so
+// and fails; eight consoles adding one name at once make one group, each
+// other console told the same, on the embedded database and on the server.
+TEST_F(IssuerDeskRun, AGroupNameIsOneGroupsEvenFromConsolesAtOnce) {
+  std::ofstream(Home / "answers.txt") << "dialog * edName=\"Одна\" click=BitBtn1\nbox OK\n";
+  const std::string add = "--answers '" + (Home / "answers.txt").string() + "' act IssuerDesk AddGroup";
+  ASSERT_EQ(Run(Console(add)), 0) << Log();
+  EXPECT_EQ(Run(Console(add)), 1) << Log();
+  EXPECT_NE(Log().find("Группа с таким названием уже существует"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Done:"), std::string::npos) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM EMITENT_GROUP WHERE NAME = 'Одна'"), 1);
+
+  std::string whyNot;
+  const std::string uri = PgTestUri(&whyNot);
+  std::unique_ptr<TPgTestSchema> schema;
+  std::vector<std::string> databases = {Database};
+  if (!uri.empty()) {
+    schema = std::make_unique<TPgTestSchema>(uri, "IG");
+    ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema->Name() + " --size 12 --seed 7"), 0)
+        << Log();
+    databases.push_back(PgUriWith(uri, "schema=" + schema->Name()));
+  }
+  std::ofstream(Home / "race.txt") << "dialog * edName=\"Гонка\" click=BitBtn1\nbox OK\n";
+  constexpr int Consoles = 8;
+  for (const std::string& db : databases) {
+    SCOPED_TRACE(db);
+    std::string all;
+    for (int i = 0; i < Consoles; ++i)
+      all += "(ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + db + "' --answers '" +
+             (Home / "race.txt").string() + "' act IssuerDesk AddGroup > '" +
+             (Home / ("race" + std::to_string(i) + ".log")).string() + "' 2>&1; echo $? > '" +
+             (Home / ("race" + std::to_string(i) + ".rc")).string() + "') & ";
+    ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+    EXPECT_EQ(DBConnect(db.find("://") == std::string::npos ? "sqlite:" + db : db)
+                  ->Scalar("SELECT COUNT(*) FROM EMITENT_GROUP WHERE NAME = 'Гонка'")
+                  .AsInteger(),
+              1);
+    int added = 0;
+    for (int i = 0; i < Consoles; ++i) {
+      std::ifstream in(Home / ("race" + std::to_string(i) + ".log"));
+      const std::string log{std::istreambuf_iterator<char>(in), {}};
+      int rc = -1;
+      std::ifstream(Home / ("race" + std::to_string(i) + ".rc")) >> rc;
+      EXPECT_EQ(log.find("ORA-"), std::string::npos) << log;
+      if (rc == 0) {
+        ++added;
+      } else {
+        EXPECT_EQ(rc, 1) << log;
+        EXPECT_NE(log.find("Группа с таким названием уже существует"), std::string::npos) << log;
+      }
+    }
+    EXPECT_EQ(added, 1);
+  }
 }
 
 using MetricsDeskRun = IssuerDeskRun;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <set>
 
 #include "DBDriver.h"
@@ -84,12 +85,17 @@ class RebateDeskRun : public ::testing::Test {
   // "Формирование ОП" (service 2, report 1) over every firm in work for
   // the compensated period, every card marked and created.
   int CreateTopUps(const std::string& Options = " --set chkCreationReport=1", const std::string& Rights = {}) {
+    return Run(TopUpConsole("01.02.2024;31.03.2024", Options, Rights));
+  }
+  // The console line of "Формирование ОП" for the period of servicings given.
+  std::string TopUpConsole(const std::string& Period, const std::string& Options = " --set chkCreationReport=1",
+                           const std::string& Rights = {}) {
     std::ofstream(Home / "topups.txt") << "dialog TfmSelectCardsClient edtMark=* click=btnCreate\n"
-                                          "dialog TfmSelectCardsClient result=Cancel\n";
-    return Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "topups.txt").string() + "'" +
-               (Rights.empty() ? "" : " --rights " + Rights) +
-               " run RebateDesk 2 --report 1 --check all --period '01.02.2024;31.03.2024'" + AllFirms + Options +
-               " --mode save --folder '" + (Home / "out").string() + "'");
+                                          "dialog TfmSelectCardsClient result=Cancel\n"
+                                          "box OK\n";
+    return Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "topups.txt").string() + "'" +
+           (Rights.empty() ? "" : " --rights " + Rights) + " run RebateDesk 2 --report 1 --check all --period '" +
+           Period + "'" + AllFirms + Options + " --mode save --folder '" + (Home / "out").string() + "'";
   }
   // What the compensation carried out owes the firms' cards for the period.
   static constexpr const char* Due =
@@ -118,12 +124,13 @@ TEST_F(RebateDeskRun, TheEditorKeepsATariffWithEverythingThatBelongsToIt) {
     std::string Answers, Action, Options;
     std::string Check;
     double Expected;
+    int Exit = 0;
   } steps[] = {
       {"add", "dialog TFormDTarifEdit EditNAME=\"  Проба  \" reDesc=\"Первая\" result=OK\n", "acInsTarif", "",
        "SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF = 4 AND NAME = 'Проба' AND COMP_ROUND = 'ROUNDDISC'", 1},
       {"a name taken is refused",
        "dialog TFormDTarifEdit EditNAME=Проба result=OK\ndialog TFormDTarifEdit result=Cancel\n", "acInsTarif", "",
-       "SELECT COUNT(*) FROM DTARIF", 4},
+       "SELECT COUNT(*) FROM DTARIF", 4, 1},
       {"copy as a cancellation tariff",
        "dialog TFormDTarifEdit EditNAME=Копия chkClientTypeVal=1 rgDiscontUndoType=2 result=OK\n",
        "actInsLikeRebateDesk", "--locate OraQuery1:ID_DTARIF=1",
@@ -179,7 +186,7 @@ TEST_F(RebateDeskRun, TheEditorKeepsATariffWithEverythingThatBelongsToIt) {
        "SELECT PRICE_LIMIT FROM DTARIF_SRV_LIMIT WHERE ID_DTARIF = 4 AND ID_SERVICE = 4", 55.5},
   };
   for (const auto& step : steps) {
-    EXPECT_EQ(Act(step.Answers, step.Action, step.Options), 0) << step.What << "\n" << Log();
+    EXPECT_EQ(Act(step.Answers, step.Action, step.Options), step.Exit) << step.What << "\n" << Log();
     EXPECT_EQ(Sql(step.Check), step.Expected) << step.What;
   }
 
@@ -360,7 +367,8 @@ TEST_F(RebateDeskRun, TheSectionsEditorKeepsSectionsScopesAndItems) {
                 "acTarifDetail", "--locate OraQuery1:ID_DTARIF=3"),
             1)  // the chooser's error box "nothing marked"
       << Log();
-  EXPECT_NE(Log().find("Done: acTarifDetail (with errors)"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("the action \"acTarifDetail\" was not done:"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Done:"), std::string::npos) << Log();
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_SECTION_POS WHERE ID_DTARIF = 3"), 1);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section), 2);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_ITEMS WHERE ID_DTARIF_SECTION = " + section + " AND ID_SERVICE IS NULL"), 1);
@@ -440,10 +448,14 @@ TEST_F(RebateDeskRun, AFailedOrKilledRunNeverBlocksTheNextOne) {
   EXPECT_NE(Act(Answers(AllReports), "acPrepare", Marked), 0);
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
 
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 1);
+
   Viewer("true");
   ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
   EXPECT_GT(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE"), 0);
   EXPECT_TRUE(fs::exists(Home / "out" / "Итоговый_оборот.xlsx"));
+  // The next run closed the session that the killed console left open.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_SESSION WHERE FINISHED IS NULL"), 0);
 }
 
 // No marked tariff: the preparation dialog cannot be confirmed, and its
@@ -567,19 +579,30 @@ TEST_F(RebateDeskRun, TimeCorrectionsAreKeptFromTheConsole) {
     int Exit;
     std::string Check;
     double Expected;
+    const char* Logged = nullptr;
   } steps[] = {
       {"add", "dialog TfmDTarifPeriodParamEdit EditNAME=\" Ночь \" memDescription=Наценка result=OK\n",
        "actAddCorrection", "", 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 3"
        " AND NAME = 'Ночь'", 1},
       {"a name taken is refused",
        "dialog TfmDTarifPeriodParamEdit EditNAME=Ночь result=OK\nbox OK\ndialog TfmDTarifPeriodParamEdit result=Cancel\n",
-       "actAddCorrection", "", 0, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM", 3},
+       "actAddCorrection", "", 1, "SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM", 3},
       {"a time of day, a markup", "dialog TfmDTarifPeriodParValEdit dtpTimeBegin=22:00:00 dtpTimeEnd=23:59:59"
                                   " edValue=3 rgSign=Наценка result=OK\n",
        "actAddTime", third, 0, values + " AND PARAM_VAL_TYPE = 'T' AND VAL = 3", 1},
+      {"an overlapping time is refused, naming the value it overlaps",
+       "dialog TfmDTarifPeriodParValEdit dtpTimeBegin=23:00:00 dtpTimeEnd=23:30:00 edValue=2 result=OK\nbox OK\n"
+       "dialog TfmDTarifPeriodParValEdit result=Cancel\n",
+       "actAddTime", third, 1, values + " AND PARAM_VAL_TYPE = 'T'", 1,
+       "Значение пересекается с уже заданным: 22:00:00 - 23:59:59, поправка 3"},
       {"a period, a discount", "dialog TfmDTarifPeriodParValEdit sdtPeriod=\"01.03.2024 0:00:00;10.03.2024 23:59:59\""
                                " edValue=5 result=OK\n",
        "actAddPeriod", third, 0, values + " AND PARAM_VAL_TYPE = 'P' AND VAL = -5", 1},
+      {"an overlapping period is refused, naming the value it overlaps",
+       "dialog TfmDTarifPeriodParValEdit sdtPeriod=\"05.03.2024 0:00:00;20.03.2024 23:59:59\" edValue=2 result=OK\n"
+       "box OK\ndialog TfmDTarifPeriodParValEdit result=Cancel\n",
+       "actAddPeriod", third, 1, values + " AND PARAM_VAL_TYPE = 'P'", 1,
+       "Значение пересекается с уже заданным: 01.03.2024 00:00:00 - 10.03.2024 23:59:59, поправка -5"},
       {"a weekday", "dialog TfmDTarifPeriodParValEdit lbWeek=Среда edValue=1 result=OK\n", "actAddWeek",
        "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'W' AND DAY_OF_WEEK = 3", 1},
       {"a weekday taken moves the choice to the next free one",
@@ -587,7 +610,7 @@ TEST_F(RebateDeskRun, TimeCorrectionsAreKeptFromTheConsole) {
        "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'W' AND DAY_OF_WEEK = 4", 1},
       {"a value of 0 is refused",
        "dialog TfmDTarifPeriodParValEdit edValue=0 result=OK\nbox OK\ndialog TfmDTarifPeriodParValEdit result=Cancel\n",
-       "actAddDate", "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'D'", 0},
+       "actAddDate", "--set pcValues=tsPeriodic " + third, 1, values + " AND PARAM_VAL_TYPE = 'D'", 0},
       {"a date", "dialog TfmDTarifPeriodParValEdit dtpDate=08.03.2024 edValue=4 result=OK\n", "actAddDate",
        "--set pcValues=tsPeriodic " + third, 0, values + " AND PARAM_VAL_TYPE = 'D' AND VAL = -4", 1},
       {"a value changed", "dialog TfmDTarifPeriodParValEdit edValue=7 rgSign=Скидка result=OK\n", "actEditTime", third,
@@ -610,6 +633,7 @@ TEST_F(RebateDeskRun, TimeCorrectionsAreKeptFromTheConsole) {
     EXPECT_EQ(act(step.Answers, step.Action, step.Options, secondOnly ? "1010" : ""), step.Exit)
         << step.What << "\n" << Log();
     EXPECT_EQ(Sql(step.Check), step.Expected) << step.What << "\n" << Log();
+    if (step.Logged) EXPECT_NE(Log().find(step.Logged), std::string::npos) << step.What << "\n" << Log();
   }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 1"), 0);
 }
@@ -746,6 +770,129 @@ TEST_F(RebateDeskRun, PostponedTopUpsRunOverTheClientsOfGroups) {
     for (const auto& entry : fs::directory_iterator(Home / "out")) books += entry.path().extension() == ".xlsx";
     EXPECT_EQ(books, c.Books) << c.What << "\n" << Log();
   }
+}
+
+// Each compensated servicing is paid out once whatever the periods the
+// top-ups are created for: February, then 15 February to 31 March (two
+// consoles one after the other) pay each card what the compensation of
+// February and March owes it, the second only what was still due.
+const char* const DuePerCard =
+    "SELECT t.ID_CARD, ROUND(SUM(d.CURRENT_DISCOUNT), 2) FROM DTARIF_COMP_DONE d"
+    " JOIN TRN t ON t.ID = d.ID_TRN JOIN CLIENT c ON c.ID = t.ID_CLIENT"
+    " WHERE d.CURRENT_DISCOUNT > 0 AND c.WHO = 1 AND c.IN_WORK = 1 AND t.DATEOF >= :B AND t.DATEOF < :E"
+    " GROUP BY t.ID_CARD";
+const char* const CreatedPerCard =
+    "SELECT ID_CARD, SUM(INITIAL_SUMM) FROM CARD_OP WHERE PERIOD_START IS NOT NULL GROUP BY ID_CARD";
+
+std::map<int, double> PerCard(IDBConnection& Db, const char* Sql, const TDBParams& Params = {}) {
+  std::map<int, double> sums;
+  auto rows = Db.OpenQuery(Sql, Params);
+  while (rows->Next()) sums[rows->Value(0).AsInteger()] = rows->Value(1).AsDouble();
+  return sums;
+}
+
+void ExpectPaidOnce(IDBConnection& Db, const TDBParams& Period) {
+  const std::map<int, double> due = PerCard(Db, DuePerCard, Period), created = PerCard(Db, CreatedPerCard);
+  ASSERT_FALSE(due.empty());
+  for (const auto& [card, sum] : due) {
+    ASSERT_TRUE(created.count(card)) << "card " << card;
+    EXPECT_NEAR(created.at(card), sum, 0.005) << "card " << card;
+  }
+  EXPECT_EQ(created.size(), due.size());
+}
+
+TEST_F(RebateDeskRun, AServicingIsPaidOnceWhateverThePeriods) {
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  ASSERT_EQ(Run(TopUpConsole("01.02.2024;29.02.2024")), 0) << Log();
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams february = {{"B", Variant(TDateTime(EncodeDate(2024, 2, 1)))},
+                              {"E", Variant(TDateTime(EncodeDate(2024, 3, 1)))}};
+  ExpectPaidOnce(*db, february);
+  ASSERT_EQ(Run(TopUpConsole("15.02.2024;31.03.2024")), 0) << Log();
+  ExpectPaidOnce(*db, Period());
+  // A third creation over both periods finds nothing due.
+  const double created = Sql(Created);
+  Run(TopUpConsole("01.02.2024;31.03.2024"));
+  EXPECT_NEAR(Sql(Created), created, 0.001) << Log();
+}
+
+// The same on the server with the two consoles at once.
+TEST_F(RebateDeskRun, TwoConsolesWithOverlappingPeriodsPayAServicingOnce) {
+  std::string whyNot;
+  const std::string uri = PgTestUri(&whyNot);
+  if (uri.empty()) GTEST_SKIP() << whyNot;
+  TPgTestSchema schema(uri, "RO");
+  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
+  Database = PgUriWith(uri, "schema=" + schema.Name());
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  const std::string first = TopUpConsole("01.02.2024;29.02.2024", "");
+  const std::string second = TopUpConsole("15.02.2024;31.03.2024", "");
+  const std::string log1 = (Home / "console1.log").string(), log2 = (Home / "console2.log").string();
+  ASSERT_EQ(std::system(("(ZK_HOME='" + Home.string() + "' " + first + " > '" + log1 + "' 2>&1) & (ZK_HOME='" +
+                         Home.string() + "' " + second + " > '" + log2 + "' 2>&1) & wait")
+                            .c_str()),
+            0);
+  auto pg = DBConnect(Database);
+  ExpectPaidOnce(*pg, Period());
+}
+
+// A tariff whose compensation was carried out is not deleted: the console
+// names the compensation and fails; its compensated servicings keep it.
+TEST_F(RebateDeskRun, ACompensatedTariffIsNotDeleted) {
+  ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
+  const double done = Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE WHERE ID_DTARIF = 1");
+  ASSERT_GT(done, 0);
+  const double session = Sql("SELECT MAX(SESSION_ID) FROM DTARIF_COMP_DONE WHERE ID_DTARIF = 1");
+  EXPECT_EQ(Act("box OK\n", "actDelRebateDesk", "--locate OraQuery1:ID_DTARIF=1"), 1) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF = 1"), 1);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_COMP_DONE WHERE ID_DTARIF = 1"), done);
+  const std::string log = Log();
+  EXPECT_NE(log.find("нельзя удалить: по нему проведена компенсация (сессия " +
+                     std::to_string(static_cast<int>(session)) + " от "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("транзакций: " + std::to_string(static_cast<int>(done)) + ")"), std::string::npos) << log;
+  // A tariff without compensation is deleted as before.
+  EXPECT_EQ(Act("box Yes\n", "actDelRebateDesk", "--locate OraQuery1:ID_DTARIF=3"), 0) << Log();
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF WHERE ID_DTARIF = 3"), 0);
+}
+
+// Consoles adding a tariff under one name at once on the server: one
+// tariff; the others are refused with the dialog's own words, never with
+// the database's raw error.
+TEST_F(RebateDeskRun, ConsolesAddingOneTariffNameMakeOneTariff) {
+  std::string whyNot;
+  const std::string uri = PgTestUri(&whyNot);
+  if (uri.empty()) GTEST_SKIP() << whyNot;
+  TPgTestSchema schema(uri, "RN");
+  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
+  Database = PgUriWith(uri, "schema=" + schema.Name());
+  std::ofstream(Home / "name.txt") << "dialog TFormDTarifEdit EditNAME=Гонка result=OK\nbox OK\n";
+  std::string all;
+  constexpr int Consoles = 6;
+  for (int i = 0; i < Consoles; ++i)
+    all += "(ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + Database + "' --answers '" +
+           (Home / "name.txt").string() + "' act RebateDesk 0 acInsTarif > '" +
+           (Home / ("name" + std::to_string(i) + ".log")).string() + "' 2>&1; echo $? > '" +
+           (Home / ("name" + std::to_string(i) + ".rc")).string() + "') & ";
+  ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+  auto pg = DBConnect(Database);
+  EXPECT_EQ(pg->Scalar("SELECT COUNT(*) FROM DTARIF WHERE NAME = 'Гонка'").AsInteger(), 1);
+  int added = 0;
+  for (int i = 0; i < Consoles; ++i) {
+    std::ifstream in(Home / ("name" + std::to_string(i) + ".log"));
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    int rc = -1;
+    std::ifstream(Home / ("name" + std::to_string(i) + ".rc")) >> rc;
+    EXPECT_EQ(log.find("ORA-"), std::string::npos) << log;
+    if (rc == 0) {
+      ++added;
+    } else {
+      EXPECT_EQ(rc, 1) << log;
+      EXPECT_NE(log.find("Тариф с таким названием уже существует"), std::string::npos) << log;
+    }
+  }
+  EXPECT_EQ(added, 1);
 }
 
 }  // namespace

@@ -166,6 +166,39 @@ TEST_F(EmitentWindowTest, ARefusedGroupCallIsShown) {
   EXPECT_NE(Boxes.Shown[1].Text.find("refused"), std::string::npos) << Boxes.Shown[1].Text;
 }
 
+// A name that another connection gives a group between the dialog's check
+// and the insert is refused by the table's key, with the dialog's own text,
+// and nothing is added; the same for a rename.
+TEST_F(EmitentWindowTest, ANameTakenMeanwhileIsRefusedByTheKeyWithTheFriendlyText) {
+  auto other = NewTestSession("Other");
+  int next = 900;
+  auto takenAfterTheCheck = [&](const std::string& Name) {
+    Dialogs.Then([&, Name](TCustomForm& Form) {
+      ApplyModalAnswer(Form, TModalAnswer{{{"edName", Name}}, "BitBtn1", mrNone});
+      other->Connection().ExecSQL("INSERT INTO EMITENT_GROUP (ID, NAME) VALUES (" + std::to_string(++next) + ", '" +
+                                  Name + "')");
+    });
+  };
+  const int kept = NewGroup("Прежняя");
+  const struct {
+    const char* What;
+    std::string Name;
+    TAction* Action;
+  } cases[] = {{"added", "Гонка", Window->AddGroup}, {"renamed", "Гонка 2", Window->UpdGroup}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    GroupsTab();
+    ASSERT_TRUE(Window->QGroup->Locate("ID", kept));
+    Boxes.Shown.clear();
+    takenAfterTheCheck(c.Name);
+    c.Action->Execute();
+    EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM EMITENT_GROUP WHERE NAME = '" + c.Name + "'"), 1);
+    EXPECT_EQ(Count(*Session, "SELECT COUNT(*) FROM EMITENT_GROUP WHERE NAME = 'Прежняя'"), 1);
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_EQ(Boxes.Shown[0].Text, TranslateAplText(rstr_GroupNameExists));
+  }
+}
+
 TEST_F(EmitentWindowTest, WithoutGroupsOnlyAddingAGroupIsEnabled) {
   Boxes.Answer(IDOK);
   GroupsTab();

@@ -157,6 +157,36 @@ TEST_F(CancelledVatTest, OkSendsTheChangedMarksAndTheWindowCommits) {
   window->Free();
 }
 
+// The switches of one OK are one transaction: when the database refuses
+// the third, the first two are undone as well, and nothing is committed.
+TEST_F(CancelledVatTest, ARefusedSwitchUndoesTheSwitchesOfItsOk) {
+  TFakeHost host(Session.get());
+  auto* window = CreateComponent<TRepPosFrm_2>("1111111111", nullptr, OutletServiceList[0], "ICON1");
+  window->Show();
+  ASSERT_TRUE(window->OraQuery1->Locate("ID_EMITENT;ID_POS", VarArrayOf({1, 1})));
+  Filial = window->OraQuery1->FieldByName("ID_FILIALA")->AsInteger();
+  window->UpdateCancelledVATAction();
+  Exec("CREATE TRIGGER ZK.TR_REFUSE_VAT BEFORE INSERT ON POS_SRV_VAT WHEN NEW.SRV_ID = 7 "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  Session->Commit();
+  Driver.Answer(TModalAnswer{{{"DBGrid1", "+5,+6,+7"}}, "", mrOk});
+  try {
+    window->acShowPosVat->Execute();
+  } catch (const Exception&) {
+  }
+  Exec("DROP TRIGGER ZK.TR_REFUSE_VAT");
+  Session->Commit();
+  auto other = NewTestSession("Other");
+  for (int service : {5, 6, 7})
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM POS_SRV_VAT WHERE SRV_ID = " + std::to_string(service)), 0) << service;
+  TOraQuery seen(nullptr);
+  seen.SetSession(other.get());
+  seen.SetSQLText("SELECT COUNT(*) FROM POS_SRV_VAT");
+  seen.Open();
+  EXPECT_EQ(seen.Fields().Fields(0)->AsInteger(), 0);
+  window->Free();
+}
+
 TEST_F(CancelledVatTest, OtherIssuersAndBranchesAreShownReadOnly) {
   Switch(1, 3, 1, 2);
   struct TCase {
