@@ -1,11 +1,16 @@
 #include "ActCommand.h"
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "ActnList.h"
 #include "ConsoleAnswers.h"
 #include "ConsoleHost.h"
 #include "DB.h"
+#include "Forms.h"
 #include "Dialogs.h"
 #include "MessageBoxService.h"
 #include "Pickers.h"
@@ -42,29 +47,83 @@ TActOptions ParseActOptions(const std::string& Action, const std::vector<std::st
 
 namespace {
 
-// Passes every box on and remembers the first that carried the error or
-// the warning icon: the window refused or failed what it was asked.
+// Passes every box on and remembers the first failure: a box with the
+// error icon, or a warning (a refusal) that was not put right. A warning of
+// a dialog is put right when that dialog then closes with OK (the operator
+// corrected what it refused); a warning of the window itself, or of a
+// dialog that is left otherwise, means the action was not done.
 class TErrorWatch : public IMessageBoxService {
  public:
   TErrorWatch() : FNext(SetMessageBoxService(this)) {}
-  ~TErrorWatch() override { SetMessageBoxService(FNext); }
+  ~TErrorWatch() override {
+    SetMessageBoxService(FNext);
+    *FAlive = false;
+  }
   TErrorWatch(const TErrorWatch&) = delete;
   TErrorWatch& operator=(const TErrorWatch&) = delete;
   int Show(const TMessageBoxInfo& box) override {
-    if (!Errors && (box.Icon() == MB_ICONERROR || box.Icon() == MB_ICONWARNING)) {
-      Errors = true;
-      First = box.Text;
+    if (box.Icon() == MB_ICONERROR) {
+      Fail(box.Text);
+    } else if (box.Icon() == MB_ICONWARNING) {
+      TCustomForm* dialog = Screen ? Screen->ActiveForm() : nullptr;
+      if (dialog && dialog->Modal())
+        Pending(*dialog, box.Text);
+      else
+        Fail(box.Text);
     }
     return FNext ? FNext->Show(box) : box.DefaultAnswer();
   }
   void Beep(UINT type) override {
     if (FNext) FNext->Beep(type);
   }
-  bool Errors = false;
+  // The failure, when there was one.
+  bool Failed() {
+    if (!Errors && !FPending.empty()) Fail(FPending.front().second);
+    return Errors;
+  }
   std::string First;
 
  private:
+  void Fail(const std::string& Text) {
+    if (Errors) return;
+    Errors = true;
+    First = Text;
+  }
+  // The warning waits for the dialog's end: its result decides.
+  void Pending(TCustomForm& Dialog, const std::string& Text) {
+    const bool watched =
+        std::any_of(FPending.begin(), FPending.end(), [&Dialog](const auto& p) { return p.first == &Dialog; });
+    FPending.emplace_back(&Dialog, Text);
+    if (watched) return;
+    TNotifyEvent previous = Dialog.OnHide;
+    Dialog.OnHide = [this, alive = FAlive, previous, form = &Dialog](TObject* Sender) {
+      // Putting the form's own handler back ends this closure: what it
+      // needs is taken first.
+      const std::shared_ptr<bool> living = alive;
+      const TNotifyEvent own = previous;
+      TErrorWatch* watch = this;
+      TCustomForm* dialog = form;
+      dialog->OnHide = own;
+      if (*living) watch->Settle(*dialog);
+      if (own) own(Sender);
+    };
+  }
+  void Settle(TCustomForm& Dialog) {
+    const bool putRight = Dialog.ModalResult == mrOk;
+    for (auto it = FPending.begin(); it != FPending.end();) {
+      if (it->first != &Dialog) {
+        ++it;
+        continue;
+      }
+      if (!putRight) Fail(it->second);
+      it = FPending.erase(it);
+    }
+  }
+
   IMessageBoxService* FNext;
+  bool Errors = false;
+  std::vector<std::pair<TCustomForm*, std::string>> FPending;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 TComponent* Part(TForm& Window, const std::string& Name) {
@@ -123,7 +182,7 @@ int RunAction(TForm& Window, const TActOptions& Options, TConsoleIO& IO) {
   } catch (const std::exception& e) {
     throw EConsoleError(std::string("The action \"") + Options.Action + "\" failed:\n" + e.what());
   }
-  if (watch.Errors) {
+  if (watch.Failed()) {
     IO.Err << "zkconsole: the action \"" << Options.Action << "\" was not done: " << StringReplace(watch.First, "\r\n", "\n")
            << "\n";
     return ExitFailure;

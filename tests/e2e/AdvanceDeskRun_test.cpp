@@ -423,6 +423,23 @@ TEST_F(AdvanceDeskPostgres, TheLockOfAKilledConnectionIsVoid) {
   EXPECT_TRUE(taken);
 }
 
+// A lock wait that fails fails the action: the console says what was not
+// done ("Ошибка при создании счета" with ORA-00054), prints no "Done" and
+// exits 1; nothing is added.
+TEST_F(AdvanceDeskPostgres, ALockWaitThatFailsFailsTheAction) {
+  const double before = PgSql("SELECT COUNT(*) FROM PBL_PAYABLE");
+  auto holder = DBConnect(Pg);
+  holder->StartTransaction();
+  holder->ExecSQL("UPDATE SETTING SET VALUE = VALUE WHERE NAME = 'PBL_PAYABLE_ID'");
+  const int exit = Run(Act("actPayableAdd", "box OK\n", {}, Pg));
+  holder->Rollback();
+  EXPECT_EQ(exit, 1) << Log();
+  EXPECT_NE(Log().find("was not done: Ошибка при создании счета"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("ORA-00054"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Done:"), std::string::npos) << Log();
+  EXPECT_EQ(PgSql("SELECT COUNT(*) FROM PBL_PAYABLE"), before);
+}
+
 // The stored document of an invoice is the same workbook from both databases.
 TEST_F(AdvanceDeskPostgres, TheInvoiceDocumentIsTheSameOnBothDatabases) {
   const int client = FirmWithServicings(3);

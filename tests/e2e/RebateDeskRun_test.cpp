@@ -633,7 +633,9 @@ TEST_F(RebateDeskRun, TimeCorrectionsAreKeptFromTheConsole) {
     EXPECT_EQ(act(step.Answers, step.Action, step.Options, secondOnly ? "1010" : ""), step.Exit)
         << step.What << "\n" << Log();
     EXPECT_EQ(Sql(step.Check), step.Expected) << step.What << "\n" << Log();
-    if (step.Logged) EXPECT_NE(Log().find(step.Logged), std::string::npos) << step.What << "\n" << Log();
+    if (step.Logged) {
+      EXPECT_NE(Log().find(step.Logged), std::string::npos) << step.What << "\n" << Log();
+    }
   }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM DTARIF_PERIOD_PARAM WHERE ID_DTARIF_PERIOD_PARAM = 1"), 0);
 }
