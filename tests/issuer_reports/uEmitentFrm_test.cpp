@@ -174,9 +174,14 @@ TEST_F(EmitentWindowTest, ANameTakenMeanwhileIsRefusedByTheKeyWithTheFriendlyTex
   int next = 900;
   auto takenAfterTheCheck = [&](const std::string& Name) {
     Dialogs.Then([&, Name](TCustomForm& Form) {
+      // Once the dialog's own check let the name pass (the form closes).
+      TCloseEvent own = Form.OnClose;
+      Form.OnClose = [&, Name, own](TObject* Sender, TCloseAction& Action) {
+        if (own) own(Sender, Action);
+        other->Connection().ExecSQL("INSERT INTO EMITENT_GROUP (ID, NAME) VALUES (" + std::to_string(++next) + ", '" +
+                                    Name + "')");
+      };
       ApplyModalAnswer(Form, TModalAnswer{{{"edName", Name}}, "BitBtn1", mrNone});
-      other->Connection().ExecSQL("INSERT INTO EMITENT_GROUP (ID, NAME) VALUES (" + std::to_string(++next) + ", '" +
-                                  Name + "')");
     });
   };
   const int kept = NewGroup("Прежняя");
