@@ -72,7 +72,9 @@ std::string ConsoleUsage() {
          "command ([COM_SETTINGS] ViewerCommand and PrintCommand of Settings.ini; defaults:\n"
          "xdg-open, and LibreOffice's soffice --headless -p / --pt PRINTER).\n"
          "\n"
-         "Exit codes: 0 done, 1 failure (also a report not made, not saved or refused),\n"
+         "Exit codes: 0 done, 1 failure (also a report not made, not saved or refused, an\n"
+         "action whose window failed or refused it: an error, or a warning not put right in\n"
+         "its dialog by OK),\n"
          "2 bad command line or answers file, 3 unknown plug-in, service or report.\n";
 }
 

@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <iomanip>
+#include <memory>
 #include <sstream>
 
+#include "ConsolesAtOnce.h"
 #include "DBDriver.h"
 #include "PgTestDatabase.h"
 #include "DateTime.h"
@@ -190,35 +191,16 @@ TEST_F(IssuerDeskRun, AGroupNameIsOneGroupsEvenFromConsolesAtOnce) {
     databases.push_back(PgUriWith(uri, "schema=" + schema->Name()));
   }
   std::ofstream(Home / "race.txt") << "dialog * edName=\"Гонка\" click=BitBtn1\nbox OK\n";
-  constexpr int Consoles = 8;
   for (const std::string& db : databases) {
     SCOPED_TRACE(db);
-    std::string all;
-    for (int i = 0; i < Consoles; ++i)
-      all += "(ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + db + "' --answers '" +
-             (Home / "race.txt").string() + "' act IssuerDesk AddGroup > '" +
-             (Home / ("race" + std::to_string(i) + ".log")).string() + "' 2>&1; echo $? > '" +
-             (Home / ("race" + std::to_string(i) + ".rc")).string() + "') & ";
-    ASSERT_EQ(std::system((all + "wait").c_str()), 0);
+    const std::vector<std::string> consoles(8, Bin + "zkconsole --db '" + db + "' --answers '" +
+                                                   (Home / "race.txt").string() + "' act IssuerDesk AddGroup");
+    const auto results = RunConsolesAtOnce(Home, "race", consoles);
     EXPECT_EQ(DBConnect(db.find("://") == std::string::npos ? "sqlite:" + db : db)
                   ->Scalar("SELECT COUNT(*) FROM EMITENT_GROUP WHERE NAME = 'Гонка'")
                   .AsInteger(),
               1);
-    int added = 0;
-    for (int i = 0; i < Consoles; ++i) {
-      std::ifstream in(Home / ("race" + std::to_string(i) + ".log"));
-      const std::string log{std::istreambuf_iterator<char>(in), {}};
-      int rc = -1;
-      std::ifstream(Home / ("race" + std::to_string(i) + ".rc")) >> rc;
-      EXPECT_EQ(log.find("ORA-"), std::string::npos) << log;
-      if (rc == 0) {
-        ++added;
-      } else {
-        EXPECT_EQ(rc, 1) << log;
-        EXPECT_NE(log.find("Группа с таким названием уже существует"), std::string::npos) << log;
-      }
-    }
-    EXPECT_EQ(added, 1);
+    ExpectOneDoneOthersRefused(results, "Группа с таким названием уже существует");
   }
 }
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 
+#include "ConsolesAtOnce.h"
 #include "DBDriver.h"
 #include "DateTime.h"
 #include "PgTestDatabase.h"
@@ -870,31 +871,11 @@ TEST_F(RebateDeskRun, ConsolesAddingOneTariffNameMakeOneTariff) {
   ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
   Database = PgUriWith(uri, "schema=" + schema.Name());
   std::ofstream(Home / "name.txt") << "dialog TFormDTarifEdit EditNAME=Гонка result=OK\nbox OK\n";
-  std::string all;
-  constexpr int Consoles = 6;
-  for (int i = 0; i < Consoles; ++i)
-    all += "(ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + Database + "' --answers '" +
-           (Home / "name.txt").string() + "' act RebateDesk 0 acInsTarif > '" +
-           (Home / ("name" + std::to_string(i) + ".log")).string() + "' 2>&1; echo $? > '" +
-           (Home / ("name" + std::to_string(i) + ".rc")).string() + "') & ";
-  ASSERT_EQ(std::system((all + "wait").c_str()), 0);
-  auto pg = DBConnect(Database);
-  EXPECT_EQ(pg->Scalar("SELECT COUNT(*) FROM DTARIF WHERE NAME = 'Гонка'").AsInteger(), 1);
-  int added = 0;
-  for (int i = 0; i < Consoles; ++i) {
-    std::ifstream in(Home / ("name" + std::to_string(i) + ".log"));
-    const std::string log{std::istreambuf_iterator<char>(in), {}};
-    int rc = -1;
-    std::ifstream(Home / ("name" + std::to_string(i) + ".rc")) >> rc;
-    EXPECT_EQ(log.find("ORA-"), std::string::npos) << log;
-    if (rc == 0) {
-      ++added;
-    } else {
-      EXPECT_EQ(rc, 1) << log;
-      EXPECT_NE(log.find("Тариф с таким названием уже существует"), std::string::npos) << log;
-    }
-  }
-  EXPECT_EQ(added, 1);
+  const std::vector<std::string> consoles(6, Bin + "zkconsole --db '" + Database + "' --answers '" +
+                                                 (Home / "name.txt").string() + "' act RebateDesk 0 acInsTarif");
+  const auto results = RunConsolesAtOnce(Home, "name", consoles);
+  EXPECT_EQ(DBConnect(Database)->Scalar("SELECT COUNT(*) FROM DTARIF WHERE NAME = 'Гонка'").AsInteger(), 1);
+  ExpectOneDoneOthersRefused(results, "Тариф с таким названием уже существует");
 }
 
 }  // namespace
