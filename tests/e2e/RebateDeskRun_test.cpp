@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "ConsolesAtOnce.h"
@@ -108,6 +109,18 @@ class RebateDeskRun : public ::testing::Test {
     return {{"B", Variant(TDateTime(EncodeDate(2024, 2, 1)))}, {"E", Variant(TDateTime(EncodeDate(2024, 4, 1)))}};
   }
   static constexpr const char* Created = "SELECT SUM(INITIAL_SUMM) FROM CARD_OP WHERE PERIOD_START IS NOT NULL";
+
+  // The demo on the PostgreSQL test server, in a schema of its own, made the
+  // consoles' database; nullptr (WhyNot telling why) without a server.
+  std::unique_ptr<TPgTestSchema> DemoOnServer(const std::string& Prefix, std::string& WhyNot) {
+    const std::string uri = PgTestUri(&WhyNot);
+    if (uri.empty()) return nullptr;
+    auto schema = std::make_unique<TPgTestSchema>(uri, Prefix);
+    EXPECT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema->Name() + " --size 12 --seed 7"), 0)
+        << Log();
+    Database = PgUriWith(uri, "schema=" + schema->Name());
+    return schema;
+  }
 
   fs::path Home;
   std::string Database;
@@ -645,11 +658,8 @@ TEST_F(RebateDeskRun, TimeCorrectionsAreKeptFromTheConsole) {
 // server create each card's top-up once.
 TEST_F(RebateDeskRun, TwoConsolesCreateATopUpOnce) {
   std::string whyNot;
-  const std::string uri = PgTestUri(&whyNot);
-  if (uri.empty()) GTEST_SKIP() << whyNot;
-  TPgTestSchema schema(uri, "RT");
-  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
-  Database = PgUriWith(uri, "schema=" + schema.Name());
+  const auto schema = DemoOnServer("RT", whyNot);
+  if (!schema) GTEST_SKIP() << whyNot;
   ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
   auto pg = DBConnect(Database);
   const double due = pg->Scalar(Due, Period()).AsDouble();
@@ -822,11 +832,8 @@ TEST_F(RebateDeskRun, AServicingIsPaidOnceWhateverThePeriods) {
 // The same on the server with the two consoles at once.
 TEST_F(RebateDeskRun, TwoConsolesWithOverlappingPeriodsPayAServicingOnce) {
   std::string whyNot;
-  const std::string uri = PgTestUri(&whyNot);
-  if (uri.empty()) GTEST_SKIP() << whyNot;
-  TPgTestSchema schema(uri, "RO");
-  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
-  Database = PgUriWith(uri, "schema=" + schema.Name());
+  const auto schema = DemoOnServer("RO", whyNot);
+  if (!schema) GTEST_SKIP() << whyNot;
   ASSERT_EQ(Act(Answers("RepItemBox=+3"), "acPrepare", Marked), 0) << Log();
   const std::string first = TopUpConsole("01.02.2024;29.02.2024", "");
   const std::string second = TopUpConsole("15.02.2024;31.03.2024", "");
@@ -865,11 +872,8 @@ TEST_F(RebateDeskRun, ACompensatedTariffIsNotDeleted) {
 // the database's raw error.
 TEST_F(RebateDeskRun, ConsolesAddingOneTariffNameMakeOneTariff) {
   std::string whyNot;
-  const std::string uri = PgTestUri(&whyNot);
-  if (uri.empty()) GTEST_SKIP() << whyNot;
-  TPgTestSchema schema(uri, "RN");
-  ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + uri + "' --schema " + schema.Name() + " --size 12 --seed 7"), 0) << Log();
-  Database = PgUriWith(uri, "schema=" + schema.Name());
+  const auto schema = DemoOnServer("RN", whyNot);
+  if (!schema) GTEST_SKIP() << whyNot;
   std::ofstream(Home / "name.txt") << "dialog TFormDTarifEdit EditNAME=Гонка result=OK\nbox OK\n";
   const std::vector<std::string> consoles(6, Bin + "zkconsole --db '" + Database + "' --answers '" +
                                                  (Home / "name.txt").string() + "' act RebateDesk 0 acInsTarif");
