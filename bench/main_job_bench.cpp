@@ -10,14 +10,9 @@
 //
 // The demo database is made when the file is missing (at 20,000 clients
 // that takes minutes). zkconsole is looked for beside this program.
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,52 +25,15 @@
 #include <xlsxwriter.h>
 #endif
 
+#include "BenchProcess.h"
 #include "DateTime.h"
 #include "DemoGenerator.h"
 #include "SysUtils.h"
 #include "Workbook.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TRun {
-  double Seconds = 0;
-  double CpuSeconds = 0;  // user and system time of all its threads
-  long PeakKiB = 0;
-  int Status = -1;
-};
-
-// Runs a program to its end: wall time, processor time (a fairer figure on
-// a loaded machine) and peak resident memory.
-TRun RunProcess(const std::vector<std::string>& args, const std::string& log) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  TRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.PeakKiB = usage.ru_maxrss;
-  run.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 struct TCells {
   int64_t Strings = 0, Numbers = 0;

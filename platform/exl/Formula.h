@@ -49,6 +49,8 @@ class TXLAxisEdit {
   std::optional<std::pair<int, int>> MapSpan(int a, int b) const;
   // Net number of positions added (negative for deletions).
   int Delta() const;
+  // The first position the edit moves or removes; those before it stay.
+  int First() const { return FSpans.empty() ? FLimit + 1 : FSpans.front().At; }
 
  private:
   int Before(int x) const;  // positions inserted (or deleted) before x

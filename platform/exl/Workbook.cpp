@@ -1,6 +1,7 @@
 #include "Workbook.h"
 
 #include <functional>
+#include <iterator>
 #include <unordered_set>
 
 #include "XlsxIO.h"
@@ -15,19 +16,20 @@ auto CellAt(std::vector<TXLCell>& cells, int col) {
 // Moves the items of a row- or column-indexed vector to their new positions.
 template <class T, class Dropped>
 void RemapVector(std::vector<T>& items, const TXLAxisEdit& edit, Dropped dropped) {
-  std::vector<T> moved(std::max<int>(int(items.size()) + std::max(edit.Delta(), 0), 0));
-  size_t used = 0;
-  for (size_t i = 0; i < items.size(); ++i) {
-    std::optional<int> to = edit.MapPoint(int(i) + 1);
+  // The items before the edit stay where they are: an edit near the end of a
+  // long sheet moves only the rows below it.
+  const size_t keep = std::min(items.size(), size_t(std::max(edit.First() - 1, 0)));
+  std::vector<T> tail(std::make_move_iterator(items.begin() + keep), std::make_move_iterator(items.end()));
+  items.resize(keep);
+  for (size_t i = 0; i < tail.size(); ++i) {
+    std::optional<int> to = edit.MapPoint(int(keep + i) + 1);
     if (!to) {
-      dropped(items[i]);
+      dropped(tail[i]);
       continue;
     }
-    moved[*to - 1] = std::move(items[i]);
-    used = std::max<size_t>(used, *to);
+    if (items.size() < size_t(*to)) items.resize(*to);
+    items[*to - 1] = std::move(tail[i]);
   }
-  moved.resize(used);
-  items = std::move(moved);
 }
 
 // Merges are indexed by blocks of rows: small enough that a block holds few
@@ -451,17 +453,29 @@ void TWorksheet::RemapColumns(const TXLAxisEdit& edit) {
 }
 
 void TWorksheet::RemapMerges(const TXLAxisEdit& edit, bool rows) {
+  if (rows) {
+    // Only the merges that reach the edited rows or lie below them change:
+    // they are taken out, moved and put back, the others keep their places.
+    std::vector<uint32_t> ids = MergesOn({edit.First(), 1, XLMaxRows, XLMaxCols});
+    std::vector<TXLArea> moving;
+    for (uint32_t id : ids) moving.push_back(FMerges[id]);
+    RemoveMerges(std::move(ids));
+    for (TXLArea m : moving)
+      if (auto span = edit.MapSpan(m.Row1, m.Row2)) {
+        std::tie(m.Row1, m.Row2) = *span;
+        if (m.Rows() > 1 || m.Cols() > 1) AddMerge(m);
+      }
+    return;
+  }
+  // Columns: the merges are indexed by rows, so the index is made anew.
   std::vector<TXLArea> merges = std::move(FMerges);
   FMerges.clear();
   FMergeBlocks.clear();
-  for (TXLArea m : merges) {
-    int& first = rows ? m.Row1 : m.Col1;
-    int& last = rows ? m.Row2 : m.Col2;
-    auto span = edit.MapSpan(first, last);
-    if (!span) continue;
-    std::tie(first, last) = *span;
-    if (m.Rows() > 1 || m.Cols() > 1) AddMerge(m);  // an edit keeps merges apart
-  }
+  for (TXLArea m : merges)
+    if (auto span = edit.MapSpan(m.Col1, m.Col2)) {
+      std::tie(m.Col1, m.Col2) = *span;
+      if (m.Rows() > 1 || m.Cols() > 1) AddMerge(m);  // an edit keeps merges apart
+    }
 }
 
 void TWorksheet::ShiftFormulas(std::string_view editedSheet, const TXLAxisEdit& edit, bool rows) {

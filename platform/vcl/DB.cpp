@@ -2,6 +2,8 @@
 #include "DB.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "SysUtils.h"
 
@@ -12,6 +14,10 @@ using zkdb::TStorageKind;
 namespace {
 
 const char* const kClosed = "Cannot perform this operation on a closed data set";
+
+// Searches over fewer shown rows scan them; a data set keeps this many search indexes at most.
+constexpr size_t MinSearchIndexRows = 64;
+constexpr size_t MaxSearchIndexes = 4;
 
 // Sets a value for the life of a scope.
 template <class T>
@@ -1080,6 +1086,15 @@ int64_t TDataSet::FindRow(const std::string& keyFields, const Variant& keyValues
     return it != FView.end() && CompareRowToKey(*it, ordered, partial, &caseIns) == 0 ? static_cast<int64_t>(*it) : -1;
   }
   const bool calc = std::any_of(fields.begin(), fields.end(), [](TField* f) { return f->Calculated(); });
+  // Exact searches on stored fields whose keys are of the fields' kinds can go through a hash index.
+  bool hashable = !calc && !partial && FView.size() >= MinSearchIndexRows;
+  for (size_t i = 0; hashable && i < fields.size(); ++i) {
+    const bool text = fields[i]->StorageKind() == TStorageKind::Str;
+    hashable = fields[i]->FSlot < FDataFieldCount && !(text && ci) &&
+               (key[i].Null || (key[i].Kind == TStorageKind::Str) == text);
+  }
+  if (hashable)
+    if (const TSearchIndex* index = SearchIndexFor(fields)) return FindRowByHash(*index, key);
   for (uint32_t row : FView) {
     TScopedValue<int64_t> at(FRowOverride, row);
     if (calc) const_cast<TDataSet*>(this)->CalculateFields();
@@ -1091,6 +1106,71 @@ int64_t TDataSet::FindRow(const std::string& keyFields, const Variant& keyValues
     if (match) return row;
   }
   if (calc) const_cast<TDataSet*>(this)->CalculateFields();
+  return -1;
+}
+
+namespace {
+
+// Hashes agree wherever CompareCells finds two cells of one kind equal:
+// numbers by value whatever their kind, texts by their bytes.
+uint64_t CellHash(const TCell& c) {
+  if (c.Null) return 0x9ae16a3b2f90404fULL;
+  if (c.Kind == TStorageKind::Str) return std::hash<std::string_view>{}(c.S);
+  double d = c.AsDouble();
+  if (d == 0) d = 0;  // -0 is 0
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return (bits ^ (bits >> 29)) * 0xbf58476d1ce4e5b9ULL;
+}
+
+uint64_t CombineHash(uint64_t seed, uint64_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+
+}  // namespace
+
+const TDataSet::TSearchIndex* TDataSet::SearchIndexFor(const std::vector<TField*>& fields) const {
+  std::vector<int> slots;
+  for (TField* f : fields) slots.push_back(f->FSlot);
+  const uint64_t version = FStore->Version();
+  auto it = std::find_if(FSearchIndexes.begin(), FSearchIndexes.end(),
+                         [&](const TSearchIndex& x) { return x.Slots == slots; });
+  if (it == FSearchIndexes.end()) {  // the first search of these fields scans
+    if (FSearchIndexes.size() >= MaxSearchIndexes) FSearchIndexes.erase(FSearchIndexes.begin());
+    FSearchIndexes.push_back({std::move(slots), FStore.get(), FGeneration, version, false, {}});
+    return nullptr;
+  }
+  if (it->Store != FStore.get() || it->Generation != FGeneration || it->StoreVersion != version) {
+    // The rows changed: the next search scans again first.
+    it->Store = FStore.get();
+    it->Generation = FGeneration;
+    it->StoreVersion = version;
+    it->Built = false;
+    it->Entries.clear();
+    return nullptr;
+  }
+  if (!it->Built) {
+    it->Entries.reserve(FView.size());
+    for (size_t pos = 0; pos < FView.size(); ++pos) {
+      uint64_t h = 0;
+      for (int slot : it->Slots) h = CombineHash(h, CellHash(FStore->Get(slot, FView[pos])));
+      it->Entries.emplace_back(h, static_cast<uint32_t>(pos));
+    }
+    std::sort(it->Entries.begin(), it->Entries.end());
+    it->Built = true;
+  }
+  return &*it;
+}
+
+int64_t TDataSet::FindRowByHash(const TSearchIndex& index, const std::vector<TOwnedCell>& key) const {
+  uint64_t h = 0;
+  for (const TOwnedCell& k : key) h = CombineHash(h, CellHash(k.View()));
+  auto at = std::lower_bound(index.Entries.begin(), index.Entries.end(), std::make_pair(h, uint32_t{0}));
+  for (; at != index.Entries.end() && at->first == h; ++at) {  // the first shown row among equal hashes
+    const uint32_t row = FView[at->second];
+    bool match = true;
+    for (size_t i = 0; match && i < key.size(); ++i)
+      match = zkdb::CompareCells(FStore->Get(index.Slots[i], row), key[i].View()) == 0;
+    if (match) return row;
+  }
   return -1;
 }
 

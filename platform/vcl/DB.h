@@ -777,6 +777,18 @@ class TDataSet : public TComponent {
   // searching
   int64_t FindRow(const std::string& keyFields, const Variant& keyValues, TLocateOptions options,
                   const std::string& method) const;
+  // A hash index of the shown rows over some data fields, made when the same
+  // fields are searched a second time over unchanged rows, so that lookups
+  // repeated per row or per client do not scan the whole data set each time.
+  struct TSearchIndex {
+    std::vector<int> Slots;
+    const zkdb::TRecordStore* Store = nullptr;
+    uint64_t Generation = 0, StoreVersion = 0;
+    bool Built = false;
+    std::vector<std::pair<uint64_t, uint32_t>> Entries;  // (hash of the row's key, position in FView), sorted
+  };
+  const TSearchIndex* SearchIndexFor(const std::vector<TField*>& fields) const;
+  int64_t FindRowByHash(const TSearchIndex& index, const std::vector<zkdb::TOwnedCell>& key) const;
 
   // aggregates
   Variant AggregateValue(const TAggregate& aggregate) const;
@@ -816,6 +828,8 @@ class TDataSet : public TComponent {
   std::string FIndexFieldNames, FIndexName;
   std::vector<TKey> FKeys;
   TRestriction FRange, FMaster;
+
+  mutable std::vector<TSearchIndex> FSearchIndexes;
 
   TDataSource* FMasterSource = nullptr;
   std::string FMasterFields;

@@ -1666,9 +1666,9 @@ BEGIN
            n.CONTACT_FACE AS ADDRESSAT, n.COMMENTARY, n.PRIMECHANIE, n.REASON
     FROM (SELECT c.ID,
                  ROUND(COALESCE((SELECT SUM(m.ACC) FROM V_CLIENT_MONEY_MOVE m
-                                 WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :P_DATE_OF), 0), 2) AS ACC_BLN,
+                                 WHERE m.ID_CLIENT = :PID_CLIENT AND m.DATEOF <= :P_DATE_OF), 0), 2) AS ACC_BLN,
                  ROUND(COALESCE((SELECT SUM(m.CARD) FROM V_CLIENT_MONEY_MOVE m
-                                 WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :P_DATE_OF), 0), 2) AS CRD_BLN
+                                 WHERE m.ID_CLIENT = :PID_CLIENT AND m.DATEOF <= :P_DATE_OF), 0), 2) AS CRD_BLN
           FROM CLIENT c
           WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO) x
     LEFT JOIN CLIENT_NOTICE n
@@ -2192,7 +2192,8 @@ BEGIN
                               END), 0), 2) AS TD,
                ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND
                                         AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.INCOME END), 0), 2) AS TC
-        FROM CLIENT c LEFT JOIN V_CLIENT_MONEY_MOVE m ON m.ID_CLIENT = c.ID
+        FROM CLIENT c
+        LEFT JOIN (SELECT * FROM V_CLIENT_MONEY_MOVE WHERE ID_CLIENT = :PID_CLIENT) m ON m.ID_CLIENT = c.ID
         WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO) q;
 END;
 

@@ -54,10 +54,10 @@ BEGIN
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -97,10 +97,10 @@ BEGIN
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -134,10 +134,10 @@ BEGIN
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -168,10 +168,10 @@ BEGIN
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -198,10 +198,10 @@ BEGIN
                       v.AMOUNT, v.AFTER_SUMPRICE
                FROM V_SERVICING_TRN v
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND (:PSELECT_TYPE <> 1
                       OR NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CRD')
                       OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -236,10 +236,10 @@ BEGIN
           JOIN POS p ON p.RID = v.POS_RID
           JOIN SERVICE s ON s.ID = v.ID_SERVICE
           WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-            AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                 OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                               WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                 AND gi.ID_POS = v.ID_POS)))) r
+            AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                 WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                          (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))) r
     GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.ID_SERVICE, r.SERVICE, r.PRICE, r.SERV_UNIT_DIMENSION,
              r.TRNTYPE
     ORDER BY r.ID_EMITENT, r.ID_POS, r.ID_SERVICE, r.PRICE, r.TRNTYPE;
@@ -257,9 +257,10 @@ BEGIN
          FROM TERMINAL_TARIFF t
          JOIN TERMINAL m ON m.ID_EMITENT = t.ID_EMITENT AND m.ID_POS = t.ID_POS AND m.NUM_TERMINAL = t.NUM_TERMINAL
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
-         WHERE ((:IS_GROUP = 0 AND t.ID_EMITENT = :P_EMITENT_ID AND t.ID_POS = :P_POS_ID)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID
-                                              AND gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS)))
+         WHERE (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT_ID AND ip.ID_POS = :P_POS_ID)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID)))
            AND (:P_TRM_SRV = 0 OR t.ATTACHED = 1)
            AND t.DATE_FROM <= :PDATEOFEND
            AND (t.DATE_FROM >= :PDATEOFSTART
@@ -312,9 +313,10 @@ BEGIN
          FROM TERMINAL_TARIFF t
          JOIN TERMINAL m ON m.ID_EMITENT = t.ID_EMITENT AND m.ID_POS = t.ID_POS AND m.NUM_TERMINAL = t.NUM_TERMINAL
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
-         WHERE ((:IS_GROUP = 0 AND t.ID_EMITENT = :P_EMITENT_ID AND t.ID_POS = :P_POS_ID)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID
-                                              AND gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS)))
+         WHERE (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT_ID AND ip.ID_POS = :P_POS_ID)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID)))
            AND t.DATE_FROM = (SELECT MAX(p.DATE_FROM) FROM TERMINAL_TARIFF p
                               WHERE p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
                                 AND p.NUM_TERMINAL = t.NUM_TERMINAL AND p.ID_SERVICE = t.ID_SERVICE
@@ -342,10 +344,10 @@ BEGIN
                       v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE AS SUMPRICE
                FROM V_SERVICING_TRN v
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))) r
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))) r
          GROUP BY r.ID_TO, r.POS_NAME, r.SRV_ID, r.SRV_NAME
          ORDER BY r.POS_NAME, r.ID_TO, r.SRV_ID;
 END;
@@ -366,10 +368,10 @@ BEGIN
     JOIN TRN t ON t.ID = v.ID
     JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND (:PSELECT_TYPE <> 1
            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_SRV_CRD' AND x.ID = v.ID_CARD))
       AND (:PSELECT_TYPE <> 2
@@ -392,10 +394,10 @@ BEGIN
     JOIN TRN t ON t.ID = v.ID
     JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND (:PSELECT_TYPE <> 1
            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_SRV_CRD' AND x.ID = v.ID_CARD))
       AND (:PSELECT_TYPE <> 2
@@ -420,10 +422,10 @@ BEGIN
     JOIN TRN t ON t.ID = v.ID
     JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND (:PSELECT_TYPE <> 1
            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_PR_CRD' AND x.ID = v.ID_CARD))
       AND (:PSELECT_TYPE <> 2
@@ -446,10 +448,10 @@ BEGIN
     JOIN TRN t ON t.ID = v.ID
     JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND (:PSELECT_TYPE <> 1
            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_PR_CRD' AND x.ID = v.ID_CARD))
       AND (:PSELECT_TYPE <> 2
@@ -482,10 +484,10 @@ BEGIN
          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
          LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                AND gi.ID_POS = v.ID_POS)))
+           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND ce.IS_OWN = 1
            AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST')
                 OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST' AND x.ID = v.ID_CLIENT))
@@ -508,10 +510,10 @@ BEGIN
          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
          LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                AND gi.ID_POS = v.ID_POS)))
+           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND ce.IS_OWN = 0
          ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
                   CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
@@ -540,10 +542,10 @@ BEGIN
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ce.IS_OWN = 1
                  AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLIENTS_WITH_NDS')
                       OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -566,10 +568,10 @@ BEGIN
          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
          LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                AND gi.ID_POS = v.ID_POS)))
+           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND ce.IS_OWN = 0
          GROUP BY c.NAME, v.ID_SERVICE, v.SERVICE
          ORDER BY c.NAME, v.ID_SERVICE;
@@ -588,10 +590,10 @@ BEGIN
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
          JOIN SERVICE s ON s.ID = a.ID_SERVICE
          WHERE a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :PID_EMITENT AND a.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = a.ID_EMITENT
-                                                AND gi.ID_POS = a.ID_POS)))
+           AND (a.ID_EMITENT, a.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
          ORDER BY a.NUM_TERMINAL, a.ID_SERVICE, a.DATEOF, a.ID;
 END;
 
@@ -652,10 +654,10 @@ BEGIN
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                JOIN SERVICE s ON s.ID = v.ID_SERVICE
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND AND s.RACTIVE = 1
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_USE_OWN_CLIENTS = 1) OR (ce.IS_OWN = 0 AND :P_USE_OTHER_CLIENTS = 1))) r
          WHERE r.N <= 10
          GROUP BY r.CLIENT_FULL_NAME
@@ -694,10 +696,10 @@ BEGIN
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -737,10 +739,10 @@ BEGIN
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -769,10 +771,10 @@ BEGIN
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
                WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                UNION ALL
                SELECT c.ID, c.NAME, CASE WHEN g.WHO = 1 THEN 'Группа фирм' ELSE 'Группа ЧЛ' END,
                       CASE WHEN g.WHO = 1 THEN 25 ELSE 35 END, v.AMOUNT, v.AFTER_SUMPRICE
@@ -783,10 +785,10 @@ BEGIN
                WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND ((g.WHO = 1 AND g.ID = COALESCE(:PID_UCLIENT, -1))
                       OR (g.WHO = 0 AND g.ID = COALESCE(:PID_FCLIENT, -1)))
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))) r
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))) r
          GROUP BY r.CLIENT_ID, r.CLIENT_FULL_NAME, r.NAME_KIND, r.KIND
          ORDER BY r.KIND, r.CLIENT_FULL_NAME, r.CLIENT_ID;
 END;
@@ -822,10 +824,10 @@ BEGIN
                 OR (a.TYPE_TRN = 17 AND SUBSTR(:P_TYPE_TRN, 3, 1) = '1')
                 OR (a.TYPE_TRN = 19 AND SUBSTR(:P_TYPE_TRN, 4, 1) = '1'))
            AND (COALESCE(:P_SELF_CARD, 0) = 0 OR c.ID_FILIAL = p.ID_FILIALA)
-           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :P_EMITENT AND a.ID_POS = :P_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :P_POS AND gi.ID_EMITENT = a.ID_EMITENT
-                                                AND gi.ID_POS = a.ID_POS)))
+           AND (a.ID_EMITENT, a.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT AND ip.ID_POS = :P_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS)))
          ORDER BY a.ID_EMITENT, a.ID_POS, a.NUM_TERMINAL, a.ID_SERVICE,
                   CASE WHEN :P_ORDER IN ('OPER_DATE_CARD', 'OPER_CARD_DATE') THEN a.TYPE_TRN ELSE 0 END,
                   CASE WHEN :P_ORDER IN ('DATE_CARD', 'DATE_OPER_CARD') THEN a.DATEOF END,
@@ -843,10 +845,10 @@ BEGIN
          FROM POS_CREDITING a
          JOIN TERMINAL t ON t.ID_EMITENT = a.ID_EMITENT AND t.ID_POS = a.ID_POS AND t.NUM_TERMINAL = a.NUM_TERMINAL
          WHERE a.IS_FIRST = 1 AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :PID_EMITENT AND a.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = a.ID_EMITENT
-                                                AND gi.ID_POS = a.ID_POS)))
+           AND (a.ID_EMITENT, a.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
          GROUP BY t.RID, t.NAME
          ORDER BY t.RID;
 END;
@@ -864,10 +866,10 @@ BEGIN
          FROM V_SERVICING_TRN v
          JOIN CLIENT c ON c.ID = v.ID_CLIENT
          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                AND gi.ID_POS = v.ID_POS)))
+           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
          ORDER BY v.NUM_TERMINAL, v.SERVICE, v.DATEOF, v.ID;
 END;
 
@@ -891,10 +893,10 @@ BEGIN
          JOIN CLIENT c ON c.ID = a.ID_CLIENT
          JOIN SERVICE s ON s.ID = a.ID_SERVICE
          WHERE a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND a.ID_EMITENT = :P_EMITENT AND a.ID_POS = :P_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :P_POS AND gi.ID_EMITENT = a.ID_EMITENT
-                                                AND gi.ID_POS = a.ID_POS)))
+           AND (a.ID_EMITENT, a.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT AND ip.ID_POS = :P_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS)))
          ORDER BY ok.GRAFNUM, s.NAME,
                   CASE WHEN :P_ORDER = 'CARD' THEN k.GRAFNUM END, a.DATEOF, k.GRAFNUM, a.ID;
 END;
@@ -940,10 +942,10 @@ BEGIN
     JOIN CLIENT c ON c.ID = v.ID_CLIENT
     JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND (ce.IS_OWN = 1 OR :PSELECT_TYPE = 3)
       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRLPR_CL')
            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
@@ -971,10 +973,10 @@ BEGIN
                FROM V_SERVICING_TRN v
                JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))) r
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT_ID AND ip.ID_POS = :P_POS_ID)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID)))) r
          GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.POS_NAME, r.CARDGRAFNUM, r.ID_SERVICE, r.SERVICE
          ORDER BY r.ID_EMITENT, r.ID_POS, r.CARDGRAFNUM, r.ID_SERVICE;
 END;
@@ -1064,10 +1066,10 @@ BEGIN
           JOIN CLIENT c ON c.ID = v.ID_CLIENT
           WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
             AND (t.OPERATION = 1 OR COALESCE(:P_SHOW_ONLY_DEBET, 0) = 0)
-            AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
-                 OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                               WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
-                                                 AND gi.ID_POS = v.ID_POS)))
+            AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                 WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT_ID AND ip.ID_POS = :P_POS_ID)
+                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                          (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID)))
             AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_CARD_TRN)
                  OR v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
                                      WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_CARD_TRN))) r
@@ -1086,10 +1088,10 @@ BEGIN
                 JOIN TRN t ON t.ID = v.ID
                 WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                   AND (t.OPERATION = 1 OR COALESCE(:P_SHOW_ONLY_DEBET, 0) = 0)
-                  AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
-                       OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                     WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
-                                                       AND gi.ID_POS = v.ID_POS)))
+                  AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                       WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT_ID AND ip.ID_POS = :P_POS_ID)
+                          OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                                (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID)))
                   AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x
                                    WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_POS_SRVS_CARD_TRN)
                        OR v.ID_SERVICE IN (SELECT x.ID FROM X$TEMP_ID x
@@ -1121,10 +1123,10 @@ BEGIN
     JOIN CLIENT c ON c.ID = v.ID_CLIENT
     JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3')
            OR c.ID_EMITENT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3'))
     ORDER BY c.ID_EMITENT, v.SERVICE, v.DATEOF, v.ID;
@@ -1140,10 +1142,10 @@ BEGIN
          FROM V_SERVICING_TRN v
          JOIN CLIENT c ON c.ID = v.ID_CLIENT
          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                AND gi.ID_POS = v.ID_POS)))
+           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3')
                 OR c.ID_EMITENT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3'))
          ORDER BY v.ID_SERVICE;
@@ -1162,10 +1164,10 @@ BEGIN
          JOIN CLIENT c ON c.ID = v.ID_CLIENT
          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                AND gi.ID_POS = v.ID_POS)))
+           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND ((ce.IS_OWN = 1 AND :P_INT_EMITENTS = 1
                  AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'CLIENT')
                       OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'CLIENT' AND x.ID = v.ID_CLIENT)))
@@ -1216,10 +1218,10 @@ BEGIN
                      FROM EMITENT_GROUP_ITEM gi JOIN EMITENT_GROUP g ON g.ID = gi.ID_GROUP
                      WHERE :P_IS_GR_EMT = 1) k ON k.ID_EMITENT = c.ID_EMITENT
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                      OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                    WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                      AND gi.ID_POS = v.ID_POS)))
+                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                      WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                         OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                               (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND k.ID_EMT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_POS_EMT_BALANCE')) r
          GROUP BY r.ID_EMT, r.EMT_NAME, r.ID_SERVICE, r.SERVICE, r.TRUE_PRICE
          ORDER BY r.ID_EMT, r.ID_SERVICE, r.TRUE_PRICE;
@@ -1241,10 +1243,10 @@ BEGIN
     JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
     JOIN EMITENT pe ON pe.ID = v.ID_EMITENT
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT_ID AND ip.ID_POS = :P_POS_ID)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID)))
       AND ce.IS_OWN = 1
       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_EMT_POS_TURN_SRV')
            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_EMT_POS_TURN_SRV' AND x.ID = v.ID_CLIENT))
@@ -1266,10 +1268,10 @@ BEGIN
     JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
     JOIN EMITENT pe ON pe.ID = v.ID_EMITENT
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :P_EMITENT_ID AND v.ID_POS = :P_POS_ID)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :P_POS_ID AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :P_EMITENT_ID AND ip.ID_POS = :P_POS_ID)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P_POS_ID)))
       AND ce.IS_OWN = 0
     GROUP BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE, v.SERVICE
     ORDER BY pe.SHORT_NAME, v.NUM_TERMINAL, v.ID_SERVICE;
@@ -1300,10 +1302,10 @@ BEGIN
                SELECT gi.ID_EMITENT, gi.ID_GROUP AS ID_EMT FROM EMITENT_GROUP_ITEM gi WHERE :P_IS_EMIT_GR = 1) k
            ON k.ID_EMITENT = c.ID_EMITENT
          WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                              WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                AND gi.ID_POS = v.ID_POS)))
+           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                   OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                         (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND k.ID_EMT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_POS_EMT_BALANCE2')
          ORDER BY k.ID_EMT;
 END;
@@ -1320,10 +1322,10 @@ BEGIN
                  FROM V_SERVICING_TRN v
                  JOIN CLIENT c ON c.ID = v.ID_CLIENT
                  WHERE v.ID_SERVICE = s.ID AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                   AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                        OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                                      WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                        AND gi.ID_POS = v.ID_POS)))
+                   AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                        WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                           OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                                 (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                    AND ((:P_IS_EMIT_GR = 0 AND c.ID_EMITENT = :P_EMITENT)
                         OR (:P_IS_EMIT_GR = 1 AND EXISTS (SELECT 1 FROM EMITENT_GROUP_ITEM eg
                                                           WHERE eg.ID_GROUP = :P_EMITENT
@@ -1385,10 +1387,10 @@ BEGIN
     JOIN SERVICE s ON s.ID = v.ID_SERVICE
     LEFT JOIN TERMINAL t ON t.ID_EMITENT = v.ID_EMITENT AND t.ID_POS = v.ID_POS AND t.NUM_TERMINAL = v.NUM_TERMINAL
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND ABS(v.AMOUNT) >= :P_BEGIN AND ABS(v.AMOUNT) <= :P_END
       AND (:P_EMITENT_GROUP_ID = -1
            OR EXISTS (SELECT 1 FROM EMITENT_GROUP_ITEM eg
@@ -1428,10 +1430,10 @@ BEGIN
     JOIN SERVICE s ON s.ID = v.ID_SERVICE
     LEFT JOIN TERMINAL t ON t.ID_EMITENT = v.ID_EMITENT AND t.ID_POS = v.ID_POS AND t.NUM_TERMINAL = v.NUM_TERMINAL
     WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-           OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                         WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                           AND gi.ID_POS = v.ID_POS)))
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
       AND ABS(v.AMOUNT) >= :P_BEGIN AND ABS(v.AMOUNT) <= :P_END
       AND (:P_EMITENT_GROUP_ID = -1
            OR EXISTS (SELECT 1 FROM EMITENT_GROUP_ITEM eg
@@ -1495,10 +1497,10 @@ BEGIN
           JOIN SERVICING_SCHEME sc ON sc.ID = COALESCE(cs.ID_SCHEME, 1)
           JOIN SERVICING_SCHEME_TYPE st ON st.ID = sc.ID_TYPE
           WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-            AND ((:IS_GROUP = 0 AND v.ID_EMITENT = :PID_EMITENT AND v.ID_POS = :PID_POS)
-                 OR (:IS_GROUP = 1 AND EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi
-                                               WHERE gi.ID_GROUP = :PID_POS AND gi.ID_EMITENT = v.ID_EMITENT
-                                                 AND gi.ID_POS = v.ID_POS)))) r
+            AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                 WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                          (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))) r
     GROUP BY r.ID_EMITENT, r.ID_FILIAL, r.ID_POS, r.TERMINAL, r.POS_NAME, r.ID_SERVICE, r.SERVICE,
              r.SERV_UNIT_DIMENSION, r.ID_CURRENCY, r.CURRENCY, r.CUR_UNIT_DIMENSION, r.SCHEME_TYPE_ID, r.SCHEME_TYPE,
              r.SCHEME_ID, r.SCHEME_NAME, r.PRICE_KEY

@@ -200,3 +200,63 @@ TEST_F(IndexTest, AggregatesByGroup) {
 }
 
 }  // namespace
+
+// Searches repeated over many rows go through a hash index; they must find
+// exactly what a scan finds (the first shown row), also after the rows,
+// their values or the shown set change between searches.
+TEST(SearchIndexTest, RepeatedSearchesFindWhatAScanFinds) {
+  TComponent owner{nullptr};
+  auto* ds = new TClientDataSet(&owner);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("CLIENT", ftInteger);
+  ds->FieldDefs().Add("NAME", ftString, 20);
+  ds->FieldDefs().Add("SUM", ftFloat);
+  ds->CreateDataSet();
+  const int rows = 300;
+  for (int i = 0; i < rows; ++i)
+    ds->AppendRecord({i, i % 37, i % 11 == 0 ? Variant(Null) : Variant("n" + std::to_string(i % 13)), (i % 7) * 0.5});
+  // The first row of the data set's shown order with these values, by a plain walk.
+  auto expected = [&](int client, const Variant& name) {
+    for (ds->First(); !ds->Eof(); ds->Next())
+      if (ds->FieldByName("CLIENT")->AsInteger() == client &&
+          (name.IsNull() ? ds->FieldByName("NAME")->IsNull() : ds->FieldByName("NAME")->AsString() == name.AsString()))
+        return ds->FieldByName("ID")->AsInteger();
+    return -1;
+  };
+  auto located = [&](int client, const Variant& name) {
+    return ds->Locate("CLIENT;NAME", Variant::ArrayOf({client, name}), {}) ? ds->FieldByName("ID")->AsInteger() : -1;
+  };
+  auto checkAll = [&](const char* when) {
+    for (int pass = 0; pass < 2; ++pass)  // the second pass searches through the index
+      for (int client = 0; client < 40; ++client)
+        for (const Variant& name : {Variant("n1"), Variant("n5"), Variant(Null), Variant("none")})
+          ASSERT_EQ(located(client, name), expected(client, name))
+              << when << ": client " << client << " name " << (name.IsNull() ? "null" : name.AsString());
+  };
+  checkAll("as made");
+  // Single-field searches: numbers by value whatever their kind.
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_TRUE(ds->Locate("SUM", 1.5, {}));
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 3);
+    ASSERT_TRUE(ds->Locate("CLIENT", 36.0, {}));
+    EXPECT_EQ(ds->FieldByName("ID")->AsInteger(), 36);
+    EXPECT_EQ(ds->Lookup("ID", 250, "NAME").AsString(), "n3");
+  }
+  // A value changed between searches.
+  ASSERT_TRUE(ds->Locate("ID", 5, {}));
+  ds->Edit();
+  ds->FieldByName("CLIENT")->SetAsInteger(1);
+  ds->FieldByName("NAME")->SetAsString("n1");
+  ds->Post();
+  checkAll("after an edit");
+  // Rows deleted and added, another order, a filter.
+  ASSERT_TRUE(ds->Locate("ID", 1, {}));
+  ds->Delete();
+  ds->AppendRecord({1000, 1, "n1", 0.0});
+  checkAll("after a delete and an append");
+  ds->SetIndexFieldNames("SUM;ID");
+  checkAll("in another order");
+  ds->SetFilter("ID > 100");
+  ds->SetFiltered(true);
+  checkAll("filtered");
+}
