@@ -87,7 +87,7 @@ TEXLTranzit::TEXLTranzit(TComponent* AOwner, TOraSession* ASession, const std::s
     : TEXLTranzitBaseDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   for (auto [name, type, size] : std::initializer_list<std::tuple<const char*, TFieldType, int>>{
            {"ID", ftFloat, 0}, {"WHO", ftFloat, 0}, {"ID_CLIENT", ftFloat, 0}, {"NAME_CLIENT", ftString, 100},
-           {"POS_EMITENT", ftString, 250}, {"DATEOF", ftDateTime, 0}, {"GRAF_NUM", ftFloat, 0},
+           {"POS_EMITENT", ftString, 250}, {"DATEOF", ftDateTime, 0}, {"GRAF_NUM", ftString, 20},
            {"ID_SERVICE", ftFloat, 0}, {"SERVICE", ftString, 52}, {"OPERATION", ftString, 40}, {"AMOUNT", ftFloat, 0},
            {"PRICE", ftFloat, 0}, {"SUMPRICE", ftFloat, 0}, {"DISCONT", ftFloat, 0}, {"NAME_WHO", ftString, 100}})
     AddField(DS, name, type, size);
