@@ -674,8 +674,9 @@ BEGIN
               (SELECT d.ID_DTARIF_PERIOD_PARAM FROM DTARIF d WHERE d.ID_DTARIF = DTARIF_COMP_PREP.ID_DTARIF))
         AND ((pv.PARAM_VAL_TYPE = 'P' AND t.DATEOF >= pv.DATE_BEGIN AND t.DATEOF <= pv.DATE_END)
              OR (pv.PARAM_VAL_TYPE = 'D' AND TRUNC(t.DATEOF) = TRUNC(pv.DATE_BEGIN))
-             OR (pv.PARAM_VAL_TYPE = 'T' AND t.DATEOF - TRUNC(t.DATEOF) >= pv.DATE_BEGIN - TRUNC(pv.DATE_BEGIN)
-                 AND t.DATEOF - TRUNC(t.DATEOF) < pv.DATE_END - TRUNC(pv.DATE_END))
+             OR (pv.PARAM_VAL_TYPE = 'T'
+                 AND ROUND((t.DATEOF - TRUNC(t.DATEOF)) * 86400) >= ROUND((pv.DATE_BEGIN - TRUNC(pv.DATE_BEGIN)) * 86400)
+                 AND ROUND((t.DATEOF - TRUNC(t.DATEOF)) * 86400) < ROUND((pv.DATE_END - TRUNC(pv.DATE_END)) * 86400))
              OR (pv.PARAM_VAL_TYPE = 'W' AND pv.DAY_OF_WEEK =
                  CASE WHEN TO_CHAR(TO_DATE('01.01.2024', 'DD.MM.YYYY'), 'D') = '1'
                       THEN CAST(TO_CHAR(t.DATEOF, 'D') AS INTEGER)
@@ -912,10 +913,11 @@ END;
 -- ---------------------------------------------------------------------------
 -- Tariff turnover reports
 
--- The turnover of one tariff in a period in one detail order. PTYPE_CLIENT:
--- 0 every client at the tariff's outlets (those of its sections; every
--- outlet when its sections name none), 1 the tariff's clients (directly or
--- by a client group), 2 its active clients, at any outlet. P_SEP_FIX_PRICE
+-- The turnover of one tariff in a period in one detail order: the
+-- servicings at the tariff's outlets (those of its sections; every outlet
+-- when its sections name none), by PTYPE_CLIENT of 0 every client, 1 the
+-- tariff's clients (directly or by a client group), 2 its active clients;
+-- each choice narrows the one before. P_SEP_FIX_PRICE
 -- 1 keeps the servicings at a fixed price on lines of their own, their
 -- service marked "(ФЦ)"; without the parameter they go together.
 
@@ -929,13 +931,12 @@ BEGIN
   FROM (SELECT t.*, 0 AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.WHO, r.CLIENT_ID, r.CLIENT_NAME, r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.WHO, r.CLIENT_ID, r.POS_EMITENT_ID, r.POS_ID, r.SERVICE_ID, r.FIX;
 END;
@@ -950,13 +951,12 @@ BEGIN
   FROM (SELECT t.*, CASE WHEN :P_SEP_FIX_PRICE = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.WHO, r.CLIENT_ID, r.CLIENT_NAME, r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.WHO, r.CLIENT_ID, r.SERVICE_ID, r.FIX, r.POS_EMITENT_ID, r.POS_ID;
 END;
@@ -971,13 +971,12 @@ BEGIN
   FROM (SELECT t.*, CASE WHEN :P_SEP_FIX_PRICE = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.POS_EMITENT_ID, r.POS_ID, r.SERVICE_ID, r.FIX;
 END;
@@ -992,13 +991,12 @@ BEGIN
   FROM (SELECT t.*, CASE WHEN :P_SEP_FIX_PRICE = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.WHO, r.CLIENT_ID, r.CLIENT_NAME, r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.POS_EMITENT_ID, r.POS_ID, r.SERVICE_ID, r.FIX, r.WHO, r.CLIENT_ID;
 END;
@@ -1013,13 +1011,12 @@ BEGIN
   FROM (SELECT t.*, CASE WHEN :P_SEP_FIX_PRICE = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.WHO, r.CLIENT_ID, r.CLIENT_NAME, r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.POS_EMITENT_ID, r.POS_ID, r.WHO, r.CLIENT_ID, r.SERVICE_ID, r.FIX;
 END;
@@ -1034,13 +1031,12 @@ BEGIN
   FROM (SELECT t.*, CASE WHEN :P_SEP_FIX_PRICE = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.SERVICE_ID, r.FIX, r.POS_EMITENT_ID, r.POS_ID;
 END;
@@ -1055,13 +1051,12 @@ BEGIN
   FROM (SELECT t.*, CASE WHEN :P_SEP_FIX_PRICE = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.WHO, r.CLIENT_ID, r.CLIENT_NAME, r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.SERVICE_ID, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.WHO, r.CLIENT_ID;
 END;
@@ -1076,13 +1071,12 @@ BEGIN
   FROM (SELECT t.*, CASE WHEN :P_SEP_FIX_PRICE = 1 THEN t.IS_FIX_PRICE ELSE 0 END AS FIX
         FROM V_REBATEDESK_TURNOVER_TRN t
         WHERE t.DATEOF >= :P_START AND t.DATEOF <= :P_FINISH
-          AND ((:PTYPE_CLIENT = 0
-                AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
-                     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
-                                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)))
-               OR (:PTYPE_CLIENT <> 0
-                   AND EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
-                                 AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1))))) r
+          AND (NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF)
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = :P_ID_DTARIF
+                            AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID))
+          AND (:PTYPE_CLIENT = 0
+               OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_CLIENTS tc WHERE tc.ID_DTARIF = :P_ID_DTARIF
+                            AND tc.ID_CLIENT = t.CLIENT_ID AND (:PTYPE_CLIENT = 1 OR tc.ACTIVE = 1)))) r
   GROUP BY r.WHO, r.CLIENT_ID, r.CLIENT_NAME, r.SERVICE_ID, r.SERVICE_NAME, r.FIX, r.POS_EMITENT_ID, r.POS_ID, r.POS_FULLNAME
   ORDER BY r.SERVICE_ID, r.FIX, r.WHO, r.CLIENT_ID, r.POS_EMITENT_ID, r.POS_ID;
 END;
