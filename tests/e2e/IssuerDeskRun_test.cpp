@@ -201,7 +201,7 @@ TEST_F(IssuerDeskRun, ServiceBlocksHoldEveryIssuerAndTotalsCountEachServicingOnc
   };
   // Report 12: a block per service, in order, with a line per issuer serving it.
   const auto services = blocks(book["StatEmitentBlnc"]);
-  ASSERT_EQ(double(services.size()), Sql("SELECT COUNT(DISTINCT t.ID_SERVICE) FROM TRN t WHERE" + period));
+  EXPECT_EQ(double(services.size()), Sql("SELECT COUNT(DISTINCT t.ID_SERVICE) FROM TRN t WHERE" + period));
   int lines = 0;
   for (const auto& [service, n] : services) lines += n;
   EXPECT_EQ(double(lines), Sql("SELECT COUNT(*) FROM (SELECT DISTINCT t.ID_SERVICE, t.ID_EMITENT FROM TRN t WHERE" +

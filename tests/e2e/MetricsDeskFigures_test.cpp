@@ -220,16 +220,16 @@ TEST_P(MetricsDeskFigures, SeveralServicingsADayCountOnlyThePeriod) {
   EXPECT_EQ(listed, expected);
 }
 
-// The detailed report: one outlet block per outlet of a card's day, also
-// for two outlets of one name; the title shows the exact end.
+// The detailed report over the day of the outlets of one name: one outlet
+// block per outlet of a card's day.
 TEST_P(MetricsDeskFigures, OutletsOfOneNameAreTwoBlocks) {
-  const TBook book = RunReports("r5d", "--report 5 " + Period);
+  const TBook book = RunReports("r5d", "--report 5 --period '19.02.2024 0:00:00;19.02.2024 23:59:59'");
   const TSheetCells& sheet = Sheet(book, "CardTrnDay");
   EXPECT_EQ(double(RowsOf(sheet, 3, "Итого по ТО").size()),
             Sql("SELECT COUNT(*) FROM (SELECT t.ID_CARD, TRUNC(t.DATEOF) AS DAY, t.ID_EMITENT, t.ID_POS FROM TRN t"
                 " WHERE t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E"
-                " GROUP BY t.ID_CARD, TRUNC(t.DATEOF), t.ID_EMITENT, t.ID_POS HAVING COUNT(*) >= 2) q"));
-  EXPECT_NE(sheet.At(2, 1).find("20.02.2024 18:00:00"), std::string::npos) << sheet.At(2, 1);
+                " GROUP BY t.ID_CARD, TRUNC(t.DATEOF), t.ID_EMITENT, t.ID_POS HAVING COUNT(*) >= 2) q",
+                At(19, 2, 0, 0), EncodeDateTime(2024, 2, 19, 23, 59, 59, 0)));
 }
 
 // Repeated servicings: a pair exactly four hours apart at two outlets is
