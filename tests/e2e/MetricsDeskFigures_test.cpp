@@ -379,8 +379,10 @@ TEST_P(MetricsDeskFigures, MarkerColumnsKeepTheTitleLines) {
 
 // Reports of today's figures say so instead of a period they do not use.
 TEST_P(MetricsDeskFigures, TodaysFiguresSayTheirDate) {
-  const TBook book = RunReports("today", "--report 1 --report 3 --report 6 --report 8 --report 18 " + Period);
-  for (const char* name : {"ProblemScores", "CardDebtor", "DebtOfClients", "BlackList", "Debtor"}) {
+  const TBook book =
+      RunReports("today", "--report 1 --report 3 --report 6 --report 8 --report 16 --report 18 --report 19 " + Period);
+  for (const char* name :
+       {"ProblemScores", "CardDebtor", "DebtOfClients", "BlackList", "EmitentCard", "Debtor", "BalanceAccount"}) {
     const TSheetCells& sheet = Sheet(book, name);
     EXPECT_EQ(sheet.At(2, 1).rfind("на ", 0), 0u) << name << ": " << sheet.At(2, 1);
   }
