@@ -88,7 +88,10 @@ void TEXLEmitStatBaseDM::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int
 TEXLEmitStatClntBlnsRepDM::TEXLEmitStatClntBlnsRepDM(TComponent* AOwner, TOraSession* ASession,
                                                      const std::string& ASchema, TDataSet* ADataSet, int, int, int)
     : TEXLEmitStatBaseDM(AOwner, ASession, ASchema, ADataSet, "GET_STAT_EMITENT_CLNT_BLNC", 4000) {
-  AddGroup(1, "A12:L14", "ID_GROUP", "A17:L18");  // the group's ID: names may repeat
+  // By the client kind and the group's ID: names may repeat, and the clients
+  // of no group are group 0 of either kind.
+  AddField(DS, "GROUP_KEY", ftString, 24);
+  AddGroup(1, "A12:L14", "GROUP_KEY", "A17:L18");
   exlrptMain->Bands().Add(xlrbtSummary, "A20:L22");
 }
 

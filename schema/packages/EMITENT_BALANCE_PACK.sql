@@ -345,15 +345,17 @@ END;
 -- issuers (or groups) listed under "EMITENT": per client group (0: clients
 -- of no group) with the client kind as its type; only the groups listed
 -- under "REP_GR_CLN_STAT" when there are any; with P_DELETE_POS = 1 without
--- the outlets listed under "REP_GR_CLN_STAT_TO_D" (issuer, outlet). A
--- client of several of the groups is counted in each; the ONCE_ columns
--- count its servicings only in the first of them (the smallest ID), so that
--- they add up to totals that take every servicing once.
+-- the outlets listed under "REP_GR_CLN_STAT_TO_D" (issuer, outlet). A line
+-- is a client kind's group (GROUP_KEY: the clients of no group are group 0
+-- of either kind). A client of several of the groups is counted in each; the
+-- ONCE_ columns count its servicings only in the first of them (the smallest
+-- ID), so that they add up to totals that take every servicing once.
 PROCEDURE GET_STAT_EMITENT_CLNT_BLNC(IS_GROUP IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_DELETE_POS IN FLOAT,
                                      P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
     SELECT q.ID_GROUP, q.GROUP_NAME, q.TYPE_GROUP, q.TYPE_GROUP_NAME,
+           CAST(q.TYPE_GROUP AS VARCHAR(10)) || '.' || CAST(q.ID_GROUP AS VARCHAR(10)) AS GROUP_KEY,
            COUNT(DISTINCT q.ID_CLIENT) AS COUNT_CLIENT, COUNT(DISTINCT q.ID_CARD) AS CARD_COUNT,
            COUNT(*) AS TRN_COUNT, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT,
            ROUND(SUM(q.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(q.AFTER_DISCOUNT), 2) AS DISCONT,

@@ -179,6 +179,8 @@ TEST_F(IssuerDeskRun, ServiceBlocksHoldEveryIssuerAndTotalsCountEachServicingOnc
                 " (SELECT t.ID_CLIENT FROM TRN t JOIN CLIENT_GROUP_ITEM gi ON gi.ID_CLIENT = t.ID_CLIENT"
                 " JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP AND g.WHO = 1 GROUP BY t.ID_CLIENT"
                 " ORDER BY COUNT(*) DESC, t.ID_CLIENT LIMIT 1)");
+    // Private persons in no group: their line of no group meets that of the firms.
+    db->ExecSQL("DELETE FROM CLIENT_GROUP_ITEM WHERE ID_GROUP IN (SELECT ID FROM CLIENT_GROUP WHERE WHO = 0)");
     ASSERT_GT(db->Scalar("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM CLIENT_GROUP_ITEM GROUP BY ID_CLIENT) q")
                   .AsInteger(),
               1);
@@ -207,8 +209,8 @@ TEST_F(IssuerDeskRun, ServiceBlocksHoldEveryIssuerAndTotalsCountEachServicingOnc
   EXPECT_EQ(double(lines), Sql("SELECT COUNT(*) FROM (SELECT DISTINCT t.ID_SERVICE, t.ID_EMITENT FROM TRN t WHERE" +
                                period + ") q"));
   EXPECT_GT(lines, int(services.size())) << "no service has lines of both issuers";
-  // Report 11: a block per client group (and the clients of none); the totals
-  // take every servicing once.
+  // Report 11: a block per client group of each kind (and the clients of
+  // none); the totals take every servicing once.
   const TSheetCells& groups = book["StatEmitentClntBlnc"];
   const auto heads = blocks(groups);
   EXPECT_EQ(double(heads.size()),
