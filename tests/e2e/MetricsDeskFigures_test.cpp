@@ -115,7 +115,8 @@ class MetricsDeskFigures : public ::testing::TestWithParam<const char*> {
         " AFTER_DISCOUNT, AFTER_SUMPRICE, POS_PRICE, POS_SUMPRICE, ID_CURRENCY, POS_PRICE_IN_CURRENCY,"
         " POS_SUM_IN_CURRENCY)"
         " SELECT :ID, :D, 1, k.ID, k.ID_CLIENT, :E, :P, 1,"
-        " (SELECT MIN(w.ID) FROM WORKLINE w WHERE w.ID_EMITENT = :E AND w.ID_POS = :P), t.ID_SERVICE, t.ID_PAY,"
+        " COALESCE((SELECT MIN(w.ID) FROM WORKLINE w WHERE w.ID_EMITENT = :E AND w.ID_POS = :P),"
+        " (SELECT MIN(w.ID) FROM WORKLINE w)), t.ID_SERVICE, t.ID_PAY,"
         " t.ID_TARIFF, 0, t.IS_ONLINE, t.AMOUNT, t.BEFORE_PRICE, t.AFTER_PRICE, t.BEFORE_SUMPRICE, t.AFTER_DISCOUNT,"
         " t.AFTER_SUMPRICE, t.POS_PRICE, t.POS_SUMPRICE, t.ID_CURRENCY, t.POS_PRICE_IN_CURRENCY,"
         " t.POS_SUM_IN_CURRENCY"
@@ -146,6 +147,21 @@ class MetricsDeskFigures : public ::testing::TestWithParam<const char*> {
     Servicing(*db, C.Card3, 2, 1, At(19, 2, 10, 0));
     Servicing(*db, C.Card3, 1, 1, At(19, 2, 11, 0));
     Servicing(*db, C.Card3, 2, 1, At(19, 2, 12, 0));
+    // A second branch of the partner of the same name as its first, with an
+    // outlet where a client of the centre served at the first is served too.
+    db->ExecSQL("INSERT INTO FILIAL (ID_EMITENT, ID_FILIAL, NAME) SELECT 2, MAX(ID_FILIAL) + 1, MIN(NAME) FROM FILIAL"
+                " WHERE ID_EMITENT = 2 AND ID_FILIAL = (SELECT ID_FILIALA FROM POS WHERE ID_EMITENT = 2 AND ID_POS = 1)");
+    db->ExecSQL("INSERT INTO POS (RID, ID_EMITENT, ID_FILIALA, ID_POS, NAME, ID_CURRENCY) SELECT (SELECT MAX(RID) + 1"
+                " FROM POS), 2, (SELECT MAX(ID_FILIAL) FROM FILIAL WHERE ID_EMITENT = 2), 9, 'АЗС партнера 9', ID_CURRENCY"
+                " FROM POS WHERE ID_EMITENT = 2 AND ID_POS = 1");
+    db->ExecSQL("INSERT INTO TERMINAL (ID_EMITENT, ID_FILIAL, ID_POS, NUM_TERMINAL, NAME) SELECT 2, ID_FILIALA, 9, 1,"
+                " 'Терминал 1 АЗС партнера 9' FROM POS WHERE ID_EMITENT = 2 AND ID_POS = 9");
+    const int64_t transit = db->Scalar("SELECT MIN(t.ID_CARD) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT"
+                                       " WHERE c.ID_EMITENT = 1 AND t.ID_EMITENT = 2 AND t.ID_POS = 1"
+                                       " AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF < :E",
+                                       {{"B", Variant(At(1, 1, 0, 0))}, {"E", Variant(At(31, 3, 0, 0))}})
+                                 .AsInt64();
+    Servicing(*db, transit, 2, 9, At(10, 2, 12, 0));
   }
 
   // The console's run of MetricsDesk into Folder; the workbooks read back.
@@ -417,6 +433,20 @@ TEST_P(MetricsDeskFigures, CardNumbersAreWholeTexts) {
         EXPECT_LT(std::fabs(number), 1e15) << name << " " << at.first << "," << at.second << ": " << value;
       }
     }
+}
+
+// Transit by outlet issuer and branch: two branches of one name are two
+// blocks of a client, each with its own total.
+TEST_P(MetricsDeskFigures, TransitKeepsBranchesOfOneNameApart) {
+  const TBook book = RunReports("r2", "--report 2 --set chkShowFilial=1 --set CheckBoxTotalEmit=1 " + Quarter);
+  const TSheetCells& sheet = Sheet(book, "Tranzit");
+  const TDateTime b = EncodeDate(2024, 1, 1), e = EncodeDateTime(2024, 3, 31, 23, 59, 59, 0);
+  EXPECT_EQ(double(RowsOf(sheet, 3, "Итого по эмитенту ТО").size()),
+            Sql("SELECT COUNT(*) FROM (SELECT DISTINCT t.ID_CLIENT, p.ID_EMITENT, p.ID_FILIALA FROM TRN t"
+                " JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS"
+                " WHERE t.OPERATION IN (1, 4) AND c.ID_EMITENT = 1 AND t.ID_EMITENT <> 1 AND t.DATEOF >= :B"
+                " AND t.DATEOF <= :E) q",
+                b, e));
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, MetricsDeskFigures, ::testing::Values("sqlite", "pg"));
