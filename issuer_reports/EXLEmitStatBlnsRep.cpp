@@ -53,8 +53,11 @@ void TEXLEmitStatBaseDM::Prepare() {
   DS2->CreateDataSet();
   for (double& total : Totals) total = 0;
   for (ospStat->First(); !ospStat->Eof(); ospStat->Next()) {
+    // The totals take a routine's ONCE_ figures where it gives them (a line
+    // that is also counted on another line).
     auto value = [this](const char* name) {
-      TField* field = ospStat->FindField(name);
+      TField* field = ospStat->FindField(std::string("ONCE_") + name);
+      if (!field) field = ospStat->FindField(name);
       return field ? field->AsFloat() : 0.0;
     };
     DS->Append();
@@ -85,7 +88,10 @@ void TEXLEmitStatBaseDM::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int
 TEXLEmitStatClntBlnsRepDM::TEXLEmitStatClntBlnsRepDM(TComponent* AOwner, TOraSession* ASession,
                                                      const std::string& ASchema, TDataSet* ADataSet, int, int, int)
     : TEXLEmitStatBaseDM(AOwner, ASession, ASchema, ADataSet, "GET_STAT_EMITENT_CLNT_BLNC", 4000) {
-  AddGroup(1, "A12:L14", "GROUP_NAME", "A17:L18");
+  // By the client kind and the group's ID: names may repeat, and the clients
+  // of no group are group 0 of either kind.
+  AddField(DS, "GROUP_KEY", ftString, 24);
+  AddGroup(1, "A12:L14", "GROUP_KEY", "A17:L18");
   exlrptMain->Bands().Add(xlrbtSummary, "A20:L22");
 }
 

@@ -36,7 +36,7 @@ TEXLEmitentPriceReportDM::TEXLEmitentPriceReportDM(TComponent* AOwner, TOraSessi
   AddGroup(1, "A9:L9", "ID", "A26:L26");
   AddGroup(2, "A11:L11", "POS_EMITENT", "A23:L23");
   AddGroup(3, "A13:L13", "GRAF_NUM", "A21:L21");
-  AddGroup(4, "A15:L15", "SERVICE", "A19:L19");
+  AddGroup(4, "A15:L15", "SERVICE_ID", "A19:L19");  // by key: names may repeat
   exlrptMain->Bands().Add(xlrbtMasterData, "A17:L17");
   exlrptMain->Bands().Add(xlrbtSummary, "A28:L41");
   SetFlagColumn("L", "F", {"MasterData"});
@@ -169,7 +169,7 @@ TEXLEmitGrpPOSServRep::TEXLEmitGrpPOSServRep(TComponent* AOwner, TOraSession* AS
   exlrptMain->Bands().Add(xlrbtTitle, "A1:O7");
   AddGroup(1, "A9:O9", "ID", "A22:O22");
   AddGroup(2, "A11:O11", "ID_GRPOS", "A20:O20");
-  AddGroup(3, "A13:O13", "SERVICE", "A17:O17");
+  AddGroup(3, "A13:O13", "ID_SERVICE", "A17:O17");  // by key: names may repeat
   exlrptMain->Bands().Add(xlrbtMasterData, "A15:O15");
   exlrptMain->Bands().Add(xlrbtSummary, "A24:O37");
   SetFlagColumn("O", "I", {"MasterData", "GroupFooter3 - GH3"});

@@ -60,7 +60,7 @@ void TEXLEmitentServiceReportDM::AfterCreate() {
   TEXLBaseEmitentReportDM::AfterCreate();
   exlrptMain->SetTemplSheet("EmitentService");
   DS_Total->CreateDataSet();
-  DS_Total->SetIndexFieldNames("SERVICE");
+  DS_Total->SetIndexFieldNames("SERVICE;SERVICE_ID");
   SetDictField("CaptionItog", "");
   KeepTemplateText("A" + IntToStr(TotalsRow) + ":K" + IntToStr(TotalsRow));
 }
@@ -78,7 +78,7 @@ void TEXLEmitentServiceReportDM::AddResFields() {
 void TEXLEmitentServiceReportDM::AppendRow(TDBItem* Item, TOraStoredProc* Proc) {
   TEXLBaseEmitentReportDM::AppendRow(Item, Proc);
   const char* sums[] = {"AMOUNT", "DISCONT", "SUMPRICE", "PRICE_OUT_DISCONT", "POS_SUMPRICE"};
-  if (DS_Total->Locate("SERVICE", DS->FieldByName("SERVICE")->Value())) {
+  if (DS_Total->Locate("SERVICE_ID", DS->FieldByName("SERVICE_ID")->Value())) {  // by key: names may repeat
     DS_Total->Edit();
     for (const char* name : sums)
       DS_Total->FieldByName(name)->SetAsFloat(DS_Total->FieldByName(name)->AsFloat() + DS->FieldByName(name)->AsFloat());

@@ -164,7 +164,12 @@ int TdmexlReportGenerate::CreateTaxDocuments(const TTaxRequest& R, bool& NumberE
     trn->FieldByName("NAME")->SetAsString(name);
     trn->FieldByName("UNIT")->SetAsString(ds->FieldByName("SERVICE_UNIT")->AsString());
     trn->FieldByName("QUANTITY")->SetAsFloat(ds->FieldByName("QUANTITY_SOLD")->AsFloat());
-    trn->FieldByName("PRICE")->SetAsFloat(ds->FieldByName("PRICE")->AsFloat());
+    // The tax document's price is the one its cost without tax is made of:
+    // that cost (after the discount) per unit, to four places.
+    const double quantity = ds->FieldByName("QUANTITY_SOLD")->AsFloat();
+    const double withoutVat = ds->FieldByName("amount_without_vat")->AsFloat();
+    trn->FieldByName("PRICE")->SetAsFloat(quantity != 0 ? SimpleRoundTo(withoutVat / quantity, -4)
+                                                        : ds->FieldByName("PRICE")->AsFloat());
     trn->FieldByName("AMOUNT")->SetAsFloat(ds->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat());
     trn->FieldByName("AMOUNT_WO_VAT")->SetAsFloat(ds->FieldByName("amount_without_vat")->AsFloat());
     trn->FieldByName("AMOUNT_VAT")->SetAsFloat(ds->FieldByName("AMOUNT_VAT")->AsFloat());

@@ -28,6 +28,11 @@ void TEXLBaseStatInfoReportDM::AfterCreate() {
   MainServiceName.clear();
 }
 
+std::string TEXLBaseStatInfoReportDM::GetDateCaption() {
+  if (!FiguresOfToday) return TEXLBaseMGComReport_ZKDM::GetDateCaption();
+  return "на " + FormatDateTime(DateTimeFormat, GetReportDateTime());
+}
+
 // --- the plain reports ---------------------------------------------------------------------------
 
 void TEXLStatPlainDM::Define(const char* Sheet, const char* Routine, std::initializer_list<TFieldDecl> Fields) {
@@ -69,11 +74,20 @@ void TEXLStatPlainDM::Prepare() {
   for (FProc->First(); !FProc->Eof(); FProc->Next()) {
     DS->Append();
     CopyRow(FProc);
+    // A count footer adds the records' ROW_COUNT, 1 each.
+    if (TField* count = DS->FindField("ROW_COUNT")) count->SetAsInteger(1);
     DS->Post();
     TField* id = FProc->FindField(FServiceIdField);
     TField* name = FProc->FindField(FServiceNameField);
     if (id && name && id->AsString() == "1" && MainServiceName.empty()) MainServiceName = name->AsString();
   }
+}
+
+// Only the marker cells of the detail lines are emptied: column A keeps the
+// title, the period, the issuer, the user and the legend.
+void TEXLStatPlainDM::ClearMarkers(TWorksheet& Sheet) {
+  for (int row : FMarkerRows) Sheet.Range("A" + IntToStr(row)).ClearContents();
+  FMarkerRows.clear();
 }
 
 void TEXLStatPlainDM::CopyRow(TCustomOraQuery* Cursor) {
@@ -121,6 +135,7 @@ void TEXLStatCard::CopyRow(TCustomOraQuery* Cursor) {
 TEXLDebtOfClients::TEXLDebtOfClients(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                                      TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  FiguresOfToday = true;
   Define("DebtOfClients", "GET_DEBT_OF_CLIENTS",
          {{"ID_SERVICE", ftInteger}, {"name_service", ftString, 60}, {"uridical_account", ftFloat},
           {"physical_account", ftFloat}, {"burse_account", ftFloat}});
@@ -277,6 +292,7 @@ void TdmStatClientCardAmountOnDateRep::BeforeBuild() {
 TEXLStatEmitentCard::TEXLStatEmitentCard(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                                          TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  FiguresOfToday = true;
   Define("EmitentCard", "emitent_card_group_by_state", {{"card_count", ftInteger}, {"card_state", ftString, 40}});
   exlrptMain->Bands().Add(xlrbtTitle, "A1:D6");
   exlrptMain->Bands().Add(xlrbtMasterData, "A7:D7");

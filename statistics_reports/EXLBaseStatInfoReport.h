@@ -21,6 +21,9 @@ class TEXLBaseStatInfoReportDM : public TEXLBaseMGComReport_ZKDM {
   TEXLBaseStatInfoReportDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema, TDataSet* ADataSet,
                            int X = 0, int Y = 0, int Z = 0);
   void AfterCreate() override;
+  // "на <the report's time>" for a report of today's figures, which takes no
+  // period; else the period line.
+  std::string GetDateCaption() override;
 
   TClientDataSet* DS;
   TEXLReport* exlrptMain;
@@ -29,6 +32,7 @@ class TEXLBaseStatInfoReportDM : public TEXLBaseMGComReport_ZKDM {
 
  protected:
   std::unique_ptr<TDBItem> MakeItem(TDataSet*, TDataSet*) override { return nullptr; }
+  bool FiguresOfToday = false;
   TField* AddField(TDataSet* DataSet, const std::string& Name, TFieldType Type, int Size = 0);
 };
 
@@ -60,8 +64,12 @@ class TEXLStatPlainDM : public TEXLBaseStatInfoReportDM {
   // MainServiceName gets the cost format in the cells Cols.
   void MainServiceRule(int TemplateRow, int Col, std::vector<int> Cols);
   virtual void BeforeBuild() {}
+  // Empties the marker cells the detail lines wrote into column A (their
+  // output rows in FMarkerRows).
+  void ClearMarkers(TWorksheet& Sheet);
 
   std::string FSheet;
+  std::vector<int> FMarkerRows;
   TOraStoredProc* FProc = nullptr;
   std::string FServiceIdField = "ID_SERVICE", FServiceNameField = "SERVICE_NAME";
 

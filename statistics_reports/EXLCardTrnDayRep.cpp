@@ -9,16 +9,16 @@ TEXLCardTrnDay::TEXLCardTrnDay(TComponent* AOwner, TOraSession* ASession, const 
   ospGET_CARD_TRN_DAY->SetName("ospGET_CARD_TRN_DAY");
   ospGET_CARD_TRN_DAY->SetStoredProcName("OWNER.STAT_PACK.GET_CARD_TRN_DAY");
   for (auto [name, type, size] : std::initializer_list<std::tuple<const char*, TFieldType, int>>{
-           {"GRAFNUM", ftFloat, 0}, {"OWNER", ftString, 100}, {"DATEOF", ftDateTime, 0},
+           {"GRAFNUM", ftString, 20}, {"OWNER", ftString, 100}, {"DATEOF", ftDateTime, 0},
            {"POS_FULL_NAME", ftString, 130}, {"SERVICE_NAME", ftString, 40}, {"OPERATION", ftString, 40},
            {"AMOUNT", ftFloat, 0}, {"BEFORE_PRICE", ftFloat, 0}, {"BEFORE_SUMPRICE", ftFloat, 0},
            {"AFTER_PRICE", ftFloat, 0}, {"AFTER_DISCOUNT", ftFloat, 0}, {"AFTER_SUMPRICE", ftFloat, 0},
-           {"DATE_JOIN", ftDate, 0}, {"NAME_CLIENT", ftString, 100}})
+           {"DATE_JOIN", ftDate, 0}, {"NAME_CLIENT", ftString, 100}, {"POS_KEY", ftString, 24}})
     AddField(DS, name, type, size);
   DS_2 = new TClientDataSet(this);
   DS_2->SetName("DS_2");
   for (auto [name, type, size] : std::initializer_list<std::tuple<const char*, TFieldType, int>>{
-           {"GRAFNUM", ftFloat, 0}, {"OWNER", ftString, 100}, {"AMOUNT", ftFloat, 0}, {"BEFORE_SUMPRICE", ftFloat, 0},
+           {"GRAFNUM", ftString, 20}, {"OWNER", ftString, 100}, {"AMOUNT", ftFloat, 0}, {"BEFORE_SUMPRICE", ftFloat, 0},
            {"AFTER_DISCOUNT", ftFloat, 0}, {"AFTER_SUMPRICE", ftFloat, 0}, {"SERVICE_COUNT", ftInteger, 0},
            {"NAME_CLIENT", ftString, 100}})
     AddField(DS_2, name, type, size);
@@ -30,7 +30,7 @@ TEXLCardTrnDay::TEXLCardTrnDay(TComponent* AOwner, TOraSession* ASession, const 
   card.KeyField = "GRAFNUM";
   card.SetFooter(&exlrptMain->Bands().Add(xlrbtGroupFooter, "A19:N19", 2));
   TEXLReportBand& outlet = exlrptMain->Bands().Add(xlrbtGroupHeader, "A13:N13", 3);
-  outlet.KeyField = "POS_FULL_NAME";
+  outlet.KeyField = "POS_KEY";  // the outlet's issuer and number: names may repeat
   outlet.SetFooter(&exlrptMain->Bands().Add(xlrbtGroupFooter, "A17:N17", 3));
   exlrptMain->Bands().Add(xlrbtMasterData, "A15:N15");
   exlrptMain->Bands().Add(xlrbtSummary, "A22:N35");
@@ -89,7 +89,7 @@ void TEXLCardTrnDay::Prepare() {
     DS->Append();
     DS->FieldByName("GRAFNUM")->SetValue(proc->FieldByName("GRAF_NUM")->Value());
     for (const char* name : {"OWNER", "DATEOF", "POS_FULL_NAME", "SERVICE_NAME", "OPERATION", "AMOUNT", "BEFORE_PRICE",
-                             "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_DISCOUNT", "AFTER_SUMPRICE", "DATE_JOIN"})
+                             "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_DISCOUNT", "AFTER_SUMPRICE", "DATE_JOIN", "POS_KEY"})
       DS->FieldByName(name)->SetValue(proc->FieldByName(name)->Value());
     DS->FieldByName("NAME_CLIENT")->SetAsString(ShowOwner ? proc->FieldByName("NAME_CLIENT")->AsString() : "");
     DS->Post();
@@ -99,10 +99,10 @@ void TEXLCardTrnDay::Prepare() {
   if (!ResOnly) return;
   // One line per card, in card order.
   DS->SetIndexFieldNames("GRAFNUM");
-  int64_t card = -1;
+  std::string card;
   for (DS->First(); !DS->Eof(); DS->Next()) {
-    const int64_t current = static_cast<int64_t>(DS->FieldByName("GRAFNUM")->AsFloat());
-    if (current != card) {
+    const std::string current = DS->FieldByName("GRAFNUM")->AsString();
+    if (DS_2->IsEmpty() || current != card) {
       card = current;
       DS_2->AppendRecord({DS->FieldByName("GRAFNUM")->Value(), DS->FieldByName("OWNER")->Value(),
                           DS->FieldByName("AMOUNT")->Value(), DS->FieldByName("BEFORE_SUMPRICE")->Value(),

@@ -33,6 +33,7 @@ std::string BeforeBar(const std::string& Value) { return Value.substr(0, Value.f
 TEXLDebtorBaseDM::TEXLDebtorBaseDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                                    TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLBaseStatInfoReportDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  FiguresOfToday = true;
   DS_2 = new TClientDataSet(this);
   DS_2->SetName("DS_2");
   AddField(DS_2, "ID_SERVICE", ftInteger);
@@ -315,7 +316,7 @@ TEXLDebtor::TEXLDebtor(TComponent* AOwner, TOraSession* ASession, const std::str
     AddField(DS, name, type, size);
   for (int i = 1; i <= 15; ++i) AddField(DS, "SERVICE_" + IntToStr(i), ftString, 200);
   for (int i = 1; i <= 15; ++i) AddField(DS, "BALANCE_" + IntToStr(i), ftFloat);
-  DS->IndexDefs().Add("SortByClientName", "CLIENT_TYPE;ID_GROUP;FOR_ORDER", TIndexOptions{ixCaseInsensitive});
+  DS->IndexDefs().Add("SortByClientName", "CLIENT_TYPE;ID_GROUP;FOR_ORDER;CLIENT_ID;ID_SERVICE", TIndexOptions{ixCaseInsensitive});
   DS_Group = new TClientDataSet(this);
   DS_Group->SetName("DS_Group");
   AddField(DS_Group, "TYPE_CLIENT", ftInteger);

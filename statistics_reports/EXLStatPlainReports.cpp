@@ -26,6 +26,7 @@ std::string Kind(int Who, bool Firm) {
 TEXLProblemScores::TEXLProblemScores(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                                      TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  FiguresOfToday = true;
   Define("ProblemScores", "GET_PROBLEM_BALANCE",
          {{"ID", ftFloat}, {"WHO", ftFloat}, {"SERVICE_NAME", ftString, 40}, {"Name", ftString, 100},
           {"Accessories", ftString, 400}, {"BALANCE", ftFloat}, {"TYPELIMIT", ftString, 32},
@@ -77,7 +78,8 @@ TEXLCardsInBlackList::TEXLCardsInBlackList(TComponent* AOwner, TOraSession* ASes
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   Define("Cards in black-list", "GET_CARD_IN_BLACK_LIST",
          {{"client", ftString, 255}, {"card", ftString, 255}, {"state", ftString, 40}, {"owner", ftString, 100},
-          {"datetime", ftString, 30}, {"COMMENT_STATE", ftString, 255}, {"NAME_GROUP", ftString, 100}});
+          {"datetime", ftString, 30}, {"COMMENT_STATE", ftString, 255}, {"NAME_GROUP", ftString, 100},
+          {"ROW_COUNT", ftInteger}});
   exlrptMain->Bands().Add(xlrbtTitle, "A1:G7");
   AddGroup(exlrptMain, 1, "A9:G9", "client", "A13:G13");
   exlrptMain->Bands().Add(xlrbtMasterData, "A11:G11");
@@ -112,7 +114,8 @@ TEXLCardService::TEXLCardService(TComponent* AOwner, TOraSession* ASession, cons
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   Define("CardService", "GET_CARD_WITHOUT_TRN",
          {{"ur_or_phys", ftString, 40}, {"client_id", ftFloat}, {"card_id", ftString, 20},
-          {"card_state", ftString, 40}, {"client_name", ftString, 255}, {"NAME_GROUP", ftString, 100}});
+          {"card_state", ftString, 40}, {"client_name", ftString, 255}, {"NAME_GROUP", ftString, 100},
+          {"ROW_COUNT", ftInteger}});
   exlrptMain->Bands().Add(xlrbtTitle, "A1:F7");
   AddGroup(exlrptMain, 1, "A9:F9", "ur_or_phys", "A21:F21");
   AddGroup(exlrptMain, 2, "A11:F11", "client_id", "A19:F19");
@@ -151,6 +154,7 @@ void TEXLCardService::CopyRow(TCustomOraQuery* Cursor) {
 TEXLBlackList::TEXLBlackList(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                              TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
+  FiguresOfToday = true;
   Define("BlackList", "Black_List_Card_Term",
          {{"TYPE_BL", ftInteger}, {"NAME_BL", ftString, 100}, {"NAME_TERMINAL", ftString, 200},
           {"ID_EMITENT", ftFloat}, {"AMOUNT", ftFloat}});
@@ -279,8 +283,8 @@ TEXLStatLocksCard::TEXLStatLocksCard(TComponent* AOwner, TOraSession* ASession, 
                                      TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   Define("CardLocks", "GET_CARD_LOCKS",
-         {{"ID", ftInteger}, {"NAME_WHO", ftString, 40}, {"DATEOF", ftDateTime}, {"GRAF_NUM", ftString, 10},
-          {"LOCKS", ftString, 14}});
+         {{"ID", ftInteger}, {"NAME_WHO", ftString, 40}, {"DATEOF", ftDateTime}, {"GRAF_NUM", ftString, 20},
+          {"LOCKS", ftString, 14}, {"ROW_COUNT", ftInteger}});
   exlrptMain->Bands().Add(xlrbtTitle, "A1:F7");
   AddGroup(exlrptMain, 1, "A9:F9", "NAME_WHO", "A13:F13");
   exlrptMain->Bands().Add(xlrbtMasterData, "A11:F11");
@@ -427,7 +431,7 @@ TEXLTrnCorrect::TEXLTrnCorrect(TComponent* AOwner, TOraSession* ASession, const 
                                TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLStatPlainDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   Define("TrnCorrect", "get_trn_correct",
-         {{"DATEOF", ftDateTime}, {"NOMER_SCHEMY", ftFloat}, {"SCHEMA", ftString, 50}, {"CARDGRAFNUM", ftFloat},
+         {{"DATEOF", ftDateTime}, {"NOMER_SCHEMY", ftFloat}, {"SCHEMA", ftString, 50}, {"CARDGRAFNUM", ftString, 20},
           {"OPERATION", ftString, 100}, {"SERVICE_NAME", ftString, 100}, {"POS_FULL_NAME", ftString, 100},
           {"OLD_PRICE", ftFloat}, {"OLD_SUM", ftFloat}, {"OLD_AMOUNT", ftFloat}, {"NEW_PRICE", ftFloat},
           {"NEW_SUM", ftFloat}, {"NEW_AMOUNT", ftFloat}, {"SERVICE_ID", ftFloat}});
@@ -449,8 +453,9 @@ void TEXLTrnCorrect::Prepare() {
 }
 
 void TEXLTrnCorrect::SetParams(TOraStoredProc* Proc) {
-  Proc->ParamByName("P_DATE_OF_START")->SetAsDateTime(DayStart(BeginDate));
-  Proc->ParamByName("P_DATE_OF_END")->SetAsDateTime(DayEnd(EndDate));
+  // The exact period its title shows.
+  Proc->ParamByName("P_DATE_OF_START")->SetAsDateTime(BeginDate);
+  Proc->ParamByName("P_DATE_OF_END")->SetAsDateTime(EndDate);
 }
 
 void TEXLTrnCorrect::CopyRow(TCustomOraQuery* Cursor) {
@@ -483,6 +488,7 @@ TfrmEXLStatTtrnBlncMinus::TfrmEXLStatTtrnBlncMinus(TComponent* AOwner, TOraSessi
   exlrptMain->OnFormatCell = [this](TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                                     int) {
     if (Col != 1 || !Band || Band->BandType() != xlrbtMasterData) return;
+    FMarkerRows.push_back(Row);
     if (VarToStr(Value) == "1") Sheet.Cells(Row, 11).SetNumberFormat(GetCostFormat());
   };
 }
@@ -510,7 +516,7 @@ void TfrmEXLStatTtrnBlncMinus::BeforeBuild() {
 
 void TfrmEXLStatTtrnBlncMinus::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
   TEXLStatPlainDM::DoAfterBuild(Sender, Sheet, Row, Col);
-  Sheet.Range("A:A").ClearContents();
+  ClearMarkers(Sheet);
 }
 
 // --- report 28 -------------------------------------------------------------------------------------
@@ -521,7 +527,7 @@ TEXLOnlineCardHistory::TEXLOnlineCardHistory(TComponent* AOwner, TOraSession* AS
   Define("OnlCardHist", "GET_ONL_CARD_HISTORY",
          {{"ID_CLIENT", ftFloat}, {"CLIENT_NAME", ftString, 255}, {"ID_TYPE", ftFloat}, {"CARD_NUM", ftString, 20},
           {"DATA_CHANGES", ftDateTime}, {"OPERATION_NAME", ftString, 141}, {"DETAIL", ftString, 100},
-          {"EMPLOYEE_NAME", ftString, 40}});
+          {"EMPLOYEE_NAME", ftString, 40}, {"ROW_COUNT", ftInteger}});
   exlrptMain->Bands().Add(xlrbtTitle, "A1:G6");
   AddGroup(exlrptMain, 1, "A8:G8", "CLIENT_NAME", "A12:G12");
   exlrptMain->Bands().Add(xlrbtMasterData, "A10:G10");
@@ -566,6 +572,7 @@ TEXLSuspiciousTrns::TEXLSuspiciousTrns(TComponent* AOwner, TOraSession* ASession
   exlrptMain->OnFormatCell = [this](TEXLReportBand*, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                                     int TemplateRow) {
     if (Col != 1 || (TemplateRow != 10 && TemplateRow != 11)) return;
+    FMarkerRows.push_back(Row);
     Sheet.Cells(Row, 5).SetNumberFormat(VarToStr(Value) == "1" ? GetCostFormat() : GetAmountFormat());
   };
 }
@@ -595,5 +602,5 @@ void TEXLSuspiciousTrns::BeforeBuild() { SetNumberFormat("F10:F11", "", 3); }
 
 void TEXLSuspiciousTrns::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
   TEXLStatPlainDM::DoAfterBuild(Sender, Sheet, Row, Col);
-  Sheet.Range("A:A").ClearContents();
+  ClearMarkers(Sheet);
 }

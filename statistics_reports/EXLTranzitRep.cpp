@@ -21,7 +21,7 @@ void TEXLTranzitBaseDM::Layout(const char* Routine) {
   client.KeyField = "ID_CLIENT";
   client.SetFooter(&exlrptMain->Bands().Add(xlrbtGroupFooter, "A19:L19", 2));
   TEXLReportBand& issuer = exlrptMain->Bands().Add(xlrbtGroupHeader, "A13:L13", 3);
-  issuer.KeyField = "POS_EMITENT";
+  issuer.KeyField = "POS_KEY";  // the issuer (and branch) by key: names may repeat
   issuer.SetFooter(&exlrptMain->Bands().Add(xlrbtGroupFooter, "A17:L17", 3));
   exlrptMain->Bands().Add(xlrbtMasterData, "A15:L15");
   exlrptMain->Bands().Add(xlrbtSummary, "A22:L35");
@@ -73,6 +73,9 @@ void TEXLTranzitBaseDM::Prepare() {
   for (FProc->First(); !FProc->Eof(); FProc->Next()) {
     DS->Append();
     CopyRow();
+    std::string key = FProc->FieldByName("POS_EMITENT_ID")->AsString();
+    if (SplitByBranch) key += "." + FProc->FieldByName("POS_FILIAL_ID")->AsString();
+    DS->FieldByName("POS_KEY")->SetAsString(key);
     DS->FieldByName("NAME_WHO")->SetAsString(NameWho(FProc->FieldByName("WHO")->AsInteger()));
     DS->Post();
     if (FProc->FieldByName("ID_SERVICE")->AsInteger() == 1 && MainServiceName.empty())
@@ -87,9 +90,10 @@ TEXLTranzit::TEXLTranzit(TComponent* AOwner, TOraSession* ASession, const std::s
     : TEXLTranzitBaseDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   for (auto [name, type, size] : std::initializer_list<std::tuple<const char*, TFieldType, int>>{
            {"ID", ftFloat, 0}, {"WHO", ftFloat, 0}, {"ID_CLIENT", ftFloat, 0}, {"NAME_CLIENT", ftString, 100},
-           {"POS_EMITENT", ftString, 250}, {"DATEOF", ftDateTime, 0}, {"GRAF_NUM", ftFloat, 0},
+           {"POS_EMITENT", ftString, 250}, {"DATEOF", ftDateTime, 0}, {"GRAF_NUM", ftString, 20},
            {"ID_SERVICE", ftFloat, 0}, {"SERVICE", ftString, 52}, {"OPERATION", ftString, 40}, {"AMOUNT", ftFloat, 0},
-           {"PRICE", ftFloat, 0}, {"SUMPRICE", ftFloat, 0}, {"DISCONT", ftFloat, 0}, {"NAME_WHO", ftString, 100}})
+           {"PRICE", ftFloat, 0}, {"SUMPRICE", ftFloat, 0}, {"DISCONT", ftFloat, 0}, {"NAME_WHO", ftString, 100},
+           {"POS_KEY", ftString, 24}})
     AddField(DS, name, type, size);
   Layout("GET_TRANZIT_TRN");
   FRuleCol = 7;
@@ -135,7 +139,7 @@ TEXLTranzitItog::TEXLTranzitItog(TComponent* AOwner, TOraSession* ASession, cons
            {"WHO", ftFloat, 0}, {"ID_CLIENT", ftFloat, 0}, {"NAME_CLIENT", ftString, 100},
            {"POS_EMITENT", ftString, 250}, {"ID_SERVICE", ftFloat, 0}, {"SERVICE", ftString, 52},
            {"COUNT_TRN", ftFloat, 0}, {"AMOUNT", ftFloat, 0}, {"SUMPRICE", ftFloat, 0}, {"DISCONT", ftFloat, 0},
-           {"NAME_WHO", ftString, 100}})
+           {"NAME_WHO", ftString, 100}, {"POS_KEY", ftString, 24}})
     AddField(DS, name, type, size);
   Layout("GET_TRANZIT_ITOG");
   FRuleCol = 5;

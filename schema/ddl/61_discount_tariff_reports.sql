@@ -66,3 +66,20 @@ FROM DTARIF_PERIOD_PARAM_VAL WHERE PARAM_VAL_TYPE = 'W';
 CREATE VIEW V_REBATEDESK_PERIOD_PARAM_DATE AS
 SELECT ID_DTARIF_PERIOD_PARAM, ID_DTARIF_PERIOD_PARAM_VAL, PARAM_VAL_TYPE, DATE_BEGIN AS PARAM_DATE, VAL
 FROM DTARIF_PERIOD_PARAM_VAL WHERE PARAM_VAL_TYPE = 'D';
+
+-- The servicings a tariff's turnover reports take in: those at the tariff's
+-- outlets (every outlet when its sections name none), each with its client's
+-- standing in the tariff, CLIENT_LEVEL: 0 no client of the tariff, 1 a client
+-- (directly or by a client group), 2 an active client. A report's choice of
+-- clients (0 all, 1 the tariff's, 2 its active ones) keeps the levels from
+-- the choice up, so that each choice narrows the one before.
+CREATE VIEW V_REBATEDESK_TARIF_TURNOVER AS
+SELECT d.ID_DTARIF, t.DATEOF, t.WHO, t.CLIENT_ID, t.CLIENT_NAME, t.SERVICE_ID, t.SERVICE_NAME, t.POS_EMITENT_ID,
+       t.POS_ID, t.POS_FULLNAME, t.IS_FIX_PRICE, t.AMOUNT, t.SUMPRICE,
+       CASE WHEN tc.ID_CLIENT IS NULL THEN 0 WHEN tc.ACTIVE = 1 THEN 2 ELSE 1 END AS CLIENT_LEVEL
+FROM DTARIF d
+JOIN V_REBATEDESK_TURNOVER_TRN t
+  ON NOT EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = d.ID_DTARIF)
+     OR EXISTS (SELECT 1 FROM V_REBATEDESK_TARIF_POS tp WHERE tp.ID_DTARIF = d.ID_DTARIF
+                  AND tp.ID_EMITENT = t.POS_EMITENT_ID AND tp.ID_POS = t.POS_ID)
+LEFT JOIN V_REBATEDESK_TARIF_CLIENTS tc ON tc.ID_DTARIF = d.ID_DTARIF AND tc.ID_CLIENT = t.CLIENT_ID;

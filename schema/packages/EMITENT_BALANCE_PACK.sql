@@ -357,17 +357,40 @@ END;
 -- issuers (or groups) listed under "EMITENT": per client group (0: clients
 -- of no group) with the client kind as its type; only the groups listed
 -- under "REP_GR_CLN_STAT" when there are any; with P_DELETE_POS = 1 without
--- the outlets listed under "REP_GR_CLN_STAT_TO_D" (issuer, outlet).
+-- the outlets listed under "REP_GR_CLN_STAT_TO_D" (issuer, outlet). A line
+-- is a client kind's group (GROUP_KEY: the clients of no group are group 0
+-- of either kind). A client of several of the groups is counted in each; the
+-- ONCE_ columns count its servicings only in the first of them (the smallest
+-- ID), so that they add up to totals that take every servicing once.
 PROCEDURE GET_STAT_EMITENT_CLNT_BLNC(IS_GROUP IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_DELETE_POS IN FLOAT,
                                      P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
+    SELECT q.ID_GROUP, q.GROUP_NAME, q.TYPE_GROUP, q.TYPE_GROUP_NAME,
+           CAST(q.TYPE_GROUP AS VARCHAR(10)) || '.' || CAST(q.ID_GROUP AS VARCHAR(10)) AS GROUP_KEY,
+           COUNT(DISTINCT q.ID_CLIENT) AS COUNT_CLIENT, COUNT(DISTINCT q.ID_CARD) AS CARD_COUNT,
+           COUNT(*) AS TRN_COUNT, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(q.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(q.AFTER_DISCOUNT), 2) AS DISCONT,
+           ROUND(SUM(q.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE,
+           COUNT(DISTINCT CASE WHEN q.FIRST_GROUP = 1 THEN q.ID_CLIENT END) AS ONCE_COUNT_CLIENT,
+           COUNT(DISTINCT CASE WHEN q.FIRST_GROUP = 1 THEN q.ID_CARD END) AS ONCE_CARD_COUNT,
+           SUM(q.FIRST_GROUP) AS ONCE_TRN_COUNT,
+           ROUND(SUM(CASE WHEN q.FIRST_GROUP = 1 THEN q.AMOUNT ELSE 0 END), 3) AS ONCE_AMOUNT,
+           ROUND(SUM(CASE WHEN q.FIRST_GROUP = 1 THEN q.BEFORE_SUMPRICE ELSE 0 END), 2) AS ONCE_BEFORE_SUMPRICE,
+           ROUND(SUM(CASE WHEN q.FIRST_GROUP = 1 THEN q.AFTER_DISCOUNT ELSE 0 END), 2) AS ONCE_DISCONT,
+           ROUND(SUM(CASE WHEN q.FIRST_GROUP = 1 THEN q.AFTER_SUMPRICE ELSE 0 END), 2) AS ONCE_AFTER_SUMPRICE
+    FROM (
     SELECT COALESCE(gi.ID_GROUP, 0) AS ID_GROUP, COALESCE(g.NAME, 'Без группы') AS GROUP_NAME,
            c.WHO AS TYPE_GROUP, CASE WHEN c.WHO = 1 THEN 'Фирмы' ELSE 'Частные лица' END AS TYPE_GROUP_NAME,
-           COUNT(DISTINCT v.ID_CLIENT) AS COUNT_CLIENT, COUNT(DISTINCT v.ID_CARD) AS CARD_COUNT,
-           COUNT(*) AS TRN_COUNT, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
-           ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCONT,
-           ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+           v.ID_CLIENT, v.ID_CARD, v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE,
+           CASE WHEN gi.ID_GROUP IS NULL
+                  OR gi.ID_GROUP = (SELECT MIN(g2.ID_GROUP) FROM CLIENT_GROUP_ITEM g2
+                                    WHERE g2.ID_CLIENT = v.ID_CLIENT
+                                      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s
+                                                       WHERE s.TYPE = 'REP_GR_CLN_STAT')
+                                           OR g2.ID_GROUP IN (SELECT s.ID FROM X$TEMP_SECONDARY_ID s
+                                                              WHERE s.TYPE = 'REP_GR_CLN_STAT')))
+                THEN 1 ELSE 0 END AS FIRST_GROUP
     FROM V_SERVICING_TRN v
     JOIN CLIENT c ON c.ID = v.ID_CLIENT
     LEFT JOIN CLIENT_GROUP_ITEM gi ON gi.ID_CLIENT = v.ID_CLIENT
@@ -381,13 +404,14 @@ BEGIN
            OR gi.ID_GROUP IN (SELECT s.ID FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = 'REP_GR_CLN_STAT'))
       AND (NVL(:P_DELETE_POS, 0) = 0
            OR NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = 'REP_GR_CLN_STAT_TO_D'
-                          AND s.ID = v.ID_EMITENT AND s.SID = v.ID_POS))
-    GROUP BY COALESCE(gi.ID_GROUP, 0), COALESCE(g.NAME, 'Без группы'), c.WHO
-    ORDER BY c.WHO, COALESCE(g.NAME, 'Без группы');
+                          AND s.ID = v.ID_EMITENT AND s.SID = v.ID_POS))) q
+    GROUP BY q.ID_GROUP, q.GROUP_NAME, q.TYPE_GROUP, q.TYPE_GROUP_NAME
+    ORDER BY q.TYPE_GROUP, q.GROUP_NAME, q.ID_GROUP;
 END;
 
 -- Servicing statistics of the issuers (report 12) listed under "EMITENT":
--- per service, with the outlet's issuer as its type.
+-- per service, with the outlet's issuer as its type; one block per service
+-- holds every issuer's line.
 PROCEDURE GET_STAT_EMITENT_BALANCE(IS_GROUP IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_ONLINE_TRN_TYPE IN FLOAT,
                                    DATASET OUT CURSOR)
 BEGIN
@@ -406,7 +430,7 @@ BEGIN
       AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
       AND NVL(:P_ONLINE_TRN_TYPE, 0) <> 2
     GROUP BY v.ID_SERVICE, v.SERVICE, v.ID_EMITENT, e.ID, e.FIRM_NAME
-    ORDER BY v.ID_EMITENT, v.ID_SERVICE;
+    ORDER BY v.ID_SERVICE, v.ID_EMITENT;
 END;
 
 -- Turnover at the outlets of an outlet group (report 3): by service, with

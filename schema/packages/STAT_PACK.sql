@@ -302,7 +302,7 @@ END;
 PROCEDURE get_trn_correct(P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE, P_DATASET OUT CURSOR)
 BEGIN
   OPEN P_DATASET FOR
-    SELECT t.DATEOF, t.ID_TARIFF AS NOMER_SCHEMY, tr.NAME AS NAME_SCHEMA, CAST(k.GRAFNUM AS FLOAT) AS GR_NOMER,
+    SELECT t.DATEOF, t.ID_TARIFF AS NOMER_SCHEMY, tr.NAME AS NAME_SCHEMA, k.GRAFNUM AS GR_NOMER,
            'Обслуживание' AS OPERATION, s.NAME AS SERVICE_NAME, p.NAME AS POS_FULL_NAME,
            t.AFTER_PRICE AS OLD_PRICE, t.AFTER_SUMPRICE AS OLD_SUM, t.AMOUNT AS OLD_AMOUNT,
            x.NEW_PRICE, ROUND(x.NEW_PRICE * t.AMOUNT, 2) AS NEW_SUM, t.AMOUNT AS NEW_AMOUNT,
@@ -371,7 +371,9 @@ END;
 -- Servicings of a card that follow its previous servicing within
 -- P_HOURS_SAME_POS hours at the same outlet (query type 0) or within
 -- P_HOURS_DIFF_POS hours at another outlet (1); P_QUERY_TYPE 2 both. The
--- clients listed under C$_SUSPICIOUS_TRNS narrow it when listed.
+-- clients listed under C$_SUSPICIOUS_TRNS narrow it when listed. The times
+-- are compared in whole seconds, so that a whole number of hours is exact
+-- on every database.
 PROCEDURE get_suspicious_transactions(P_DATE_START IN DATE, P_DATE_END IN DATE, P_HOURS_SAME_POS IN FLOAT,
                                       P_HOURS_DIFF_POS IN FLOAT, P_QUERY_TYPE IN FLOAT, P_DATASET OUT CURSOR)
 BEGIN
@@ -382,7 +384,8 @@ BEGIN
                  k.GRAFNUM AS GR_NOMER, k.OWNER AS CARD_HOLDER, p.NAME AS POS_FULL_NAME,
                  pp.NAME AS PREV_POS_FULL_NAME, t.DATEOF AS DATE_OF, pr.DATEOF AS PREV_DATE, t.AMOUNT,
                  pr.AMOUNT AS PREV_AMOUNT, t.AFTER_SUMPRICE AS SUMPRICE, pr.AFTER_SUMPRICE AS PREV_SUMPRICE,
-                 t.ID_SERVICE, t.ID AS TRN_ID, (t.DATEOF - pr.DATEOF) * 24 AS HOURS
+                 t.ID_SERVICE, t.ID AS TRN_ID,
+                 ROUND((t.DATEOF - pr.DATEOF) * 86400) AS SECONDS
           FROM TRN t
           JOIN TRN pr ON pr.ID_CARD = t.ID_CARD AND pr.OPERATION = 1
                      AND pr.ID = (SELECT MAX(z.ID) FROM TRN z
@@ -397,8 +400,8 @@ BEGIN
             AND (NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = :TEMPORARY_TABLES_PACK.C$_SUSPICIOUS_TRNS)
                  OR t.ID_CLIENT IN (SELECT s.ID FROM X$TEMP_SECONDARY_ID s
                                     WHERE s.TYPE = :TEMPORARY_TABLES_PACK.C$_SUSPICIOUS_TRNS))) q
-    WHERE (q.QUERY_TYPE = 0 AND NVL(:P_QUERY_TYPE, 2) IN (0, 2) AND q.HOURS <= NVL(:P_HOURS_SAME_POS, 0))
-       OR (q.QUERY_TYPE = 1 AND NVL(:P_QUERY_TYPE, 2) IN (1, 2) AND q.HOURS <= NVL(:P_HOURS_DIFF_POS, 0))
+    WHERE (q.QUERY_TYPE = 0 AND NVL(:P_QUERY_TYPE, 2) IN (0, 2) AND q.SECONDS <= NVL(:P_HOURS_SAME_POS, 0) * 3600)
+       OR (q.QUERY_TYPE = 1 AND NVL(:P_QUERY_TYPE, 2) IN (1, 2) AND q.SECONDS <= NVL(:P_HOURS_DIFF_POS, 0) * 3600)
     ORDER BY q.QUERY_TYPE, q.DATE_OF, q.TRN_ID;
 END;
 
@@ -511,7 +514,8 @@ BEGIN
   OPEN DATASET FOR
     SELECT CASE WHEN c.ID_EMITENT <> :PARAM_PACK.EMITENT THEN 4 WHEN c.WHO = 1 THEN 2 ELSE 3 END AS WHO,
            c.ID AS ID_CLIENT, c.NAME, '[' || CAST(e.ID AS VARCHAR(10)) || '] ' || e.SHORT_NAME AS POS_EMITENT,
-           f.NAME AS POS_FILIAL, v.DATEOF, CAST(v.GRAF_NUM AS FLOAT) AS CARDGRAFNUM, v.ID_SERVICE,
+           f.NAME AS POS_FILIAL, v.DATEOF, v.GRAF_NUM AS CARDGRAFNUM, v.ID_SERVICE,
+           e.ID AS POS_EMITENT_ID, f.ID_FILIAL AS POS_FILIAL_ID,
            v.SERVICE AS SERVICE_NAME, v.OPERATION, v.AMOUNT, v.AFTER_PRICE AS PRICE, v.AFTER_SUMPRICE AS SUMPRICE,
            v.AFTER_DISCOUNT AS DISCONT
     FROM V_SERVICING_TRN v
@@ -525,21 +529,23 @@ BEGIN
               AND v.ID_EMITENT = :PARAM_PACK.EMITENT)
       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'REP_STAT_EMT')
            OR v.ID_EMITENT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_STAT_EMT'))
-    ORDER BY 1, c.ID, 4, 5, v.DATEOF, v.ID;
+    ORDER BY 1, c.ID, 4, 5, f.ID_FILIAL, v.DATEOF, v.ID;
 END;
 
 -- Transit totals: per client, outlet issuer (with P_SHOW_FILIAL its branch
--- too) and, with P_SHOW_SERVICE = 1, service.
+-- too, by its key: branch names may repeat) and, with P_SHOW_SERVICE = 1,
+-- service.
 PROCEDURE GET_TRANZIT_ITOG(PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SHOW_ALIEN_CLIENT IN FLOAT, P_SHOW_FILIAL IN FLOAT,
                            P_SHOW_SERVICE IN FLOAT, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
     SELECT q.WHO, q.ID_CLIENT, q.NAME, q.POS_EMITENT, q.POS_FILIAL, q.ID_SERVICE, q.SERVICE_NAME,
-           COUNT(*) AS COUNT_TRN, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, ROUND(SUM(q.SUMPRICE), 2) AS SUMPRICE,
+           q.POS_EMITENT_ID, q.POS_FILIAL_ID, COUNT(*) AS COUNT_TRN, ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, ROUND(SUM(q.SUMPRICE), 2) AS SUMPRICE,
            ROUND(SUM(q.DISCONT), 2) AS DISCONT
     FROM (SELECT CASE WHEN c.ID_EMITENT <> :PARAM_PACK.EMITENT THEN 4 WHEN c.WHO = 1 THEN 2 ELSE 3 END AS WHO,
                  c.ID AS ID_CLIENT, c.NAME, '[' || CAST(e.ID AS VARCHAR(10)) || '] ' || e.SHORT_NAME AS POS_EMITENT,
                  CASE WHEN NVL(:P_SHOW_FILIAL, 0) = 1 THEN f.NAME ELSE '' END AS POS_FILIAL,
+                 e.ID AS POS_EMITENT_ID, CASE WHEN NVL(:P_SHOW_FILIAL, 0) = 1 THEN f.ID_FILIAL ELSE 0 END AS POS_FILIAL_ID,
                  CASE WHEN NVL(:P_SHOW_SERVICE, 0) = 1 THEN v.ID_SERVICE ELSE 0 END AS ID_SERVICE,
                  CASE WHEN NVL(:P_SHOW_SERVICE, 0) = 1 THEN v.SERVICE ELSE '' END AS SERVICE_NAME,
                  v.AMOUNT, v.AFTER_SUMPRICE AS SUMPRICE, v.AFTER_DISCOUNT AS DISCONT
@@ -554,22 +560,24 @@ BEGIN
                     AND v.ID_EMITENT = :PARAM_PACK.EMITENT)
             AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'REP_STAT_EMT')
                  OR v.ID_EMITENT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_STAT_EMT'))) q
-    GROUP BY q.WHO, q.ID_CLIENT, q.NAME, q.POS_EMITENT, q.POS_FILIAL, q.ID_SERVICE, q.SERVICE_NAME
-    ORDER BY 1, 2, 4, 5, 6;
+    GROUP BY q.WHO, q.ID_CLIENT, q.NAME, q.POS_EMITENT, q.POS_FILIAL, q.ID_SERVICE, q.SERVICE_NAME, q.POS_EMITENT_ID,
+             q.POS_FILIAL_ID
+    ORDER BY 1, 2, 4, 5, q.POS_FILIAL_ID, 6;
 END;
 
 -- The servicings (with PRETURN = 1 also the returns) of the cards serviced
 -- at least PNUM_TRN times on one day at one outlet, or with P_ALLTRN = 1 at
--- all outlets together; with P_CLIENT_FILTER = 1 only the clients listed
+-- all outlets together, counting only the servicings within the period; with P_CLIENT_FILTER = 1 only the clients listed
 -- under TEMPORARY_TABLES_PACK.C$_REP_STAT_CLIENT.
 FUNCTION GET_CARD_TRN_DAY(PNUM_TRN IN FLOAT, PRETURN IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                           P_ALLTRN IN FLOAT, P_CLIENT_FILTER IN FLOAT) RETURN CURSOR
 BEGIN
-  RETURN SELECT TRUNC(t.DATEOF) AS DATE_JOIN, CAST(k.GRAFNUM AS FLOAT) AS GRAF_NUM, p.NAME AS POS_FULL_NAME, t.DATEOF,
+  RETURN SELECT TRUNC(t.DATEOF) AS DATE_JOIN, k.GRAFNUM AS GRAF_NUM, p.NAME AS POS_FULL_NAME, t.DATEOF,
                 k.OWNER, t.ID_SERVICE, s.NAME AS SERVICE_NAME,
                 CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION, t.AMOUNT,
                 t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE, t.AFTER_DISCOUNT, t.AFTER_SUMPRICE,
-                c.NAME AS NAME_CLIENT
+                c.NAME AS NAME_CLIENT,
+                CAST(t.ID_EMITENT AS VARCHAR(10)) || '.' || CAST(t.ID_POS AS VARCHAR(10)) AS POS_KEY
          FROM TRN t
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN CLIENT c ON c.ID = t.ID_CLIENT
@@ -582,14 +590,15 @@ BEGIN
                                    WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_STAT_CLIENT))
            AND (SELECT COUNT(*) FROM TRN d
                 WHERE d.ID_CARD = t.ID_CARD AND TRUNC(d.DATEOF) = TRUNC(t.DATEOF)
+                  AND d.DATEOF >= :PDATEOFSTART AND d.DATEOF <= :PDATEOFEND
                   AND (d.OPERATION = 1 OR NVL(:PRETURN, 0) = 1 AND d.OPERATION = 4)
                   AND (NVL(:P_ALLTRN, 0) = 1 OR d.ID_EMITENT = t.ID_EMITENT AND d.ID_POS = t.ID_POS)) >= NVL(:PNUM_TRN, 0)
-         ORDER BY 1, 2, 3, t.DATEOF, t.ID;
+         ORDER BY 1, 2, t.ID_EMITENT, t.ID_POS, t.DATEOF, t.ID;
 END;
 
 -- Turnover of the centre's outlets per card type (the category) and
 -- service at each price, over the servicings of the terminal shifts opened
--- in the period; the outlets listed under
+-- in the period less their returns; the outlets listed under
 -- TEMPORARY_TABLES_PACK.C$_REP_STAT_CAT_TOLIST (their ID_POS) narrow it when
 -- listed. MASS is the quantity at a density of 0.76.
 PROCEDURE GET_TURNOVER_BY_CATEGORY(P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE, P_DATASET OUT CURSOR)
@@ -604,7 +613,7 @@ BEGIN
     JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
     JOIN CARD k ON k.ID = t.ID_CARD
     JOIN SERVICE s ON s.ID = t.ID_SERVICE
-    WHERE t.OPERATION = 1 AND t.ID_EMITENT = :PARAM_PACK.EMITENT
+    WHERE t.OPERATION IN (1, 4) AND t.ID_EMITENT = :PARAM_PACK.EMITENT
       AND w.DATE_OPEN >= :P_DATE_OF_START AND w.DATE_OPEN <= :P_DATE_OF_END
       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID x WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_STAT_CAT_TOLIST)
            OR p.ID_POS IN (SELECT x.ID FROM X$TEMP_SECONDARY_ID x

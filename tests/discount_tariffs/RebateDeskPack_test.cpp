@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "DBDriver.h"
 #include "DateTime.h"
@@ -428,6 +429,52 @@ TEST_F(RebateDeskPack, AVolumeByCostCanLeaveOutTheCompensationGiven) {
                       " AND v.DATEOF >= :B",
                       {{"T", Variant(trn)}, {"E", Variant(Q1End)}, {"B", Variant(EncodeDateTime(2023, 12, 31, 23, 59, 59, 999))}}),
                   0.005);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A time-of-day value of a time correction counts from its begin to its end
+// to the second, whatever the days of the servicing and of the value: a
+// servicing at 22:00:00 is in, one at 21:59:59 is out.
+TEST_F(RebateDeskPack, ATimeOfDayCorrectionTakesItsBeginToTheSecond) {
+  ASSERT_GT(Start(*C), 0);
+  C->ExecSQL("UPDATE DTARIF SET ID_DTARIF_PERIOD_PARAM = 2 WHERE ID_DTARIF = 1");
+  C->ExecSQL("UPDATE DTARIF_SECTION SET ID_DTARIF_PERIOD_PARAM = NULL WHERE ID_DTARIF = 1");
+  Prepare(*C, 1);
+  std::vector<int64_t> servicings;
+  for (auto cursor = C->OpenQuery("SELECT ID_TRN FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 1 ORDER BY ID_TRN");
+       cursor->Next() && servicings.size() < 24;)
+    servicings.push_back(cursor->Value(0).AsInt64());
+  ASSERT_EQ(servicings.size(), 24u);
+  // Even ones at 22:00:00, odd ones at 21:59:59, each on a day of its own.
+  for (size_t i = 0; i < servicings.size(); ++i)
+    C->ExecSQL("UPDATE TRN SET DATEOF = :D WHERE ID = :ID",
+               {{"D", Variant(i % 2 == 0 ? EncodeDateTime(2024, 1, 2 + int(i), 22, 0, 0, 0)
+                                         : EncodeDateTime(2024, 1, 2 + int(i), 21, 59, 59, 0))},
+                {"ID", Variant(servicings[i])}});
+  auto values = [this] {
+    std::map<int64_t, double> rows;
+    for (auto cursor = C->OpenQuery("SELECT ID_TRN, PERIOD_VAL FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 1");
+         cursor->Next();)
+      rows[cursor->Value(0).AsInt64()] = cursor->Value(1).IsEmptyOrNull() ? 0 : cursor->Value(1).AsDouble();
+    return rows;
+  };
+  Prepare(*C, 1);
+  const auto without = values();
+  C->ExecSQL("INSERT INTO DTARIF_PERIOD_PARAM_VAL (ID_DTARIF_PERIOD_PARAM_VAL, ID_DTARIF_PERIOD_PARAM, PARAM_VAL_TYPE,"
+             " DATE_BEGIN, DATE_END, VAL) VALUES (60, 2, 'T', :B, :E, -9)",
+             {{"B", Variant(EncodeDateTime(1899, 12, 30, 22, 0, 0, 0))},  // a time alone, as the editor keeps it
+              {"E", Variant(EncodeDateTime(1899, 12, 30, 23, 59, 59, 0))}});
+  Prepare(*C, 1);
+  const auto with = values();
+  for (size_t i = 0; i < servicings.size(); ++i) {
+    const int64_t id = servicings[i];
+    ASSERT_TRUE(without.count(id) && with.count(id)) << id;
+    EXPECT_NEAR(with.at(id) - without.at(id), i % 2 == 0 ? -9 : 0, 1e-9) << "servicing " << id << " at "
+                                                                         << (i % 2 == 0 ? "22:00:00" : "21:59:59");
   }
 }
 

@@ -195,6 +195,23 @@ TEST_F(AdvanceDeskReports, TaxInvoicesAreBookedStoredAndDeliveredAgainWithTheirW
   ASSERT_EQ(sums.size(), 1u);
   EXPECT_NEAR(std::stod(sums[0][2]), amount, 0.005);
   EXPECT_NEAR(std::stod(sums[0][1]), vat, 0.005);
+  // Each line's price is the one its cost without tax is made of: the
+  // invoice line's cost after the discount less its VAT, per unit.
+  const auto lines = FiguresOf(books[0], "line");
+  ASSERT_EQ(double(lines.size()), Sql("SELECT COUNT(*) FROM PBL_SELLING WHERE PAYABLE_ID = " + id));
+  for (const auto& line : lines) {
+    ASSERT_EQ(line.size(), 3u);
+    const double quantity = std::stod(line[0]), price = std::stod(line[1]), cost = std::stod(line[2]);
+    ASSERT_NE(quantity, 0);
+    EXPECT_NEAR(price * quantity, cost, 0.005 + quantity * 0.00005) << price << " x " << quantity;
+    EXPECT_NEAR(price, cost / quantity, 0.00005) << price << " x " << quantity;
+    EXPECT_GE(Sql("SELECT COUNT(*) FROM PBL_SELLING s JOIN PBL_SERVICE v ON v.SERVICE_ID = s.SERVICE_ID "
+                  "WHERE s.PAYABLE_ID = " + id + " AND ABS(s.QUANTITY_SOLD - " + line[0] + ") < 0.0005 AND ABS("
+                  "s.AMOUNT_WITH_DISCOUNT - CASE WHEN v.VAT_OFF = 1 THEN 0 ELSE ROUND(s.AMOUNT_WITH_DISCOUNT * v.VAT / "
+                  "(100 + v.VAT), 2) END - " + line[2] + ") < 0.005"),
+              1)
+        << "no invoice line of " << line[0] << " for " << line[2];
+  }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM PBL_CLIENT_LOCK"), 0);
 
   // Again: delivered from the store, nothing booked.

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "ConsolesAtOnce.h"
+#include "ConsoleWorkbookCells.h"
 #include "DBDriver.h"
 #include "PgTestDatabase.h"
 #include "DateTime.h"
@@ -204,6 +205,65 @@ TEST_F(IssuerDeskRun, AGroupNameIsOneGroupsEvenFromConsolesAtOnce) {
   }
 }
 
+// Report 12: one block per service holding every issuer's line; report 11:
+// a client of two client groups is in both groups' lines, but the totals
+// take each of its servicings once; one block per group, by its ID.
+TEST_F(IssuerDeskRun, ServiceBlocksHoldEveryIssuerAndTotalsCountEachServicingOnce) {
+  {
+    auto db = DBConnect("sqlite:" + Database);
+    // A new group of firms holds the most serviced firm of a group, which
+    // is so in two groups.
+    db->ExecSQL("INSERT INTO CLIENT_GROUP (ID, NAME, WHO) SELECT MAX(ID) + 1, 'Крупные клиенты', 1 FROM CLIENT_GROUP");
+    db->ExecSQL("INSERT INTO CLIENT_GROUP_ITEM (ID_GROUP, ID_CLIENT) SELECT (SELECT MAX(ID) FROM CLIENT_GROUP),"
+                " (SELECT t.ID_CLIENT FROM TRN t JOIN CLIENT_GROUP_ITEM gi ON gi.ID_CLIENT = t.ID_CLIENT"
+                " JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP AND g.WHO = 1 GROUP BY t.ID_CLIENT"
+                " ORDER BY COUNT(*) DESC, t.ID_CLIENT LIMIT 1)");
+    // Private persons in no group: their line of no group meets that of the firms.
+    db->ExecSQL("DELETE FROM CLIENT_GROUP_ITEM WHERE ID_GROUP IN (SELECT ID FROM CLIENT_GROUP WHERE WHO = 0)");
+    ASSERT_GT(db->Scalar("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM CLIENT_GROUP_ITEM GROUP BY ID_CLIENT) q")
+                  .AsInteger(),
+              1);
+  }
+  ASSERT_EQ(Run(Console("run IssuerDesk --report 11 --report 12 --check all " + Period + " --mode save --folder '" +
+                        (Home / "issuers").string() + "'")),
+            0)
+      << Log();
+  TBook book;
+  ASSERT_EQ(ReadWorkbooks(Home, Home / "issuers", book), 0) << HomeLog(Home);
+  const std::string period = " t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E";
+  auto blocks = [](const TSheetCells& Sheet) {
+    std::vector<std::pair<std::string, int>> heads;  // a block's header and its lines
+    for (int row = 12; row <= Sheet.LastRow; ++row) {
+      if (!Sheet.At(row, 1).empty() && Sheet.At(row, 2).empty()) heads.push_back({Sheet.At(row, 1), 0});
+      if (!heads.empty() && !Sheet.At(row, 3).empty() && !Sheet.At(row, 2).empty() && Sheet.At(row, 2) != "Итого")
+        ++heads.back().second;
+    }
+    return heads;
+  };
+  // Report 12: a block per service, in order, with a line per issuer serving it.
+  const auto services = blocks(book["StatEmitentBlnc"]);
+  EXPECT_EQ(double(services.size()), Sql("SELECT COUNT(DISTINCT t.ID_SERVICE) FROM TRN t WHERE" + period));
+  int lines = 0;
+  for (const auto& [service, n] : services) lines += n;
+  EXPECT_EQ(double(lines), Sql("SELECT COUNT(*) FROM (SELECT DISTINCT t.ID_SERVICE, t.ID_EMITENT FROM TRN t WHERE" +
+                               period + ") q"));
+  EXPECT_GT(lines, int(services.size())) << "no service has lines of both issuers";
+  // Report 11: a block per client group of each kind (and the clients of
+  // none); the totals take every servicing once.
+  const TSheetCells& groups = book["StatEmitentClntBlnc"];
+  const auto heads = blocks(groups);
+  EXPECT_EQ(double(heads.size()),
+            Sql("SELECT COUNT(*) FROM (SELECT DISTINCT COALESCE(gi.ID_GROUP, 0), c.WHO FROM TRN t JOIN CLIENT c"
+                " ON c.ID = t.ID_CLIENT LEFT JOIN CLIENT_GROUP_ITEM gi ON gi.ID_CLIENT = t.ID_CLIENT WHERE" +
+                period + ") q"));
+  int total = 0;
+  for (int row = 1; row <= groups.LastRow; ++row)
+    if (groups.At(row, 2) == "Итого по отчету") total = row;
+  ASSERT_GT(total, 0);
+  EXPECT_EQ(groups.Num(total, 6), Sql("SELECT COUNT(*) FROM TRN t WHERE" + period));
+  EXPECT_EQ(groups.Num(total, 4), Sql("SELECT COUNT(DISTINCT t.ID_CLIENT) FROM TRN t WHERE" + period));
+}
+
 using MetricsDeskRun = IssuerDeskRun;
 
 TEST_F(MetricsDeskRun, EveryBuiltStatisticalReportAgreesWithTheDemoTables) {
@@ -315,18 +375,19 @@ TEST_F(MetricsDeskRun, CardsServicedSeveralTimesADayAgreeWithTheirServicings) {
 
 // Turnover by category: one block per service; a line's total cost is the
 // sum of all its services at every price, so the report's total is the
-// servicings of the shifts opened in the period at the centre's outlets.
+// servicings less the returns of the shifts opened in the period at the
+// centre's outlets.
 TEST_F(MetricsDeskRun, TurnoverByCategoryAddsEveryPriceOfAService) {
   ASSERT_EQ(Run(Console("run MetricsDesk --report 22 " + Period + " --mode save --folder '" +
                         (Home / "issuers").string() + "'")),
             0)
       << Log();
   const double services = Sql("SELECT COUNT(DISTINCT t.ID_SERVICE) FROM TRN t JOIN WORKLINE w ON w.ID = t.ID_WORKLINE "
-                              "WHERE t.OPERATION = 1 AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E");
+                              "WHERE t.OPERATION IN (1, 4) AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E");
   Verify(Home / "issuers", 1,
          {{"Оборот_по_категориям_с_учетом_смен_на_терминале.xlsx", "Итого по отчету", 4 * int(services) + 4,
            Sql("SELECT SUM(t.AFTER_SUMPRICE) FROM TRN t JOIN WORKLINE w ON w.ID = t.ID_WORKLINE "
-               "WHERE t.OPERATION = 1 AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E")}});
+               "WHERE t.OPERATION IN (1, 4) AND t.ID_EMITENT = 1 AND w.DATE_OPEN >= :B AND w.DATE_OPEN <= :E")}});
 }
 
 // The questionnaire reports: the question comes from the question dialog

@@ -2,8 +2,9 @@
 // over a fresh demo database and are read back by openpyxl. The tariff
 // turnover reports in their eight detail orders (service 3), each with the
 // clients taken into account one way, agree with SQL over the demo tables:
-// the report's total is the servicing turnover of the tariffs' clients (or
-// of every client at the tariffs' outlets), the tariffs appear in the order
+// the report's total is the servicing turnover at the tariffs' outlets of
+// every client, of the tariffs' clients or of their active clients, each
+// choice a narrowing of the one before; the tariffs appear in the order
 // marked and the flag column is empty. The clients' postponed top-ups
 // (service 2) add up to the top-ups of the period. The compensation reports,
 // the outlets found in several tariffs and the creation of postponed top-ups
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -34,10 +36,13 @@ import sys, openpyxl
 from openpyxl.utils import get_column_letter
 ws = openpyxl.load_workbook(sys.argv[1]).active
 flag = sys.argv[2]
-total, tariffs, flags = None, [], 0
+total, tariffs, flags, clients = None, [], 0, []
 for row in ws.iter_rows():
     for c in row:
         if isinstance(c.value, str) and c.value.startswith('Тариф: '): tariffs.append(c.value)
+        if ws.title.startswith('DTarifTurnOver_CLNT') and c.column == 2 and isinstance(c.value, str) \
+                and c.value.startswith('['):
+            clients.append(str(len(tariffs)) + ' ' + c.value)
         if get_column_letter(c.column) == flag and c.row > 8 and c.value not in (None, ''): flags += 1
     if row[0].value == 'Итого по отчету':
         numbers = [c.value for c in row if isinstance(c.value, (int, float))]
@@ -45,6 +50,7 @@ for row in ws.iter_rows():
 print('total', total)
 print('flags', flags)
 for t in tariffs: print('tariff', t)
+for c in clients: print('client', c)
 )PY";
 
 class RebateDeskCatalogue : public ::testing::Test {
@@ -89,23 +95,28 @@ std::string* RebateDeskCatalogue::Database = nullptr;
 
 // The first quarter of 2024 as the demo's dates.
 const std::string Quarter = "v.DATEOF >= 45292 AND v.DATEOF < 45383";
-// The servicing turnover of the clients of tariffs 1 and 2 (the active ones only).
-std::string OfClients(bool ActiveOnly) {
-  return "SELECT ROUND(SUM(v.AFTER_SUMPRICE), 2) FROM V_SERVICING_TRN v JOIN V_REBATEDESK_TARIF_CLIENTS c"
-         " ON c.ID_CLIENT = v.ID_CLIENT WHERE c.ID_DTARIF IN (1, 2) AND " +
-         Quarter + (ActiveOnly ? " AND c.ACTIVE = 1" : "");
-}
 // The servicing turnover at the outlets of the sections of tariffs 1 and 2:
-// an outlet, the outlets of an outlet group, the outlets of an issuer.
-const std::string AtOutlets =
-    "SELECT ROUND(SUM(v.AFTER_SUMPRICE), 2) FROM V_SERVICING_TRN v JOIN DTARIF d ON d.ID_DTARIF IN (1, 2) WHERE " +
-    Quarter +
-    " AND (EXISTS (SELECT 1 FROM DTARIF_SECTION_POS s WHERE s.ID_DTARIF = d.ID_DTARIF AND s.ID_POS_EMITENT ="
-    " v.ID_EMITENT AND s.ID_POS = v.ID_POS)"
-    " OR EXISTS (SELECT 1 FROM DTARIF_SECTION_GRPOS g JOIN POS_GROUP_ITEM i ON i.ID_GROUP = g.ID_POS_GR"
-    " WHERE g.ID_DTARIF = d.ID_DTARIF AND i.ID_EMITENT = v.ID_EMITENT AND i.ID_POS = v.ID_POS)"
-    " OR EXISTS (SELECT 1 FROM DTARIF_DFLT_POS_EMITENT e WHERE e.ID_DTARIF = d.ID_DTARIF AND e.ID_POS_EMITENT ="
-    " v.ID_EMITENT))";
+// an outlet, the outlets of an outlet group, the outlets of an issuer; by
+// Clients of 0 every client, 1 the tariff's clients (by name or by a client
+// group), 2 its active clients. Each choice narrows the one before.
+std::string AtOutlets(int Clients = 0, const std::string& Tariffs = "1, 2") {
+  const std::string linked =
+      "SELECT 1 FROM DTARIF_CLIENT dc WHERE dc.ID_DTARIF = d.ID_DTARIF AND dc.ID_CLIENT = v.ID_CLIENT" +
+      std::string(Clients == 2 ? " AND dc.ACTIVE = 1" : "") +
+      " UNION ALL SELECT 1 FROM DTARIF_GROUP_CLNT dg JOIN CLIENT_GROUP_ITEM gi ON gi.ID_GROUP = dg.ID_GROUP"
+      " WHERE dg.ID_DTARIF = d.ID_DTARIF AND gi.ID_CLIENT = v.ID_CLIENT" +
+      (Clients == 2 ? " AND dg.ACTIVE = 1" : "");
+  return "SELECT ROUND(SUM(v.AFTER_SUMPRICE), 2) FROM V_SERVICING_TRN v JOIN DTARIF d ON d.ID_DTARIF IN (" + Tariffs +
+         ") WHERE " + Quarter +
+         " AND (EXISTS (SELECT 1 FROM DTARIF_SECTION_POS s WHERE s.ID_DTARIF = d.ID_DTARIF AND s.ID_POS_EMITENT ="
+         " v.ID_EMITENT AND s.ID_POS = v.ID_POS)"
+         " OR EXISTS (SELECT 1 FROM DTARIF_SECTION_GRPOS g JOIN POS_GROUP_ITEM i ON i.ID_GROUP = g.ID_POS_GR"
+         " WHERE g.ID_DTARIF = d.ID_DTARIF AND i.ID_EMITENT = v.ID_EMITENT AND i.ID_POS = v.ID_POS)"
+         " OR EXISTS (SELECT 1 FROM DTARIF_DFLT_POS_EMITENT e WHERE e.ID_DTARIF = d.ID_DTARIF AND e.ID_POS_EMITENT ="
+         " v.ID_EMITENT))" +
+         (Clients == 0 ? std::string() : " AND EXISTS (" + linked + ")");
+}
+std::string OfClients(bool ActiveOnly) { return AtOutlets(ActiveOnly ? 2 : 1); }
 
 TEST_F(RebateDeskCatalogue, EveryTariffReportAgreesWithTheDatabase) {
   const struct {
@@ -120,17 +131,17 @@ TEST_F(RebateDeskCatalogue, EveryTariffReportAgreesWithTheDatabase) {
       {"clients, service - outlet, every client of the tariff, fixed prices apart", 0,
        "--set rdgrpTypeDetailForClient=1 --set rdgrpAllowClientOfDTarif0=1 --set chSeparateFixPrice=1", "O",
        OfClients(false)},
-      {"outlets, service, every client at the outlets", 1, "--set rdgrpTypeDetailForPOS=0", "N", AtOutlets},
+      {"outlets, service, every client at the outlets", 1, "--set rdgrpTypeDetailForPOS=0", "N", AtOutlets()},
       {"outlets, service - client, active clients chosen on another page", 1,
        "--set rdgrpTypeDetailForPOS=1 --set rdgrpAllowClientOfDTarif2=2", "O", OfClients(true)},
       {"outlets, client - service, every client of the tariff", 1,
        "--set rdgrpTypeDetailForPOS=2 --set rdgrpAllowClientOfDTarif1=1", "O", OfClients(false)},
       {"services, outlet, fixed prices apart", 2, "--set rdgrpTypeDetailForService=0 --set chSeparateFixPrice=1", "N",
-       AtOutlets},
+       AtOutlets()},
       {"services, outlet - client, active clients", 2,
        "--set rdgrpTypeDetailForService=1 --set rdgrpAllowClientOfDTarif2=2", "O", OfClients(true)},
       {"services, client - outlet, every client at the outlets", 2, "--set rdgrpTypeDetailForService=2", "O",
-       AtOutlets},
+       AtOutlets()},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -155,8 +166,9 @@ TEST_F(RebateDeskCatalogue, EveryTariffReportAgreesWithTheDatabase) {
     std::istringstream lines(Read(out));
     double total = NAN;
     int flags = -1;
-    std::vector<std::string> tariffs;
+    std::vector<std::string> tariffs, clients;
     for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("client ", 0) == 0) clients.push_back(line.substr(7));
       if (line.rfind("total ", 0) == 0 && line != "total None") total = std::stod(line.substr(6));
       if (line.rfind("flags ", 0) == 0) flags = std::stoi(line.substr(6));
       if (line.rfind("tariff ", 0) == 0) tariffs.push_back(line.substr(7));
@@ -168,6 +180,14 @@ TEST_F(RebateDeskCatalogue, EveryTariffReportAgreesWithTheDatabase) {
     ASSERT_EQ(tariffs.size(), 2u) << Read(out);
     EXPECT_EQ(tariffs[0].rfind("Тариф: [1] ", 0), 0u) << tariffs[0];
     EXPECT_EQ(tariffs[1].rfind("Тариф: [2] ", 0), 0u) << tariffs[1];
+    // By client: one block per client of each tariff, never two clients in one.
+    if (c.Report == 0) {
+      std::string blocks = c.Expected;
+      blocks.replace(0, blocks.find(" FROM "), "SELECT COUNT(DISTINCT d.ID_DTARIF * 1000000 + v.ID_CLIENT)");
+      EXPECT_EQ(double(clients.size()), Sql(blocks));
+      std::sort(clients.begin(), clients.end());
+      EXPECT_EQ(std::adjacent_find(clients.begin(), clients.end()), clients.end()) << "a client in two blocks";
+    }
   }
 }
 
