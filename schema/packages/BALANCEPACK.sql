@@ -658,8 +658,8 @@ END;
 -- currency) over the period: balance at the start and the end, now, paid in
 -- (written on), moved onto cards (written off), served on the cards (as the
 -- decrease it is, which the reports turn into the issuer's sign), served on
--- terminal credit, postponed and realized through other systems (the centre
--- has neither). The end balance is the start one plus what was written on
+-- terminal credit, and the postponed top-ups and write-offs of the money
+-- account dated within the period. The end balance is the start one plus what was written on
 -- less what was written off.
 FUNCTION CLIENT_SELLING(P_CLIENT_ID IN FLOAT, P_WHO IN INTEGER, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
   RETURN CURSOR
@@ -672,7 +672,12 @@ BEGIN
                 ROUND(b.MOVED, 2) AS AMOUNT_WRITTEN_OFF,
                 ROUND(-b.SERVED, 2) AS AMOUNT_SELLING,
                 ROUND(b.ON_CREDIT, 2) AS AMOUNT_TERMINAL_CREDIT,
-                CAST(0 AS FLOAT) AS AMOUNT_POSPONED, CAST(0 AS FLOAT) AS AMOUNT_OS
+                (SELECT ROUND(COALESCE(SUM(o.AMOUNT), 0), 2) FROM POSTPONED_OPERATION o
+                 WHERE o.ID_CLIENT = a.ID_CLIENT AND a.ID_SERVICE = 1 AND o.KIND = 0
+                   AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE) AS AMOUNT_POSPONED,
+                (SELECT ROUND(COALESCE(SUM(o.AMOUNT), 0), 2) FROM POSTPONED_OPERATION o
+                 WHERE o.ID_CLIENT = a.ID_CLIENT AND a.ID_SERVICE = 1 AND o.KIND = 1
+                   AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE) AS AMOUNT_OS
          FROM ACCOUNT a
          JOIN CLIENT c ON c.ID = a.ID_CLIENT
          JOIN SERVICE s ON s.ID = a.ID_SERVICE
@@ -1181,15 +1186,19 @@ BEGIN
   FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
   WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
     AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
-  P7 := 0;
+  P7 := (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1
+           AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND);
 END;
 
 -- The same with the account and the cards apart: P11/P61 the account's
 -- opening and closing, P12/P62 the cards', P2 payments onto the account,
 -- P4 what went from the account onto the cards (P22 the same seen from the
 -- cards), P3 sales and P42 write-offs from the cards, P5 postponed top-ups,
--- P_ACC_AMOUNT_OS postponed write-offs; corrections, postponed top-ups of
--- cards and sales from the account the centre does not have (0). A goods
+-- P_ACC_AMOUNT_OS postponed write-offs of the account, P_CRD_AMOUNT_POSPONED
+-- and P_CRD_AMOUNT_OS those of the cards formed within the period (CARD_OP),
+-- P7 the corrections of a goods account; sales from the account the centre
+-- does not have (0). A goods
 -- service: P11/P61 its goods account, P12/P62 the goods purses of the
 -- cards, P2 the account's top-ups, P4 its write-offs, P22 the purses'
 -- top-ups (goods bought onto the cards), P3 their servicings, P42 their
@@ -1225,10 +1234,16 @@ BEGIN
   FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
   WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
     AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
-  P7 := 0;
-  P_CRD_AMOUNT_POSPONED := 0;
+  P7 := (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1
+           AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND);
+  P_CRD_AMOUNT_POSPONED := (SELECT ROUND(COALESCE(SUM(o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 0
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
   P_ACC_AMOUNT_SELLING := 0;
-  P_CRD_AMOUNT_OS := 0;
+  P_CRD_AMOUNT_OS := (SELECT ROUND(COALESCE(SUM(-o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 1
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
 END;
 
 -- The reconciliation act: IN_SALDO the client's money just before the
@@ -1806,7 +1821,8 @@ END;
 -- its accounts and its cards' purses (in use, or every one with
 -- P_SHOW_INACTIVE_SRV 1) the account balance, overdraft, temporary credit
 -- and the limits: the account's alarm thresholds, else the sums of its
--- cards' purse limits (a week is seven days' limit). The centre keeps no
+-- cards' purse limits (a week is seven days' limit), and BALANCE_FP what
+-- its fixed-price balances of the service hold now. The centre keeps no
 -- running online counters: the current use is 0.
 PROCEDURE GET_ONLINE_CLN_PARAM(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_SHOW_INACTIVE_SRV IN FLOAT,
                                P_BALANCE OUT FLOAT, P_LAST_TRN OUT DATE, P_OVERDRAFT OUT FLOAT,
@@ -1827,7 +1843,12 @@ BEGIN
                                        AND b.ID_SERVICE = 1) THEN '+' ELSE '-' END;
   OPEN P_DATASET FOR
     SELECT CASE WHEN s.RACTIVE = 1 THEN 'Активна' ELSE 'Не активна' END AS ACTIVE, s.NAME AS LIMIT_NAME,
-           COALESCE(a.BALANCE, 0) AS BALANCE, 0 AS BALANCE_FP, COALESCE(b.OVERDRAFT, 0) AS OVERDRAFT,
+           COALESCE(a.BALANCE, 0) AS BALANCE,
+           ROUND(COALESCE((SELECT SUM(r.AMOUNT) FROM FP_BALANCE_RECORD r
+                           WHERE r.ID_CLIENT = a.ID_CLIENT AND r.ID_SERVICE = a.ID_SERVICE), 0)
+                 - COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x JOIN FP_BALANCE_RECORD r ON r.LINK_GUID = x.LINK_GUID
+                             WHERE r.ID_CLIENT = a.ID_CLIENT AND r.ID_SERVICE = a.ID_SERVICE AND r.TYPE_RECORD = 1), 0), 3)
+             AS BALANCE_FP, COALESCE(b.OVERDRAFT, 0) AS OVERDRAFT,
            COALESCE((SELECT SUM(t.AMOUNT) FROM TEMP_CREDIT t
                      WHERE t.ID_CLIENT = x.ID_CLIENT AND t.ID_SERVICE = x.ID_SERVICE), 0) AS TIME_CREDIT_BALANCE,
            0 AS DAILY_CURRENT, 0 AS WEEKLY_CURRENT, 0 AS MONTHLY_CURRENT,
@@ -2418,7 +2439,8 @@ END;
 -- kind of service (SERVICE_ACCOUNTING; oil products at the basic VAT rate
 -- for a service without a record), service and price. Prices contain VAT:
 -- price and after_sumprice are without it, vat_sumprice is what the client
--- pays, discount what it saved against the outlet's price; quantities and
+-- pays, discount the discount it was given (a fixed price is the client's
+-- price, not a discount against the outlet's); quantities and
 -- costs as released (a sale positive, a return negative), whatever sign the
 -- centre shows its turnovers with. Rounding to whole numbers (IS_ROUND) is
 -- left to the form.
@@ -2437,7 +2459,7 @@ BEGIN
                       v.SERVICE_NAME AS service_name, s.MEASUREMENT AS service_unit,
                       COALESCE(a.VAT, 20) AS service_vat, COALESCE(a.IS_PHYSIC, 1) AS is_physic,
                       v.AFTER_PRICE, g.SGN * v.AMOUNT AS AMOUNT, g.SGN * v.AFTER_SUMPRICE AS AFTER_SUMPRICE,
-                      g.SGN * v.POS_DISCOUNT AS POS_DISCOUNT
+                      g.SGN * v.AFTER_DISCOUNT AS POS_DISCOUNT
                FROM V_SERVICING_TRN v
                JOIN SERVICE s ON s.ID = v.ID_SERVICE
                LEFT JOIN SERVICE_ACCOUNTING a ON a.ID_SERVICE = v.ID_SERVICE

@@ -212,9 +212,10 @@ BEGIN
   ORDER BY p.ID_SERVICE;
 END;
 
--- The same with the overdue and not overdue amounts formed and sent (ОП)
--- and their own-service counterparts (ОС): the centre keeps no such
--- amounts, they are 0.
+-- The same with the card's postponed top-ups (ОП) and write-offs (ОС) of
+-- the purse's service created by the period's end and still formed or sent
+-- (CARD_OP), apart by whether their validity ended before the period's end
+-- (overdue) or not.
 PROCEDURE GET_CARD_IN_OUT_BALANCE2(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
@@ -232,8 +233,30 @@ BEGIN
          ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                        AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE,
-         0 AS FORMED_OVERDUE, 0 AS FORMED_NOT_OVERDUE, 0 AS SENT_OVERDUE, 0 AS SENT_NOT_OVERDUE,
-         0 AS FORMED_OVERDUE_OS, 0 AS FORMED_NOT_OVERDUE_OS, 0 AS SENT_OVERDUE_OS, 0 AS SENT_NOT_OVERDUE_OS
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (0) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD < :PDATEOFEND), 0), 2) AS FORMED_OVERDUE,
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (0) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD >= :PDATEOFEND), 0), 2) AS FORMED_NOT_OVERDUE,
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (1) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD < :PDATEOFEND), 0), 2) AS SENT_OVERDUE,
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (1) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD >= :PDATEOFEND), 0), 2) AS SENT_NOT_OVERDUE,
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 1
+                                  AND o.STATE IN (0) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD < :PDATEOFEND), 0), 2) AS FORMED_OVERDUE_OS,
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 1
+                                  AND o.STATE IN (0) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD >= :PDATEOFEND), 0), 2) AS FORMED_NOT_OVERDUE_OS,
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 1
+                                  AND o.STATE IN (1) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD < :PDATEOFEND), 0), 2) AS SENT_OVERDUE_OS,
+         ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 1
+                                  AND o.STATE IN (1) AND o.CREATE_TIME <= :PDATEOFEND AND o.END_PERIOD >= :PDATEOFEND), 0), 2) AS SENT_NOT_OVERDUE_OS
   FROM CARD k
   JOIN PURSE p ON p.ID_CARD = k.ID
   JOIN SERVICE s ON s.ID = p.ID_SERVICE

@@ -196,8 +196,10 @@ END;
 -- the balance now (AMOUNT_IN_PURSE), before the period and at its end (the
 -- money purse from its movements, a goods purse keeps its balance),
 -- top-ups and write-offs, what the servicings cost (as V_SERVICING_TRN adds
--- them up). The centre keeps no compensations and no postponed changes:
--- those amounts are 0. With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+-- them up), and the postponed top-ups (NOT_REALIZED_POSPONED) and write-offs
+-- (NOT_REALIZED_OS) of the purse formed by the period's end and not yet
+-- carried out (CARD_OP formed or sent). The centre keeps no compensations of
+-- purses: 0. With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
 FUNCTION PURSE_TURNOVER_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
                                   P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
 BEGIN
@@ -224,7 +226,13 @@ BEGIN
                                 + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
                                   WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
                                   AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
-                0 AS AMOUNT_COMPENSATION, 0 AS NOT_REALIZED_POSPONED, 0 AS NOT_REALIZED_OS,
+                0 AS AMOUNT_COMPENSATION,
+                ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (0, 1) AND o.CREATE_TIME <= :P_END_DATE), 0), 2) AS NOT_REALIZED_POSPONED,
+                ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 1
+                                  AND o.STATE IN (0, 1) AND o.CREATE_TIME <= :P_END_DATE), 0), 2) AS NOT_REALIZED_OS,
                 COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
                 CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
          FROM CARD k
@@ -289,7 +297,10 @@ BEGIN
                                 + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
                                   WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
                                   AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
-                0 AS AMOUNT_COMPENSATION, 0 AS NOT_REALIZED_POSPONED,
+                0 AS AMOUNT_COMPENSATION,
+                ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (0, 1) AND o.CREATE_TIME <= :P_END_DATE), 0), 2) AS NOT_REALIZED_POSPONED,
                 COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
                 CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
          FROM CARD k
@@ -902,7 +913,14 @@ END;
 -- onto the client's own cards stays the client's and is not listed, so
 -- the lines of a period add up to what BALANCEPACK.GET_CLIENTBALANCE_FULL
 -- (PONLYACCOUNT 0) has the money move by (P2 - P3 - P4). The servicings
--- are paid in money: every line is of the money account (ID_CURRENCY 1).
+-- of the money purses are paid in money: those lines are of the money
+-- account (ID_CURRENCY 1). The client's goods of a service (ID_CURRENCY the
+-- service) come after: the top-ups and write-offs of its goods account
+-- (where_from 0, named by their reason and document) and the moves of its
+-- cards' fixed-price purses (where_from 1: top-ups onto the purse,
+-- servicings and write-offs off it); AMOUNT and SUMPRICE in the service's
+-- units, PRICE the fixed price, so that those lines add up to what
+-- GET_CLIENTBALANCE_FULL has the goods move by.
 -- P_SORT 'SERVICE' orders by service, then date; otherwise by date.
 -- P_ONLINE_TRN_TYPE 2 asks for the unconfirmed online transactions only:
 -- the centre confirms every transaction, so it lists no servicing then.
@@ -939,7 +957,31 @@ BEGIN
                JOIN SERVICE s ON s.ID = CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END
                WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 3, 4)
                  AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
-                 AND (t.OPERATION = 3 OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)) x
+                 AND (t.OPERATION = 3 OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)
+               UNION ALL
+               SELECT m.ID_SERVICE, TO_CHAR(m.DATEOF, 'YYYYMMDD'), m.DATEOF, m.AMOUNT, m.ID_SERVICE, s.NAME, m.PRICE,
+                      0, 0, m.AMOUNT, m.OPERATION,
+                      COALESCE(r.DISCRIPTION_REASON, CASE WHEN m.MARK = 1 THEN 'Пополнение счета' ELSE 'Списание со счета' END)
+                        || CASE WHEN m.KOMMENT IS NULL THEN '' ELSE ', ' || m.KOMMENT END,
+                      '', '', m.MARK, TO_CHAR(c.ID), 0, 0, m.ID_SERVICE, m.ID
+               FROM ACCOUNT_MOVE m
+               JOIN CLIENT c ON c.ID = m.ID_CLIENT
+               JOIN SERVICE s ON s.ID = m.ID_SERVICE
+               LEFT JOIN ACCOUNT_CHANGE_REASON r ON r.OPERATION = m.OPERATION
+               WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE <> 1
+                 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND
+               UNION ALL
+               SELECT f.ID_CURRENCY, TO_CHAR(f.DATEOF, 'YYYYMMDD'), f.DATEOF, f.AMOUNT, f.ID_SERVICE, s.NAME, f.PRICE,
+                      0, f.DISCONT, f.AMOUNT, f.OPERATION, COALESCE(tt.NAME, ''), k.GRAFNUM, 'ФЦ',
+                      CASE WHEN f.OPERATION IN (2, 24) THEN 1 ELSE -1 END, TO_CHAR(c.ID), 0, 1, f.ID_SERVICE, f.ID
+               FROM CARD_FP_MOVE f
+               JOIN CLIENT c ON c.ID = f.ID_CLIENT
+               JOIN CARD k ON k.ID = f.ID_CARD
+               JOIN SERVICE s ON s.ID = f.ID_SERVICE
+               LEFT JOIN TRN_TYPE tt ON tt.ID = f.OPERATION
+               WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                 AND f.DATEOF >= :PDATEOFSTART AND f.DATEOF <= :PDATEOFEND
+                 AND (f.OPERATION NOT IN (1, 11) OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)) x
          ORDER BY x.ID_CURRENCY, CASE WHEN :P_SORT = 'SERVICE' THEN x.SERVICE_KEY ELSE 0 END, x.DATEOF, x.LINE_ID;
 END;
 
