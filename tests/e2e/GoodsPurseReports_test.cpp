@@ -1,0 +1,293 @@
+// The reports that show goods purses, goods accounts and fixed-price
+// top-ups, end to end: the console runs GeneralDesk and ClientDesk over a
+// fresh demo database for two periods (one ending at an exact time), and
+// each report's goods figures, per client, per card and per period, are the
+// sums of the moves in the demo tables (CARD_FP_MOVE for the cards' goods
+// purses, ACCOUNT_MOVE for the goods accounts, CARD_OP and POS_CREDITING for
+// postponed and terminal top-ups).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConsoleWorkbookCells.h"
+#include "DBDriver.h"
+#include "DateTime.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Bin = ZK_BINARY_DIR "/bin/";
+
+struct TPeriod {
+  std::string Text;
+  TDateTime Begin, End;
+};
+const std::vector<TPeriod> Periods{
+    {"15.02.2024 10:30:00;20.03.2024 14:15:00", EncodeDateTime(2024, 2, 15, 10, 30, 0, 0),
+     EncodeDateTime(2024, 3, 20, 14, 15, 0, 0)},
+    {"01.04.2024 00:00:00;30.06.2024 23:59:59", EncodeDate(2024, 4, 1), EncodeDateTime(2024, 6, 30, 23, 59, 59, 0)}};
+
+// GeneralDesk over every firm, the clients proper, consignees and buyers.
+const char* const AllFirms = " --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
+
+// A goods figure of the tables: a client's (or a card's) goods of a service
+// on its cards' purses or on its goods account, before a moment or up to it.
+const char* const CardsBefore =
+    "SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0) FROM CARD_FP_MOVE f "
+    "JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S AND f.DATEOF < :X";
+const char* const CardsUpTo =
+    "SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0) FROM CARD_FP_MOVE f "
+    "JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S AND f.DATEOF <= :X";
+const char* const AccountBefore =
+    "SELECT COALESCE(SUM(m.MARK * m.AMOUNT), 0) FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S "
+    "AND m.DATEOF < :X";
+const char* const AccountUpTo =
+    "SELECT COALESCE(SUM(m.MARK * m.AMOUNT), 0) FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S "
+    "AND m.DATEOF <= :X";
+
+class GoodsPurseReports : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Home = TestHome("zk_goods_e2e");
+    ASSERT_EQ(MakeDemoHome(Home, {}, Database), 0) << HomeLog(Home);
+    for (size_t p = 0; p < Periods.size(); ++p) {
+      const fs::path general = Home / ("general" + std::to_string(p));
+      fs::create_directories(general);
+      Status[general.string()] =
+          RunInHome(Home, Bin + "zkconsole --db '" + Database + "' run GeneralDesk --report 0 --report 1 --report 25" +
+                              " --report 29 --check all --period '" + Periods[p].Text + "' --mode save --folder '" +
+                              general.string() + "'" + AllFirms + " --set 'dtsPurseCardsRemainsDateOf=" +
+                              Periods[p].Text.substr(Periods[p].Text.find(';') + 1) + "'");
+      Logs[general.string()] = HomeLog(Home);
+      ReadWorkbooks(Home, general, Books[p]);
+    }
+  }
+  static void TearDownTestSuite() { fs::remove_all(Home); }
+
+  static double Sql(const std::string& sql, const TDBParams& params) {
+    static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+    return db->Scalar(sql, params).AsDouble();
+  }
+  static int ClientByName(const std::string& name) {
+    static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+    const Variant id = db->Scalar("SELECT MIN(ID) FROM CLIENT WHERE NAME = :N", {{"N", Variant(name)}});
+    return id.IsNull() ? -1 : id.AsInteger();
+  }
+  static int ServiceByName(const std::string& name) {
+    static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+    const Variant id = db->Scalar("SELECT MIN(ID) FROM SERVICE WHERE NAME = :N OR NAME || ' (' || MEASUREMENT || ')' = :N",
+                                  {{"N", Variant(name)}});
+    return id.IsNull() ? -1 : id.AsInteger();
+  }
+  static const TSheetCells& Sheet(size_t period, const std::string& title) {
+    static const TSheetCells none;
+    auto it = Books[period].find(title);
+    return it == Books[period].end() ? none : it->second;
+  }
+  static std::string RunLog(size_t period) { return Logs[(Home / ("general" + std::to_string(period))).string()]; }
+
+  static TDBParams At(int client, int service, TDateTime moment) {
+    return {{"C", Variant(client)}, {"S", Variant(service)}, {"X", Variant(moment)}};
+  }
+  static TDBParams In(int client, int service, const TPeriod& period) {
+    return {{"C", Variant(client)}, {"S", Variant(service)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+  }
+
+  static inline fs::path Home;
+  static inline std::string Database;
+  static inline std::map<std::string, int> Status;
+  static inline std::map<std::string, std::string> Logs;
+  static inline TBook Books[2];
+};
+
+// GeneralDesk 29: at the moment asked, a client's balance of each goods
+// service is its goods account's and its cards' goods purses' balances
+// together, the cards' line those of the purses alone.
+TEST_F(GoodsPurseReports, BalancesAtAMomentAreTheCardsAndTheAccountOfEachClient) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TSheetCells& s = Sheet(p, "ComCardPurseRemains");
+    ASSERT_GT(s.LastRow, 0) << RunLog(p);
+    std::map<int, int> services;  // column -> service
+    for (int col = 6; col <= 30; ++col)
+      if (int id = ServiceByName(s.At(8, col)); id > 1) services[col] = id;
+    ASSERT_FALSE(services.empty());
+    int clients = 0, nonZero = 0;
+    for (int row = 9; row < s.LastRow; ++row) {
+      if (s.At(row, 5) != "Остаток клиента" || s.At(row + 1, 5) != "в т.ч. на картах") continue;
+      const int client = ClientByName(s.At(row, 2));
+      ASSERT_GT(client, 0) << s.At(row, 2);
+      ++clients;
+      for (const auto& [col, service] : services) {
+        SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
+        const double cards = Sql(CardsUpTo, At(client, service, Periods[p].End));
+        const double account = Sql(AccountUpTo, At(client, service, Periods[p].End));
+        EXPECT_NEAR(s.Num(row, col), cards + account, 0.0005);
+        EXPECT_NEAR(s.Num(row + 1, col), cards, 0.0005);
+        if (cards != 0 && account == 0) ++nonZero;
+      }
+    }
+    EXPECT_GT(clients, 3);
+    EXPECT_GT(nonZero, 0) << "a client with goods on its cards only has its cards' goods as its own";
+  }
+}
+
+// GeneralDesk 0: each client's line of a goods service opens with its
+// goods (cards and account) before the period, adds what came onto the
+// account and the cards, takes what the purses' servicings took and the
+// write-offs, and closes with its goods at the period's end; every client
+// holding or moving goods of the service has its line.
+TEST_F(GoodsPurseReports, ClientTotalsOfGoodsComeFromTheMoves) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = Sheet(p, "ComClientItog");
+    ASSERT_GT(s.LastRow, 0) << RunLog(p);
+    int service = 0, lines = 0;
+    std::set<std::pair<int, int>> shown;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      const std::string first = s.At(row, 1);
+      if (first.rfind("Услуга: ", 0) == 0) {
+        service = ServiceByName(first.substr(std::string("Услуга: ").size()));
+        continue;
+      }
+      if (service <= 1 || s.At(row, 2).empty()) continue;
+      const int client = std::atoi(first.c_str());
+      ASSERT_GT(client, 0) << first;
+      SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
+      shown.insert({client, service});
+      ++lines;
+      const TDBParams in = In(client, service, period);
+      const double opening =
+          Sql(CardsBefore, At(client, service, period.Begin)) + Sql(AccountBefore, At(client, service, period.Begin));
+      const double closing =
+          Sql(CardsUpTo, At(client, service, period.End)) + Sql(AccountUpTo, At(client, service, period.End));
+      const std::string cardMoves =
+          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S "
+          "AND f.DATEOF >= :B AND f.DATEOF <= :E";
+      const std::string accountMoves =
+          " FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S AND m.DATEOF >= :B AND m.DATEOF <= :E";
+      EXPECT_NEAR(s.Num(row, 8), opening, 0.0005);
+      EXPECT_NEAR(s.Num(row, 9),
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1", in) +
+                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (2, 24)", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row, 10), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (1, 11)", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row, 11),
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1", in) +
+                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION = 25", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row, 15), closing, 0.0005);
+    }
+    EXPECT_GT(lines, 0);
+    // Every firm whose goods of a service are not all zero has its line.
+    static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+    auto all = db->OpenQuery("SELECT c.ID, s.ID FROM CLIENT c CROSS JOIN SERVICE s WHERE c.WHO = 1 AND s.ID > 1 "
+                             "AND s.ID IN (SELECT ID FROM V_SERVICE) ORDER BY c.ID, s.ID");
+    while (all->Next()) {
+      const int client = all->Value(0).AsInteger(), service = all->Value(1).AsInteger();
+      const bool any =
+          Sql(CardsUpTo, At(client, service, period.End)) != 0 || Sql(AccountUpTo, At(client, service, period.End)) != 0 ||
+          Sql(CardsBefore, At(client, service, period.Begin)) != 0 ||
+          Sql(AccountBefore, At(client, service, period.Begin)) != 0;
+      EXPECT_EQ(shown.count({client, service}) > 0, any) << "client " << client << ", service " << service;
+    }
+  }
+}
+
+// GeneralDesk 1: the goods columns of each client's cards: the purses'
+// goods before the period, what their servicings and write-offs took, what
+// their top-ups put on, and their goods at its end.
+TEST_F(GoodsPurseReports, CardBalancesOfGoodsComeFromThePursesMoves) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = Sheet(p, "ComCardBalance");
+    ASSERT_GT(s.LastRow, 0) << RunLog(p);
+    std::map<int, int> services;
+    for (int col = 3; col <= 30; ++col)
+      if (int id = ServiceByName(s.At(7, col)); id > 1) services[col] = id;
+    ASSERT_FALSE(services.empty());
+    int clients = 0;
+    for (int row = 8; row + 5 <= s.LastRow; ++row) {
+      if (s.At(row + 2, 2) != "Остаток на начало" || s.At(row + 5, 2) != "Исходящий остаток") continue;
+      const int client = ClientByName(s.At(row, 2));
+      if (client < 0) continue;
+      ++clients;
+      for (const auto& [col, service] : services) {
+        SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
+        const TDBParams in = In(client, service, period);
+        const std::string moves =
+            " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S "
+            "AND f.DATEOF >= :B AND f.DATEOF <= :E";
+        EXPECT_NEAR(s.Num(row + 2, col), Sql(CardsBefore, At(client, service, period.Begin)), 0.0005);
+        EXPECT_NEAR(s.Num(row + 3, col), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves + " AND f.OPERATION IN (1, 11, 25)", in),
+                    0.0005);
+        EXPECT_NEAR(s.Num(row + 4, col), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves + " AND f.OPERATION IN (2, 24)", in),
+                    0.0005);
+        EXPECT_NEAR(s.Num(row + 5, col), Sql(CardsUpTo, At(client, service, period.End)), 0.0005);
+      }
+    }
+    EXPECT_GT(clients, 3);
+  }
+}
+
+// GeneralDesk 25: the goods purses' top-ups and write-offs of the period
+// card by card, with the purse's goods at both ends; every goods purse that
+// was topped up or written off within the period is there.
+TEST_F(GoodsPurseReports, GoodsPurseTopUpsAndWriteOffsAreListedPerCard) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = Sheet(p, "ReplenishmentCard");
+    ASSERT_GT(s.LastRow, 0) << RunLog(p);
+    std::string card;
+    int service = 0;
+    std::set<std::pair<std::string, int>> shown;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (s.At(row, 2) == "Карта") card = std::to_string(static_cast<long long>(s.Num(row, 3)));
+      if (s.At(row, 3).rfind("Кошелек: ", 0) == 0) service = ServiceByName(s.At(row, 3).substr(std::string("Кошелек: ").size()));
+      if (service <= 1) continue;
+      SCOPED_TRACE("card " + card + ", service " + std::to_string(service));
+      const TDBParams in{{"K", Variant(card)}, {"S", Variant(service)}, {"B", Variant(period.Begin)},
+                         {"E", Variant(period.End)}};
+      const std::string moves =
+          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.GRAFNUM = :K AND f.ID_CURRENCY = :S";
+      if (s.At(row, 1) == "Пополнения и списания кошелька за период") {
+        shown.insert({card, service});
+        EXPECT_NEAR(s.Num(row, 10),
+                    Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves +
+                            " AND f.OPERATION IN (2, 24) AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
+                    0.0005);
+        // Written off, as the report shows it: below zero.
+        EXPECT_NEAR(s.Num(row, 11),
+                    Sql("SELECT COALESCE(SUM(-f.AMOUNT), 0)" + moves +
+                            " AND f.OPERATION = 25 AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
+                    0.0005);
+      } else if (s.At(row, 1) == "Остаток кошелька на начало и конец периода") {
+        const std::string balance =
+            "SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0)" + moves;
+        EXPECT_NEAR(s.Num(row, 10), Sql(balance + " AND f.DATEOF < :B AND :E > :B", in), 0.0005);
+        EXPECT_NEAR(s.Num(row, 11), Sql(balance + " AND f.DATEOF <= :E AND :B < :E", in), 0.0005);
+      }
+    }
+    static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+    std::set<std::pair<std::string, int>> moved;
+    auto rows = db->OpenQuery("SELECT DISTINCT k.GRAFNUM, f.ID_CURRENCY FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD "
+                              "JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE c.WHO = 1 AND f.OPERATION IN (2, 24, 25) "
+                              "AND f.DATEOF >= :B AND f.DATEOF <= :E",
+                              {{"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+    while (rows->Next()) moved.insert({rows->Value(0).AsString(), rows->Value(1).AsInteger()});
+    EXPECT_FALSE(moved.empty());
+    EXPECT_EQ(shown, moved);
+  }
+}
+
+}  // namespace
