@@ -48,3 +48,16 @@ SELECT g.ID_CLIENT, g.ID_SERVICE, g.DATEOF, 1, 0, g.DELTA, 0, 0,
        CASE WHEN g.OPERATION = 3 THEN -g.DELTA ELSE 0 END,
        CASE WHEN g.OPERATION = 1 THEN -g.DELTA ELSE 0 END
 FROM V_GOODS_PURSE_MOVE g;
+
+-- The servicings paid from the cards' goods purses as V_SERVICING_TRN gives
+-- those paid in money: the quantity with the sign of the centre's issuer
+-- (its MARK not 0: a servicing is a write-off, "-").
+CREATE VIEW V_GOODS_SERVICING AS
+SELECT f.ID, f.DATEOF, f.ID_CLIENT, f.ID_CARD, f.ID_CURRENCY AS ID_SERVICE, f.OPERATION, f.POS_RID,
+       m.SGN * f.AMOUNT AS AMOUNT, f.PRICE, m.SGN * f.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+       m.SGN * f.DISCONT AS DISCONT, m.SGN * f.AFTER_SUMPRICE AS AFTER_SUMPRICE
+FROM CARD_FP_MOVE f
+CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN
+            FROM EMITENT o
+            WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+WHERE f.OPERATION IN (1, 11);

@@ -711,11 +711,11 @@ BEGIN
   RETURN COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER'), 0);
 END;
 
--- The purses of the client's cards at the period's ends: the money purse's
+-- The purses of the client's cards at the period's ends: each purse's
 -- balance before the period begins (IN_BALANCE) and at its end
--- (OUT_BALANCE) from its movements, and what the card's servicings cost
--- within the period (SERVED_C, as V_SERVICING_TRN adds it up); a goods
--- purse keeps its balance.
+-- (OUT_BALANCE) from its moves (V_CARD_PURSE_MOVE), and what the card's
+-- servicings took from it within the period (SERVED_C: the money purse's as
+-- V_SERVICING_TRN adds them up, a goods purse's as V_GOODS_SERVICING does).
 PROCEDURE GET_CARD_IN_OUT_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                   DATASET OUT CURSOR)
 BEGIN
@@ -732,8 +732,8 @@ BEGIN
                            FROM V_SERVICING_TRN v
                            WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
                              AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
-                           + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
-                             WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
+                           + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                             WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                              AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C
     FROM CARD k
     JOIN CLIENT c ON c.ID = k.ID_CLIENT

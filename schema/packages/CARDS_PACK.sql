@@ -185,9 +185,9 @@ BEGIN
 END;
 
 -- The card's purses with their balances at the start and the end of the
--- period and what was served from them (the money purse from its
--- movements, a goods purse keeps its balance), as the client reports count
--- them.
+-- period and what was served from them, from every purse's moves (a goods
+-- purse's servicings as V_GOODS_SERVICING gives them), as the client reports
+-- count them.
 PROCEDURE GET_CARD_IN_OUT_BALANCE(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
@@ -199,8 +199,8 @@ BEGIN
                          FROM V_SERVICING_TRN v
                          WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
                            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
-                         + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
-                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
+                         + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                            AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
          ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
@@ -227,8 +227,8 @@ BEGIN
                          FROM V_SERVICING_TRN v
                          WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
                            AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
-                         + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
-                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
+                         + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                            AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
          ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE

@@ -73,9 +73,9 @@ BEGIN
 END;
 
 -- The purses of the client's cards with what they spent within the period:
--- the money purse what the client paid for every servicing of the card,
--- a goods purse the quantity of its service (as V_SERVICING_TRN adds them
--- up). With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+-- the money purse what the client paid for every servicing of the card (as
+-- V_SERVICING_TRN adds them up), a goods purse the quantity its servicings
+-- took from it (V_GOODS_SERVICING). With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
 FUNCTION GET_CARD_INFO_4(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                          P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
 BEGIN
@@ -89,8 +89,8 @@ BEGIN
                                 WHERE v.ID_CARD = k.ID
                                   AND p.ID_SERVICE = 1
                                   AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
-                                + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
-                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
+                                + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                                   AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED
          FROM CARD k
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
@@ -193,10 +193,9 @@ BEGIN
 END;
 
 -- The purses of the client's cards with their turnover within the period:
--- the balance now (AMOUNT_IN_PURSE), before the period and at its end (the
--- money purse from its movements, a goods purse keeps its balance),
--- top-ups and write-offs, what the servicings cost (as V_SERVICING_TRN adds
--- them up), and the postponed top-ups (NOT_REALIZED_POSPONED) and write-offs
+-- the balance now (AMOUNT_IN_PURSE), before the period and at its end (from
+-- the purse's moves, V_CARD_PURSE_MOVE), top-ups and write-offs, what the
+-- servicings took (as V_SERVICING_TRN and V_GOODS_SERVICING add them up), and the postponed top-ups (NOT_REALIZED_POSPONED) and write-offs
 -- (NOT_REALIZED_OS) of the purse formed by the period's end and not yet
 -- carried out (CARD_OP formed or sent). The centre keeps no compensations of
 -- purses: 0. With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
@@ -223,8 +222,8 @@ BEGIN
                                 FROM V_SERVICING_TRN v
                                 WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
                                   AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0)
-                                + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
-                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
+                                + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                                   AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
                 0 AS AMOUNT_COMPENSATION,
                 ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
@@ -294,8 +293,8 @@ BEGIN
                                 FROM V_SERVICING_TRN v
                                 WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
                                   AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0)
-                                + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
-                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
+                                + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                                   AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
                 0 AS AMOUNT_COMPENSATION,
                 ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
@@ -327,8 +326,8 @@ BEGIN
                          FROM V_SERVICING_TRN v
                          WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
                            AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0)
-                         + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g
-                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE AND g.OPERATION = 1
+                         + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                            AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
          c.NAME AS CLIENT_NAME
   FROM CARD k
@@ -464,7 +463,8 @@ END;
 -- The act of transfer of oil products. A card's money purse (service 1, the
 -- scheme "Денежная", ID_SCHEME 1) moves with the card's transactions
 -- (V_PURSE_MOVE); its goods purses (scheme "Количественная", ID_SCHEME 0)
--- keep their balance. IS_PROCESSING is the centre's own processing switch,
+-- move with their fixed-price moves (CARD_FP_MOVE), which GET_CARDBALANCE
+-- counts. IS_PROCESSING is the centre's own processing switch,
 -- always 0 here.
 
 -- The client's card servicings and returns within the period (a return's
@@ -511,8 +511,9 @@ BEGIN
     ORDER BY k.GRAFNUM, t.DATEOF, t.ID;
 END;
 
--- The purses of the client's cards that had no servicing within the period
--- (a goods purse never has one).
+-- The purses of the client's cards that had no servicing paid in money within
+-- the period, and every goods purse (what its own servicings took shows in
+-- its balance, GET_CARDBALANCE).
 PROCEDURE GET_OUTTRN_CARD(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF_START IN DATE,
                           PDATE_OF_END IN DATE, DATASET OUT CURSOR)
 BEGIN
