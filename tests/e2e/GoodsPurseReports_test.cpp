@@ -36,6 +36,12 @@ const std::vector<TPeriod> Periods{
 // GeneralDesk over every firm, the clients proper, consignees and buyers.
 const char* const AllFirms = " --set rgWho=0 --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1";
 
+// The charges report (ClientDesk 15) without corrections and write-offs,
+// the returned postponed top-ups taken off those formed.
+const char* const ChargeOptions =
+    " --set CheckBoxCorrAccount=0 --set CheckBoxDiscardingAccount=0 --set CheckBoxCorrCard=0"
+    " --set CheckBoxDiscardingCard=0 --set CheckBoxReturnPostponedAdd=1";
+
 // A goods figure of the tables: a client's (or a card's) goods of a service
 // on its cards' purses or on its goods account, before a moment or up to it.
 const char* const CardsBefore =
@@ -66,6 +72,14 @@ class GoodsPurseReports : public ::testing::Test {
                               Periods[p].Text.substr(Periods[p].Text.find(';') + 1) + "'");
       Logs[general.string()] = HomeLog(Home);
       ReadWorkbooks(Home, general, Books[p]);
+      const fs::path client = Home / ("client" + std::to_string(p));
+      fs::create_directories(client);
+      Status[client.string()] =
+          RunInHome(Home, Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 9 --report 15 --report 38" +
+                              " --report 62 --check all --period '" + Periods[p].Text + "' --mode save --folder '" +
+                              client.string() + "'" + ChargeOptions);
+      Logs[client.string()] = HomeLog(Home);
+      ReadWorkbooks(Home, client, ClientBooks[p]);
     }
   }
   static void TearDownTestSuite() { fs::remove_all(Home); }
@@ -91,6 +105,19 @@ class GoodsPurseReports : public ::testing::Test {
     return it == Books[period].end() ? none : it->second;
   }
   static std::string RunLog(size_t period) { return Logs[(Home / ("general" + std::to_string(period))).string()]; }
+  static const TSheetCells& ClientSheet(size_t period, const std::string& title) {
+    static const TSheetCells none;
+    auto it = ClientBooks[period].find(title);
+    return it == ClientBooks[period].end() ? none : it->second;
+  }
+  static std::string ClientLog(size_t period) { return Logs[(Home / ("client" + std::to_string(period))).string()]; }
+  // "Клиент: [12] name" or "К: [12] name": the client's ID, else -1.
+  static int ClientOf(const std::string& text) {
+    const size_t open = text.find('['), close = text.find(']');
+    if (open == std::string::npos || close == std::string::npos || close < open) return -1;
+    if (text.rfind("Клиент: [", 0) != 0 && text.rfind("К: [", 0) != 0) return -1;
+    return std::atoi(text.substr(open + 1, close - open - 1).c_str());
+  }
 
   static TDBParams At(int client, int service, TDateTime moment) {
     return {{"C", Variant(client)}, {"S", Variant(service)}, {"X", Variant(moment)}};
@@ -103,7 +130,7 @@ class GoodsPurseReports : public ::testing::Test {
   static inline std::string Database;
   static inline std::map<std::string, int> Status;
   static inline std::map<std::string, std::string> Logs;
-  static inline TBook Books[2];
+  static inline TBook Books[2], ClientBooks[2];
 };
 
 // GeneralDesk 29: at the moment asked, a client's balance of each goods
@@ -287,6 +314,196 @@ TEST_F(GoodsPurseReports, GoodsPurseTopUpsAndWriteOffsAreListedPerCard) {
     while (rows->Next()) moved.insert({rows->Value(0).AsString(), rows->Value(1).AsInteger()});
     EXPECT_FALSE(moved.empty());
     EXPECT_EQ(shown, moved);
+  }
+}
+
+// ClientDesk 9: each client's group of a goods service lists its goods
+// account's changes and its cards' goods purses' moves; the group's footer
+// opens with the client's goods before the period (cards and account),
+// closes with them at its end, and between gives the top-ups, sales and
+// write-offs of the account and the purses.
+TEST_F(GoodsPurseReports, ClientTurnoverHasAGroupPerGoodsServiceFromTheMoves) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = ClientSheet(p, "TransactionOfServices");
+    ASSERT_GT(s.LastRow, 0) << ClientLog(p);
+    int client = -1, service = 0, groups = 0;
+    std::set<std::pair<int, int>> shown;
+    for (int row = 7; row <= s.LastRow; ++row) {
+      if (int id = ClientOf(s.At(row, 1)); id > 0 && s.At(row, 1).rfind("Клиент: ", 0) == 0) client = id;
+      if (s.At(row, 1).rfind("Счет: ", 0) == 0) service = ServiceByName(s.At(row, 1).substr(std::string("Счет: ").size()));
+      if (service <= 1 || s.At(row, 4) != "Пополнено:") continue;
+      SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
+      shown.insert({client, service});
+      ++groups;
+      const TDBParams in = In(client, service, period);
+      const std::string cardMoves =
+          " FROM CARD_FP_MOVE f WHERE f.ID_CLIENT = :C AND f.ID_CURRENCY = :S AND f.DATEOF >= :B AND f.DATEOF <= :E";
+      const std::string accountMoves =
+          " FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S AND m.DATEOF >= :B AND m.DATEOF <= :E";
+      EXPECT_NEAR(s.Num(row, 5),
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1", in) +
+                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (2, 24)", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row + 1, 5),
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1", in) +
+                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION = 25", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row, 8), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (1, 11)", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row, 11),
+                  Sql(CardsBefore, At(client, service, period.Begin)) + Sql(AccountBefore, At(client, service, period.Begin)),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row + 1, 11),
+                  Sql(CardsUpTo, At(client, service, period.End)) + Sql(AccountUpTo, At(client, service, period.End)),
+                  0.0005);
+    }
+    // Every client whose goods account or goods purses moved has its group.
+    static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+    std::set<std::pair<int, int>> moved;
+    auto rows = db->OpenQuery(
+        "SELECT ID_CLIENT, ID_SERVICE FROM ACCOUNT_MOVE WHERE DATEOF >= :B AND DATEOF <= :E "
+        "UNION SELECT ID_CLIENT, ID_CURRENCY FROM CARD_FP_MOVE WHERE DATEOF >= :B AND DATEOF <= :E",
+        {{"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+    std::set<int> listed;
+    for (int row = 1; row <= s.LastRow; ++row)
+      if (s.At(row, 1).rfind("Клиент: ", 0) == 0) listed.insert(ClientOf(s.At(row, 1)));
+    while (rows->Next())
+      if (listed.count(rows->Value(0).AsInteger())) moved.insert({rows->Value(0).AsInteger(), rows->Value(1).AsInteger()});
+    EXPECT_GT(groups, 0);
+    EXPECT_EQ(shown, moved);
+  }
+}
+
+// ClientDesk 15: per client and purse currency, what came onto the goods
+// account and onto the cards' goods purses, and for the money purse the
+// postponed top-ups formed and realised and the top-ups at terminals.
+TEST_F(GoodsPurseReports, ChargesShowGoodsBoughtAndPostponedAndTerminalTopUps) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = ClientSheet(p, "CHARGE_CARDS");
+    ASSERT_GT(s.LastRow, 0) << ClientLog(p);
+    int client = -1, rows = 0;
+    double postponed = 0, terminal = 0, onCards = 0;
+    for (int row = 9; row <= s.LastRow; ++row) {
+      if (s.At(row, 1).rfind("Клиент: ", 0) == 0) client = ClientOf(s.At(row, 1));
+      const int service = ServiceByName(s.At(row, 2));
+      if (client <= 0 || service <= 0 || s.At(row, 6).empty()) continue;
+      SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
+      ++rows;
+      const TDBParams in = In(client, service, period);
+      const double formed = Sql("SELECT COALESCE(SUM(o.INITIAL_SUMM), 0) FROM CARD_OP o WHERE o.ID_CLIENT = :C "
+                                "AND o.ID_SERVICE = :S AND o.KIND = 0 AND o.STATE <> 3 AND o.CREATE_TIME >= :B "
+                                "AND o.CREATE_TIME <= :E", in);
+      const double realised = Sql("SELECT COALESCE(SUM(o.SERVICE_COUNT), 0) FROM CARD_OP o WHERE o.ID_CLIENT = :C "
+                                  "AND o.ID_SERVICE = :S AND o.KIND = 0 AND o.STATE = 2 AND o.OPERATION_DATE >= :B "
+                                  "AND o.OPERATION_DATE <= :E", in);
+      const double atTerminals =
+          service != 1 ? 0
+                       : Sql("SELECT COALESCE(SUM(r.SUMPRICE), 0) FROM POS_CREDITING r WHERE r.ID_CLIENT = :C "
+                             "AND r.TYPE_TRN = 15 AND r.DATEOF >= :B AND r.DATEOF <= :E AND :S = 1", in);
+      EXPECT_NEAR(s.Num(row, 7), formed, 0.005);
+      EXPECT_NEAR(s.Num(row, 9), realised, 0.005);
+      EXPECT_NEAR(s.Num(row, 10), atTerminals, 0.005);
+      postponed += formed;
+      terminal += atTerminals;
+      if (service == 1) continue;
+      const double cards = Sql("SELECT COALESCE(SUM(f.AMOUNT), 0) FROM CARD_FP_MOVE f WHERE f.ID_CLIENT = :C "
+                               "AND f.ID_CURRENCY = :S AND f.OPERATION IN (2, 24) AND f.DATEOF >= :B AND f.DATEOF <= :E",
+                               in);
+      EXPECT_NEAR(s.Num(row, 6),
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0) FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S "
+                      "AND m.MARK = 1 AND m.KIND <> 1 AND m.DATEOF >= :B AND m.DATEOF <= :E", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row, 8), cards, 0.0005);
+      onCards += cards;
+    }
+    EXPECT_GT(rows, 0);
+    EXPECT_GT(onCards, 0);
+    if (p == 0) {
+      EXPECT_GT(postponed, 0);
+      EXPECT_GT(terminal, 0);
+    }
+  }
+}
+
+// ClientDesk 38: every purse of every card, its balance before the period
+// and at its end and what its servicings took (in the issuer's sign, as the
+// money purse's): a goods purse's from its own moves.
+TEST_F(GoodsPurseReports, CardBalancesOfEveryGoodsPurseComeFromItsMoves) {
+  static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+  const double sign = db->Scalar("SELECT CASE WHEN MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT "
+                                 "WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)").AsDouble();
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = ClientSheet(p, "CardBalanceClnt");
+    ASSERT_GT(s.LastRow, 0) << ClientLog(p);
+    std::string card;
+    int purses = 0;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (s.At(row, 2).rfind("78260", 0) == 0) card = s.At(row, 2);
+      const int service = ServiceByName(s.At(row, 2));
+      if (service <= 1 || card.empty()) continue;
+      SCOPED_TRACE("card " + card + ", service " + std::to_string(service));
+      ++purses;
+      const TDBParams in{{"K", Variant(card)}, {"S", Variant(service)}, {"B", Variant(period.Begin)},
+                         {"E", Variant(period.End)}};
+      const std::string moves =
+          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.GRAFNUM = :K AND f.ID_CURRENCY = :S";
+      const std::string balance = "SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0)";
+      EXPECT_NEAR(s.Num(row, 6), Sql(balance + moves + " AND f.DATEOF < :B AND :E > :B", in), 0.0005);
+      EXPECT_NEAR(s.Num(row, 7),
+                  sign * Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves +
+                                 " AND f.OPERATION IN (1, 11) AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row, 8), Sql(balance + moves + " AND f.DATEOF <= :E AND :B < :E", in), 0.0005);
+    }
+    EXPECT_GT(purses, 0);
+  }
+}
+
+// ClientDesk 62: each client's goods bought at fixed prices within the
+// period, onto its goods account and onto its cards' goods purses (sums at
+// the fixed price); every client that bought either way is there.
+TEST_F(GoodsPurseReports, FixedPriceTopUpsOfAccountsAndCards) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = ClientSheet(p, "FixedPriceRecharge");
+    ASSERT_GT(s.LastRow, 0) << ClientLog(p);
+    int client = -1;
+    std::map<int, std::pair<double, double>> totals;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (s.At(row, 1).rfind("Клиент: ", 0) == 0) client = ClientOf(s.At(row, 1));
+      if (s.At(row, 1) == "Итого по клиенту") totals[client] = {s.Num(row, 7), s.Num(row, 8)};
+    }
+    static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
+    std::set<int> buyers, listed;
+    auto rows = db->OpenQuery(
+        "SELECT m.ID_CLIENT FROM ACCOUNT_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT WHERE c.WHO = 1 AND m.MARK = 1 "
+        "AND m.ID_SERVICE <> 1 AND m.DATEOF >= :B AND m.DATEOF <= :E UNION SELECT f.ID_CLIENT FROM CARD_FP_MOVE f "
+        "JOIN CLIENT c ON c.ID = f.ID_CLIENT WHERE c.WHO = 1 AND f.OPERATION IN (2, 24) AND f.DATEOF >= :B "
+        "AND f.DATEOF <= :E",
+        {{"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+    while (rows->Next()) buyers.insert(rows->Value(0).AsInteger());
+    for (const auto& [id, sums] : totals) {
+      listed.insert(id);
+      SCOPED_TRACE("client " + std::to_string(id));
+      const TDBParams in{{"C", Variant(id)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+      EXPECT_NEAR(sums.first,
+                  Sql("SELECT COALESCE(SUM(ROUND(m.AMOUNT * m.PRICE, 2)), 0) FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C "
+                      "AND m.MARK = 1 AND m.ID_SERVICE <> 1 AND m.DATEOF >= :B AND m.DATEOF <= :E", in),
+                  0.01);
+      EXPECT_NEAR(sums.second,
+                  Sql("SELECT COALESCE(SUM(ROUND(f.AMOUNT * f.PRICE, 2)), 0) FROM CARD_FP_MOVE f WHERE f.ID_CLIENT = :C "
+                      "AND f.OPERATION IN (2, 24) AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
+                  0.01);
+    }
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(listed, buyers);
   }
 }
 
