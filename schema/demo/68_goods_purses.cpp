@@ -4,7 +4,10 @@
 // hold, or with no moves at all) was overdrawn by a servicing: that
 // servicing is added as a move after the purse's last one, at an outlet of
 // the client's, so that the purse's moves give its balance. Every goods
-// purse's BALANCE is then the sum of its moves.
+// purse's BALANCE is then the sum of its moves. Half the clients holding
+// fixed-price purses of a service without a goods account of it buy some
+// of it onto a goods account in January.
+#include <utility>
 #include <vector>
 
 #include "DemoSupport.h"
@@ -52,6 +55,30 @@ void GoodsPursesDemo(TDemoContext& X) {
     move.Row({++id, p.Card, p.Client, p.Service, 1, when, 1,
               outlets[static_cast<size_t>(X.R.Int(0, static_cast<int>(outlets.size()) - 1))], p.Service,
               Money(overdraw), Money(price), Money(sum), 0.0, Money(sum)});
+  }
+  // A client with fixed-price purses of a service and no goods account of
+  // it buys some of it onto a goods account early in the year, so that its
+  // goods of the service lie on its cards and on its account.
+  {
+    std::vector<std::pair<int, int>> owners;
+    auto rows = C.OpenQuery(
+        "SELECT DISTINCT f.ID_CLIENT, f.ID_CURRENCY FROM CARD_FP_MOVE f WHERE NOT EXISTS (SELECT 1 FROM ACCOUNT_MOVE m "
+        "WHERE m.ID_CLIENT = f.ID_CLIENT AND m.ID_SERVICE = f.ID_CURRENCY) ORDER BY f.ID_CLIENT, f.ID_CURRENCY");
+    while (rows->Next()) owners.emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger());
+    rows.reset();
+    int moveId = C.Scalar("SELECT COALESCE(MAX(ID), 0) FROM ACCOUNT_MOVE").AsInteger();
+    const int employees = C.Scalar("SELECT COUNT(*) FROM EMPLOYE").AsInteger();
+    TInserter account(C, "ACCOUNT_MOVE", {"ID", "ID_CLIENT", "ID_SERVICE", "DATEOF", "MARK", "AMOUNT", "PRICE", "KIND",
+                                          "OPERATION", "ID_EMPLOYE", "KOMMENT"});
+    for (const auto& [client, service] : owners) {
+      if (!X.R.Chance(50)) continue;
+      const int64_t price = service >= 2 && service <= 6 ? prices[service - 2] : 5000;
+      ++moveId;
+      account.Row({moveId, client, service,
+                   TDateTime(EncodeDate(2024, 1, X.R.Int(2, 28)).Value + X.R.Int(9 * 60, 18 * 60) / 1440.0), 1,
+                   X.R.Int(10, 60) * 10.0, Money(price), 0, 1, employees > 0 ? Variant(1) : Variant::Null(),
+                   Fmt("Документ № %d", 9000 + moveId)});
+    }
   }
   C.ExecSQL(
       "UPDATE PURSE SET BALANCE = ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m "

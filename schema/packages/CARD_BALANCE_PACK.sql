@@ -75,7 +75,8 @@ END;
 -- The purses of the client's cards with what they spent within the period:
 -- the money purse what the client paid for every servicing of the card (as
 -- V_SERVICING_TRN adds them up), a goods purse the quantity its servicings
--- took from it (V_GOODS_SERVICING). With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+-- took from it (V_GOODS_SERVICING). With P_CONSIDER_HISTORY 0 withdrawn
+-- cards are left out.
 FUNCTION GET_CARD_INFO_4(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                          P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
 BEGIN

@@ -785,8 +785,9 @@ TEST_F(ClientDeskCatalogue, TurnoverByServicesAndPricesTotalsEveryClient) {
 TEST_F(ClientDeskCatalogue, TopUpsAtFixedPricesAreTheGoodsBoughtWithinThePeriod) {
   const auto onAccounts = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * PRICE) FROM ACCOUNT_MOVE WHERE MARK = 1 "
                                    "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
-  const auto onCards = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * AFTER_PRICE) FROM TRN WHERE OPERATION = 2 "
-                                "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  // Onto the cards: the top-ups of their fixed-price purses.
+  const auto onCards = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * PRICE) FROM CARD_FP_MOVE WHERE OPERATION IN (2, 24) "
+                                "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
   const TSheetCells& s = Sheet("FixedPriceRecharge");
   std::map<int, double> accounts, cards;
   int client = -1;

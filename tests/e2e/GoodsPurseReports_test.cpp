@@ -75,8 +75,8 @@ class GoodsPurseReports : public ::testing::Test {
       const fs::path client = Home / ("client" + std::to_string(p));
       fs::create_directories(client);
       Status[client.string()] =
-          RunInHome(Home, Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 9 --report 15 --report 38" +
-                              " --report 62 --check all --period '" + Periods[p].Text + "' --mode save --folder '" +
+          RunInHome(Home, Bin + "zkconsole --db '" + Database + "' run ClientDesk --report 9 --report 14 --report 15" +
+                              " --report 24 --report 38 --report 62 --check all --period '" + Periods[p].Text + "' --mode save --folder '" +
                               client.string() + "'" + ChargeOptions);
       Logs[client.string()] = HomeLog(Home);
       ReadWorkbooks(Home, client, ClientBooks[p]);
@@ -504,6 +504,57 @@ TEST_F(GoodsPurseReports, FixedPriceTopUpsOfAccountsAndCards) {
     }
     EXPECT_FALSE(listed.empty());
     EXPECT_EQ(listed, buyers);
+  }
+}
+
+// ClientDesk 24: under each client's services, what its cards' fixed-price
+// purses hold of the service now (every fixed-price scheme).
+TEST_F(GoodsPurseReports, FixedPriceIndicatorsShowWhatTheCardsPursesHold) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TSheetCells& s = ClientSheet(p, "FixedPriceActivities");
+    ASSERT_GT(s.LastRow, 0) << ClientLog(p);
+    int client = -1, service = 0, shown = 0;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (s.At(row, 1).rfind("Клиент: ", 0) == 0) client = ClientOf(s.At(row, 1));
+      if (s.At(row, 1).rfind("Услуга: ", 0) == 0) service = ServiceByName(s.At(row, 1).substr(std::string("Услуга: ").size()));
+      if (s.At(row, 6) != "На картах клиента:") continue;
+      SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
+      ++shown;
+      EXPECT_NEAR(s.Num(row, 8),
+                  Sql("SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0) "
+                      "FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S",
+                      {{"C", Variant(client)}, {"S", Variant(service)}}),
+                  0.0005);
+    }
+    EXPECT_GT(shown, 0);
+  }
+}
+
+// ClientDesk 14: in each client's totals, a fixed-price purse's service has
+// "На счете" the client's goods account of that service at the period's end
+// (its moves up to it) and "Всего" that and the cards' purses together.
+TEST_F(GoodsPurseReports, FixedPricePurseTotalsCountTheGoodsAccount) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TSheetCells& s = ClientSheet(p, "EPFP");
+    ASSERT_GT(s.LastRow, 0) << ClientLog(p);
+    int client = -1, slots = 0, onAccounts = 0;
+    bool totals = false;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (s.At(row, 1).rfind("Клиент: ", 0) == 0) client = ClientOf(s.At(row, 1)), totals = false;
+      if (s.At(row, 1).rfind("Итого по клиенту", 0) == 0) totals = true;
+      const int service = totals ? ServiceByName(s.At(row, 6)) : 0;
+      if (service <= 1 || s.At(row + 1, 12).empty()) continue;
+      SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
+      ++slots;
+      const double account = Sql(AccountUpTo, At(client, service, Periods[p].End));
+      if (account != 0) ++onAccounts;
+      EXPECT_NEAR(s.Num(row + 1, 12), account, 0.0005);
+      EXPECT_NEAR(s.Num(row + 1, 13), s.Num(row + 1, 11) + account, 0.0005);
+    }
+    EXPECT_GT(slots, 0);
+    EXPECT_GT(onAccounts, 0) << "some client with a fixed-price purse holds goods of its service on its account";
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,61 @@ TEST(GoodsPurses, ChargesCountPostponedTerminalAndFixedPriceTopUps) {
   }
   EXPECT_GT(formed, 0);
   EXPECT_GT(terminal, 0);
+}
+
+// The goods release form's discount is the discount the client was given
+// (a fixed price is its price, not a discount against the outlet's), as
+// released (a sale positive, a return negative), per client and period.
+TEST(GoodsPurses, TheGoodsReleaseFormsDiscountIsTheDiscountGiven) {
+  // A larger demo: its firms with fixed prices have sales in both periods.
+  static const TTestDatabase db("goods_fixed", 30, 7);
+  TGoodsChecks checks(db.Connect());
+  int fixedPriceSales = 0;
+  for (const auto& client : checks.Clients())
+    for (const TPeriod& period : Periods) {
+      SCOPED_TRACE("client " + std::to_string(client.Id) + ", " + period.Name);
+      TDBCallResult r = checks.Call("BALANCEPACK.TURNOVER_FOR_BLU_BLANK",
+                                    {{"PID_CLIENT", Variant(client.Id)}, {"PWHO", Variant(client.Who)},
+                                     {"PDATEOFSTART", Variant(period.Begin)}, {"PDATEOFEND", Variant(period.End)},
+                                     {"IS_ROUND", Variant(0)}});
+      auto rows = r.TakeCursor();
+      double discount = 0;
+      while (rows->Next()) discount += rows->Value(rows->ColumnIndex("discount")).AsDouble();
+      const TDBParams in{{"C", Variant(client.Id)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+      EXPECT_NEAR(discount,
+                  checks.Sql("SELECT COALESCE(SUM(t.AFTER_DISCOUNT), 0) FROM TRN t "
+                             "WHERE t.ID_CLIENT = :C AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                             in),
+                  0.01);
+      fixedPriceSales += static_cast<int>(checks.Sql(
+          "SELECT COUNT(*) FROM TRN t WHERE t.ID_CLIENT = :C AND t.IS_FIX_PRICE = 1 AND t.OPERATION IN (1, 4) "
+          "AND t.POS_SUMPRICE - t.AFTER_SUMPRICE <> t.AFTER_DISCOUNT AND t.DATEOF >= :B AND t.DATEOF <= :E", in));
+    }
+  EXPECT_GT(fixedPriceSales, 0) << "some fixed-price sale's price differs from the outlet's";
+}
+
+// What the fixed-price purses of a client's cards hold of a service now:
+// every fixed-price scheme (7) or one of them.
+TEST(GoodsPurses, TheRestOnTheCardsIsWhatTheFixedPricePursesHold) {
+  TGoodsChecks checks(GoodsDatabase().Connect());
+  double held = 0;
+  for (const auto& client : checks.Clients())
+    for (int service = 2; service <= 6; ++service)
+      for (int scheme : {7, 1, 0}) {
+        SCOPED_TRACE("client " + std::to_string(client.Id) + ", service " + std::to_string(service) + ", scheme " +
+                     std::to_string(scheme));
+        TDBCallResult r = checks.Call("BALANCEPACK.Get_SUM_REST_ON_CARDS",
+                                      {{"P_CLIENT_ID", Variant(client.Id)}, {"P_WHO", Variant(client.Who == 1 ? 2 : 3)},
+                                       {"P_SRV_ID", Variant(service)}, {"P_SCHEMA", Variant(scheme)}});
+        const double expected = checks.Sql(
+            "SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0) "
+            "FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S "
+            "AND (:H = 7 OR f.ID_SCHEME = :H)",
+            {{"C", Variant(client.Id)}, {"S", Variant(service)}, {"H", Variant(scheme)}});
+        EXPECT_NEAR(r.Value("RESULT").AsDouble(), expected, 0.0005);
+        if (scheme == 7) held += std::abs(expected);
+      }
+  EXPECT_GT(held, 0);
 }
 
 // The same over the demo written into PostgreSQL.
