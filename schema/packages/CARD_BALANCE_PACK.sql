@@ -437,8 +437,8 @@ END;
 -- A card purse over the period, from its moves (V_CARD_PURSE_MOVE: the
 -- money purse's in money, a goods purse's in its units): P1 its top-ups, P2
 -- its write-offs, P3 what its servicings took, P8 its balance before the
--- period, P9 at its end (P9 = P8 + P1 - P2 - P3); the other outputs move
--- no purse of this centre (0).
+-- period, P9 at its end (P9 = P8 + P1 - P2 - P3); a goods purse also P4
+-- and P6 (below); the other outputs move no purse of this centre (0).
 PROCEDURE GET_CARDBALANCE(IS_PROCESSING IN FLOAT, PSERVICE IN FLOAT, PID_CARD IN FLOAT, PID_CLIENT IN FLOAT,
                           PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT, P1 OUT FLOAT,
                           P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT,
@@ -453,9 +453,16 @@ BEGIN
   FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
   WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
     AND m.DATEOF <= :PDATEOFEND;
-  P4 := 0;
+  -- A goods purse (the scheme "Количественная") also gives what its
+  -- servicings took within the period (P4) and what it holds at the period's
+  -- end (P6); its moves hold no returns (P5).
+  P4 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND m.OPERATION = 1 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
   P5 := 0;
-  P6 := 0;
+  P6 := (SELECT ROUND(COALESCE(SUM(m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND m.DATEOF <= :PDATEOFEND);
   P7 := 0;
   P10 := 0;
 END;
@@ -1128,9 +1135,16 @@ BEGIN
   FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
   WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
     AND m.DATEOF <= :PDATEOFEND AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2;
-  P4 := 0;
+  -- A goods purse (the scheme "Количественная") also gives what its
+  -- servicings took within the period (P4) and what it holds at the period's
+  -- end (P6); its moves hold no returns (P5).
+  P4 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND m.OPERATION = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
   P5 := 0;
-  P6 := 0;
+  P6 := (SELECT ROUND(COALESCE(SUM(m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF <= :PDATEOFEND);
   P7 := 0;
   P10 := 0;
 END;

@@ -67,7 +67,7 @@ class GoodsPurseReports : public ::testing::Test {
       fs::create_directories(general);
       Status[general.string()] =
           RunInHome(Home, Bin + "zkconsole --db '" + Database + "' run GeneralDesk --report 0 --report 1 --report 25" +
-                              " --report 29 --check all --period '" + Periods[p].Text + "' --mode save --folder '" +
+                              " --report 27 --report 29 --check all --period '" + Periods[p].Text + "' --mode save --folder '" +
                               general.string() + "'" + AllFirms + " --set 'dtsPurseCardsRemainsDateOf=" +
                               Periods[p].Text.substr(Periods[p].Text.find(';') + 1) + "'");
       Logs[general.string()] = HomeLog(Home);
@@ -555,6 +555,41 @@ TEST_F(GoodsPurseReports, FixedPricePurseTotalsCountTheGoodsAccount) {
     }
     EXPECT_GT(slots, 0);
     EXPECT_GT(onAccounts, 0) << "some client with a fixed-price purse holds goods of its service on its account";
+  }
+}
+
+// GeneralDesk 27: every goods purse of every card has its block: what its
+// servicings took within the period and what it holds at the period's end.
+TEST_F(GoodsPurseReports, ActsOfTransferShowEveryGoodsPurseAtThePeriodsEnd) {
+  for (size_t p = 0; p < Periods.size(); ++p) {
+    SCOPED_TRACE(Periods[p].Text);
+    const TPeriod& period = Periods[p];
+    const TSheetCells& s = Sheet(p, "CardBalance");
+    ASSERT_GT(s.LastRow, 0) << RunLog(p);
+    std::string card;
+    int service = 0, purses = 0, held = 0;
+    for (int row = 8; row <= s.LastRow; ++row) {
+      if (s.At(row, 2).rfind("Карта № ", 0) == 0) card = s.At(row, 2).substr(std::string("Карта № ").size(), 16);
+      if (s.At(row, 3).rfind("Кошелек: ", 0) == 0) service = ServiceByName(s.At(row, 3).substr(std::string("Кошелек: ").size()));
+      if (service <= 1 || s.At(row, 9) != "Израсходовано") continue;
+      SCOPED_TRACE("card " + card + ", service " + std::to_string(service));
+      ++purses;
+      const TDBParams in{{"K", Variant(card)}, {"S", Variant(service)}, {"B", Variant(period.Begin)},
+                         {"E", Variant(period.End)}};
+      const std::string moves =
+          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.GRAFNUM = :K AND f.ID_CURRENCY = :S";
+      EXPECT_NEAR(s.Num(row, 10),
+                  Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves +
+                          " AND f.OPERATION IN (1, 11) AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
+                  0.0005);
+      const double end = Sql("SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0)" +
+                                 moves + " AND f.DATEOF <= :E AND :B < :E",
+                             in);
+      EXPECT_NEAR(s.Num(row, 14), end, 0.0005);
+      if (end != 0) ++held;
+    }
+    EXPECT_GT(purses, 0);
+    EXPECT_GT(held, 0);
   }
 }
 

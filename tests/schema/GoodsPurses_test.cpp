@@ -123,6 +123,9 @@ class TGoodsChecks {
                     0.0005);
         EXPECT_NEAR(r.Value("P3").AsDouble(),
                     Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + within + " AND f.OPERATION IN (1, 11)", in), 0.0005);
+        // The quantity scheme's figures: what the servicings took, what is left.
+        EXPECT_NEAR(r.Value("P4").AsDouble(), r.Value("P3").AsDouble(), 0.0005);
+        EXPECT_NEAR(r.Value("P6").AsDouble(), r.Value("P9").AsDouble(), 0.0005);
         if (r.Value("P1").AsDouble() + r.Value("P2").AsDouble() + r.Value("P3").AsDouble() != 0) ++moving;
       }
       if (purses->Value(4).IsNull()) continue;
