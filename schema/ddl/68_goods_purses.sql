@@ -33,17 +33,19 @@ WHERE m.ID_SERVICE <> 1;
 -- Every move of a client's goods of a service, as V_CLIENT_MONEY_MOVE gives
 -- its money: ACC what it does to the goods account, CARD what it does to
 -- the goods purses of the client's cards (ON_CARD 1 a card's move). INCOME
--- a top-up of the account, ACC_OUT a write-off from it, CARD_IN a top-up of
+-- a top-up of the account, ACC_OUT a write-off from it (neither of them a
+-- correction), CORR a correction of the account (KIND 1, either way), CARD_IN a top-up of
 -- a card's purse (goods bought at a fixed price onto the card), WRITE_OFF a
 -- write-off from a card's purse, SALES what a servicing took from it.
 CREATE VIEW V_CLIENT_GOODS_MOVE AS
 SELECT a.ID_CLIENT, a.ID_SERVICE, a.DATEOF, 0 AS ON_CARD, a.DELTA AS ACC, 0 AS CARD,
-       CASE WHEN a.MARK = 1 THEN a.AMOUNT ELSE 0 END AS INCOME,
-       CASE WHEN a.MARK = -1 THEN a.AMOUNT ELSE 0 END AS ACC_OUT,
+       CASE WHEN a.MARK = 1 AND a.KIND <> 1 THEN a.AMOUNT ELSE 0 END AS INCOME,
+       CASE WHEN a.MARK = -1 AND a.KIND <> 1 THEN a.AMOUNT ELSE 0 END AS ACC_OUT,
+       CASE WHEN a.KIND = 1 THEN a.DELTA ELSE 0 END AS CORR,
        0 AS CARD_IN, 0 AS WRITE_OFF, 0 AS SALES
 FROM V_GOODS_ACCOUNT_MOVE a
 UNION ALL
-SELECT g.ID_CLIENT, g.ID_SERVICE, g.DATEOF, 1, 0, g.DELTA, 0, 0,
+SELECT g.ID_CLIENT, g.ID_SERVICE, g.DATEOF, 1, 0, g.DELTA, 0, 0, 0,
        CASE WHEN g.OPERATION = 2 THEN g.DELTA ELSE 0 END,
        CASE WHEN g.OPERATION = 3 THEN -g.DELTA ELSE 0 END,
        CASE WHEN g.OPERATION = 1 THEN -g.DELTA ELSE 0 END

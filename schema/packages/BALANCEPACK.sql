@@ -798,14 +798,16 @@ BEGIN
   P_AMOUNT_WRITTEN_ON := (SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p
                           WHERE p.ID_CLIENT = :P_CLIENT_ID AND :P_SERVICE_ID = 1
                             AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE)
-    + (SELECT ROUND(COALESCE(SUM(y.INCOME + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD_IN END), 0), 3)
+    + (SELECT ROUND(COALESCE(SUM(y.INCOME + CASE WHEN y.CORR > 0 THEN y.CORR ELSE 0 END
+                                 + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD_IN END), 0), 3)
        FROM V_CLIENT_GOODS_MOVE y
        WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
          AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
   P_AMOUNT_WRITTEN_OFF := (SELECT ROUND(COALESCE(SUM(t.AMOUNT), 0), 2) FROM TRN t
                            WHERE t.ID_CLIENT = :P_CLIENT_ID AND t.OPERATION = 3 AND :P_SERVICE_ID = 1
                              AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
-    + (SELECT ROUND(COALESCE(SUM(y.ACC_OUT + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.WRITE_OFF END), 0), 3)
+    + (SELECT ROUND(COALESCE(SUM(y.ACC_OUT + CASE WHEN y.CORR < 0 THEN -y.CORR ELSE 0 END
+                                 + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.WRITE_OFF END), 0), 3)
        FROM V_CLIENT_GOODS_MOVE y
        WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
          AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
@@ -1157,7 +1159,8 @@ END;
 -- service (V_CLIENT_GOODS_MOVE) counts the client's goods account and the
 -- goods purses of its cards: P2 the top-ups of both (of the account only
 -- with PONLYACCOUNT 1), P3 what the purses' servicings took, P4 the
--- write-offs from both (from the account only with PONLYACCOUNT 1).
+-- write-offs from both (from the account only with PONLYACCOUNT 1), P7 the
+-- account's corrections: P6 = P1 + P2 - P3 - P4 + P7.
 PROCEDURE GET_CLIENTBALANCE_FULL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                  PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT,
                                  P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT,
@@ -1197,8 +1200,8 @@ END;
 -- cards), P3 sales and P42 write-offs from the cards, P5 postponed top-ups,
 -- P_ACC_AMOUNT_OS postponed write-offs of the account, P_CRD_AMOUNT_POSPONED
 -- and P_CRD_AMOUNT_OS those of the cards formed within the period (CARD_OP),
--- P7 the corrections of a goods account; sales from the account the centre
--- does not have (0). A goods
+-- P7 the corrections of a goods account (P61 = P11 + P2 - P4 + P7); sales
+-- from the account the centre does not have (0). A goods
 -- service: P11/P61 its goods account, P12/P62 the goods purses of the
 -- cards, P2 the account's top-ups, P4 its write-offs, P22 the purses'
 -- top-ups (goods bought onto the cards), P3 their servicings, P42 their

@@ -549,10 +549,10 @@ END;
 -- card purses together: P1 the balance at its begin, P2 what came in
 -- (payments into the money account; the top-ups of a goods account and of
 -- the cards' goods purses), P3 what its servicings took (returns given
--- back), P4 write-offs (from the cards, and from a goods account), P6 the
--- balance at its end (P6 = P1 + P2 - P3 - P4), P5 the postponed top-ups and
--- P8 the postponed write-offs of its cards formed within the period
--- (CARD_OP), P7 the corrections of its goods account within the period. A
+-- back), P4 write-offs (from the cards, and from a goods account), P7 the
+-- corrections of its goods account within the period, P6 the balance at its
+-- end (P6 = P1 + P2 - P3 - P4 + P7), P5 the postponed top-ups and P8 the
+-- postponed write-offs of its cards formed within the period (CARD_OP). A
 -- money card top-up moves money from the account to a card and changes
 -- nothing; a goods one puts goods bought at a fixed price onto the card.
 PROCEDURE GET_CLIENTBALANCE_FULL(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE,
@@ -573,7 +573,7 @@ BEGIN
          WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
            AND y.DATEOF >= :PDATEOFSTART AND y.DATEOF <= :PDATEOFEND)
           + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
-                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = 1
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = 1 AND a.KIND <> 1
                               AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
                 + COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
                             WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 2
@@ -588,7 +588,7 @@ BEGIN
          WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION = 3
            AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND)
           + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
-                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = -1
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = -1 AND a.KIND <> 1
                               AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
                 + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
                             WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 3
@@ -1172,7 +1172,7 @@ BEGIN
          WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
            AND y.DATEOF >= :PDATEOFSTART AND y.DATEOF <= :PDATEOFEND)
           + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
-                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = 1 AND a.KIND <> 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
                               AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
                 + COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
                             WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 2 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
@@ -1187,7 +1187,7 @@ BEGIN
          WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION = 3
            AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND)
           + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
-                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = -1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = -1 AND a.KIND <> 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
                               AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
                 + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
                             WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 3 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2

@@ -732,7 +732,8 @@ TEST_F(ClientDeskCatalogue, TurnoverByClientBridgesTheBalancesOfTheAccount) {
   int client = -1, accounts = 0;
   for (int row = 7; row + 4 <= s.LastRow; ++row) {
     if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
-    if (s.At(row, 1).rfind("Итого по счету", 0) != 0) continue;
+    // The money account's groups; the goods ones are the goods purse reports' test's.
+    if (s.At(row, 1) != "Итого по счету Рубли") continue;
     SCOPED_TRACE(client);
     ++accounts;
     const double lines = s.Num(row, 10);

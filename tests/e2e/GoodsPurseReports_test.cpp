@@ -202,14 +202,17 @@ TEST_F(GoodsPurseReports, ClientTotalsOfGoodsComeFromTheMoves) {
           " FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S AND m.DATEOF >= :B AND m.DATEOF <= :E";
       EXPECT_NEAR(s.Num(row, 8), opening, 0.0005);
       EXPECT_NEAR(s.Num(row, 9),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1", in) +
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1 AND m.KIND <> 1", in) +
                       Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (2, 24)", in),
                   0.0005);
       EXPECT_NEAR(s.Num(row, 10), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (1, 11)", in),
                   0.0005);
       EXPECT_NEAR(s.Num(row, 11),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1", in) +
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1 AND m.KIND <> 1", in) +
                       Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION = 25", in),
+                  0.0005);
+      // The goods account's corrections.
+      EXPECT_NEAR(s.Num(row, 14), Sql("SELECT COALESCE(SUM(m.MARK * m.AMOUNT), 0)" + accountMoves + " AND m.KIND = 1", in),
                   0.0005);
       EXPECT_NEAR(s.Num(row, 15), closing, 0.0005);
     }
@@ -343,14 +346,16 @@ TEST_F(GoodsPurseReports, ClientTurnoverHasAGroupPerGoodsServiceFromTheMoves) {
       const std::string accountMoves =
           " FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S AND m.DATEOF >= :B AND m.DATEOF <= :E";
       EXPECT_NEAR(s.Num(row, 5),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1", in) +
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1 AND m.KIND <> 1", in) +
                       Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (2, 24)", in),
                   0.0005);
       EXPECT_NEAR(s.Num(row + 1, 5),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1", in) +
+                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1 AND m.KIND <> 1", in) +
                       Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION = 25", in),
                   0.0005);
       EXPECT_NEAR(s.Num(row, 8), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (1, 11)", in),
+                  0.0005);
+      EXPECT_NEAR(s.Num(row + 1, 8), Sql("SELECT COALESCE(SUM(m.MARK * m.AMOUNT), 0)" + accountMoves + " AND m.KIND = 1", in),
                   0.0005);
       EXPECT_NEAR(s.Num(row, 11),
                   Sql(CardsBefore, At(client, service, period.Begin)) + Sql(AccountBefore, At(client, service, period.Begin)),

@@ -164,8 +164,9 @@ class TGoodsChecks {
             const double p1 = r.Value("P1").AsDouble(), p6 = r.Value("P6").AsDouble();
             EXPECT_NEAR(p1, accountBefore + (onlyAccount ? 0 : cardsBefore), 0.0005);
             EXPECT_NEAR(p6, accountEnd + (onlyAccount ? 0 : cardsEnd), 0.0005);
-            EXPECT_NEAR(p1 + r.Value("P2").AsDouble() - r.Value("P3").AsDouble() - r.Value("P4").AsDouble(), p6,
-                        0.0005);
+            EXPECT_NEAR(p1 + r.Value("P2").AsDouble() - r.Value("P3").AsDouble() - r.Value("P4").AsDouble() +
+                            r.Value("P7").AsDouble(),
+                        p6, 0.0005);
           }
           TDBParams withIs = common;
           withIs.push_back({"IS_PROCESSING", Variant(0)});
@@ -173,15 +174,24 @@ class TGoodsChecks {
           EXPECT_NEAR(card.Value("P1").AsDouble(), accountBefore + cardsBefore, 0.0005);
           EXPECT_NEAR(card.Value("P6").AsDouble(), accountEnd + cardsEnd, 0.0005);
           EXPECT_NEAR(card.Value("P1").AsDouble() + card.Value("P2").AsDouble() - card.Value("P3").AsDouble() -
-                          card.Value("P4").AsDouble(),
+                          card.Value("P4").AsDouble() + card.Value("P7").AsDouble(),
                       card.Value("P6").AsDouble(), 0.0005);
+          // The corrections of the goods account within the period.
+          const double corrections = Sql(
+              "SELECT COALESCE(SUM(m.MARK * m.AMOUNT), 0) FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C "
+              "AND m.ID_SERVICE = :S AND m.KIND = 1 AND m.DATEOF >= :B AND m.DATEOF <= :E",
+              {{"C", Variant(client.Id)}, {"S", Variant(service)}, {"B", Variant(period.Begin)},
+               {"E", Variant(period.End)}});
+          EXPECT_NEAR(card.Value("P7").AsDouble(), corrections, 0.0005);
           TDBCallResult apart = Call("BALANCEPACK.GET_CLIENTBALANCE_FULL_2", common);
           EXPECT_NEAR(apart.Value("P11").AsDouble(), accountBefore, 0.0005);
           EXPECT_NEAR(apart.Value("P12").AsDouble(), cardsBefore, 0.0005);
           EXPECT_NEAR(apart.Value("P61").AsDouble(), accountEnd, 0.0005);
           EXPECT_NEAR(apart.Value("P62").AsDouble(), cardsEnd, 0.0005);
-          EXPECT_NEAR(apart.Value("P11").AsDouble() + apart.Value("P2").AsDouble() - apart.Value("P4").AsDouble(),
+          EXPECT_NEAR(apart.Value("P11").AsDouble() + apart.Value("P2").AsDouble() - apart.Value("P4").AsDouble() +
+                          apart.Value("P7").AsDouble(),
                       apart.Value("P61").AsDouble(), 0.0005);
+          EXPECT_NEAR(apart.Value("P7").AsDouble(), corrections, 0.0005);
           EXPECT_NEAR(apart.Value("P12").AsDouble() + apart.Value("P22").AsDouble() - apart.Value("P3").AsDouble() -
                           apart.Value("P42").AsDouble(),
                       apart.Value("P62").AsDouble(), 0.0005);
