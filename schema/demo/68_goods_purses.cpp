@@ -27,13 +27,13 @@ void GoodsPursesDemo(TDemoContext& X) {
         "SELECT p.ID_CARD, k.ID_CLIENT, p.ID_SERVICE, p.BALANCE, "
         "COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m WHERE m.ID_CARD = p.ID_CARD "
         "AND m.ID_SERVICE = p.ID_SERVICE), 0), "
-        "COALESCE((SELECT MAX(m.DATEOF) FROM V_GOODS_PURSE_MOVE m WHERE m.ID_CARD = p.ID_CARD "
-        "AND m.ID_SERVICE = p.ID_SERVICE), 0) "
+        "(SELECT MAX(m.DATEOF) FROM V_GOODS_PURSE_MOVE m WHERE m.ID_CARD = p.ID_CARD AND m.ID_SERVICE = p.ID_SERVICE) "
         "FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD JOIN SERVICE s ON s.ID = p.ID_SERVICE "
         "WHERE s.IS_MONEY = 0 ORDER BY p.ID_CARD, p.ID_SERVICE");
     while (rows->Next())
       purses.push_back({rows->Value(0).AsInteger(), rows->Value(1).AsInteger(), rows->Value(2).AsInteger(),
-                        rows->Value(3).AsDouble(), rows->Value(4).AsDouble(), rows->Value(5).AsDouble()});
+                        rows->Value(3).AsDouble(), rows->Value(4).AsDouble(),
+                        rows->Value(5).IsNull() ? 0.0 : rows->Value(5).AsDouble()});
   }
   std::vector<int> outlets;
   {
