@@ -42,6 +42,11 @@ const char* const ChargeOptions =
     " --set CheckBoxCorrAccount=0 --set CheckBoxDiscardingAccount=0 --set CheckBoxCorrCard=0"
     " --set CheckBoxDiscardingCard=0 --set CheckBoxReturnPostponedAdd=1";
 
+// A goods account's top-ups, write-offs and corrections.
+const char* const TopUps = "m.MARK = 1 AND m.KIND <> 1";
+const char* const WriteOffs = "m.MARK = -1 AND m.KIND <> 1";
+const char* const Corrections = "m.KIND = 1";
+
 // A goods figure of the tables: a client's (or a card's) goods of a service
 // on its cards' purses or on its goods account, before a moment or up to it.
 const char* const CardsBefore =
@@ -119,6 +124,47 @@ class GoodsPurseReports : public ::testing::Test {
     return std::atoi(text.substr(open + 1, close - open - 1).c_str());
   }
 
+  // What the moves of the period listed (fixed-price operations, e.g. "2, 24"
+  // top-ups, "1, 11" servicings, "25" write-offs) moved on a client's cards'
+  // goods purses of a service, or on one card's ("K" its number).
+  static double CardMoves(const std::string& key, const Variant& who, int service, const TPeriod& period,
+                          const std::string& operations) {
+    return Sql("SELECT COALESCE(SUM(f.AMOUNT), 0) FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k." + key +
+                   " = :W AND f.ID_CURRENCY = :S AND f.OPERATION IN (" + operations +
+                   ") AND f.DATEOF >= :B AND f.DATEOF <= :E",
+               {{"W", who}, {"S", Variant(service)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+  }
+  static double ClientCardMoves(int client, int service, const TPeriod& period, const std::string& operations) {
+    return CardMoves("ID_CLIENT", Variant(client), service, period, operations);
+  }
+  static double OneCardMoves(const std::string& card, int service, const TPeriod& period, const std::string& operations) {
+    return CardMoves("GRAFNUM", Variant(card), service, period, operations);
+  }
+  // One card's goods purse of a service before the period or at its end.
+  static double CardGoods(const std::string& card, int service, const TPeriod& period, bool atEnd) {
+    return Sql("SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0) "
+               "FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.GRAFNUM = :K AND f.ID_CURRENCY = :S "
+               "AND f.DATEOF " + std::string(atEnd ? "<=" : "<") + " :X",
+               {{"K", Variant(card)}, {"S", Variant(service)}, {"X", Variant(atEnd ? period.End : period.Begin)}});
+  }
+  // What a client's goods account of a service moved within the period by
+  // its moves meeting the condition: top-ups ("m.MARK = 1 AND m.KIND <> 1"),
+  // write-offs, corrections (signed, "m.KIND = 1").
+  static double AccountMoves(int client, int service, const TPeriod& period, const std::string& condition,
+                             bool signedMoves = false) {
+    return Sql(std::string("SELECT COALESCE(SUM(") + (signedMoves ? "m.MARK * m.AMOUNT" : "m.AMOUNT") +
+                   "), 0) FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S AND " + condition +
+                   " AND m.DATEOF >= :B AND m.DATEOF <= :E",
+               In(client, service, period));
+  }
+
+  // A client's goods of a service, on its cards and its goods account
+  // together, before the period or at its end.
+  static double ClientGoods(int client, int service, const TPeriod& period, bool atEnd) {
+    const TDBParams at = At(client, service, atEnd ? period.End : period.Begin);
+    return atEnd ? Sql(CardsUpTo, at) + Sql(AccountUpTo, at) : Sql(CardsBefore, at) + Sql(AccountBefore, at);
+  }
+
   static TDBParams At(int client, int service, TDateTime moment) {
     return {{"C", Variant(client)}, {"S", Variant(service)}, {"X", Variant(moment)}};
   }
@@ -190,31 +236,17 @@ TEST_F(GoodsPurseReports, ClientTotalsOfGoodsComeFromTheMoves) {
       SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
       shown.insert({client, service});
       ++lines;
-      const TDBParams in = In(client, service, period);
-      const double opening =
-          Sql(CardsBefore, At(client, service, period.Begin)) + Sql(AccountBefore, At(client, service, period.Begin));
-      const double closing =
-          Sql(CardsUpTo, At(client, service, period.End)) + Sql(AccountUpTo, At(client, service, period.End));
-      const std::string cardMoves =
-          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S "
-          "AND f.DATEOF >= :B AND f.DATEOF <= :E";
-      const std::string accountMoves =
-          " FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S AND m.DATEOF >= :B AND m.DATEOF <= :E";
-      EXPECT_NEAR(s.Num(row, 8), opening, 0.0005);
+      EXPECT_NEAR(s.Num(row, 8), ClientGoods(client, service, period, false), 0.0005);
       EXPECT_NEAR(s.Num(row, 9),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1 AND m.KIND <> 1", in) +
-                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (2, 24)", in),
+                  AccountMoves(client, service, period, TopUps) + ClientCardMoves(client, service, period, "2, 24"),
                   0.0005);
-      EXPECT_NEAR(s.Num(row, 10), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (1, 11)", in),
-                  0.0005);
+      EXPECT_NEAR(s.Num(row, 10), ClientCardMoves(client, service, period, "1, 11"), 0.0005);
       EXPECT_NEAR(s.Num(row, 11),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1 AND m.KIND <> 1", in) +
-                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION = 25", in),
+                  AccountMoves(client, service, period, WriteOffs) + ClientCardMoves(client, service, period, "25"),
                   0.0005);
       // The goods account's corrections.
-      EXPECT_NEAR(s.Num(row, 14), Sql("SELECT COALESCE(SUM(m.MARK * m.AMOUNT), 0)" + accountMoves + " AND m.KIND = 1", in),
-                  0.0005);
-      EXPECT_NEAR(s.Num(row, 15), closing, 0.0005);
+      EXPECT_NEAR(s.Num(row, 14), AccountMoves(client, service, period, Corrections, true), 0.0005);
+      EXPECT_NEAR(s.Num(row, 15), ClientGoods(client, service, period, true), 0.0005);
     }
     EXPECT_GT(lines, 0);
     // Every firm whose goods of a service are not all zero has its line.
@@ -253,15 +285,9 @@ TEST_F(GoodsPurseReports, CardBalancesOfGoodsComeFromThePursesMoves) {
       ++clients;
       for (const auto& [col, service] : services) {
         SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
-        const TDBParams in = In(client, service, period);
-        const std::string moves =
-            " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.ID_CLIENT = :C AND f.ID_CURRENCY = :S "
-            "AND f.DATEOF >= :B AND f.DATEOF <= :E";
         EXPECT_NEAR(s.Num(row + 2, col), Sql(CardsBefore, At(client, service, period.Begin)), 0.0005);
-        EXPECT_NEAR(s.Num(row + 3, col), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves + " AND f.OPERATION IN (1, 11, 25)", in),
-                    0.0005);
-        EXPECT_NEAR(s.Num(row + 4, col), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves + " AND f.OPERATION IN (2, 24)", in),
-                    0.0005);
+        EXPECT_NEAR(s.Num(row + 3, col), ClientCardMoves(client, service, period, "1, 11, 25"), 0.0005);
+        EXPECT_NEAR(s.Num(row + 4, col), ClientCardMoves(client, service, period, "2, 24"), 0.0005);
         EXPECT_NEAR(s.Num(row + 5, col), Sql(CardsUpTo, At(client, service, period.End)), 0.0005);
       }
     }
@@ -286,26 +312,14 @@ TEST_F(GoodsPurseReports, GoodsPurseTopUpsAndWriteOffsAreListedPerCard) {
       if (s.At(row, 3).rfind("Кошелек: ", 0) == 0) service = ServiceByName(s.At(row, 3).substr(std::string("Кошелек: ").size()));
       if (service <= 1) continue;
       SCOPED_TRACE("card " + card + ", service " + std::to_string(service));
-      const TDBParams in{{"K", Variant(card)}, {"S", Variant(service)}, {"B", Variant(period.Begin)},
-                         {"E", Variant(period.End)}};
-      const std::string moves =
-          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.GRAFNUM = :K AND f.ID_CURRENCY = :S";
       if (s.At(row, 1) == "Пополнения и списания кошелька за период") {
         shown.insert({card, service});
-        EXPECT_NEAR(s.Num(row, 10),
-                    Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves +
-                            " AND f.OPERATION IN (2, 24) AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
-                    0.0005);
+        EXPECT_NEAR(s.Num(row, 10), OneCardMoves(card, service, period, "2, 24"), 0.0005);
         // Written off, as the report shows it: below zero.
-        EXPECT_NEAR(s.Num(row, 11),
-                    Sql("SELECT COALESCE(SUM(-f.AMOUNT), 0)" + moves +
-                            " AND f.OPERATION = 25 AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
-                    0.0005);
+        EXPECT_NEAR(s.Num(row, 11), -OneCardMoves(card, service, period, "25"), 0.0005);
       } else if (s.At(row, 1) == "Остаток кошелька на начало и конец периода") {
-        const std::string balance =
-            "SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0)" + moves;
-        EXPECT_NEAR(s.Num(row, 10), Sql(balance + " AND f.DATEOF < :B AND :E > :B", in), 0.0005);
-        EXPECT_NEAR(s.Num(row, 11), Sql(balance + " AND f.DATEOF <= :E AND :B < :E", in), 0.0005);
+        EXPECT_NEAR(s.Num(row, 10), CardGoods(card, service, period, false), 0.0005);
+        EXPECT_NEAR(s.Num(row, 11), CardGoods(card, service, period, true), 0.0005);
       }
     }
     static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
@@ -340,29 +354,16 @@ TEST_F(GoodsPurseReports, ClientTurnoverHasAGroupPerGoodsServiceFromTheMoves) {
       SCOPED_TRACE("client " + std::to_string(client) + ", service " + std::to_string(service));
       shown.insert({client, service});
       ++groups;
-      const TDBParams in = In(client, service, period);
-      const std::string cardMoves =
-          " FROM CARD_FP_MOVE f WHERE f.ID_CLIENT = :C AND f.ID_CURRENCY = :S AND f.DATEOF >= :B AND f.DATEOF <= :E";
-      const std::string accountMoves =
-          " FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S AND m.DATEOF >= :B AND m.DATEOF <= :E";
       EXPECT_NEAR(s.Num(row, 5),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = 1 AND m.KIND <> 1", in) +
-                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (2, 24)", in),
+                  AccountMoves(client, service, period, TopUps) + ClientCardMoves(client, service, period, "2, 24"),
                   0.0005);
       EXPECT_NEAR(s.Num(row + 1, 5),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0)" + accountMoves + " AND m.MARK = -1 AND m.KIND <> 1", in) +
-                      Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION = 25", in),
+                  AccountMoves(client, service, period, WriteOffs) + ClientCardMoves(client, service, period, "25"),
                   0.0005);
-      EXPECT_NEAR(s.Num(row, 8), Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + cardMoves + " AND f.OPERATION IN (1, 11)", in),
-                  0.0005);
-      EXPECT_NEAR(s.Num(row + 1, 8), Sql("SELECT COALESCE(SUM(m.MARK * m.AMOUNT), 0)" + accountMoves + " AND m.KIND = 1", in),
-                  0.0005);
-      EXPECT_NEAR(s.Num(row, 11),
-                  Sql(CardsBefore, At(client, service, period.Begin)) + Sql(AccountBefore, At(client, service, period.Begin)),
-                  0.0005);
-      EXPECT_NEAR(s.Num(row + 1, 11),
-                  Sql(CardsUpTo, At(client, service, period.End)) + Sql(AccountUpTo, At(client, service, period.End)),
-                  0.0005);
+      EXPECT_NEAR(s.Num(row, 8), ClientCardMoves(client, service, period, "1, 11"), 0.0005);
+      EXPECT_NEAR(s.Num(row + 1, 8), AccountMoves(client, service, period, Corrections, true), 0.0005);
+      EXPECT_NEAR(s.Num(row, 11), ClientGoods(client, service, period, false), 0.0005);
+      EXPECT_NEAR(s.Num(row + 1, 11), ClientGoods(client, service, period, true), 0.0005);
     }
     // Every client whose goods account or goods purses moved has its group.
     static TDBConnectionPtr db = DBConnect("sqlite:" + Database);
@@ -415,13 +416,8 @@ TEST_F(GoodsPurseReports, ChargesShowGoodsBoughtAndPostponedAndTerminalTopUps) {
       postponed += formed;
       terminal += atTerminals;
       if (service == 1) continue;
-      const double cards = Sql("SELECT COALESCE(SUM(f.AMOUNT), 0) FROM CARD_FP_MOVE f WHERE f.ID_CLIENT = :C "
-                               "AND f.ID_CURRENCY = :S AND f.OPERATION IN (2, 24) AND f.DATEOF >= :B AND f.DATEOF <= :E",
-                               in);
-      EXPECT_NEAR(s.Num(row, 6),
-                  Sql("SELECT COALESCE(SUM(m.AMOUNT), 0) FROM ACCOUNT_MOVE m WHERE m.ID_CLIENT = :C AND m.ID_SERVICE = :S "
-                      "AND m.MARK = 1 AND m.KIND <> 1 AND m.DATEOF >= :B AND m.DATEOF <= :E", in),
-                  0.0005);
+      const double cards = ClientCardMoves(client, service, period, "2, 24");
+      EXPECT_NEAR(s.Num(row, 6), AccountMoves(client, service, period, TopUps), 0.0005);
       EXPECT_NEAR(s.Num(row, 8), cards, 0.0005);
       onCards += cards;
     }
@@ -454,17 +450,9 @@ TEST_F(GoodsPurseReports, CardBalancesOfEveryGoodsPurseComeFromItsMoves) {
       if (service <= 1 || card.empty()) continue;
       SCOPED_TRACE("card " + card + ", service " + std::to_string(service));
       ++purses;
-      const TDBParams in{{"K", Variant(card)}, {"S", Variant(service)}, {"B", Variant(period.Begin)},
-                         {"E", Variant(period.End)}};
-      const std::string moves =
-          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.GRAFNUM = :K AND f.ID_CURRENCY = :S";
-      const std::string balance = "SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0)";
-      EXPECT_NEAR(s.Num(row, 6), Sql(balance + moves + " AND f.DATEOF < :B AND :E > :B", in), 0.0005);
-      EXPECT_NEAR(s.Num(row, 7),
-                  sign * Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves +
-                                 " AND f.OPERATION IN (1, 11) AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
-                  0.0005);
-      EXPECT_NEAR(s.Num(row, 8), Sql(balance + moves + " AND f.DATEOF <= :E AND :B < :E", in), 0.0005);
+      EXPECT_NEAR(s.Num(row, 6), CardGoods(card, service, period, false), 0.0005);
+      EXPECT_NEAR(s.Num(row, 7), sign * OneCardMoves(card, service, period, "1, 11"), 0.0005);
+      EXPECT_NEAR(s.Num(row, 8), CardGoods(card, service, period, true), 0.0005);
     }
     EXPECT_GT(purses, 0);
   }
@@ -579,17 +567,8 @@ TEST_F(GoodsPurseReports, ActsOfTransferShowEveryGoodsPurseAtThePeriodsEnd) {
       if (service <= 1 || s.At(row, 9) != "Израсходовано") continue;
       SCOPED_TRACE("card " + card + ", service " + std::to_string(service));
       ++purses;
-      const TDBParams in{{"K", Variant(card)}, {"S", Variant(service)}, {"B", Variant(period.Begin)},
-                         {"E", Variant(period.End)}};
-      const std::string moves =
-          " FROM CARD_FP_MOVE f JOIN CARD k ON k.ID = f.ID_CARD WHERE k.GRAFNUM = :K AND f.ID_CURRENCY = :S";
-      EXPECT_NEAR(s.Num(row, 10),
-                  Sql("SELECT COALESCE(SUM(f.AMOUNT), 0)" + moves +
-                          " AND f.OPERATION IN (1, 11) AND f.DATEOF >= :B AND f.DATEOF <= :E", in),
-                  0.0005);
-      const double end = Sql("SELECT COALESCE(SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END), 0)" +
-                                 moves + " AND f.DATEOF <= :E AND :B < :E",
-                             in);
+      EXPECT_NEAR(s.Num(row, 10), OneCardMoves(card, service, period, "1, 11"), 0.0005);
+      const double end = CardGoods(card, service, period, true);
       EXPECT_NEAR(s.Num(row, 14), end, 0.0005);
       if (end != 0) ++held;
     }
