@@ -362,6 +362,42 @@ TEST(GoodsPurses, TheRestOnTheCardsIsWhatTheFixedPricePursesHold) {
   EXPECT_GT(held, 0);
 }
 
+// A card's purses with its postponed top-ups (ОП) and write-offs (ОС) still
+// formed or sent at the period's end, overdue or not by their validity.
+TEST(GoodsPurses, ACardsPostponedChangesAreThoseStillOpenAtThePeriodsEnd) {
+  TGoodsChecks checks(GoodsDatabase().Connect());
+  auto cards = checks.C->OpenQuery("SELECT DISTINCT k.GRAFNUM FROM CARD_OP o JOIN CARD k ON k.ID = o.ID_CARD ORDER BY 1");
+  int open = 0;
+  while (cards->Next()) {
+    const std::string card = cards->Value(0).AsString();
+    for (const TPeriod& period : Periods) {
+      SCOPED_TRACE("card " + card + ", " + period.Name);
+      TDBCallResult r = checks.Call("CARDS_PACK.GET_CARD_IN_OUT_BALANCE2",
+                                    {{"PGRAF_NUM", Variant(std::stod(card))}, {"PDATEOFSTART", Variant(period.Begin)},
+                                     {"PDATEOFEND", Variant(period.End)}});
+      auto rows = r.TakeCursor();
+      while (rows->Next()) {
+        const int service = rows->Value(rows->ColumnIndex("ID_SERVICE")).AsInteger();
+        for (int kind : {0, 1})
+          for (int state : {0, 1})
+            for (bool overdue : {true, false}) {
+              const std::string column = std::string(state == 0 ? "FORMED" : "SENT") +
+                                         (overdue ? "_OVERDUE" : "_NOT_OVERDUE") + (kind == 1 ? "_OS" : "");
+              const double expected = checks.Sql(
+                  "SELECT COALESCE(SUM(o.INITIAL_SUMM), 0) FROM CARD_OP o JOIN CARD k ON k.ID = o.ID_CARD "
+                  "WHERE k.GRAFNUM = :K AND o.ID_SERVICE = :S AND o.KIND = :D AND o.STATE = :T "
+                  "AND o.CREATE_TIME <= :E AND (o.END_PERIOD < :E) = (:O = 1)",
+                  {{"K", Variant(card)}, {"S", Variant(service)}, {"D", Variant(kind)}, {"T", Variant(state)},
+                   {"E", Variant(period.End)}, {"O", Variant(overdue ? 1 : 0)}});
+              EXPECT_NEAR(rows->Value(rows->ColumnIndex(column)).AsDouble(), expected, 0.005) << column;
+              if (expected != 0) ++open;
+            }
+      }
+    }
+  }
+  EXPECT_GT(open, 0);
+}
+
 // The same over the demo written into PostgreSQL.
 TEST(GoodsPursesPostgres, TheRoutinesGiveTheSameGoodsFromTheMoves) {
   ZK_REQUIRE_PG(uri);
