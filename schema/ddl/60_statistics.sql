@@ -51,15 +51,21 @@ CREATE TABLE FORM_ANSWER (
 );
 
 -- A client's balance per service as the statistics read it: the money
--- account, and for a good without an account the sum of the purses of the
--- client's cards (a purse of goods may be overdrawn).
+-- account, and for a good without an account row the client's goods: the
+-- purses of its cards (a purse of goods may be overdrawn) and its goods
+-- account's moves (ACCOUNT_MOVE) together.
 CREATE VIEW V_STAT_CLIENT_BALANCE AS
 SELECT a.ID_CLIENT, a.ID_SERVICE, a.BALANCE
 FROM ACCOUNT a
 UNION ALL
-SELECT k.ID_CLIENT, p.ID_SERVICE, SUM(p.BALANCE) AS BALANCE
-FROM PURSE p
-JOIN CARD k ON k.ID = p.ID_CARD
-WHERE p.ID_SERVICE <> 1
-  AND NOT EXISTS (SELECT 1 FROM ACCOUNT a2 WHERE a2.ID_CLIENT = k.ID_CLIENT AND a2.ID_SERVICE = p.ID_SERVICE)
-GROUP BY k.ID_CLIENT, p.ID_SERVICE;
+SELECT g.ID_CLIENT, g.ID_SERVICE, SUM(g.BALANCE) AS BALANCE
+FROM (SELECT k.ID_CLIENT, p.ID_SERVICE, p.BALANCE
+      FROM PURSE p
+      JOIN CARD k ON k.ID = p.ID_CARD
+      WHERE p.ID_SERVICE <> 1
+      UNION ALL
+      SELECT m.ID_CLIENT, m.ID_SERVICE, m.MARK * m.AMOUNT
+      FROM ACCOUNT_MOVE m
+      WHERE m.ID_SERVICE <> 1) g
+WHERE NOT EXISTS (SELECT 1 FROM ACCOUNT a2 WHERE a2.ID_CLIENT = g.ID_CLIENT AND a2.ID_SERVICE = g.ID_SERVICE)
+GROUP BY g.ID_CLIENT, g.ID_SERVICE;

@@ -658,8 +658,8 @@ END;
 -- currency) over the period: balance at the start and the end, now, paid in
 -- (written on), moved onto cards (written off), served on the cards (as the
 -- decrease it is, which the reports turn into the issuer's sign), served on
--- terminal credit, postponed and realized through other systems (the centre
--- has neither). The end balance is the start one plus what was written on
+-- terminal credit, and the postponed top-ups and write-offs of the money
+-- account dated within the period. The end balance is the start one plus what was written on
 -- less what was written off.
 FUNCTION CLIENT_SELLING(P_CLIENT_ID IN FLOAT, P_WHO IN INTEGER, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
   RETURN CURSOR
@@ -672,7 +672,12 @@ BEGIN
                 ROUND(b.MOVED, 2) AS AMOUNT_WRITTEN_OFF,
                 ROUND(-b.SERVED, 2) AS AMOUNT_SELLING,
                 ROUND(b.ON_CREDIT, 2) AS AMOUNT_TERMINAL_CREDIT,
-                CAST(0 AS FLOAT) AS AMOUNT_POSPONED, CAST(0 AS FLOAT) AS AMOUNT_OS
+                (SELECT ROUND(COALESCE(SUM(o.AMOUNT), 0), 2) FROM POSTPONED_OPERATION o
+                 WHERE o.ID_CLIENT = a.ID_CLIENT AND a.ID_SERVICE = 1 AND o.KIND = 0
+                   AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE) AS AMOUNT_POSPONED,
+                (SELECT ROUND(COALESCE(SUM(o.AMOUNT), 0), 2) FROM POSTPONED_OPERATION o
+                 WHERE o.ID_CLIENT = a.ID_CLIENT AND a.ID_SERVICE = 1 AND o.KIND = 1
+                   AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE) AS AMOUNT_OS
          FROM ACCOUNT a
          JOIN CLIENT c ON c.ID = a.ID_CLIENT
          JOIN SERVICE s ON s.ID = a.ID_SERVICE
@@ -706,27 +711,30 @@ BEGIN
   RETURN COALESCE((SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'LAST_ACT_NUMBER'), 0);
 END;
 
--- The purses of the client's cards at the period's ends: the money purse's
+-- The purses of the client's cards at the period's ends: each purse's
 -- balance before the period begins (IN_BALANCE) and at its end
--- (OUT_BALANCE) from its movements, and what the card's servicings cost
--- within the period (SERVED_C, as V_SERVICING_TRN adds it up); a goods
--- purse keeps its balance.
+-- (OUT_BALANCE) from its moves (V_CARD_PURSE_MOVE), and what the card's
+-- servicings took from it within the period (SERVED_C: the money purse's as
+-- V_SERVICING_TRN adds them up, a goods purse's as V_GOODS_SERVICING does).
 PROCEDURE GET_CARD_IN_OUT_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                   DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
     SELECT k.GRAFNUM AS CARD_NUMBER, k.OWNER AS CARD_OWNER, p.ID_SERVICE AS SERVICE_ID,
            s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
-           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                          AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
-           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                          AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE,
            ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                            FROM V_SERVICING_TRN v
-                           WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                             AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C
+                           WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
+                             AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
+                           + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                             WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
+                             AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C
     FROM CARD k
     JOIN CLIENT c ON c.ID = k.ID_CLIENT
     JOIN PURSE p ON p.ID_CARD = k.ID
@@ -735,12 +743,15 @@ BEGIN
     ORDER BY k.GRAFNUM, p.ID_SERVICE;
 END;
 
--- A client's money at the period's ends: its account (payments less card
--- top-ups) and, unless P_ONLY_ACCOUNT is 1, the money purses of its cards;
--- with the payments, the top-ups and what its servicings cost within the
--- period. Service 1 only; other services have no account. With
--- P_BALANCE_TYPE 2 the balance at the end is that of the client's card
--- purses of the service alone (a goods purse keeps its balance).
+-- A client's money or goods of a service at the period's ends: its
+-- account (the money account: payments less card top-ups; a goods account:
+-- its moves) and, unless P_ONLY_ACCOUNT is 1, the purses of the service of
+-- its cards; with what came in (payments; a goods account's and the goods
+-- purses' top-ups), the write-offs and what its servicings took within the
+-- period, and the postponed top-ups and write-offs of its money account
+-- (POSTPONED_OPERATION) dated within it. With P_BALANCE_TYPE 2 the balance at
+-- the end is that of the client's card purses of the service alone. Every
+-- balance is read from the moves up to the moment asked.
 PROCEDURE BALANCE_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
                             P_SERVICE_ID IN FLOAT, P_AMOUNT_ON_BEGIN OUT FLOAT, P_AMOUNT_ON_END OUT FLOAT,
                             P_AMOUNT_WRITTEN_ON OUT FLOAT, P_AMOUNT_WRITTEN_OFF OUT FLOAT,
@@ -758,9 +769,13 @@ BEGIN
     + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
         COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
                   WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                    AND m.DATEOF < :P_BEGIN_DATE), 0) END, 2));
+                    AND m.DATEOF < :P_BEGIN_DATE), 0) END
+    + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
+                FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+                WHERE y.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
+                  AND y.DATEOF < :P_BEGIN_DATE), 0), 3));
   P_AMOUNT_ON_END := (SELECT ROUND(CASE WHEN :P_BALANCE_TYPE = 2 THEN
-      COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+      COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                                   WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                                     AND m.DATEOF > :P_END_DATE), 0))
                 FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
@@ -775,18 +790,39 @@ BEGIN
     + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
         COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
                   WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                    AND m.DATEOF <= :P_END_DATE), 0) END END, 2));
+                    AND m.DATEOF <= :P_END_DATE), 0) END
+    + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
+                FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+                WHERE y.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
+                  AND y.DATEOF <= :P_END_DATE), 0) END, 3));
   P_AMOUNT_WRITTEN_ON := (SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p
                           WHERE p.ID_CLIENT = :P_CLIENT_ID AND :P_SERVICE_ID = 1
-                            AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
+                            AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE)
+    + (SELECT ROUND(COALESCE(SUM(y.INCOME + CASE WHEN y.CORR > 0 THEN y.CORR ELSE 0 END
+                                 + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD_IN END), 0), 3)
+       FROM V_CLIENT_GOODS_MOVE y
+       WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
+         AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
   P_AMOUNT_WRITTEN_OFF := (SELECT ROUND(COALESCE(SUM(t.AMOUNT), 0), 2) FROM TRN t
                            WHERE t.ID_CLIENT = :P_CLIENT_ID AND t.OPERATION = 3 AND :P_SERVICE_ID = 1
-                             AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE);
+                             AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
+    + (SELECT ROUND(COALESCE(SUM(y.ACC_OUT + CASE WHEN y.CORR < 0 THEN -y.CORR ELSE 0 END
+                                 + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.WRITE_OFF END), 0), 3)
+       FROM V_CLIENT_GOODS_MOVE y
+       WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
+         AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
   P_AMOUNT_SELLING := (SELECT ROUND(COALESCE(SUM(v.AFTER_SUMPRICE), 0), 2) FROM V_SERVICING_TRN v
-                       WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO
-                         AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE);
-  P_AMOUNT_POSPONED := 0;
-  P_AMOUNT_OS := 0;
+                       WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                         AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE)
+    + (SELECT ROUND(COALESCE(SUM(y.SALES), 0), 3) FROM V_CLIENT_GOODS_MOVE y
+       WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
+         AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
+  SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2),
+         ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
+  INTO P_AMOUNT_POSPONED, P_AMOUNT_OS
+  FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+  WHERE o.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+    AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE;
   P_AMOUNT_COMPENSATION := 0;
 END;
 
@@ -1119,44 +1155,57 @@ END;
 -- GET_CLIENTBALANCE_FULL with the online transactions chosen as the
 -- client turnover report asks: P_ONLINE_TRN_TYPE 2 (unconfirmed online
 -- transactions only) counts no sales, for the centre confirms every
--- transaction; any other value gives the figures of the first form.
+-- transaction; any other value gives the figures of the first form. A goods
+-- service (V_CLIENT_GOODS_MOVE) counts the client's goods account and the
+-- goods purses of its cards: P2 the top-ups of both (of the account only
+-- with PONLYACCOUNT 1), P3 what the purses' servicings took, P4 the
+-- write-offs from both (from the account only with PONLYACCOUNT 1), P7 the
+-- account's corrections: P6 = P1 + P2 - P3 - P4 + P7.
 PROCEDURE GET_CLIENTBALANCE_FULL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                  PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT,
                                  P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT,
                                  P_ONLINE_TRN_TYPE IN FLOAT)
 BEGIN
   SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
-                        m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 2) + g.GOODS,
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 2),
+                        m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 3),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND COALESCE(:PONLYACCOUNT, 0) <> 1
-                                  AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.SALES END), 0), 2),
+                                  AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.SALES END), 0), 3),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN
-                        CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 2),
-         ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 2) + g.GOODS
+                        CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 3),
+         ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 3)
   INTO P1, P2, P3, P4, P6
-  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
-                         JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND pu.ID_SERVICE = :PSERVICE
-                           AND :PSERVICE <> 1 AND COALESCE(:PONLYACCOUNT, 0) <> 1), 0) AS GOODS) g
-  LEFT JOIN (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
-             FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
-             WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
-  GROUP BY g.GOODS;
+  FROM (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
+        FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+        WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+          AND x.DATEOF <= :PDATEOFEND
+        UNION ALL
+        SELECT y.DATEOF, y.ACC, y.CARD, y.INCOME + y.CARD_IN, y.ACC_OUT, y.ACC_OUT + y.WRITE_OFF, y.SALES
+        FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+        WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND y.ID_SERVICE = :PSERVICE
+          AND y.DATEOF <= :PDATEOFEND AND (COALESCE(:PONLYACCOUNT, 0) <> 1 OR y.ON_CARD = 0)) m;
   SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2), ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
   INTO P5, P8
   FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
   WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
     AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
-  P7 := 0;
+  P7 := (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1
+           AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND);
 END;
 
 -- The same with the account and the cards apart: P11/P61 the account's
 -- opening and closing, P12/P62 the cards', P2 payments onto the account,
 -- P4 what went from the account onto the cards (P22 the same seen from the
 -- cards), P3 sales and P42 write-offs from the cards, P5 postponed top-ups,
--- P_ACC_AMOUNT_OS postponed write-offs; corrections, postponed top-ups of
--- cards and sales from the account the centre does not have (0).
+-- P_ACC_AMOUNT_OS postponed write-offs of the account, P_CRD_AMOUNT_POSPONED
+-- and P_CRD_AMOUNT_OS those of the cards formed within the period (CARD_OP),
+-- P7 the corrections of a goods account (P61 = P11 + P2 - P4 + P7); sales
+-- from the account the centre does not have (0). A goods
+-- service: P11/P61 its goods account, P12/P62 the goods purses of the
+-- cards, P2 the account's top-ups, P4 its write-offs, P22 the purses'
+-- top-ups (goods bought onto the cards), P3 their servicings, P42 their
+-- write-offs.
 PROCEDURE GET_CLIENTBALANCE_FULL_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                    PSERVICE IN FLOAT, P11 OUT FLOAT, P12 OUT FLOAT, P2 OUT FLOAT, P22 OUT FLOAT,
                                    P3 OUT FLOAT, P4 OUT FLOAT, P42 OUT FLOAT, P5 OUT FLOAT, P61 OUT FLOAT,
@@ -1164,34 +1213,40 @@ PROCEDURE GET_CLIENTBALANCE_FULL_2(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFST
                                    P_ACC_AMOUNT_SELLING OUT FLOAT, P_ACC_AMOUNT_OS OUT FLOAT,
                                    P_CRD_AMOUNT_OS OUT FLOAT)
 BEGIN
-  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.ACC END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.CARD END), 0), 2) + g.GOODS,
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.TO_CARDS END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.SALES END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.TO_CARDS END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.WRITE_OFF END), 0), 2),
-         ROUND(COALESCE(SUM(m.ACC), 0), 2),
-         ROUND(COALESCE(SUM(m.CARD), 0), 2) + g.GOODS
+  SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.ACC END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.CARD END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.CARD_IN END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.SALES END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.ACC_OUT END), 0), 3),
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.WRITE_OFF END), 0), 3),
+         ROUND(COALESCE(SUM(m.ACC), 0), 3),
+         ROUND(COALESCE(SUM(m.CARD), 0), 3)
   INTO P11, P12, P2, P22, P3, P4, P42, P61, P62
-  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu JOIN CARD k ON k.ID = pu.ID_CARD
-                         JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND pu.ID_SERVICE = :PSERVICE
-                           AND :PSERVICE <> 1), 0) AS GOODS) g
-  LEFT JOIN (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
-             FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
-             WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
-  GROUP BY g.GOODS;
+  FROM (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS AS CARD_IN, x.SALES, x.TO_CARDS AS ACC_OUT, x.WRITE_OFF
+        FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+        WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+          AND x.DATEOF <= :PDATEOFEND
+        UNION ALL
+        SELECT y.DATEOF, y.ACC, y.CARD, y.INCOME, y.CARD_IN, y.SALES, y.ACC_OUT, y.WRITE_OFF
+        FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+        WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND y.ID_SERVICE = :PSERVICE
+          AND y.DATEOF <= :PDATEOFEND) m;
   SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2), ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
   INTO P5, P_ACC_AMOUNT_OS
   FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
   WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
     AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
-  P7 := 0;
-  P_CRD_AMOUNT_POSPONED := 0;
+  P7 := (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1
+           AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND);
+  P_CRD_AMOUNT_POSPONED := (SELECT ROUND(COALESCE(SUM(o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 0
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
   P_ACC_AMOUNT_SELLING := 0;
-  P_CRD_AMOUNT_OS := 0;
+  P_CRD_AMOUNT_OS := (SELECT ROUND(COALESCE(SUM(-o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 1
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
 END;
 
 -- The reconciliation act: IN_SALDO the client's money just before the
@@ -1448,24 +1503,43 @@ BEGIN
             AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
 END;
 
--- The top-ups (MARK 1) and write-offs (MARK 0) of the money purses of the
--- client's cards in the period, card by card in date order; SUMPRICE the
--- money moved, positive either way.
+-- The top-ups (MARK 1) and write-offs (MARK 0) of the purses of the
+-- client's cards in the period, card by card and purse by purse in date
+-- order: the money purse's (scheme "Основная", from the card's
+-- transactions) and the goods purses' (scheme "ФЦ", from their fixed-price
+-- moves: top-ups 2 and 24, write-offs 25); AMOUNT the quantity moved,
+-- SUMPRICE its value (money: the amount; goods: at the fixed price),
+-- positive either way.
 FUNCTION GET_REPLENISHMENT_CARD(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE)
   RETURN CURSOR
 BEGIN
-  RETURN SELECT CAST(k.GRAFNUM AS FLOAT) AS CARD_GRAPH_NUM, k.ID AS CARD_ID, COALESCE(k.OWNER, '') AS CARD_HOLDER,
-                s.ID AS PURSE_ID, 'Основная' AS SCHEMA_NAME, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_UNIT,
-                CASE WHEN t.OPERATION = 2 THEN 1 ELSE 0 END AS MARK,
-                CASE WHEN t.OPERATION = 2 THEN 'Пополнение кошелька' ELSE 'Списание с кошелька' END AS OPERATION_NAME,
-                t.DATEOF, t.AMOUNT, t.AFTER_PRICE AS PRICE, t.AMOUNT * t.AFTER_PRICE AS SUMPRICE
-         FROM TRN t
-         JOIN CLIENT c ON c.ID = t.ID_CLIENT
-         JOIN CARD k ON k.ID = t.ID_CARD
-         JOIN SERVICE s ON s.ID = t.ID_SERVICE
-         WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION IN (2, 3)
-           AND t.DATEOF >= :P_DATE_OF_START AND t.DATEOF <= :P_DATE_OF_END
-         ORDER BY k.GRAFNUM, s.ID, t.DATEOF, t.ID;
+  RETURN SELECT x.CARD_GRAPH_NUM, x.CARD_ID, x.CARD_HOLDER, x.PURSE_ID, x.SCHEMA_NAME, x.SERVICE_NAME, x.SERVICE_UNIT,
+                x.MARK, x.OPERATION_NAME, x.DATEOF, x.AMOUNT, x.PRICE, x.SUMPRICE
+         FROM (SELECT CAST(k.GRAFNUM AS FLOAT) AS CARD_GRAPH_NUM, k.ID AS CARD_ID, COALESCE(k.OWNER, '') AS CARD_HOLDER,
+                      s.ID AS PURSE_ID, 'Основная' AS SCHEMA_NAME, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_UNIT,
+                      CASE WHEN t.OPERATION = 2 THEN 1 ELSE 0 END AS MARK,
+                      CASE WHEN t.OPERATION = 2 THEN 'Пополнение кошелька' ELSE 'Списание с кошелька' END
+                        AS OPERATION_NAME,
+                      t.DATEOF, t.AMOUNT, t.AFTER_PRICE AS PRICE, t.AMOUNT * t.AFTER_PRICE AS SUMPRICE,
+                      k.GRAFNUM AS SORT_CARD, 0 AS SORT_SOURCE, t.ID AS SORT_ID
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN CARD k ON k.ID = t.ID_CARD
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION IN (2, 3)
+                 AND t.DATEOF >= :P_DATE_OF_START AND t.DATEOF <= :P_DATE_OF_END
+               UNION ALL
+               SELECT CAST(k.GRAFNUM AS FLOAT), k.ID, COALESCE(k.OWNER, ''), s.ID, 'ФЦ', s.NAME, s.MEASUREMENT,
+                      CASE WHEN m.OPERATION IN (2, 24) THEN 1 ELSE 0 END,
+                      CASE WHEN m.OPERATION IN (2, 24) THEN 'Пополнение кошелька' ELSE 'Списание с кошелька' END,
+                      m.DATEOF, m.AMOUNT, m.PRICE, m.AFTER_SUMPRICE, k.GRAFNUM, 1, m.ID
+               FROM CARD_FP_MOVE m
+               JOIN CLIENT c ON c.ID = m.ID_CLIENT
+               JOIN CARD k ON k.ID = m.ID_CARD
+               JOIN SERVICE s ON s.ID = m.ID_CURRENCY
+               WHERE m.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND m.OPERATION IN (2, 24, 25)
+                 AND m.DATEOF >= :P_DATE_OF_START AND m.DATEOF <= :P_DATE_OF_END) x
+         ORDER BY x.SORT_CARD, x.PURSE_ID, x.DATEOF, x.SORT_SOURCE, x.SORT_ID;
 END;
 
 -- Takes the next act number: the counter is moved on and read back in one
@@ -1483,29 +1557,30 @@ END;
 -- the period (IN_BALANCE) and at its end (OUT_BALANCE), what was taken from
 -- the cards within it (SERVED_C: servicings and write-offs) and the top-ups
 -- credited (POS_CREDIT), so that IN_BALANCE - SERVED_C + POSPONED +
--- POS_CREDIT = OUT_BALANCE. The centre keeps no postponed top-ups on cards
--- (POSPONED is 0); a goods purse keeps its balance.
+-- POS_CREDIT = OUT_BALANCE, from the purses' moves (V_CARD_PURSE_MOVE; a
+-- goods purse's in its units). Postponed top-ups do not move a purse of this
+-- centre (POSPONED is 0).
 PROCEDURE GET_CLIENT_CARD_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                   PSERVICE IN FLOAT, IN_BALANCE OUT FLOAT, OUT_BALANCE OUT FLOAT,
                                   SERVED_C OUT FLOAT, POSPONED OUT FLOAT, POS_CREDIT OUT FLOAT)
 BEGIN
-  IN_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+  IN_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                                           AND m.DATEOF >= :PDATEOFSTART), 0)), 0), 2)
                  FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
                  WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
-  OUT_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+  OUT_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                                           AND m.DATEOF > :PDATEOFEND), 0)), 0), 2)
                  FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
                  WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
   SERVED_C := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2)
-               FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+               FROM V_CARD_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
                  AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
   POSPONED := 0;
   POS_CREDIT := (SELECT ROUND(COALESCE(SUM(m.DELTA), 0), 2)
-                 FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                 FROM V_CARD_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
                  WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
                    AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
 END;
@@ -1749,7 +1824,8 @@ END;
 -- its accounts and its cards' purses (in use, or every one with
 -- P_SHOW_INACTIVE_SRV 1) the account balance, overdraft, temporary credit
 -- and the limits: the account's alarm thresholds, else the sums of its
--- cards' purse limits (a week is seven days' limit). The centre keeps no
+-- cards' purse limits (a week is seven days' limit), and BALANCE_FP what
+-- its fixed-price balances of the service hold now. The centre keeps no
 -- running online counters: the current use is 0.
 PROCEDURE GET_ONLINE_CLN_PARAM(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_SHOW_INACTIVE_SRV IN FLOAT,
                                P_BALANCE OUT FLOAT, P_LAST_TRN OUT DATE, P_OVERDRAFT OUT FLOAT,
@@ -1770,7 +1846,12 @@ BEGIN
                                        AND b.ID_SERVICE = 1) THEN '+' ELSE '-' END;
   OPEN P_DATASET FOR
     SELECT CASE WHEN s.RACTIVE = 1 THEN 'Активна' ELSE 'Не активна' END AS ACTIVE, s.NAME AS LIMIT_NAME,
-           COALESCE(a.BALANCE, 0) AS BALANCE, 0 AS BALANCE_FP, COALESCE(b.OVERDRAFT, 0) AS OVERDRAFT,
+           COALESCE(a.BALANCE, 0) AS BALANCE,
+           ROUND(COALESCE((SELECT SUM(r.AMOUNT) FROM FP_BALANCE_RECORD r
+                           WHERE r.ID_CLIENT = a.ID_CLIENT AND r.ID_SERVICE = a.ID_SERVICE), 0)
+                 - COALESCE((SELECT SUM(x.AMOUNT) FROM FP_BALANCE_SALE x JOIN FP_BALANCE_RECORD r ON r.LINK_GUID = x.LINK_GUID
+                             WHERE r.ID_CLIENT = a.ID_CLIENT AND r.ID_SERVICE = a.ID_SERVICE AND r.TYPE_RECORD = 1), 0), 3)
+             AS BALANCE_FP, COALESCE(b.OVERDRAFT, 0) AS OVERDRAFT,
            COALESCE((SELECT SUM(t.AMOUNT) FROM TEMP_CREDIT t
                      WHERE t.ID_CLIENT = x.ID_CLIENT AND t.ID_SERVICE = x.ID_SERVICE), 0) AS TIME_CREDIT_BALANCE,
            0 AS DAILY_CURRENT, 0 AS WEEKLY_CURRENT, 0 AS MONTHLY_CURRENT,
@@ -2098,14 +2179,18 @@ BEGIN
          ORDER BY y.SERVICE_NAME, y.DATEOF, y.PRICE;
 END;
 
--- What the client's cards hold of a service: the balances of their purses.
--- P_WHO 2 firms, 3 private persons; P_SCHEMA is not used by the centre.
+-- What the fixed-price purses of the client's cards hold of a service now,
+-- from their moves (CARD_FP_MOVE): P_SCHEMA 7 every fixed-price scheme,
+-- another value the purses of that scheme (ID_SCHEME) only. P_WHO 2 firms,
+-- 3 private persons.
 FUNCTION Get_SUM_REST_ON_CARDS(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_SRV_ID IN FLOAT, P_SCHEMA IN FLOAT) RETURN FLOAT
 BEGIN
-  RETURN (SELECT COALESCE(SUM(p.BALANCE), 0) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
-          JOIN CLIENT c ON c.ID = k.ID_CLIENT
-          WHERE k.ID_CLIENT = :P_CLIENT_ID AND p.ID_SERVICE = :P_SRV_ID
-            AND c.WHO = CASE WHEN :P_WHO = 2 THEN 1 ELSE 0 END);
+  RETURN (SELECT ROUND(COALESCE(SUM(CASE WHEN m.OPERATION IN (2, 24) THEN m.AMOUNT ELSE -m.AMOUNT END), 0), 3)
+          FROM CARD_FP_MOVE m
+          JOIN CLIENT c ON c.ID = m.ID_CLIENT
+          WHERE m.ID_CLIENT = :P_CLIENT_ID AND m.ID_CURRENCY = :P_SRV_ID
+            AND c.WHO = CASE WHEN :P_WHO = 2 THEN 1 ELSE 0 END
+            AND (:P_SCHEMA = 7 OR m.ID_SCHEME = :P_SCHEMA));
 END;
 
 -- The client's payments of the period for the payment sheet: each with its
@@ -2358,7 +2443,8 @@ END;
 -- kind of service (SERVICE_ACCOUNTING; oil products at the basic VAT rate
 -- for a service without a record), service and price. Prices contain VAT:
 -- price and after_sumprice are without it, vat_sumprice is what the client
--- pays, discount what it saved against the outlet's price; quantities and
+-- pays, discount the discount it was given (a fixed price is the client's
+-- price, not a discount against the outlet's); quantities and
 -- costs as released (a sale positive, a return negative), whatever sign the
 -- centre shows its turnovers with. Rounding to whole numbers (IS_ROUND) is
 -- left to the form.
@@ -2377,7 +2463,7 @@ BEGIN
                       v.SERVICE_NAME AS service_name, s.MEASUREMENT AS service_unit,
                       COALESCE(a.VAT, 20) AS service_vat, COALESCE(a.IS_PHYSIC, 1) AS is_physic,
                       v.AFTER_PRICE, g.SGN * v.AMOUNT AS AMOUNT, g.SGN * v.AFTER_SUMPRICE AS AFTER_SUMPRICE,
-                      g.SGN * v.POS_DISCOUNT AS POS_DISCOUNT
+                      g.SGN * v.AFTER_DISCOUNT AS POS_DISCOUNT
                FROM V_SERVICING_TRN v
                JOIN SERVICE s ON s.ID = v.ID_SERVICE
                LEFT JOIN SERVICE_ACCOUNTING a ON a.ID_SERVICE = v.ID_SERVICE

@@ -185,21 +185,24 @@ BEGIN
 END;
 
 -- The card's purses with their balances at the start and the end of the
--- period and what was served from them (the money purse from its
--- movements, a goods purse keeps its balance), as the client reports count
--- them.
+-- period and what was served from them, from every purse's moves (a goods
+-- purse's servicings as V_GOODS_SERVICING gives them), as the client reports
+-- count them.
 PROCEDURE GET_CARD_IN_OUT_BALANCE(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
   SELECT k.GRAFNUM AS GRAF_NUM, p.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                        AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
          ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                          FROM V_SERVICING_TRN v
-                         WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                         WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
+                           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
+                         + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
+                           AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                        AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE
   FROM CARD k
@@ -209,28 +212,50 @@ BEGIN
   ORDER BY p.ID_SERVICE;
 END;
 
--- The same with the overdue and not overdue amounts formed and sent (ОП)
--- and their own-service counterparts (ОС): the centre keeps no such
--- amounts, they are 0.
+-- The same with the card's postponed top-ups (ОП) and write-offs (ОС) of
+-- the purse's service created by the period's end and still formed or sent
+-- (CARD_OP), apart by whether their validity ended before the period's end
+-- (overdue) or not.
 PROCEDURE GET_CARD_IN_OUT_BALANCE2(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
   SELECT p.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                        AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
          ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                          FROM V_SERVICING_TRN v
-                         WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                         WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
+                           AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
+                         + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
+                           AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                        AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE,
-         0 AS FORMED_OVERDUE, 0 AS FORMED_NOT_OVERDUE, 0 AS SENT_OVERDUE, 0 AS SENT_NOT_OVERDUE,
-         0 AS FORMED_OVERDUE_OS, 0 AS FORMED_NOT_OVERDUE_OS, 0 AS SENT_OVERDUE_OS, 0 AS SENT_NOT_OVERDUE_OS
+         ROUND(COALESCE(o.FORMED_OVERDUE, 0), 2) AS FORMED_OVERDUE,
+         ROUND(COALESCE(o.FORMED_NOT_OVERDUE, 0), 2) AS FORMED_NOT_OVERDUE,
+         ROUND(COALESCE(o.SENT_OVERDUE, 0), 2) AS SENT_OVERDUE,
+         ROUND(COALESCE(o.SENT_NOT_OVERDUE, 0), 2) AS SENT_NOT_OVERDUE,
+         ROUND(COALESCE(o.FORMED_OVERDUE_OS, 0), 2) AS FORMED_OVERDUE_OS,
+         ROUND(COALESCE(o.FORMED_NOT_OVERDUE_OS, 0), 2) AS FORMED_NOT_OVERDUE_OS,
+         ROUND(COALESCE(o.SENT_OVERDUE_OS, 0), 2) AS SENT_OVERDUE_OS,
+         ROUND(COALESCE(o.SENT_NOT_OVERDUE_OS, 0), 2) AS SENT_NOT_OVERDUE_OS
   FROM CARD k
   JOIN PURSE p ON p.ID_CARD = k.ID
   JOIN SERVICE s ON s.ID = p.ID_SERVICE
+  LEFT JOIN (SELECT x.ID_CARD, x.ID_SERVICE,
+                SUM(CASE WHEN x.KIND = 0 AND x.STATE = 0 AND x.END_PERIOD < :PDATEOFEND THEN x.INITIAL_SUMM END) AS FORMED_OVERDUE,
+                SUM(CASE WHEN x.KIND = 0 AND x.STATE = 0 AND x.END_PERIOD >= :PDATEOFEND THEN x.INITIAL_SUMM END) AS FORMED_NOT_OVERDUE,
+                SUM(CASE WHEN x.KIND = 0 AND x.STATE = 1 AND x.END_PERIOD < :PDATEOFEND THEN x.INITIAL_SUMM END) AS SENT_OVERDUE,
+                SUM(CASE WHEN x.KIND = 0 AND x.STATE = 1 AND x.END_PERIOD >= :PDATEOFEND THEN x.INITIAL_SUMM END) AS SENT_NOT_OVERDUE,
+                SUM(CASE WHEN x.KIND = 1 AND x.STATE = 0 AND x.END_PERIOD < :PDATEOFEND THEN x.INITIAL_SUMM END) AS FORMED_OVERDUE_OS,
+                SUM(CASE WHEN x.KIND = 1 AND x.STATE = 0 AND x.END_PERIOD >= :PDATEOFEND THEN x.INITIAL_SUMM END) AS FORMED_NOT_OVERDUE_OS,
+                SUM(CASE WHEN x.KIND = 1 AND x.STATE = 1 AND x.END_PERIOD < :PDATEOFEND THEN x.INITIAL_SUMM END) AS SENT_OVERDUE_OS,
+                SUM(CASE WHEN x.KIND = 1 AND x.STATE = 1 AND x.END_PERIOD >= :PDATEOFEND THEN x.INITIAL_SUMM END) AS SENT_NOT_OVERDUE_OS
+             FROM CARD_OP x
+             WHERE x.STATE IN (0, 1) AND x.CREATE_TIME <= :PDATEOFEND
+             GROUP BY x.ID_CARD, x.ID_SERVICE) o ON o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE
   WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20))
   ORDER BY p.ID_SERVICE;
 END;

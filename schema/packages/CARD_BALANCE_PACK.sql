@@ -73,9 +73,10 @@ BEGIN
 END;
 
 -- The purses of the client's cards with what they spent within the period:
--- the money purse what the client paid for every servicing of the card,
--- a goods purse the quantity of its service (as V_SERVICING_TRN adds them
--- up). With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+-- the money purse what the client paid for every servicing of the card (as
+-- V_SERVICING_TRN adds them up), a goods purse the quantity its servicings
+-- took from it (V_GOODS_SERVICING). With P_CONSIDER_HISTORY 0 withdrawn
+-- cards are left out.
 FUNCTION GET_CARD_INFO_4(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                          P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
 BEGIN
@@ -87,8 +88,11 @@ BEGIN
                 ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                                 FROM V_SERVICING_TRN v
                                 WHERE v.ID_CARD = k.ID
-                                  AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                                  AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED
+                                  AND p.ID_SERVICE = 1
+                                  AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND), 0)
+                                + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
+                                  AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED
          FROM CARD k
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
          JOIN PURSE p ON p.ID_CARD = k.ID
@@ -136,26 +140,53 @@ BEGIN
 END;
 
 -- What was charged within the period to the client's account and cards,
--- per purse currency (service): payments into the account (INC_ACCOUNT),
--- top-ups of the cards in the centre (INC_CARD_ZK), less the write-offs from
--- the cards with P_DISCARDING_CARD 1. The centre keeps no postponed top-ups
--- and no terminal top-ups: those amounts are 0.
+-- per purse currency (service): onto the account (INC_ACCOUNT: payments
+-- into the money account; the top-ups of a goods account, its corrections
+-- with P_CORR_ACCOUNT 1, less its write-offs with P_DISCARDING_ACCOUNT 1),
+-- onto the cards in the centre (INC_CARD_ZK: top-ups of the money purses or
+-- of the goods purses, less their write-offs with P_DISCARDING_CARD 1), the
+-- postponed top-ups of the cards formed within the period (POSTPONED_ADD_FORM,
+-- less those returned with P_RETURN_POSTPONED_ADD 1) and realised within it
+-- (POSTPONED_ADD_REAL, what reached the card), and the money put onto the
+-- cards at outlets' terminals (TERMINAL_ADD_CARD).
 FUNCTION CHARGE_CARDS(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                       P_CORR_ACCOUNT IN FLOAT, P_DISCARDING_ACCOUNT IN FLOAT, P_CORR_CARD IN FLOAT,
                       P_DISCARDING_CARD IN FLOAT, P_RETURN_POSTPONED_ADD IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT s.ID AS ID_CURRENCY, s.NAME || ' (' || s.MEASUREMENT || ')' AS NAME_CURRENCY,
                 ROUND(COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p
-                                WHERE p.ID_CLIENT = c.ID AND p.ID_SERVICE = s.ID
-                                  AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND), 0), 2) AS INC_ACCOUNT,
-                0 AS POSTPONED_ADD_FORM,
+                                WHERE p.ID_CLIENT = c.ID AND p.ID_SERVICE = s.ID AND s.ID = 1
+                                  AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND), 0)
+                    + COALESCE((SELECT SUM(CASE WHEN m.MARK = 1 THEN m.AMOUNT
+                                                WHEN COALESCE(:P_DISCARDING_ACCOUNT, 0) = 1 THEN -m.AMOUNT
+                                                ELSE 0 END)
+                                FROM V_GOODS_ACCOUNT_MOVE m
+                                WHERE m.ID_CLIENT = c.ID AND m.ID_SERVICE = s.ID
+                                  AND (m.KIND <> 1 OR COALESCE(:P_CORR_ACCOUNT, 0) = 1)
+                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 3) AS INC_ACCOUNT,
+                ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CLIENT = c.ID AND o.ID_SERVICE = s.ID AND o.KIND = 0
+                                  AND (o.STATE <> 3 OR COALESCE(:P_RETURN_POSTPONED_ADD, 0) = 0)
+                                  AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND), 0), 2)
+                  AS POSTPONED_ADD_FORM,
                 ROUND(COALESCE((SELECT SUM(CASE WHEN t.OPERATION = 2 THEN t.AMOUNT
                                                 WHEN COALESCE(:P_DISCARDING_CARD, 0) = 1 THEN -t.AMOUNT ELSE 0 END)
                                 FROM TRN t
-                                WHERE t.ID_CLIENT = c.ID AND t.ID_SERVICE = s.ID AND t.OPERATION IN (2, 3)
-                                  AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND), 0), 2) AS INC_CARD_ZK,
-                0 AS POSTPONED_ADD_REAL,
-                0 AS TERMINAL_ADD_CARD
+                                WHERE t.ID_CLIENT = c.ID AND t.ID_SERVICE = s.ID AND s.ID = 1 AND t.OPERATION IN (2, 3)
+                                  AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND), 0)
+                    + COALESCE((SELECT SUM(CASE WHEN g.OPERATION = 2 THEN g.DELTA
+                                                WHEN COALESCE(:P_DISCARDING_CARD, 0) = 1 THEN g.DELTA ELSE 0 END)
+                                FROM V_GOODS_PURSE_MOVE g
+                                WHERE g.ID_CLIENT = c.ID AND g.ID_SERVICE = s.ID AND g.OPERATION IN (2, 3)
+                                  AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS INC_CARD_ZK,
+                ROUND(COALESCE((SELECT SUM(o.SERVICE_COUNT) FROM CARD_OP o
+                                WHERE o.ID_CLIENT = c.ID AND o.ID_SERVICE = s.ID AND o.KIND = 0 AND o.STATE = 2
+                                  AND o.OPERATION_DATE >= :PDATEOFSTART AND o.OPERATION_DATE <= :PDATEOFEND), 0), 2)
+                  AS POSTPONED_ADD_REAL,
+                ROUND(COALESCE((SELECT SUM(r.SUMPRICE) FROM POS_CREDITING r
+                                WHERE r.ID_CLIENT = c.ID AND s.ID = 1 AND r.TYPE_TRN = 15
+                                  AND r.DATEOF >= :PDATEOFSTART AND r.DATEOF <= :PDATEOFEND), 0), 2)
+                  AS TERMINAL_ADD_CARD
          FROM CLIENT c
          CROSS JOIN SERVICE s
          WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO
@@ -163,11 +194,12 @@ BEGIN
 END;
 
 -- The purses of the client's cards with their turnover within the period:
--- the balance now (AMOUNT_IN_PURSE), before the period and at its end (the
--- money purse from its movements, a goods purse keeps its balance),
--- top-ups and write-offs, what the servicings cost (as V_SERVICING_TRN adds
--- them up). The centre keeps no compensations and no postponed changes:
--- those amounts are 0. With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
+-- the balance now (AMOUNT_IN_PURSE), before the period and at its end (from
+-- the purse's moves, V_CARD_PURSE_MOVE), top-ups and write-offs, what the
+-- servicings took (as V_SERVICING_TRN and V_GOODS_SERVICING add them up), and the postponed top-ups (NOT_REALIZED_POSPONED) and write-offs
+-- (NOT_REALIZED_OS) of the purse formed by the period's end and not yet
+-- carried out (CARD_OP formed or sent). The centre keeps no compensations of
+-- purses: 0. With P_CONSIDER_HISTORY 0 withdrawn cards are left out.
 FUNCTION PURSE_TURNOVER_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
                                   P_CONSIDER_HISTORY IN FLOAT) RETURN CURSOR
 BEGIN
@@ -175,23 +207,32 @@ BEGIN
                 s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY_NAME,
                 CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
                 p.BALANCE AS AMOUNT_IN_PURSE,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                               AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                               AND m.DATEOF > :P_END_DATE), 0), 2) AS AMOUNT_ON_END,
-                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
-                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
-                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
-                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
-                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 3
-                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_CARD_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
+                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
                 ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                                 FROM V_SERVICING_TRN v
-                                WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                                  AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
-                0 AS AMOUNT_COMPENSATION, 0 AS NOT_REALIZED_POSPONED, 0 AS NOT_REALIZED_OS,
+                                WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
+                                  AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0)
+                                + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
+                                  AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+                0 AS AMOUNT_COMPENSATION,
+                ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (0, 1) AND o.CREATE_TIME <= :P_END_DATE), 0), 2) AS NOT_REALIZED_POSPONED,
+                ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 1
+                                  AND o.STATE IN (0, 1) AND o.CREATE_TIME <= :P_END_DATE), 0), 2) AS NOT_REALIZED_OS,
                 COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
                 CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
          FROM CARD k
@@ -237,23 +278,29 @@ BEGIN
   RETURN SELECT p.ID_SERVICE AS CURRENCY_ID, s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY_NAME,
                 CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
                 p.BALANCE AS AMOUNT_IN_PURSE,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                               AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                               AND m.DATEOF > :P_END_DATE), 0), 2) AS AMOUNT_ON_END,
-                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
-                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
-                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
-                ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
-                                WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 3
-                                  AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_CARD_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
+                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
                 ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                                 FROM V_SERVICING_TRN v
-                                WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                                  AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
-                0 AS AMOUNT_COMPENSATION, 0 AS NOT_REALIZED_POSPONED,
+                                WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
+                                  AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0)
+                                + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                                  WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
+                                  AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+                0 AS AMOUNT_COMPENSATION,
+                ROUND(COALESCE((SELECT SUM(o.INITIAL_SUMM) FROM CARD_OP o
+                                WHERE o.ID_CARD = k.ID AND o.ID_SERVICE = p.ID_SERVICE AND o.KIND = 0
+                                  AND o.STATE IN (0, 1) AND o.CREATE_TIME <= :P_END_DATE), 0), 2) AS NOT_REALIZED_POSPONED,
                 COALESCE(p.LIMIT_DAY, 0) AS DAY_LIMIT,
                 CASE WHEN p.LIMIT_DAY IS NULL THEN '' ELSE 'Суточный' END AS TYPE_LIMIT
          FROM CARD k
@@ -270,16 +317,19 @@ PROCEDURE GET_NO_REALIZE_CARD_REST(P_GRAPH_NUM IN FLOAT, P_BEGIN_DATE IN DATE, P
 BEGIN
   OPEN P_RESULT_SET FOR
   SELECT k.OWNER AS CARD_OWNER, p.ID_SERVICE AS SERVICE_ID, s.MEASUREMENT AS SERVICE_UNIT, s.NAME AS SERVICE_NAME,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                        AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
-         ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
-                         WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
-                           AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+         ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
+                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                           AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
          ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                          FROM V_SERVICING_TRN v
-                         WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                           AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+                         WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
+                           AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0)
+                         + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
+                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
+                           AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
          c.NAME AS CLIENT_NAME
   FROM CARD k
   JOIN CLIENT c ON c.ID = k.ID_CLIENT
@@ -384,10 +434,11 @@ BEGIN
          ORDER BY x.ID_CURRENCY, x.SRC, x.DATEOF, x.MARK DESC, x.KIND, x.ID_DOC;
 END;
 
--- A card purse over the period (V_PURSE_MOVE, the money purse): P1 its
--- top-ups, P2 its write-offs, P3 what its servicings cost, P8 its balance
--- before the period, P9 at its end (P9 = P8 + P1 - P2 - P3); the other
--- outputs the centre does not keep (0). A goods purse keeps its balance.
+-- A card purse over the period, from its moves (V_CARD_PURSE_MOVE: the
+-- money purse's in money, a goods purse's in its units): P1 its top-ups, P2
+-- its write-offs, P3 what its servicings took, P8 its balance before the
+-- period, P9 at its end (P9 = P8 + P1 - P2 - P3); a goods purse also P4
+-- and P6 (below); the other outputs move no purse of this centre (0).
 PROCEDURE GET_CARDBALANCE(IS_PROCESSING IN FLOAT, PSERVICE IN FLOAT, PID_CARD IN FLOAT, PID_CLIENT IN FLOAT,
                           PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSCHEME IN FLOAT, P1 OUT FLOAT,
                           P2 OUT FLOAT, P3 OUT FLOAT, P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT,
@@ -396,18 +447,22 @@ BEGIN
   SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 2 THEN m.DELTA END), 0), 2),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 3 THEN -m.DELTA END), 0), 2),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION IN (1, 4) THEN -m.DELTA END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.DELTA END), 0), 2) + g.GOODS,
-         ROUND(COALESCE(SUM(m.DELTA), 0), 2) + g.GOODS
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(m.DELTA), 0), 2)
   INTO P1, P2, P3, P8, P9
-  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu WHERE pu.ID_CARD = :PID_CARD
-                           AND pu.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1), 0) AS GOODS) g
-  LEFT JOIN (SELECT x.DATEOF, x.OPERATION, x.DELTA FROM V_PURSE_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
-             WHERE x.ID_CARD = :PID_CARD AND x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-               AND x.DATEOF <= :PDATEOFEND) m ON 1 = 1
-  GROUP BY g.GOODS;
-  P4 := 0;
+  FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+  WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+    AND m.DATEOF <= :PDATEOFEND;
+  -- A goods purse (the scheme "Количественная") also gives what its
+  -- servicings took within the period (P4) and what it holds at the period's
+  -- end (P6); its moves hold no returns (P5).
+  P4 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND m.OPERATION = 1 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
   P5 := 0;
-  P6 := 0;
+  P6 := (SELECT ROUND(COALESCE(SUM(m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND m.DATEOF <= :PDATEOFEND);
   P7 := 0;
   P10 := 0;
 END;
@@ -416,7 +471,8 @@ END;
 -- The act of transfer of oil products. A card's money purse (service 1, the
 -- scheme "Денежная", ID_SCHEME 1) moves with the card's transactions
 -- (V_PURSE_MOVE); its goods purses (scheme "Количественная", ID_SCHEME 0)
--- keep their balance. IS_PROCESSING is the centre's own processing switch,
+-- move with their fixed-price moves (CARD_FP_MOVE), which GET_CARDBALANCE
+-- counts. IS_PROCESSING is the centre's own processing switch,
 -- always 0 here.
 
 -- The client's card servicings and returns within the period (a return's
@@ -463,8 +519,9 @@ BEGIN
     ORDER BY k.GRAFNUM, t.DATEOF, t.ID;
 END;
 
--- The purses of the client's cards that had no servicing within the period
--- (a goods purse never has one).
+-- The purses of the client's cards that had no servicing paid in money within
+-- the period, and every goods purse (what its own servicings took shows in
+-- its balance, GET_CARDBALANCE).
 PROCEDURE GET_OUTTRN_CARD(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATE_OF_START IN DATE,
                           PDATE_OF_END IN DATE, DATASET OUT CURSOR)
 BEGIN
@@ -488,13 +545,16 @@ BEGIN
   NULL;
 END;
 
--- The client's money of one service over the period, account and card
--- purses together: P1 the balance at its begin, P2 payments, P3 what its
--- servicings took (returns given back), P4 write-offs from its cards, P5
--- postponed top-ups (none kept: 0), P6 the balance at its end (P6 = P1 + P2
--- - P3 - P4), P7 corrections and P8 postponed write-offs (none kept: 0).
--- Card top-ups move money from the account to the cards and change nothing.
--- A goods service has no account: its purses keep their balance.
+-- The client's money or goods of one service over the period, account and
+-- card purses together: P1 the balance at its begin, P2 what came in
+-- (payments into the money account; the top-ups of a goods account and of
+-- the cards' goods purses), P3 what its servicings took (returns given
+-- back), P4 write-offs (from the cards, and from a goods account), P7 the
+-- corrections of its goods account within the period, P6 the balance at its
+-- end (P6 = P1 + P2 - P3 - P4 + P7), P5 the postponed top-ups and P8 the
+-- postponed write-offs of its cards formed within the period (CARD_OP). A
+-- money card top-up moves money from the account to a card and changes
+-- nothing; a goods one puts goods bought at a fixed price onto the card.
 PROCEDURE GET_CLIENTBALANCE_FULL(IS_PROCESSING IN FLOAT, PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE,
                                  PDATEOFEND IN DATE, PSERVICE IN FLOAT, P1 OUT FLOAT, P2 OUT FLOAT, P3 OUT FLOAT,
                                  P4 OUT FLOAT, P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT)
@@ -504,29 +564,54 @@ BEGIN
            - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
                          AND t.DATEOF < :PDATEOFSTART), 0)
            + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m WHERE m.ID_CLIENT = c.ID AND m.DATEOF < :PDATEOFSTART), 0)
-         ELSE COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
-                        WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = :PSERVICE), 0) END, 2)
+         ELSE COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g
+                        WHERE g.ID_CLIENT = c.ID AND g.ID_SERVICE = :PSERVICE AND g.DATEOF < :PDATEOFSTART), 0)
+            + COALESCE((SELECT SUM(a.DELTA) FROM V_GOODS_ACCOUNT_MOVE a
+                        WHERE a.ID_CLIENT = c.ID AND a.ID_SERVICE = :PSERVICE AND a.DATEOF < :PDATEOFSTART), 0) END, 2)
          FROM CLIENT c WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO);
   P2 := (SELECT ROUND(COALESCE(SUM(y.AMOUNT), 0), 2) FROM PAYMENT y JOIN CLIENT c ON c.ID = y.ID_CLIENT
          WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-           AND y.DATEOF >= :PDATEOFSTART AND y.DATEOF <= :PDATEOFEND);
+           AND y.DATEOF >= :PDATEOFSTART AND y.DATEOF <= :PDATEOFEND)
+          + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = 1 AND a.KIND <> 1
+                              AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
+                + COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
+                            WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 2
+                              AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3);
   P3 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
          WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION NOT IN (2, 3)
-           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND)
+          + ROUND(COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
+                            WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 1
+                              AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3);
   P4 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
          WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION = 3
-           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
-  P5 := 0;
+           AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND)
+          + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = -1 AND a.KIND <> 1
+                              AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
+                + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
+                            WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 3
+                              AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3);
+  P5 := (SELECT ROUND(COALESCE(SUM(o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 0
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
   P6 := (SELECT ROUND(CASE WHEN :PSERVICE = 1 THEN
              COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y WHERE y.ID_CLIENT = c.ID AND y.DATEOF <= :PDATEOFEND), 0)
            - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
                          AND t.DATEOF <= :PDATEOFEND), 0)
            + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :PDATEOFEND), 0)
-         ELSE COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
-                        WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = :PSERVICE), 0) END, 2)
+         ELSE COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g
+                        WHERE g.ID_CLIENT = c.ID AND g.ID_SERVICE = :PSERVICE AND g.DATEOF <= :PDATEOFEND), 0)
+            + COALESCE((SELECT SUM(a.DELTA) FROM V_GOODS_ACCOUNT_MOVE a
+                        WHERE a.ID_CLIENT = c.ID AND a.ID_SERVICE = :PSERVICE AND a.DATEOF <= :PDATEOFEND), 0) END, 2)
          FROM CLIENT c WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO);
-  P7 := 0;
-  P8 := 0;
+  P7 := (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1
+           AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND);
+  P8 := (SELECT ROUND(COALESCE(SUM(-o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 1
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
 END;
 
 -- The card's state changes within the period, oldest first, with the
@@ -837,7 +922,14 @@ END;
 -- onto the client's own cards stays the client's and is not listed, so
 -- the lines of a period add up to what BALANCEPACK.GET_CLIENTBALANCE_FULL
 -- (PONLYACCOUNT 0) has the money move by (P2 - P3 - P4). The servicings
--- are paid in money: every line is of the money account (ID_CURRENCY 1).
+-- of the money purses are paid in money: those lines are of the money
+-- account (ID_CURRENCY 1). The client's goods of a service (ID_CURRENCY the
+-- service) come after: the top-ups and write-offs of its goods account
+-- (where_from 0, named by their reason and document) and the moves of its
+-- cards' fixed-price purses (where_from 1: top-ups onto the purse,
+-- servicings and write-offs off it); AMOUNT and SUMPRICE in the service's
+-- units, PRICE the fixed price, so that those lines add up to what
+-- GET_CLIENTBALANCE_FULL has the goods move by.
 -- P_SORT 'SERVICE' orders by service, then date; otherwise by date.
 -- P_ONLINE_TRN_TYPE 2 asks for the unconfirmed online transactions only:
 -- the centre confirms every transaction, so it lists no servicing then.
@@ -874,7 +966,31 @@ BEGIN
                JOIN SERVICE s ON s.ID = CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END
                WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 3, 4)
                  AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
-                 AND (t.OPERATION = 3 OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)) x
+                 AND (t.OPERATION = 3 OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)
+               UNION ALL
+               SELECT m.ID_SERVICE, TO_CHAR(m.DATEOF, 'YYYYMMDD'), m.DATEOF, m.AMOUNT, m.ID_SERVICE, s.NAME, m.PRICE,
+                      0, 0, m.AMOUNT, m.OPERATION,
+                      COALESCE(r.DISCRIPTION_REASON, CASE WHEN m.MARK = 1 THEN 'Пополнение счета' ELSE 'Списание со счета' END)
+                        || CASE WHEN m.KOMMENT IS NULL THEN '' ELSE ', ' || m.KOMMENT END,
+                      '', '', m.MARK, TO_CHAR(c.ID), 0, 0, m.ID_SERVICE, m.ID
+               FROM ACCOUNT_MOVE m
+               JOIN CLIENT c ON c.ID = m.ID_CLIENT
+               JOIN SERVICE s ON s.ID = m.ID_SERVICE
+               LEFT JOIN ACCOUNT_CHANGE_REASON r ON r.OPERATION = m.OPERATION
+               WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE <> 1
+                 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND
+               UNION ALL
+               SELECT f.ID_CURRENCY, TO_CHAR(f.DATEOF, 'YYYYMMDD'), f.DATEOF, f.AMOUNT, f.ID_SERVICE, s.NAME, f.PRICE,
+                      0, f.DISCONT, f.AMOUNT, f.OPERATION, COALESCE(tt.NAME, ''), k.GRAFNUM, 'ФЦ',
+                      CASE WHEN f.OPERATION IN (2, 24) THEN 1 ELSE -1 END, TO_CHAR(c.ID), 0, 1, f.ID_SERVICE, f.ID
+               FROM CARD_FP_MOVE f
+               JOIN CLIENT c ON c.ID = f.ID_CLIENT
+               JOIN CARD k ON k.ID = f.ID_CARD
+               JOIN SERVICE s ON s.ID = f.ID_SERVICE
+               LEFT JOIN TRN_TYPE tt ON tt.ID = f.OPERATION
+               WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+                 AND f.DATEOF >= :PDATEOFSTART AND f.DATEOF <= :PDATEOFEND
+                 AND (f.OPERATION NOT IN (1, 11) OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)) x
          ORDER BY x.ID_CURRENCY, CASE WHEN :P_SORT = 'SERVICE' THEN x.SERVICE_KEY ELSE 0 END, x.DATEOF, x.LINE_ID;
 END;
 
@@ -1013,19 +1129,22 @@ BEGIN
   SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 2 THEN m.DELTA END), 0), 2),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION = 3 THEN -m.DELTA END), 0), 2),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND m.OPERATION IN (1, 4) THEN -m.DELTA END), 0), 2),
-         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.DELTA END), 0), 2) + g.GOODS,
-         ROUND(COALESCE(SUM(m.DELTA), 0), 2) + g.GOODS
+         ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN m.DELTA END), 0), 2),
+         ROUND(COALESCE(SUM(m.DELTA), 0), 2)
   INTO P1, P2, P3, P8, P9
-  FROM (SELECT COALESCE((SELECT SUM(pu.BALANCE) FROM PURSE pu WHERE pu.ID_CARD = :PID_CARD
-                           AND pu.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1
-                           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2), 0) AS GOODS) g
-  LEFT JOIN (SELECT x.DATEOF, x.OPERATION, x.DELTA FROM V_PURSE_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
-             WHERE x.ID_CARD = :PID_CARD AND x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-               AND x.DATEOF <= :PDATEOFEND AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2) m ON 1 = 1
-  GROUP BY g.GOODS;
-  P4 := 0;
+  FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+  WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
+    AND m.DATEOF <= :PDATEOFEND AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2;
+  -- A goods purse (the scheme "Количественная") also gives what its
+  -- servicings took within the period (P4) and what it holds at the period's
+  -- end (P6); its moves hold no returns (P5).
+  P4 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND m.OPERATION = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
   P5 := 0;
-  P6 := 0;
+  P6 := (SELECT ROUND(COALESCE(SUM(m.DELTA), 0), 3) FROM V_CARD_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+         WHERE m.ID_CARD = :PID_CARD AND m.ID_SERVICE = :PSERVICE AND :PSERVICE <> 1 AND m.ID_CLIENT = :PID_CLIENT
+           AND c.WHO = :PWHO AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF <= :PDATEOFEND);
   P7 := 0;
   P10 := 0;
 END;
@@ -1044,27 +1163,52 @@ BEGIN
            - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
                          AND t.DATEOF < :PDATEOFSTART), 0)
            + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m WHERE m.ID_CLIENT = c.ID AND m.DATEOF < :PDATEOFSTART), 0)
-         ELSE COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
-                        WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = :PSERVICE), 0) END, 2)
+         ELSE COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g
+                        WHERE g.ID_CLIENT = c.ID AND g.ID_SERVICE = :PSERVICE AND g.DATEOF < :PDATEOFSTART), 0)
+            + COALESCE((SELECT SUM(a.DELTA) FROM V_GOODS_ACCOUNT_MOVE a
+                        WHERE a.ID_CLIENT = c.ID AND a.ID_SERVICE = :PSERVICE AND a.DATEOF < :PDATEOFSTART), 0) END, 2)
          FROM CLIENT c WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2), 0);
   P2 := (SELECT ROUND(COALESCE(SUM(y.AMOUNT), 0), 2) FROM PAYMENT y JOIN CLIENT c ON c.ID = y.ID_CLIENT
          WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
-           AND y.DATEOF >= :PDATEOFSTART AND y.DATEOF <= :PDATEOFEND);
+           AND y.DATEOF >= :PDATEOFSTART AND y.DATEOF <= :PDATEOFEND)
+          + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = 1 AND a.KIND <> 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+                              AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
+                + COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
+                            WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 2 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+                              AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3);
   P3 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
          WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION NOT IN (2, 3)
-           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND)
+          + ROUND(COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
+                            WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+                              AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3);
   P4 := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
          WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1 AND m.OPERATION = 3
-           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
-  P5 := 0;
+           AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND)
+          + ROUND(COALESCE((SELECT SUM(a.AMOUNT) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+                            WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.MARK = -1 AND a.KIND <> 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+                              AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND), 0)
+                + COALESCE((SELECT SUM(-g.DELTA) FROM V_GOODS_PURSE_MOVE g JOIN CLIENT c ON c.ID = g.ID_CLIENT
+                            WHERE g.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND g.ID_SERVICE = :PSERVICE AND g.OPERATION = 3 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+                              AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3);
+  P5 := (SELECT ROUND(COALESCE(SUM(o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 0 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
   P6 := COALESCE((SELECT ROUND(CASE WHEN :PSERVICE = 1 THEN
              COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y WHERE y.ID_CLIENT = c.ID AND y.DATEOF <= :PDATEOFEND), 0)
            - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
                          AND t.DATEOF <= :PDATEOFEND), 0)
            + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m WHERE m.ID_CLIENT = c.ID AND m.DATEOF <= :PDATEOFEND), 0)
-         ELSE COALESCE((SELECT SUM(p.BALANCE) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD
-                        WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = :PSERVICE), 0) END, 2)
+         ELSE COALESCE((SELECT SUM(g.DELTA) FROM V_GOODS_PURSE_MOVE g
+                        WHERE g.ID_CLIENT = c.ID AND g.ID_SERVICE = :PSERVICE AND g.DATEOF <= :PDATEOFEND), 0)
+            + COALESCE((SELECT SUM(a.DELTA) FROM V_GOODS_ACCOUNT_MOVE a
+                        WHERE a.ID_CLIENT = c.ID AND a.ID_SERVICE = :PSERVICE AND a.DATEOF <= :PDATEOFEND), 0) END, 2)
          FROM CLIENT c WHERE c.ID = :PID_CLIENT AND c.WHO = :PWHO AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2), 0);
-  P7 := 0;
-  P8 := 0;
+  P7 := (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+           AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND);
+  P8 := (SELECT ROUND(COALESCE(SUM(-o.INITIAL_SUMM), 0), 2) FROM CARD_OP o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+         WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND o.ID_SERVICE = :PSERVICE AND o.KIND = 1 AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
+           AND o.CREATE_TIME >= :PDATEOFSTART AND o.CREATE_TIME <= :PDATEOFEND);
 END;

@@ -18,8 +18,8 @@ END;
 
 -- The goods the client bought at a fixed price within the period, by
 -- service and price: onto its goods accounts (ACCOUNT_MOVE top-ups) and
--- onto its cards' goods purses (card top-ups of a service other than the
--- money one), quantities and sums. With PALLSRV 0 only the services listed
+-- onto its cards' fixed-price purses (their top-ups, CARD_FP_MOVE 2 and 24),
+-- quantities and sums at the fixed price. With PALLSRV 0 only the services listed
 -- under REP_FP_RECHARGE.
 PROCEDURE GET_FP_RECHARGE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
                           PALLSRV IN FLOAT, DATASET OUT CURSOR)
@@ -33,10 +33,10 @@ BEGIN
           WHERE m.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.MARK = 1 AND m.ID_SERVICE <> 1
             AND m.DATEOF >= :PDATESTART AND m.DATEOF <= :PDATEEND
           UNION ALL
-          SELECT t.ID_SERVICE, t.AFTER_PRICE, 0, t.AMOUNT
-          FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
-          WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION = 2 AND t.ID_SERVICE <> 1
-            AND t.DATEOF >= :PDATESTART AND t.DATEOF <= :PDATEEND) x
+          SELECT f.ID_CURRENCY, f.PRICE, 0, f.AMOUNT
+          FROM CARD_FP_MOVE f JOIN CLIENT c ON c.ID = f.ID_CLIENT
+          WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND f.OPERATION IN (2, 24)
+            AND f.DATEOF >= :PDATESTART AND f.DATEOF <= :PDATEEND) x
     JOIN SERVICE s ON s.ID = x.ID_SERVICE
     WHERE COALESCE(:PALLSRV, 1) = 1
        OR EXISTS (SELECT 1 FROM X$TEMP_ID i WHERE i.TYPE = 'REP_FP_RECHARGE' AND i.ID = x.ID_SERVICE)

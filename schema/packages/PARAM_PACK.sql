@@ -84,11 +84,11 @@ BEGIN
                 COALESCE(cc.ID_CONSIGNEE, 0) AS another_client_id,
                 a.NAME AS another_client_name, a.NAME_FOR_REPORT AS another_name_for_report,
                 a.ADRESS AS another_client_address, a.INN AS another_client_inn, a.KPP AS another_client_kpp,
-                a.OKPO AS another_client_okpo, CAST(NULL AS VARCHAR(40)) AS another_client_phone,
-                CAST(NULL AS VARCHAR(40)) AS another_client_fax,
+                a.OKPO AS another_client_okpo, ap.PHONE AS another_client_phone,
+                ap.FAX AS another_client_fax,
                 COALESCE(b.SETT_ACC, '') AS CLIENT_SETT_ACC, COALESCE(b.BANK_NAME, '') AS CLIENT_BANK_NAME,
                 COALESCE(b.CORR_ACC, '') AS CLIENT_CORR_ACC,
-                CAST(NULL AS VARCHAR(40)) AS client_phone,
+                cp.PHONE AS client_phone,
                 COALESCE('р/с ' || (SELECT MIN(n.NUM) FROM ACCOUNT n WHERE n.ID_CLIENT = c.ID AND n.ID_SERVICE = 1), '')
                   AS client_desc_bank,
                 CAST(NULL AS VARCHAR(255)) AS client_primechanie, CAST(NULL AS VARCHAR(100)) AS country,
@@ -97,6 +97,8 @@ BEGIN
          LEFT JOIN CLIENT_BANK b ON b.ID_CLIENT = c.ID
          LEFT JOIN CLIENT_CONSIGNEE cc ON cc.ID_CLIENT = c.ID
          LEFT JOIN CLIENT a ON a.ID = cc.ID_CONSIGNEE
+         LEFT JOIN CLIENT_PHONE cp ON cp.ID_CLIENT = c.ID
+         LEFT JOIN CLIENT_PHONE ap ON ap.ID_CLIENT = a.ID
          WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO;
 END;
 

@@ -334,12 +334,13 @@ END;
 FUNCTION DESC_OF_CLIENT(P_CLIENT_ID IN NUMBER, P_CLIENT_STATUS IN NUMBER) RETURN CURSOR
 BEGIN
   RETURN SELECT COALESCE(c.NAME_FOR_REPORT, c.NAME) AS client_name, c.ADRESS AS address, c.INN AS inn, c.KPP AS kpp,
-                c.OKPO AS okpo, CAST(NULL AS VARCHAR(40)) AS client_phone, CAST(NULL AS VARCHAR(40)) AS client_fax,
+                c.OKPO AS okpo, cp.PHONE AS client_phone, cp.FAX AS client_fax,
                 COALESCE(a.NAME_FOR_REPORT, a.NAME) AS another_client_name, a.ADRESS AS another_client_address,
                 a.INN AS another_client_inn, a.OKPO AS another_client_okpo
          FROM CLIENT c
          LEFT JOIN CLIENT_CONSIGNEE cc ON cc.ID_CLIENT = c.ID
          LEFT JOIN CLIENT a ON a.ID = cc.ID_CONSIGNEE
+         LEFT JOIN CLIENT_PHONE cp ON cp.ID_CLIENT = c.ID
          WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_CLIENT_STATUS;
 END;
 

@@ -195,7 +195,11 @@ TEST_F(PriceTurnoverReportsTest, ClientTurnoverSignsLinesAndGathersServiceTotals
     ++servicings;
     EXPECT_EQ(mark, -1);
     EXPECT_LT(m->DS->FieldByName("sumprice")->AsFloat(), 0);
-    EXPECT_EQ(m->DS->FieldByName("currency_name")->AsString(), "Рубли");
+    // A servicing paid in money is of the money account; one taken from a
+    // card's fixed-price purse is of that purse's service.
+    const bool fixedPrice = m->DS->FieldByName("scheme")->AsString() == "ФЦ";
+    EXPECT_EQ(m->DS->FieldByName("currency_name")->AsString(),
+              fixedPrice ? m->DS->FieldByName("service_name")->AsString() : std::string("Рубли"));
   }
   EXPECT_GT(servicings, 0);
   for (m->DS_2->First(); !m->DS_2->Eof(); m->DS_2->Next()) {
@@ -215,8 +219,14 @@ TEST_F(PriceTurnoverReportsTest, ClientTurnoverSignsLinesAndGathersServiceTotals
   m = Make<TEXLTransactionOfServices>([](TEXLTransactionOfServices& r) { r.OnlineTrnType = 2; });
   for (m->DS->First(); !m->DS->Eof(); m->DS->Next())
     EXPECT_NE(m->DS->FieldByName("operation")->AsString(), "Обслуживание");
-  // Without servicing lines the sheet keeps the account footers only.
-  Make<TEXLTransactionOfServices>([](TEXLTransactionOfServices& r) { r.NoService = true; });
+  // Without servicing lines the sheet keeps the account footers only: one
+  // per client and account (its money account, and each goods account or
+  // fixed-price purse service that moved).
+  m = Make<TEXLTransactionOfServices>([](TEXLTransactionOfServices& r) { r.NoService = true; });
+  std::set<std::pair<double, double>> accounts;
+  for (m->DS->First(); !m->DS->Eof(); m->DS->Next())
+    accounts.insert({m->DS->FieldByName("client_id")->AsFloat(), m->DS->FieldByName("currency_id")->AsFloat()});
+  EXPECT_GE(accounts.size(), Firms.size());
   auto book = Saved("noservice");
   TWorksheet& s = book->Sheet(0);
   auto text = [&s](int Row, int Col) {
@@ -228,7 +238,7 @@ TEST_F(PriceTurnoverReportsTest, ClientTurnoverSignsLinesAndGathersServiceTotals
     footers += text(row, 1).rfind("Итого по счету", 0) == 0;
     lines += text(row, 3) == "Обслуживание";
   }
-  EXPECT_EQ(footers, static_cast<int>(Firms.size()));
+  EXPECT_EQ(footers, static_cast<int>(accounts.size()));
   EXPECT_EQ(lines, 0);
 }
 

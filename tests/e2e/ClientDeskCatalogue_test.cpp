@@ -732,7 +732,8 @@ TEST_F(ClientDeskCatalogue, TurnoverByClientBridgesTheBalancesOfTheAccount) {
   int client = -1, accounts = 0;
   for (int row = 7; row + 4 <= s.LastRow; ++row) {
     if (int id = ClientOf(s.At(row, 1)); id >= 0) client = id;
-    if (s.At(row, 1).rfind("Итого по счету", 0) != 0) continue;
+    // The money account's groups; the goods ones are the goods purse reports' test's.
+    if (s.At(row, 1) != "Итого по счету Рубли") continue;
     SCOPED_TRACE(client);
     ++accounts;
     const double lines = s.Num(row, 10);
@@ -785,8 +786,9 @@ TEST_F(ClientDeskCatalogue, TurnoverByServicesAndPricesTotalsEveryClient) {
 TEST_F(ClientDeskCatalogue, TopUpsAtFixedPricesAreTheGoodsBoughtWithinThePeriod) {
   const auto onAccounts = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * PRICE) FROM ACCOUNT_MOVE WHERE MARK = 1 "
                                    "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
-  const auto onCards = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * AFTER_PRICE) FROM TRN WHERE OPERATION = 2 "
-                                "AND ID_SERVICE <> 1 AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
+  // Onto the cards: the top-ups of their fixed-price purses.
+  const auto onCards = ByClient("SELECT ID_CLIENT, SUM(AMOUNT * PRICE) FROM CARD_FP_MOVE WHERE OPERATION IN (2, 24) "
+                                "AND DATEOF >= :B AND DATEOF <= :E GROUP BY ID_CLIENT");
   const TSheetCells& s = Sheet("FixedPriceRecharge");
   std::map<int, double> accounts, cards;
   int client = -1;

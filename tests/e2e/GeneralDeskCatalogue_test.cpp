@@ -800,8 +800,9 @@ TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
                   .AsDouble(),
               0.01);
   // Report 25: each purse's listed operations add up to the firms' card
-  // top-ups and write-offs of the period; each purse's balance moves by its
-  // figures.
+  // top-ups and write-offs of the period (the money purses' in money, the
+  // fixed-price purses' at their fixed price); each purse's balance moves
+  // by its figures.
   double topUps = 0, writeOffs = 0;
   int purses = 0;
   for (const auto& [r, row] : Cells("simple", "Пополнения_и_списания_кошельков_карт_в_ZK")) {
@@ -817,7 +818,13 @@ TEST_F(GeneralDeskBalances, SimpleBalanceReportsAgreeWithTheTables) {
                 db->Scalar("SELECT COALESCE(SUM(t.AMOUNT), 0) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
                            "WHERE c.WHO = 1 AND t.OPERATION = :O AND t.DATEOF >= :B AND t.DATEOF <= :E",
                            {{"O", operation}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
-                    .AsDouble(),
+                        .AsDouble() +
+                    db->Scalar("SELECT COALESCE(SUM(f.AFTER_SUMPRICE), 0) FROM CARD_FP_MOVE f "
+                               "JOIN CLIENT c ON c.ID = f.ID_CLIENT WHERE c.WHO = 1 "
+                               "AND CASE WHEN f.OPERATION IN (2, 24) THEN 2 WHEN f.OPERATION = 25 THEN 3 END = :O "
+                               "AND f.DATEOF >= :B AND f.DATEOF <= :E",
+                               {{"O", operation}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
+                        .AsDouble(),
                 0.01)
         << operation;
   // Report 44: a row per firm and tariff.

@@ -185,8 +185,9 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
       {"turnover by price", 3, "--set chkReportTotals=1", "total", servicing},
       {"turnover by servicing", 5, "--set chbTotalSRV5=1", "total", servicing},
       {"unrealised purse balances: the quarter's top-ups", 21, "", "sum G",
-       "SELECT ROUND(SUM(AMOUNT), 2)" + Listed("TRN") +
-           " AND OPERATION = 2 AND ID_CARD IN (SELECT ID_CARD FROM PURSE WHERE ID_SERVICE = 1)"},
+       "SELECT ROUND((SELECT SUM(AMOUNT)" + Listed("TRN") +
+           " AND OPERATION = 2 AND ID_CARD IN (SELECT ID_CARD FROM PURSE WHERE ID_SERVICE = 1))"
+           " + COALESCE((SELECT SUM(AMOUNT)" + Listed("CARD_FP_MOVE") + " AND OPERATION IN (2, 24)), 0), 2)"},
       {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
        "sum G", purses},
   };
