@@ -218,7 +218,11 @@ std::unique_ptr<TDBItem> TBaseAgent_EXL_Rep::MakeItem(TDataSet*, TDataSet* AData
 void TBaseAgent_EXL_Rep::CountItem(TDBItem* Item) {
   TOraStoredProc* query = GetspProc();
   OpenGroupData(query, Item);
-  for (; !query->Eof(); query->Next()) ProcessRow(DS, Item);
+  // A line whose servicings and returns cancel out is no line of the document.
+  TField* amount = query->FindField("AMOUNT");
+  TField* sum = query->FindField("SUMPRICE");
+  for (; !query->Eof(); query->Next())
+    if (!amount || !sum || !IsCancelledLine(amount->AsFloat(), sum->AsFloat())) ProcessRow(DS, Item);
 }
 
 void TBaseAgent_EXL_Rep::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {

@@ -238,18 +238,24 @@ END;
 -- The card's returns within the period: P_TYPE_TRN 1 those credited to the
 -- client's account (at other issuers' outlets), 2 those credited back to
 -- the card (at the centre's own outlets), 3 all; P_ONLINE_TRN_TYPE as for
--- the operations.
+-- the operations. Quantities and sums are signed as the servicings are
+-- (V_SERVICING_TRN): a return is money coming back, so it has the sign of
+-- an income.
 FUNCTION GET_TRN_RETURN(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_TYPE_TRN IN FLOAT,
                         P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT t.DATEOF, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
                 CASE WHEN e.IS_OWN = 1 THEN 'Возврат на карту' ELSE 'Возврат на счет' END AS OPERATION,
-                t.AMOUNT, t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE, t.AFTER_DISCOUNT, t.AFTER_SUMPRICE,
+                m.SGN * t.AMOUNT AS AMOUNT, t.BEFORE_PRICE, m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+                t.AFTER_PRICE, m.SGN * t.AFTER_DISCOUNT AS AFTER_DISCOUNT, m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
                 t.IS_FIX_PRICE AS SEL, t.ID_SERVICE
          FROM TRN t
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN EMITENT e ON e.ID = t.ID_EMITENT
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN
+                     FROM EMITENT o
+                     WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
          WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20)) AND t.OPERATION = 4
            AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
            AND (COALESCE(:P_TYPE_TRN, 3) = 3 OR (:P_TYPE_TRN = 2 AND e.IS_OWN = 1) OR (:P_TYPE_TRN = 1 AND e.IS_OWN <> 1))

@@ -264,7 +264,9 @@ BEGIN
 END;
 
 -- The purses of one card with their balance at the start of the period,
--- top-ups and what was served within it, with the card's holder and client.
+-- top-ups and what was sold from it within it (servicings less returns, a
+-- positive amount: the report shows begin + top-ups - sold as not realised),
+-- with the card's holder and client.
 PROCEDURE GET_NO_REALIZE_CARD_REST(P_GRAPH_NUM IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
                                    P_RESULT_SET OUT CURSOR)
 BEGIN
@@ -276,10 +278,11 @@ BEGIN
          ROUND(COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
                          WHERE t.ID_CARD = k.ID AND p.ID_SERVICE = 1 AND t.OPERATION = 2
                            AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
-         ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
-                         FROM V_SERVICING_TRN v
-                         WHERE v.ID_CARD = k.ID AND (p.ID_SERVICE = 1 OR v.ID_SERVICE = p.ID_SERVICE)
-                           AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+         ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN t.AFTER_SUMPRICE ELSE t.AMOUNT END)
+                         FROM TRN t
+                         WHERE t.ID_CARD = k.ID AND t.OPERATION IN (1, 4)
+                           AND (p.ID_SERVICE = 1 OR t.ID_SERVICE = p.ID_SERVICE)
+                           AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
          c.NAME AS CLIENT_NAME
   FROM CARD k
   JOIN CLIENT c ON c.ID = k.ID_CLIENT
