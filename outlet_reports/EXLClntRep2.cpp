@@ -64,7 +64,8 @@ void TEXLCln2Rep::Prepare() {
 }
 
 void TEXLCln2Rep::CountItem(TDBItem* Item) {
-  // One number per item, whichever of its procedures delivers rows.
+  // One number per item with rows, whichever of its procedures delivers them.
+  const int rows = DS->RecordCount();
   ++ItemNo;
   if (OwnClients) {
     CurrentProc = spBalance;
@@ -74,6 +75,7 @@ void TEXLCln2Rep::CountItem(TDBItem* Item) {
     CurrentProc = spExtBalance;
     ReadItemRows(Item, spExtBalance);
   }
+  if (DS->RecordCount() == rows) --ItemNo;
 }
 
 void TEXLCln2Rep::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc) {

@@ -39,6 +39,8 @@ struct TFigures {
   int Breaks = -1;
   std::set<std::string> Hidden;
   std::vector<std::string> Texts;
+  int Long = 0;  // number cells of 16 digits or more
+  bool Legend = false;
 };
 
 class PlasticDeskCatalogue : public ::testing::Test {
@@ -110,6 +112,12 @@ class PlasticDeskCatalogue : public ::testing::Test {
         for (std::string col; in >> col;) f.Hidden.insert(col);
       } else if (kind == "text") {
         f.Texts.push_back(line.substr(5));
+      } else if (kind == "long") {
+        ++f.Long;
+      } else if (kind == "legend") {
+        int on = 0;
+        in >> on;
+        f.Legend = on != 0;
       }
     }
     return f;
@@ -161,7 +169,9 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
        "SELECT ROUND(SUM(AFTER_SUMPRICE) * (CASE WHEN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM "
        "EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" + Listed("TRN")},
       {"card operations 2", 23, "", "total", "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("TRN")},
-      {"returns", 25, "", "total", "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("TRN") + " AND OPERATION = 4"},
+      {"returns, signed as the servicings of report 5", 25, "", "total",
+       "SELECT ROUND(SUM(AFTER_SUMPRICE) * (CASE WHEN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM "
+       "EMITENT WHERE IS_OWN = 1)) <> 0 THEN -1 ELSE 1 END), 2)" + Listed("TRN") + " AND OPERATION = 4"},
       {"bonuses", 16, "", "total",
        "SELECT ROUND(SUM(v.AMOUNT * r.RATE), 3) FROM V_SERVICING_TRN v JOIN CARD_BONUS_RATE r ON r.ID_SERVICE = "
        "v.ID_SERVICE WHERE v." + std::string(Quarter) + " AND v.ID_CARD IN (SELECT ID_CARD FROM CARD_BONUS_PURSE) AND "
@@ -357,6 +367,77 @@ TEST_F(PlasticDeskCatalogue, CardParametersNarrowTheColumnsLeftOut) {
   const TFigures f = FiguresOf(Books("params").at(0));
   for (const char* col : {"Q", "R", "S"}) EXPECT_TRUE(f.Hidden.count(col)) << col;
   for (const char* col : {"P", "T", "Y"}) EXPECT_FALSE(f.Hidden.count(col)) << col;
+}
+
+// Unrealised purse balances (21): what was sold is a positive amount, so
+// that "Не реализовано" (the template's begin + top-ups - sold) is what is
+// left; a purse is listed when less was sold than it held at the start.
+TEST_F(PlasticDeskCatalogue, UnrealisedBalancesCountWhatWasSoldAsPositive) {
+  const std::string begin = "45292", end = "45383";
+  const std::string purses =
+      "SELECT COUNT(*), COALESCE(SUM(SOLD), 0) FROM (SELECT p.BALANCE - CASE WHEN p.ID_SERVICE = 1 THEN COALESCE((SELECT "
+      "SUM(CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END) FROM TRN t WHERE "
+      "t.ID_CARD = p.ID_CARD AND t.DATEOF >= " + begin + "), 0) ELSE 0 END AS OPENING, COALESCE((SELECT SUM(CASE WHEN "
+      "p.ID_SERVICE = 1 THEN t.AFTER_SUMPRICE ELSE t.AMOUNT END) FROM TRN t WHERE t.ID_CARD = p.ID_CARD AND "
+      "t.OPERATION IN (1, 4) AND (p.ID_SERVICE = 1 OR t.ID_SERVICE = p.ID_SERVICE) AND t.DATEOF >= " + begin +
+      " AND t.DATEOF < " + end + "), 0) AS SOLD FROM PURSE p WHERE p.ID_CARD IN (" + ListedCards +
+      ")) q WHERE ROUND(SOLD, 3) < ROUND(OPENING, 2)";
+  auto db = DBConnect("sqlite:" + *Database);
+  auto expected = db->OpenQuery(purses);
+  ASSERT_TRUE(expected->Next());
+  const int rows = expected->Value(0).AsInteger();
+  const double sold = expected->Value(1).AsDouble();
+  expected.reset();
+  EXPECT_GT(rows, 0);
+  ASSERT_EQ(Save("unrealised", "--report 21 --check all --period '01.01.2024;31.03.2024'"), 0) << Log("unrealised");
+  const TFigures f = FiguresOf(Books("unrealised").at(0));
+  EXPECT_EQ(std::count_if(f.Texts.begin(), f.Texts.end(), [](const std::string& t) { return t.starts_with("=F"); }),
+            rows);
+  EXPECT_NEAR(f.Sums.count("H") ? f.Sums.at("H") : 0.0, sold, 0.01);
+}
+
+// Card numbers are texts in every workbook: no number cell has more digits
+// than a spreadsheet keeps, and the cards' numbers are found as texts.
+TEST_F(PlasticDeskCatalogue, CardNumbersAreWrittenAsTexts) {
+  auto db = DBConnect("sqlite:" + *Database);
+  std::set<std::string> numbers;
+  auto rows = db->OpenQuery(std::string("SELECT GRAFNUM FROM CARD WHERE ID IN (") + ListedCards + ")");
+  while (rows->Next()) numbers.insert(rows->Value(0).AsString());
+  rows.reset();
+  for (int report : {0, 1, 2, 5, 7, 9, 19, 28, 29}) {
+    SCOPED_TRACE(report);
+    const std::string folder = "cardnum" + std::to_string(report);
+    ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all --period '01.01.2024;31.03.2024'"), 0)
+        << Log(folder);
+    for (const fs::path& book : Books(folder)) {
+      const TFigures f = FiguresOf(book);
+      EXPECT_EQ(f.Long, 0) << book.filename();
+      EXPECT_GT(std::count_if(f.Texts.begin(), f.Texts.end(), [&](const std::string& t) { return numbers.count(t); }),
+                0)
+          << book.filename();
+    }
+  }
+}
+
+// Every card report that carries the legend "+" income, "-" write-off
+// shows the quarter's servicings (more sold than given back) as a write-off:
+// its total row is negative and no number of it is positive.
+TEST_F(PlasticDeskCatalogue, MovementsFollowTheSignsOfTheLegend) {
+  ASSERT_LT(Sql("SELECT SUM(AFTER_SUMPRICE)" + Listed("V_SERVICING_TRN")), 0);
+  int withLegend = 0;
+  for (int report : {2, 3, 4, 5, 6, 20, 22, 23}) {
+    SCOPED_TRACE(report);
+    const std::string folder = "legend" + std::to_string(report);
+    ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all --period '01.01.2024;31.03.2024'"), 0)
+        << Log(folder);
+    const TFigures f = FiguresOf(Books(folder).at(0));
+    if (!f.Legend) continue;
+    ++withLegend;
+    ASSERT_FALSE(f.Total.empty());
+    EXPECT_TRUE(std::any_of(f.Total.begin(), f.Total.end(), [](double v) { return v < 0; }));
+    for (double v : f.Total) EXPECT_LE(v, 0.0005);
+  }
+  EXPECT_GT(withLegend, 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #   breaks <number of row breaks>
 #   hidden <letters of the columns of width 0>
 #   text <every text and whole number of the sheet, one a line>
+#   long <every number cell of 16 digits or more: a spreadsheet keeps 15>
+#   legend <1 when the sheet carries the signs' legend "+" income, "-" write-off>
 import sys
 
 import openpyxl
@@ -34,3 +36,9 @@ for row in sheet.iter_rows(values_only=True):
             print("text", v.replace("\n", " "))
         elif isinstance(v, int) and not isinstance(v, bool):
             print("text", v)
+for row in sheet.iter_rows(values_only=True):
+    for v in row:
+        if isinstance(v, (int, float)) and not isinstance(v, bool) and abs(v) >= 1e15:
+            print("long", repr(v))
+print("legend", int(any(isinstance(v, str) and '"+" - поступление, "-" - списание' in v
+                        for row in sheet.iter_rows(values_only=True) for v in row)))
