@@ -215,6 +215,13 @@ std::unique_ptr<TDBItem> TBaseAgent_EXL_Rep::MakeItem(TDataSet*, TDataSet* AData
   return TDBItem::CreateWithName(keys, name ? name->AsString() : ADataSet->FieldByName("Caption")->AsString());
 }
 
+std::string TBaseAgent_EXL_Rep::OutletKeyOf(TCustomOraQuery* Query) {
+  TField* issuer = Query->FindField("ID_EMITENT");
+  TField* outlet = Query->FindField("ID_POS");
+  if (!issuer || !outlet) return Query->FieldByName("POS_NAME")->AsString();
+  return issuer->AsString() + "/" + outlet->AsString();
+}
+
 void TBaseAgent_EXL_Rep::CountItem(TDBItem* Item) {
   TOraStoredProc* query = GetspProc();
   OpenGroupData(query, Item);

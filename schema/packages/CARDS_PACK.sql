@@ -158,9 +158,11 @@ BEGIN
          ORDER BY v.ID_SERVICE;
 END;
 
--- Every operation of the card within the period, unsigned as the centre
--- books them: servicings, returns, top-ups and write-offs of the money
--- purse. P_ONLY_REALIZED_OP 1 keeps the servicings and returns;
+-- Every operation of the card within the period: servicings, returns,
+-- top-ups and write-offs of the money purse, quantities and sums signed by
+-- their direction (what comes onto the card positive: top-ups and returns;
+-- what goes off it negative: servicings and write-offs); the report turns
+-- them by the issuer's MARK as its legend says. P_ONLY_REALIZED_OP 1 keeps the servicings and returns;
 -- P_ONLINE_TRN_TYPE 1 keeps the confirmed ones (all of them), 2 the online
 -- ones not confirmed (none: the centre confirms every one).
 FUNCTION GET_CARD_OPERATION(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_ONLY_REALIZED_OP IN FLOAT,
@@ -170,9 +172,12 @@ BEGIN
                 CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 2 THEN 'Пополнение' WHEN 3 THEN 'Списание'
                                  ELSE 'Возврат' END AS OPERATION,
                 CASE WHEN t.IS_ONLINE = 1 THEN 'Online' ELSE 'Offline' END AS SCHEME,
-                t.ID_SERVICE, s.NAME AS SERVICE, t.AMOUNT, t.AFTER_PRICE AS PRICE, t.BEFORE_SUMPRICE,
-                t.AFTER_DISCOUNT AS DISCONT, t.AFTER_SUMPRICE, t.IS_FIX_PRICE AS SEL
+                t.ID_SERVICE, s.NAME AS SERVICE, d.DIR * t.AMOUNT AS AMOUNT, t.AFTER_PRICE AS PRICE,
+                d.DIR * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE, d.DIR * t.AFTER_DISCOUNT AS DISCONT,
+                d.DIR * t.AFTER_SUMPRICE AS AFTER_SUMPRICE, t.IS_FIX_PRICE AS SEL
          FROM TRN t
+         JOIN (SELECT 1 AS OPERATION, -1 AS DIR UNION ALL SELECT 2, 1 UNION ALL SELECT 3, -1
+               UNION ALL SELECT 4, -1) d ON d.OPERATION = t.OPERATION
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
          JOIN SERVICE s ON s.ID = t.ID_SERVICE

@@ -207,7 +207,9 @@ END;
 -- card's graphic number).
 
 -- The operations of the card within the period as GET_CARD_OPERATION of
--- CARDS_PACK lists them, with the outlet's address and both prices.
+-- CARDS_PACK lists them, with the outlet's address and both prices; the
+-- quantities and sums signed as the legend of the issuer's MARK reads them
+-- (MARK <> 0: what comes onto the card positive, what goes off negative).
 PROCEDURE GET_CARD_OPERATION_2(P_GRAPH_NUM IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE,
                                P_ONLY_REALIZED_OP IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT, P_RESULT OUT CURSOR)
 BEGIN
@@ -216,9 +218,15 @@ BEGIN
          CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 2 THEN 'Пополнение' WHEN 3 THEN 'Списание'
                           ELSE 'Возврат' END AS OPERATION,
          CASE WHEN t.IS_ONLINE = 1 THEN 'Online' ELSE 'Offline' END AS SCHEME,
-         t.ID_SERVICE, s.NAME AS SERVICE, t.AMOUNT, t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE,
-         t.AFTER_SUMPRICE, cu.NAME AS CURRENCY, t.IS_FIX_PRICE AS SEL
+         t.ID_SERVICE, s.NAME AS SERVICE, d.DIR * m.SGN * t.AMOUNT AS AMOUNT, t.BEFORE_PRICE,
+         d.DIR * m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE, t.AFTER_PRICE,
+         d.DIR * m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE, cu.NAME AS CURRENCY, t.IS_FIX_PRICE AS SEL
   FROM TRN t
+  JOIN (SELECT 1 AS OPERATION, -1 AS DIR UNION ALL SELECT 2, 1 UNION ALL SELECT 3, -1
+        UNION ALL SELECT 4, -1) d ON d.OPERATION = t.OPERATION
+  CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN 1 ELSE -1 END AS SGN
+              FROM EMITENT o
+              WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
   JOIN CARD k ON k.ID = t.ID_CARD
   JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
   JOIN SERVICE s ON s.ID = t.ID_SERVICE

@@ -33,22 +33,16 @@ const std::string Bin = ZK_BINARY_DIR "/bin/";
 const std::string Exact = "15.01.2024 10:30:00;20.03.2024 14:15:00";
 const std::string Quarter = "01.01.2024 00:00:00;31.03.2024 23:59:59";
 
-// A cell as openpyxl reads it: 'n' a number, 's' a text (a formula is a text).
+const std::string Cells = ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py";
+
+// A cell of the first sheet as openpyxl reads it: 'n' a number, 's' a text
+// (a formula is a text).
 struct TCell {
   char Type = 's';
   std::string Text;
   double Number() const { return std::stod(Text); }
 };
 using TCells = std::map<std::pair<int, int>, TCell>;
-
-const char* const DumpScript =
-    "import sys, openpyxl\n"
-    "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-    "for row in ws.iter_rows():\n"
-    "    for c in row:\n"
-    "        if c.value is not None and str(c.value) != '':\n"
-    "            t = 'n' if isinstance(c.value, (int, float)) and not isinstance(c.value, bool) else 's'\n"
-    "            print('%d\\t%d\\t%s\\t%s' % (c.row, c.column, t, str(c.value).replace('\\n', ' ')))\n";
 
 const std::regex OutletKey(R"(^\[(\d{4}),(\d+),(\d+)\].*)");
 
@@ -59,7 +53,6 @@ class OutletDeskKeysAndSigns : public ::testing::Test {
     fs::remove_all(*Home);
     fs::create_directories(*Home);
     std::ofstream(*Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << Bin << "ReportTemplates/\n";
-    std::ofstream(*Home / "dump.py") << DumpScript;
     Database = new std::string((*Home / "demo.db").string());
     ASSERT_EQ(Run(Bin + "zk_demo_db --out '" + *Database + "' --size 40 --seed 5"), 0);
   }
@@ -101,14 +94,26 @@ class OutletDeskKeysAndSigns : public ::testing::Test {
   }
   static TCells Read(const std::string& Workbook) {
     TCells cells;
-    EXPECT_EQ(Run("/usr/bin/python3 '" + (*Home / "dump.py").string() + "' '" + Workbook + "'", "cells.txt"), 0)
-        << Text("cells.txt");
+    // "file<TAB>sheet<TAB>row<TAB>column<TAB>value", numbers in Python's repr.
+    EXPECT_EQ(Run("/usr/bin/python3 '" + Cells + "' '" + Workbook + "'", "cells.txt"), 0) << Text("cells.txt");
     std::istringstream lines(Text("cells.txt"));
+    std::string first;
     for (std::string line; std::getline(lines, line);) {
-      const size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
-      if (c == std::string::npos) continue;
-      cells[{std::stoi(line.substr(0, a)), std::stoi(line.substr(a + 1, b - a - 1))}] =
-          TCell{line[b + 1], line.substr(c + 1)};
+      std::vector<std::string> f;
+      for (size_t at = 0, tab; f.size() < 4 && (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+        f.push_back(line.substr(at, tab - at));
+      if (f.size() < 4) continue;
+      if (first.empty()) first = f[1];
+      if (f[1] != first) break;
+      const std::string value = line.substr(f[0].size() + f[1].size() + f[2].size() + f[3].size() + 4);
+      size_t used = 0;
+      bool number = false;
+      try {
+        std::stod(value, &used);
+        number = used == value.size() && value.find_first_of(".en") != std::string::npos;
+      } catch (const std::exception&) {
+      }
+      cells[{std::stoi(f[2]), std::stoi(f[3])}] = TCell{number ? 'n' : 's', value};
     }
     return cells;
   }

@@ -40,6 +40,7 @@ struct TFigures {
   std::set<std::string> Hidden;
   std::vector<std::string> Texts;
   int Long = 0;  // number cells of 16 digits or more
+  std::vector<std::pair<std::string, double>> Movements;  // (operation, the row's last number)
   bool Legend = false;
 };
 
@@ -112,6 +113,11 @@ class PlasticDeskCatalogue : public ::testing::Test {
         for (std::string col; in >> col;) f.Hidden.insert(col);
       } else if (kind == "text") {
         f.Texts.push_back(line.substr(5));
+      } else if (kind == "movement") {
+        std::string operation;
+        double v = 0;
+        in >> operation >> v;
+        f.Movements.push_back({operation, v});
       } else if (kind == "long") {
         ++f.Long;
       } else if (kind == "legend") {
@@ -165,10 +171,15 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
       {"short turnover by service", 20, "", "total", servicing},
       {"cost by card group", 22, "", "total", servicing},
       {"monthly turnover, one row per card", 18, "", "monthsum", servicing},
+      // Top-ups positive, servicings, write-offs and the returns' negative sums turned: income plus under MARK <> 0.
       {"card operations", 6, "", "total",
-       "SELECT ROUND(SUM(AFTER_SUMPRICE) * (CASE WHEN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM "
-       "EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" + Listed("TRN")},
-      {"card operations 2", 23, "", "total", "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("TRN")},
+       "SELECT ROUND(SUM(CASE WHEN OPERATION = 2 THEN AFTER_SUMPRICE ELSE -AFTER_SUMPRICE END) * (CASE WHEN (SELECT "
+       "MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" +
+           Listed("TRN")},
+      {"card operations 2", 23, "", "total",
+       "SELECT ROUND(SUM(CASE WHEN OPERATION = 2 THEN AFTER_SUMPRICE ELSE -AFTER_SUMPRICE END) * (CASE WHEN (SELECT "
+       "MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" +
+           Listed("TRN")},
       {"returns, signed as the servicings of report 5", 25, "", "total",
        "SELECT ROUND(SUM(AFTER_SUMPRICE) * (CASE WHEN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM "
        "EMITENT WHERE IS_OWN = 1)) <> 0 THEN -1 ELSE 1 END), 2)" + Listed("TRN") + " AND OPERATION = 4"},
@@ -194,9 +205,6 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
       {"turnover by service", 2, "--set chbTotalSRV=1", "total", servicing},
       {"turnover by price", 3, "--set chkReportTotals=1", "total", servicing},
       {"turnover by servicing", 5, "--set chbTotalSRV5=1", "total", servicing},
-      {"unrealised purse balances: the quarter's top-ups", 21, "", "sum G",
-       "SELECT ROUND(SUM(AMOUNT), 2)" + Listed("TRN") +
-           " AND OPERATION = 2 AND ID_CARD IN (SELECT ID_CARD FROM PURSE WHERE ID_SERVICE = 1)"},
       {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
        "sum G", purses},
   };
@@ -375,7 +383,9 @@ TEST_F(PlasticDeskCatalogue, CardParametersNarrowTheColumnsLeftOut) {
 TEST_F(PlasticDeskCatalogue, UnrealisedBalancesCountWhatWasSoldAsPositive) {
   const std::string begin = "45292", end = "45383";
   const std::string purses =
-      "SELECT COUNT(*), COALESCE(SUM(SOLD), 0) FROM (SELECT p.BALANCE - CASE WHEN p.ID_SERVICE = 1 THEN COALESCE((SELECT "
+      "SELECT COUNT(*), COALESCE(SUM(SOLD), 0), COALESCE(SUM(TOPUPS), 0) FROM (SELECT CASE WHEN p.ID_SERVICE = 1 THEN "
+      "COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CARD = p.ID_CARD AND t.OPERATION = 2 AND t.DATEOF >= " +
+      begin + " AND t.DATEOF < " + end + "), 0) ELSE 0 END AS TOPUPS, p.BALANCE - CASE WHEN p.ID_SERVICE = 1 THEN COALESCE((SELECT "
       "SUM(CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END) FROM TRN t WHERE "
       "t.ID_CARD = p.ID_CARD AND t.DATEOF >= " + begin + "), 0) ELSE 0 END AS OPENING, COALESCE((SELECT SUM(CASE WHEN "
       "p.ID_SERVICE = 1 THEN t.AFTER_SUMPRICE ELSE t.AMOUNT END) FROM TRN t WHERE t.ID_CARD = p.ID_CARD AND "
@@ -386,7 +396,7 @@ TEST_F(PlasticDeskCatalogue, UnrealisedBalancesCountWhatWasSoldAsPositive) {
   auto expected = db->OpenQuery(purses);
   ASSERT_TRUE(expected->Next());
   const int rows = expected->Value(0).AsInteger();
-  const double sold = expected->Value(1).AsDouble();
+  const double sold = expected->Value(1).AsDouble(), topups = expected->Value(2).AsDouble();
   expected.reset();
   EXPECT_GT(rows, 0);
   ASSERT_EQ(Save("unrealised", "--report 21 --check all --period '01.01.2024;31.03.2024'"), 0) << Log("unrealised");
@@ -394,6 +404,7 @@ TEST_F(PlasticDeskCatalogue, UnrealisedBalancesCountWhatWasSoldAsPositive) {
   EXPECT_EQ(std::count_if(f.Texts.begin(), f.Texts.end(), [](const std::string& t) { return t.starts_with("=F"); }),
             rows);
   EXPECT_NEAR(f.Sums.count("H") ? f.Sums.at("H") : 0.0, sold, 0.01);
+  EXPECT_NEAR(f.Sums.count("G") ? f.Sums.at("G") : 0.0, topups, 0.01);
 }
 
 // Card numbers are texts in every workbook: no number cell has more digits
@@ -419,25 +430,37 @@ TEST_F(PlasticDeskCatalogue, CardNumbersAreWrittenAsTexts) {
   }
 }
 
-// Every card report that carries the legend "+" income, "-" write-off
-// shows the quarter's servicings (more sold than given back) as a write-off:
-// its total row is negative and no number of it is positive.
+// Every card report that carries the legend "+" income, "-" write-off (the
+// demo's issuer has MARK 1) follows it: a top-up or a return is positive, a
+// servicing or a write-off negative, in every row that names its
+// operation; the reports of servicings alone show the quarter (more sold
+// than given back) negative in their total row. The returns report (25)
+// shows a return as an income too.
 TEST_F(PlasticDeskCatalogue, MovementsFollowTheSignsOfTheLegend) {
+  ASSERT_NE(Sql("SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)"), 0);
   ASSERT_LT(Sql("SELECT SUM(AFTER_SUMPRICE)" + Listed("V_SERVICING_TRN")), 0);
+  const std::set<int> servicingsOnly = {2, 3, 4, 5, 20, 22};
   int withLegend = 0;
-  for (int report : {2, 3, 4, 5, 6, 20, 22, 23}) {
+  for (int report : {2, 3, 4, 5, 6, 20, 22, 23, 25}) {
     SCOPED_TRACE(report);
     const std::string folder = "legend" + std::to_string(report);
     ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all --period '01.01.2024;31.03.2024'"), 0)
         << Log(folder);
     const TFigures f = FiguresOf(Books(folder).at(0));
-    if (!f.Legend) continue;
-    ++withLegend;
+    if (!f.Legend && report != 25) continue;
+    withLegend += f.Legend;
+    for (const auto& [kind, value] : f.Movements) {
+      if (kind == "Пополнение" || kind == "Возврат")
+        EXPECT_GE(value, -0.0005) << kind;
+      else
+        EXPECT_LE(value, 0.0005) << kind;
+    }
+    if (!servicingsOnly.count(report)) continue;
     ASSERT_FALSE(f.Total.empty());
     EXPECT_TRUE(std::any_of(f.Total.begin(), f.Total.end(), [](double v) { return v < 0; }));
     for (double v : f.Total) EXPECT_LE(v, 0.0005);
   }
-  EXPECT_GT(withLegend, 0);
+  EXPECT_GT(withLegend, 2);
 }
 
 }  // namespace

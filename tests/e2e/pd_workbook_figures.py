@@ -5,6 +5,8 @@
 #   hidden <letters of the columns of width 0>
 #   text <every text and whole number of the sheet, one a line>
 #   long <every number cell of 16 digits or more: a spreadsheet keeps 15>
+#   movement <kind> <the row's last number> for every row of an operation
+#     (Пополнение, Обслуживание, Возврат, Списание)
 #   legend <1 when the sheet carries the signs' legend "+" income, "-" write-off>
 import sys
 
@@ -42,3 +44,9 @@ for row in sheet.iter_rows(values_only=True):
             print("long", repr(v))
 print("legend", int(any(isinstance(v, str) and '"+" - поступление, "-" - списание' in v
                         for row in sheet.iter_rows(values_only=True) for v in row)))
+KINDS = ("Пополнение", "Обслуживание", "Возврат", "Списание")
+for row in sheet.iter_rows(values_only=True):
+    kind = next((k for v in row if isinstance(v, str) for k in KINDS if v.startswith(k)), None)
+    numbers = [v for v in row if isinstance(v, (int, float)) and not isinstance(v, bool)]
+    if kind and numbers:
+        print("movement", kind, "%.4f" % numbers[-1])
