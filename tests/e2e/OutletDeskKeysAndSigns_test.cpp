@@ -411,3 +411,46 @@ TEST_F(OutletDeskKeysAndSigns, DocumentsLeaveOutLinesThatCancelOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every OutletDesk report carries the legend "+" income, "-" write-off (the
+// demo's issuer has MARK 1), and its movements follow it: in every row that
+// names its operation, a servicing or a write-off is negative, a return or
+// a top-up positive.
+TEST_F(OutletDeskKeysAndSigns, MovementsFollowTheSignsOfTheLegend) {
+  ASSERT_NE(Sql("SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)", Exact), 0);
+  const std::vector<std::pair<std::string, int>> kinds = {
+      {"Обслуживание", -1}, {"Списание", -1}, {"Возврат", 1}, {"Пополнение", 1}};
+  int movements = 0;
+  for (int report : {2, 5, 7, 10, 13, 23, 27}) {
+    SCOPED_TRACE(report);
+    const TCells cells = ReadOnly(Save("legend" + std::to_string(report), report, Exact));
+    EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [](const auto& c) {
+      return c.second.Text.find("\"+\" - поступление, \"-\" - списание") != std::string::npos;
+    }));
+    // The price columns (a heading with "Цена") carry no direction.
+    std::set<int> prices;
+    for (const auto& [at, cell] : cells)
+      if (at.first <= 10 && cell.Type == 's' && cell.Text.find("Цена") != std::string::npos) prices.insert(at.second);
+    // row -> (direction, its last number that is no price: the sum)
+    std::map<int, std::pair<int, double>> rows;
+    for (const auto& [at, cell] : cells) {
+      for (const auto& [kind, direction] : kinds)
+        if (cell.Type == 's' && cell.Text.starts_with(kind)) rows[at.first].first = direction;
+      if (cell.Type == 'n' && !prices.count(at.second)) rows[at.first].second = cell.Number();
+    }
+    for (const auto& [row, movement] : rows) {
+      const auto [direction, value] = movement;
+      if (direction == 0) continue;
+      ++movements;
+      if (direction < 0)
+        EXPECT_LE(value, 0.0005) << "row " << row;
+      else
+        EXPECT_GE(value, -0.0005) << "row " << row;
+    }
+  }
+  EXPECT_GT(movements, 0);
+}
+
+}  // namespace
