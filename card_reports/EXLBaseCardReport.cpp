@@ -8,7 +8,8 @@ TEXLBaseCardReportDM::TEXLBaseCardReportDM(TComponent* AOwner, TOraSession* ASes
     : TEXLBaseMGComReport_ZKDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   DS = new TClientDataSet(this);
   DS->SetName("DS");
-  AddField(DS, "GRAFNUM", ftFloat);
+  // The card's number as text: its 16 digits are more than a spreadsheet keeps of a number.
+  AddField(DS, "GRAFNUM", ftString, 20);
   AddField(DS, "OWNER", ftString, 100)->DisplayWidth = 30;
   PARAM_PACK = new TOraPackage(this);
   PARAM_PACK->SetName("PARAM_PACK_CARD");

@@ -59,7 +59,7 @@ void TEXLCardBalanceReportDM::CountItem(TDBItem* Item) {
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
     auto number = [p](const char* name) { return p->FieldByName(name)->AsFloat(); };
-    std::vector<Variant> row{Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("ID_SERVICE"),
+    std::vector<Variant> row{GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("ID_SERVICE"),
                              value("SERVICE"), value("IN_BALANCE"), value("SERVED_C"), value("OUT_BALANCE")};
     if (blocks) {
       for (const char* name : {"FORMED_OVERDUE", "FORMED_NOT_OVERDUE", "SENT_OVERDUE", "SENT_NOT_OVERDUE"})

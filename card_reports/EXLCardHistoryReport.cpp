@@ -37,7 +37,7 @@ void TEXLCardHistoryReportDM::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("DATEOF"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("DATEOF"),
                       value("OPERATION"), value("CLIENT_NAME"), value("INFO")});
   }
 }

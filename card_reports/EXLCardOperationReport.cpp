@@ -71,7 +71,7 @@ void TEXLCardOperationReportDM::CountItem(TDBItem* Item) {
       const Variant v = p->FieldByName(name)->Value();
       return v.IsNull() ? v : Variant(v.AsDouble() * sign);
     };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("CURRENCY"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("CURRENCY"),
                       value("DATEOF"), value("POS_FULL_NAME"), value("OPERATION"), value("SCHEME"),
                       value("ID_SERVICE"), value("SERVICE"), signedValue("AMOUNT"), value("PRICE"),
                       signedValue("BEFORE_SUMPRICE"), signedValue("DISCONT"), signedValue("AFTER_SUMPRICE"),
@@ -169,7 +169,7 @@ void TdmEXLCardOperation2Report::CountItem(TDBItem* Item) {
   const Variant group(GroupCardText(Item));
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("date_of"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("date_of"),
                       value("pos_full_name"), value("address"), value("operation"), value("scheme"),
                       value("id_service"), value("SERVICE"), group, value("AMOUNT"), value("before_price"),
                       value("before_sumprice"), value("after_price"), value("after_sumprice"), value("currency"),

@@ -86,7 +86,7 @@ void TEXLCardPosReportDM::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("POS_NAME"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("POS_NAME"),
                       value("ID_SERVICE"), value("SERVICE"), value("AMOUNT"), value("BEFORE_SUMPRICE"),
                       value("DISCONT"), value("AFTER_SUMPRICE")});
   }
@@ -182,7 +182,7 @@ void TEXLCardServiceReport2DM::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("SERVICE_NAME"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("SERVICE_NAME"),
                       value("SRV_AMOUNT"), value("AMOUNT"), value("AFTER_SUMPRICE"), value("ID_SERVICE")});
   }
 }

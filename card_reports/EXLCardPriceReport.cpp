@@ -69,7 +69,7 @@ void TEXLCardPriceReportDM::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("SERVICE"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("SERVICE"),
                       value("AMOUNT"), value("BEFORE_PRICE"), value("BEFORE_SUMPRICE"), value("PRICE"),
                       value("DISCONT"), value("AFTER_SUMPRICE"), value("ID_USLUGI"), Item->Keys[3],
                       Variant(static_cast<int>(Item->Keys[2].AsDouble()))});

@@ -90,7 +90,7 @@ void TEXLCardServiceReportDM::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("ID_SERVICE"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("ID_SERVICE"),
                       value("SERVICE"), value("AMOUNT"), value("BEFORE_SUMPRICE"), value("DISCONT"),
                       value("AFTER_SUMPRICE"), Item->Keys[2], Item->Keys[3], Item->Keys[4], Item->Keys[5]});
   }

@@ -140,7 +140,7 @@ void TEXLCardTrnReportDM::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()),
                       HolderHistory ? value("CARD_HOLDER") : Item->Keys[1], value("DATEOF"), value("POS_FULL_NAME"),
                       value("SERVICE_NAME"), value("OPERATION"), value("AMOUNT"), value("BEFORE_PRICE"),
                       value("BEFORE_SUMPRICE"), value("AFTER_PRICE"), value("AFTER_DISCOUNT"),

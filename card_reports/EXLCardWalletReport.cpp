@@ -59,7 +59,7 @@ void TEXLCardWalletReportDM::CountItem(TDBItem* Item) {
   for (; !p->Eof(); p->Next()) {
     if (!Listed(p)) continue;
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("CURRENCY"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("CURRENCY"),
                       value("BALANCE"), value("SCHEME"), value("DAY_LIMIT"), value("TYPE_LIMIT"),
                       value("ID_CURRENCY")});
   }
@@ -140,7 +140,7 @@ void TEXLCardRollAroundReportDM::CountItem(TDBItem* Item) {
     if (p->FieldByName("DAY_LIMIT")->AsFloat() <= 0) continue;
     if (p->FieldByName("ID_CURRENCY")->AsInteger() <= 0 && !ShowBonusPurse) continue;
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), p->ParamByName("P_CLIENT_NAME")->Value(),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), p->ParamByName("P_CLIENT_NAME")->Value(),
                       Item->Keys[1], value("CURRENCY"), value("BALANCE"), value("SCHEME"), value("DAY_LIMIT"),
                       value("TYPE_LIMIT"), pin, value("ID_CURRENCY")});
   }

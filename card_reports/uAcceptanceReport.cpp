@@ -153,7 +153,7 @@ void TdmAcceptanceReport::CountItem(TDBItem* Item) {
   p->ParamByName("P_PURSE_DETAILS")->SetAsFloat(1);
   p->Open();
   for (; !p->Eof(); p->Next()) {
-    std::vector<Variant> row{Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1]};
+    std::vector<Variant> row{GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1]};
     for (Variant& v : RowValues(p)) row.push_back(std::move(v));
     row.push_back(Variant(TCardActRules::ClientKey(p)));
     DS->AppendRecord(row);

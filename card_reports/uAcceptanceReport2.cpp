@@ -149,7 +149,7 @@ void TdmAcceptanceReport2::CountItem(TDBItem* Item) {
     const double amount = PurseDetails ? p->FieldByName("AMOUNT_PURSE")->AsFloat() : 0;
     const std::string shortName = p->FieldByName("SHORT_EM_FIRM_NAME")->AsString();
     DS->AppendRecord(
-        {Variant(card), Item->Keys[1], Variant(serviceId),
+        {GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], Variant(serviceId),
          Variant(PurseDetails ? p->FieldByName("SERVICE_NAME")->AsString() : std::string()),
          Variant(DateToStr(p->FieldByName("DATE_RECEIVED")->AsDateTime())),
          Variant(PurseDetails ? FormatDigitsValueUnit(this, p->FieldByName("SERVICE_ID")->AsInteger(),

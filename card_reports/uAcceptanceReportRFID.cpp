@@ -92,7 +92,7 @@ void TdmAcceptanceReportRFID::CountItem(TDBItem* Item) {
   TOraStoredProc* p = OpenCardProc(Item, "P_GRAF_NUMBER");
   p->Open();
   if (p->Eof()) return;
-  const Variant card(GraphicNumberValue(Item->Keys[0].AsString()));
+  const Variant card = GraphicNumberCell(Item->Keys[0].AsString());
   int n = 0;
   std::vector<std::vector<Variant>> rows;
   for (; !p->Eof(); p->Next()) {
@@ -117,7 +117,7 @@ void TdmAcceptanceReportRFID::CountItem(TDBItem* Item) {
   }
   if (ShowRFIDTimeRestrict) {
     ospGetRFIDRestrictions->Close();
-    ospGetRFIDRestrictions->ParamByName("P_GRAF_NUMBER")->SetAsFloat(card.AsDouble());
+    ospGetRFIDRestrictions->ParamByName("P_GRAF_NUMBER")->SetAsFloat(GraphicNumberValue(card.AsString()));
     ospGetRFIDRestrictions->Open();
     std::vector<std::vector<Variant>> tags;
     for (; !ospGetRFIDRestrictions->Eof(); ospGetRFIDRestrictions->Next()) {

@@ -76,7 +76,7 @@ void TdmCardMonthTurnoverServices::CountItem(TDBItem* Item) {
   p->ParamByName("P_SERVICE")->SetAsFloat(DetailServices ? 1 : 0);
   p->Open();
   for (; !p->Eof(); p->Next()) {
-    std::vector<Variant> row{Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1],
+    std::vector<Variant> row{GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1],
                              p->FieldByName("CLIENT_NAME")->Value(), p->FieldByName("SERVICE_ID")->Value(),
                              p->FieldByName("SERVICE")->Value()};
     for (int month = 1; month <= 12; ++month) row.push_back(p->FieldByName("AMOUNT_" + IntToStr(month))->Value());
@@ -149,7 +149,7 @@ void TdmEXLCardCostReport::CountItem(TDBItem* Item) {
                                               p->FieldByName("sumprice")->AsFloat());
       DS->Post();
     } else {
-      DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), p->FieldByName("nazvanie_uslugi")->Value(),
+      DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), p->FieldByName("nazvanie_uslugi")->Value(),
                         p->FieldByName("id_uslugi")->Value(), Variant(group), p->FieldByName("sumprice")->Value()});
     }
   }

@@ -18,6 +18,14 @@ inline double GraphicNumberValue(const std::string& Text) {
   return std::stod(digits);
 }
 
+// A graphic number as a workbook cell takes it: its digits as text. A
+// spreadsheet keeps 15 significant digits of a number, so a 16-digit card
+// number written as a number would show another card's number.
+inline Variant GraphicNumberCell(const std::string& Text) {
+  GraphicNumberValue(Text);  // a text that is no graphic number raises
+  return Variant(Trim(Text));
+}
+
 // The text of a graphic number: every digit, no exponent, no decimals.
 inline std::string GraphicNumberText(double Value) {
   char text[40];

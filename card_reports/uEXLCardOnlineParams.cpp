@@ -74,7 +74,7 @@ void TEXLCardOnlineParams::CountItem(TDBItem* Item) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
     const std::string days = p->FieldByName("DAYS")->AsString();
     const TDateTime last = p->FieldByName("LAST_TRANSACTION")->AsDateTime();
-    std::vector<Variant> row{Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1],
+    std::vector<Variant> row{GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1],
                              value("ONLINE_CARDTYPE"), value("ACTIVE"), value("LIMIT_NAME"), value("ASK_PIN"),
                              value("ASK_PLATENUM"), value("ASK_ODOMETER")};
     for (int day = 1; day <= 7; ++day) row.push_back(Variant(DayMark(day, days)));

@@ -107,7 +107,7 @@ void TEXLCardParams::CountItem(TDBItem* Item) {
     rows.push_back(std::move(row));
   }
   p->Close();
-  const Variant card(GraphicNumberValue(Item->Keys[0].AsString()));
+  const Variant card = GraphicNumberCell(Item->Keys[0].AsString());
   for (auto [index, firstIndex] : RecordRows(rows)) {
     const TRow& row = rows[index];
     const TRow& first = rows[firstIndex];

@@ -118,7 +118,7 @@ void TdmEXLCardStatByClient::CountItem(TDBItem* Item) {
   for (; !p->Eof(); p->Next()) {
     TStatRow row;
     const double client = p->FieldByName("CLIENT_ID")->AsFloat();
-    row.Values = {Variant(GraphicNumberValue(Item->Keys[0].AsString())),
+    row.Values = {GraphicNumberCell(Item->Keys[0].AsString()),
                   Item->Keys[1],
                   Variant(client),
                   Variant(client == 0 ? std::string()

@@ -74,7 +74,7 @@ void TdmCardsPurses::CountItem(TDBItem* Item) {
                                                          : selling;
     const Variant limit = p->FieldByName("day_limit")->AsFloat() == 0 ? Variant(std::string())
                                                                        : Variant(p->FieldByName("day_limit")->AsString());
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("currency_id"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("currency_id"),
                       value("currency_name"), value("scheme"), value("amount_in_purse"), value("amount_on_begin"),
                       value("amount_on_end"), value("amount_written_on"), value("amount_written_off"),
                       value("amount_selling"), value("amount_compensation"), value("not_realized_posponed"),
@@ -130,7 +130,7 @@ void TdmEXLNoRealizeCardRest::CountItem(TDBItem* Item) {
   for (; !p->Eof(); p->Next()) {
     if (!(p->FieldByName("amount_selling")->AsFloat() < p->FieldByName("amount_on_begin")->AsFloat())) continue;
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), value("card_owner"), value("service_id"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), value("card_owner"), value("service_id"),
                       value("service_unit"), value("service_name"), value("amount_on_begin"),
                       value("amount_written_on"), value("amount_selling"), value("client_name")});
   }
@@ -188,7 +188,7 @@ void TdmBonusOfCard::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("pos_id"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("pos_id"),
                       value("pos_name"), value("service_id"), value("service_name"), value("quantity_service"),
                       value("quantity_bonus")});
   }
@@ -243,7 +243,7 @@ void TEXLReturnTransactionsDM::CountItem(TDBItem* Item) {
   p->Open();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("DATEOF"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("DATEOF"),
                       value("SERVICE_NAME"), value("OPERATION"), value("AMOUNT"), value("BEFORE_PRICE"),
                       value("BEFORE_SUMPRICE"), value("AFTER_PRICE"), value("AFTER_DISCOUNT"), value("AFTER_SUMPRICE"),
                       Item->Keys[2], Item->Keys[3], value("SEL"), value("ID_SERVICE")});

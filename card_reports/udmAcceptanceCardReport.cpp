@@ -100,7 +100,7 @@ void TdmAcceptanceCardReport::CountItem(TDBItem* Item) {
   TEXLBaseCardReportDM::CountItem(Item);
   TOraStoredProc* p = OpenCardProc(Item, FAct == 30 ? "P_GRAF_NUMBER" : "PGRAPH_NUM");
   p->Open();
-  const Variant card(GraphicNumberValue(Item->Keys[0].AsString()));
+  const Variant card = GraphicNumberCell(Item->Keys[0].AsString());
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
     const std::string key = TCardActRules::ClientKey(p);

@@ -96,7 +96,7 @@ void TdmAcceptanceReport6::CountItem(TDBItem* Item) {
   if (ActClientWho == -1) ActClientWho = p->FieldByName("WHO")->AsInteger();
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
-    DS->AppendRecord({Variant(GraphicNumberValue(Item->Keys[0].AsString())), Item->Keys[1], value("SERVICE_ID"),
+    DS->AppendRecord({GraphicNumberCell(Item->Keys[0].AsString()), Item->Keys[1], value("SERVICE_ID"),
                       value("SERVICE_NAME"), Variant(DateToStr(p->FieldByName("DATE_RECEIVED")->AsDateTime())),
                       Variant(FormatDigitsValueUnit(this, p->FieldByName("SERVICE_ID")->AsInteger(),
                                                     p->FieldByName("TYPE_LIMIT")->AsString(),

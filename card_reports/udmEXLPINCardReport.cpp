@@ -19,7 +19,7 @@ TdmEXLPINCardReport::TdmEXLPINCardReport(TComponent* AOwner, TOraSession* ASessi
   DS_2->SetName("DS_2");
   for (int k = 1; k <= 3; ++k) {
     const std::string n = "_" + IntToStr(k);
-    AddField(DS_2, "GRAFNUM" + n, ftFloat);
+    AddField(DS_2, "GRAFNUM" + n, ftString, 20);
     AddField(DS_2, "OWNER" + n, ftString, 100);
     AddField(DS_2, "PIN_COD" + n, ftString, 8);
     AddField(DS_2, "GR_NOMER" + n, ftString, 20);
@@ -69,7 +69,7 @@ void TdmEXLPINCardReport::CountItem(TDBItem* Item) {
   TOraStoredProc* p = OpenCardProc(Item, "PGRAPH_NUM");
   p->Open();
   for (; !p->Eof(); p->Next()) {
-    const Variant card(GraphicNumberValue(Item->Keys[0].AsString()));
+    const Variant card = GraphicNumberCell(Item->Keys[0].AsString());
     auto text = [p](const char* name) { return Variant(p->FieldByName(name)->AsString()); };
     DS->AppendRecord({card, Item->Keys[1], text("PIN_COD"), text("GR_NOMER"), text("CLIENT_NAME"),
                       text("EMT_FIRM_NAME"), text("pin_cod_online")});

@@ -1,5 +1,7 @@
 #include "EXLBasePOSZKRep.h"
 
+#include <cmath>
+
 #include "LangPack.h"
 #include "SysUtils.h"
 
@@ -85,6 +87,18 @@ void TEXLBasePOSZKRepDM::Prepare() {
   ItemNo = 0;
   DoCountData();
   Screen->Cursor = crDefault;
+}
+
+bool IsCancelledLine(double Amount, double Sum) { return std::abs(Amount) < 0.0005 && std::abs(Sum) < 0.005; }
+
+void DeleteCancelledLines(TDataSet* DataSet, const char* AmountField, const char* SumField) {
+  for (DataSet->First(); !DataSet->Eof();) {
+    if (IsCancelledLine(DataSet->FieldByName(AmountField)->AsFloat(), DataSet->FieldByName(SumField)->AsFloat()))
+      DataSet->Delete();
+    else
+      DataSet->Next();
+  }
+  DataSet->First();
 }
 
 std::string ClientTypeName(const Variant& TypeClient) {

@@ -49,6 +49,12 @@ class TEXLBasePOSZKRepDM : public TEXLBaseMGComReport_ZKDM {
   static TOraParam* FindProcParam(TCustomOraQuery* Proc, const char* Name);
 };
 
+// A document line whose servicings and returns cancel out: no quantity and
+// no money left (to the third and second decimal). Documents leave it out.
+bool IsCancelledLine(double Amount, double Sum);
+// Deletes the cancelled lines of a data set (fields of the quantity and the sum).
+void DeleteCancelledLines(TDataSet* DataSet, const char* AmountField, const char* SumField);
+
 // The client-type name of the outlet reports: 3 private persons, 4 the
 // clients of other issuers, anything else firms.
 std::string ClientTypeName(const Variant& TypeClient);

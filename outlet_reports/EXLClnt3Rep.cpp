@@ -36,7 +36,7 @@ TEXLClnt3::TEXLClnt3(TComponent* AOwner, TOraSession* ASession, const std::strin
   EXLReport = EXLRptMain;
   EXLRptMain->SetTemplSheet("Clnt3");
   EXLRptMain->Bands().Add(xlrbtTitle, "A1:AB9");
-  AddGroup(1, "A11:AB11", "POS_NAME", "A22:AB23");
+  AddGroup(1, "A11:AB11", "ID", "A22:AB23");
   EXLRptMain->Bands().Add(xlrbtMasterData, "A15:AB16");
   EXLRptMain->Bands().Add(xlrbtSummary, "A27:AB41");
   EXLRptMain->OnBeforeBuild = [this](TEXLReport* s) { EXLRptMainBeforeBuild(s); };

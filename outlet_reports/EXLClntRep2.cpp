@@ -28,13 +28,16 @@ TEXLCln2Rep::TEXLCln2Rep(TComponent* AOwner, TOraSession* ASession, const std::s
   AddField(DS, "AFTER_SUMNDS", ftFloat);
   AddField(DS, "EMITENT_NAME", ftString, 100);
   AddField(DS, "PRICE", ftFloat);
+  AddField(DS, "ID_CLIENT", ftFloat);
 
   EXLRptMain = new TEXLReport(this);
   EXLRptMain->SetName("EXLRptMain");
   EXLReport = EXLRptMain;
   EXLRptMain->Bands().Add(xlrbtTitle, "A1:J7");
-  AddGroup(1, "A9:J9", "POS_NAME", "A17:J17");
-  AddGroup(2, "A11:J11", "CLIENT_NAME", "A15:J15");
+  // Blocks by the item and by the client's key: outlets and clients that
+  // only share a name stay apart.
+  AddGroup(1, "A9:J9", "ID", "A17:J17");
+  AddGroup(2, "A11:J11", "ID_CLIENT", "A15:J15");
   EXLRptMain->Bands().Add(xlrbtMasterData, "A13:J13");
   EXLRptMain->Bands().Add(xlrbtSummary, "A19:J32");
   EXLRptMain->OnBeforeBuild = [this](TEXLReport* s) { EXLRptMainBeforeBuild(s); };
@@ -61,6 +64,9 @@ void TEXLCln2Rep::Prepare() {
 }
 
 void TEXLCln2Rep::CountItem(TDBItem* Item) {
+  // One number per item with rows, whichever of its procedures delivers them.
+  const int rows = DS->RecordCount();
+  ++ItemNo;
   if (OwnClients) {
     CurrentProc = spBalance;
     ReadItemRows(Item, spBalance);
@@ -69,6 +75,7 @@ void TEXLCln2Rep::CountItem(TDBItem* Item) {
     CurrentProc = spExtBalance;
     ReadItemRows(Item, spExtBalance);
   }
+  if (DS->RecordCount() == rows) --ItemNo;
 }
 
 void TEXLCln2Rep::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc) {
@@ -84,7 +91,6 @@ void TEXLCln2Rep::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc) {
     if (Proc == spBalance) Proc->ParamByName("P_SEPARATE_FIX_PRICE")->SetAsFloat(SeparateFixPrice ? 1 : 0);
     Proc->Open();
     if (!Proc->IsEmpty()) {
-      ++ItemNo;
       for (Proc->First(); !Proc->Eof(); Proc->Next()) {
         const std::string service = Proc->FieldByName("SERVICE")->AsString();
         const double price = Proc->FieldByName("AFTER_PRICE")->AsFloat();
@@ -93,7 +99,7 @@ void TEXLCln2Rep::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc) {
                           Proc->FieldByName("BEFORE_SUMPRICE")->AsFloat(), Proc->FieldByName("DISCONT")->AsFloat(),
                           Proc->FieldByName("AFTER_SUMPRICE")->AsFloat(), Proc->FieldByName("CLIENT_NAME")->AsString(),
                           Proc->FieldByName("AFTER_SUMVAT")->AsFloat(), Variant::Null(),
-                          price == 0 ? Variant::Null() : Variant(price)});
+                          price == 0 ? Variant::Null() : Variant(price), Proc->FieldByName("ID_CLIENT")->Value()});
         if (Proc->FieldByName("SERVICE_ID")->AsInteger() == 1 && MainItemName.empty()) MainItemName = service;
       }
     }

@@ -86,7 +86,7 @@ void TdmAgent4::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {
 void TdmAgent4::ProcessRow(TDataSet* Output, TDBItem* Item) {
   TOraStoredProc* q = spServiceBalance;
   const double currency = q->FieldByName("CURRENCY_CODE")->AsFloat();
-  const std::string outlet = q->FieldByName("POS_NAME")->AsString();
+  const std::string outlet = OutletKeyOf(q);
   const double sales = q->FieldByName("SUMPRICE")->AsFloat();
   const double before = q->FieldByName("BEFORE_SUMPRICE")->AsFloat();
   if (currency != FCurrency || Item->Keys[0].AsInteger() != FGroup) {
@@ -113,7 +113,7 @@ void TdmAgent4::ProcessRow(TDataSet* Output, TDBItem* Item) {
   set("AMOUNT", q->FieldByName("AMOUNT")->AsFloat());
   set("BEFORE_SUMPRICE", before);
   set("SUMPRICE", sales);
-  set("POS_NAME", outlet);
+  set("POS_NAME", q->FieldByName("POS_NAME")->AsString());
   set("FIRM_INN", Item->Keys[4]);
   set("FIRM_ADDR", Item->Keys[5]);
   set("CURRENCY_CODE", currency);

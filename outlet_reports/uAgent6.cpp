@@ -27,6 +27,10 @@ TdmAgent6::TdmAgent6(TComponent* AOwner, TOraSession* ASession, const std::strin
   ospServiceBalance = AddStoredProc("ospServiceBalance", "OWNER.ZK_AGENT_PACK.GET_GRPOS_PRICE_BALANCE_FORM_6");
   AddPriceBalanceFields();
   AddField(DS, "Client_name", ftString, 255);
+  // The client's block goes by the outlet group and the client's key: two
+  // clients of one name are two blocks.
+  AddField(DS, "ID_CLIENT", ftFloat);
+  AddField(DS, "CLIENT_KEY", ftString, 40);
 
   cdsServiceDS = new TClientDataSet(this);
   cdsServiceDS->SetName("cdsServiceDS");
@@ -42,7 +46,7 @@ TdmAgent6::TdmAgent6(TComponent* AOwner, TOraSession* ASession, const std::strin
   exlrptMain->SetName("exlrptMain");
   EXLReport = exlrptMain;
   exlrptMain->Bands().Add(xlrbtTitle, "A1:O11");
-  AddGroup(1, "A12:O12", "Client_name", "A14:O14");
+  AddGroup(1, "A12:O12", "CLIENT_KEY", "A14:O14");
   exlrptMain->Bands().Add(xlrbtMasterData, "A13:O13");
   exlrptMain->Bands().Add(xlrbtSummary, "A15:O35");
   // The services' row keeps its tags through the build: it is filled after it.
@@ -58,7 +62,7 @@ void TdmAgent6::AfterCreate() {
   cdsServiceDS->SetIndexFieldNames("ID;ID_CURRENCY");
   TBaseAgent_EXL_Rep::AfterCreate();
   exlrptMain->SetTemplSheet("Agent6");
-  DS->SetIndexFieldNames("ID;Client_name;ID_POS;ID_USLUGI");
+  DS->SetIndexFieldNames("ID;Client_name;ID_CLIENT;ID_POS;ID_EMITENT;ID_USLUGI");
   // The summary and the record numbers before every build, then the handler there was.
   TEXLReportNotifyEvent former = exlrptMain->OnBeforeBuild;
   exlrptMain->OnBeforeBuild = [this, former](TEXLReport* Sender) {
@@ -131,6 +135,8 @@ void TdmAgent6::ProcessRow(TDataSet* Output, TDBItem* Item) {
   set("buh_principal", BuhPrincipal);
   set("DISCONT", q->FieldByName("DISCONT")->AsFloat());
   set("Client_name", q->FieldByName("CLIENT_NAME")->AsString());
+  set("ID_CLIENT", q->FieldByName("ID_CLIENT")->Value());
+  set("CLIENT_KEY", IntToStr(Item->Keys[0].AsInteger()) + "/" + q->FieldByName("ID_CLIENT")->AsString());
   set("EMITENT_NAME", "");
   set("SERVICE_NAME", "");
   Output->Post();

@@ -149,7 +149,7 @@ void TfrmAgent_EXL_ACT_Service::OpenGroupData(TOraStoredProc* Query, TDBItem* It
 void TfrmAgent_EXL_ACT_Service::ProcessRow(TDataSet* Output, TDBItem* Item) {
   TOraStoredProc* q = spServiceBalance;
   const double currency = q->FieldByName("CURRENCY_CODE")->AsFloat();
-  const std::string outlet = q->FieldByName("POS_NAME")->AsString();
+  const std::string outlet = OutletKeyOf(q);
   const double base = BaseSumOf(q->FieldByName("BEFORE_SUMPRICE")->AsFloat(), FPercent);
   const int group = Item->Keys[0].AsInteger();
   bool append = true;
@@ -182,7 +182,7 @@ void TfrmAgent_EXL_ACT_Service::ProcessRow(TDataSet* Output, TDBItem* Item) {
   set("AMOUNT", q->FieldByName("AMOUNT")->AsFloat());
   set("BEFORE_SUMPRICE", q->FieldByName("BEFORE_SUMPRICE")->AsFloat());
   set("SUMPRICE", q->FieldByName("SUMPRICE")->AsFloat());
-  set("POS_NAME", outlet);
+  set("POS_NAME", q->FieldByName("POS_NAME")->AsString());
   set("FIRM_INN", Item->Keys[4]);
   set("FIRM_ADDR", Item->Keys[5]);
   set("CURRENCY_CODE", currency);

@@ -52,7 +52,7 @@ void TAgentEXL_Rep_2::DSCalcFields(TDataSet* DataSet) {
 
 void TAgentEXL_Rep_2::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {
   TBaseAgent_EXL_Rep::OpenGroupData(Query, Item);
-  FOutlet = Query->IsEmpty() ? std::string() : Query->FieldByName("POS_NAME")->AsString();
+  FOutlet = Query->IsEmpty() ? std::string() : OutletKeyOf(Query);
   FGroup = Item->Keys[0].AsInteger();
   FCurrency = Query->IsEmpty() ? 0 : Query->FieldByName("CURRENCY_CODE")->AsFloat();
   FFees = FFeesVat = FSales = 0;
@@ -66,7 +66,7 @@ void TAgentEXL_Rep_2::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {
 void TAgentEXL_Rep_2::ProcessRow(TDataSet* Output, TDBItem* Item) {
   TOraStoredProc* q = spServiceBalance;
   const double currency = q->FieldByName("CURRENCY_CODE")->AsFloat();
-  const std::string outlet = q->FieldByName("POS_NAME")->AsString();
+  const std::string outlet = OutletKeyOf(q);
   const double sales = q->FieldByName("SUMPRICE")->AsFloat();
   if (currency != FCurrency || Item->Keys[0].AsInteger() != FGroup) {
     PostSectionFees(Output, "AgentSum", Fee(FSales) + FFees, FeeVat(FSales) + FFeesVat);
@@ -97,7 +97,7 @@ void TAgentEXL_Rep_2::ProcessRow(TDataSet* Output, TDBItem* Item) {
   set("Price", 0.0);
   set("BEFORE_SUMPRICE", q->FieldByName("BEFORE_SUMPRICE")->AsFloat());
   set("SUMPRICE", sales);
-  set("POS_NAME", outlet);
+  set("POS_NAME", q->FieldByName("POS_NAME")->AsString());
   set("FIRM_INN", Item->Keys[4]);
   set("FIRM_ADDR", Item->Keys[5]);
   set("CURRENCY_CODE", currency);

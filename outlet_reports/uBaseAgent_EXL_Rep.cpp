@@ -215,10 +215,21 @@ std::unique_ptr<TDBItem> TBaseAgent_EXL_Rep::MakeItem(TDataSet*, TDataSet* AData
   return TDBItem::CreateWithName(keys, name ? name->AsString() : ADataSet->FieldByName("Caption")->AsString());
 }
 
+std::string TBaseAgent_EXL_Rep::OutletKeyOf(TCustomOraQuery* Query) {
+  TField* issuer = Query->FindField("ID_EMITENT");
+  TField* outlet = Query->FindField("ID_POS");
+  if (!issuer || !outlet) return Query->FieldByName("POS_NAME")->AsString();
+  return issuer->AsString() + "/" + outlet->AsString();
+}
+
 void TBaseAgent_EXL_Rep::CountItem(TDBItem* Item) {
   TOraStoredProc* query = GetspProc();
   OpenGroupData(query, Item);
-  for (; !query->Eof(); query->Next()) ProcessRow(DS, Item);
+  // A line whose servicings and returns cancel out is no line of the document.
+  TField* amount = query->FindField("AMOUNT");
+  TField* sum = query->FindField("SUMPRICE");
+  for (; !query->Eof(); query->Next())
+    if (!amount || !sum || !IsCancelledLine(amount->AsFloat(), sum->AsFloat())) ProcessRow(DS, Item);
 }
 
 void TBaseAgent_EXL_Rep::OpenGroupData(TOraStoredProc* Query, TDBItem* Item) {

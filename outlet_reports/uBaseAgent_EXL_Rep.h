@@ -130,6 +130,9 @@ class TBaseAgent_EXL_Rep : public TEXLBasePOSZKRepDM {
   TOraQuery* oqClientContract;
 
  protected:
+  // The outlet of a sales row by its key (issuer and number) where the row
+  // carries it, else by its name: outlets of one name are two outlets.
+  static std::string OutletKeyOf(TCustomOraQuery* Query);
   // Outlet group: id, principal's name, its contract, agent percent, INN,
   // address, client id; named by the group.
   std::unique_ptr<TDBItem> MakeItem(TDataSet* AMaster, TDataSet* ADataSet) override;

@@ -40,7 +40,8 @@ TEXLOperCardReport::TEXLOperCardReport(TComponent* AOwner, TOraSession* ASession
   EXLRptMain->SetName("EXLRptMain");
   EXLReport = EXLRptMain;
   EXLRptMain->Bands().Add(xlrbtTitle, "A1:K7");
-  EXLRptMain->Bands().Add(xlrbtGroupHeader, "A9:K9", 1).KeyField = "ID_POS";
+  // One block per outlet item: outlets of two issuers share a number.
+  EXLRptMain->Bands().Add(xlrbtGroupHeader, "A9:K9", 1).KeyField = "ID";
   EXLRptMain->Bands().Add(xlrbtGroupHeader, "A11:K11", 2).KeyField = "GRAF_NUM_OPER";
   AddGroup(3, "A13:K13", "SERVICE", "A17:K17");
   EXLRptMain->Bands().Add(xlrbtMasterData, "A15:K15");

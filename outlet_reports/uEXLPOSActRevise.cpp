@@ -147,6 +147,9 @@ void TdmPOSActRevise::CountItem(TDBItem* Item) {
 void TdmPOSActRevise::Prepare() {
   SummarySet.reset();
   TEXLBasePOSZKRepDM::Prepare();
+  // A line whose servicings and returns cancel out is no line of the act.
+  DeleteCancelledLines(DS, "AMOUNT", "SUMPRICE");
+  DeleteCancelledLines(DS_2, "AMOUNT", "SUMPRICE");
   if (ShowTRNCount == 0) return;
   double services = 0, returns = 0;
   std::string prev;

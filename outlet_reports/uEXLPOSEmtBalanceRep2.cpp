@@ -77,12 +77,14 @@ void TEXLPOSEmtBalanceRep2::CountItem(TDBItem* Item) {
   try {
     set(ospGetEmitentsList);
     ospGetEmitentsList->Open();
+    // The block's key is the item's number: outlets of two issuers share a number.
+    if (!ospGetEmitentsList->IsEmpty()) ++ItemNo;
     for (ospGetEmitentsList->First(); !ospGetEmitentsList->Eof(); ospGetEmitentsList->Next()) {
       const Variant emitent = ospGetEmitentsList->FieldByName("emitent")->Value();
       set(ospGET_POS_EMT_BALANCE2);
       ospGET_POS_EMT_BALANCE2->ParamByName("P_EMITENT")->SetValue(emitent);
       ospGET_POS_EMT_BALANCE2->Open();
-      DS->AppendRecord({Item->Keys[2].AsInteger(), Item->Name, emitent});
+      DS->AppendRecord({ItemNo, Item->Name, emitent});
       DS->Edit();
       int i = 1;
       // A service's empty amount stays empty; a row beyond the services is an error.

@@ -169,7 +169,9 @@ void TRepPosFrm_2::CreateDataSets() {
                         "       v.E_MAIL, v.USE_ALTERN_MEASUREMENT, v.ROWID_QUERY\n"
                         "FROM &shema.v_pos v\n" + ServerMarksJoin + "&ORDER &FIELD");
   OraQuery1->MacroByName("ORDER")->SetValue("ORDER BY");
-  OraQuery1->MacroByName("FIELD")->SetValue("ID_POS");
+  // By the outlet's number, then its issuer: the full key, so that outlets of
+  // two issuers that share a number come in one order on every database.
+  OraQuery1->MacroByName("FIELD")->SetValue("ID_POS,ID_EMITENT");
   AddField(OraQuery1, "RCHECK", ftString, 1, "В отчет", true);
   AddCalcField(OraQuery1, "Caption", 120, "[ Эмитент, Филиал, №ТО ] Название");
   AddField(OraQuery1, "ID_POS", ftInteger);
@@ -222,7 +224,7 @@ void TRepPosFrm_2::CreateDataSets() {
       "       v.GROUP_NAME, v.E_MAIL, v.USE_ALTERN_MEASUREMENT, v.ROWID_QUERY, v.MYFILIAL, '+' AS RCHECK\n"
       "FROM &shema.V_POSGROUPITEM v\nWHERE v.ID_GROUP = :ID\n&ORDER &FIELD");
   V_POSGROUPITEM->MacroByName("ORDER")->SetValue("ORDER BY");
-  V_POSGROUPITEM->MacroByName("FIELD")->SetValue("ID_POS");
+  V_POSGROUPITEM->MacroByName("FIELD")->SetValue("ID_POS,ID_EMITENT");
   AddField(V_POSGROUPITEM, "ID", ftInteger);
   AddField(V_POSGROUPITEM, "ID_EMITENT", ftInteger);
   AddField(V_POSGROUPITEM, "ID_FILIAL", ftInteger);

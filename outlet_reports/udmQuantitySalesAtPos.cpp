@@ -1,5 +1,7 @@
 #include "udmQuantitySalesAtPos.h"
 
+#include <cstdio>
+
 #include "LangPack.h"
 #include "Ora.h"
 #include "SysUtils.h"
@@ -66,6 +68,7 @@ void TdmQuantitySalesAtPos::AfterCreate() {
   PrevHeaderValue = Variant(0);
   HeaderStartCol = 5;
   SeenKeys.clear();
+  PosCaptions.clear();
 }
 
 void TdmQuantitySalesAtPos::AddResFields() {
@@ -107,6 +110,10 @@ void TdmQuantitySalesAtPos::CountItem(TDBItem* Item) {
       if (skipping) continue;
       SeenKeys.insert(key);
       ColumnKeys->Add(key);
+      char caption[64];
+      std::snprintf(caption, sizeof caption, "[%.4d,%d,%d]", proc->FieldByName("pos_emitent")->AsInteger(),
+                    proc->FieldByName("pos_filial")->AsInteger(), proc->FieldByName("pos_number")->AsInteger());
+      PosCaptions[IntToStr(pos.AsInteger())] = caption;
       prevPos = pos;
       prevTerminal = terminal;
     } else if (skipping) {
@@ -133,10 +140,11 @@ void TdmQuantitySalesAtPos::exlrptMainBeforeBuild(TEXLReport*) {
     const std::string key = (*ColumnKeys)[i];
     cldsTemp->FieldDefs().Add("pos_" + key, ftFloat);
     const size_t bar = key.find('_');
+    // The heading names the outlet by its full key, never by its row number.
     if (!DivideTerm || bar == std::string::npos) {
-      SetDictField("pos_" + key, key);
+      SetDictField("pos_" + key, PosCaptions[key]);
     } else {
-      SetDictField("pos_" + key, key.substr(0, bar));
+      SetDictField("pos_" + key, PosCaptions[key.substr(0, bar)]);
       SetDictField("trm_" + key, key.substr(bar + 1));
     }
   }

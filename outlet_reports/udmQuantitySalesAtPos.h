@@ -4,6 +4,7 @@
 // total row; the values are quantities or costs.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,6 +49,8 @@ class TdmQuantitySalesAtPos : public TEXLBasePOSZKRepDM {
                             int TemplateRow);
 
   std::set<std::string> SeenKeys;
+  // The heading of an outlet column: the outlet's full key [issuer,branch,number].
+  std::map<std::string, std::string> PosCaptions;
   Variant PrevDayValue = Variant(0);
   Variant PrevHeaderValue = Variant(0);
   int HeaderStartCol = 5;

@@ -158,9 +158,11 @@ BEGIN
          ORDER BY v.ID_SERVICE;
 END;
 
--- Every operation of the card within the period, unsigned as the centre
--- books them: servicings, returns, top-ups and write-offs of the money
--- purse. P_ONLY_REALIZED_OP 1 keeps the servicings and returns;
+-- Every operation of the card within the period: servicings, returns,
+-- top-ups and write-offs of the money purse, quantities and sums signed by
+-- their direction (what comes onto the card positive: top-ups and returns;
+-- what goes off it negative: servicings and write-offs); the report turns
+-- them by the issuer's MARK as its legend says. P_ONLY_REALIZED_OP 1 keeps the servicings and returns;
 -- P_ONLINE_TRN_TYPE 1 keeps the confirmed ones (all of them), 2 the online
 -- ones not confirmed (none: the centre confirms every one).
 FUNCTION GET_CARD_OPERATION(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_ONLY_REALIZED_OP IN FLOAT,
@@ -170,9 +172,12 @@ BEGIN
                 CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 2 THEN 'Пополнение' WHEN 3 THEN 'Списание'
                                  ELSE 'Возврат' END AS OPERATION,
                 CASE WHEN t.IS_ONLINE = 1 THEN 'Online' ELSE 'Offline' END AS SCHEME,
-                t.ID_SERVICE, s.NAME AS SERVICE, t.AMOUNT, t.AFTER_PRICE AS PRICE, t.BEFORE_SUMPRICE,
-                t.AFTER_DISCOUNT AS DISCONT, t.AFTER_SUMPRICE, t.IS_FIX_PRICE AS SEL
+                t.ID_SERVICE, s.NAME AS SERVICE, d.DIR * t.AMOUNT AS AMOUNT, t.AFTER_PRICE AS PRICE,
+                d.DIR * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE, d.DIR * t.AFTER_DISCOUNT AS DISCONT,
+                d.DIR * t.AFTER_SUMPRICE AS AFTER_SUMPRICE, t.IS_FIX_PRICE AS SEL
          FROM TRN t
+         JOIN (SELECT 1 AS OPERATION, -1 AS DIR UNION ALL SELECT 2, 1 UNION ALL SELECT 3, -1
+               UNION ALL SELECT 4, -1) d ON d.OPERATION = t.OPERATION
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
@@ -263,18 +268,24 @@ END;
 -- The card's returns within the period: P_TYPE_TRN 1 those credited to the
 -- client's account (at other issuers' outlets), 2 those credited back to
 -- the card (at the centre's own outlets), 3 all; P_ONLINE_TRN_TYPE as for
--- the operations.
+-- the operations. Quantities and sums are signed as the servicings are
+-- (V_SERVICING_TRN): a return is money coming back, so it has the sign of
+-- an income.
 FUNCTION GET_TRN_RETURN(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_TYPE_TRN IN FLOAT,
                         P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
 BEGIN
   RETURN SELECT t.DATEOF, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
                 CASE WHEN e.IS_OWN = 1 THEN 'Возврат на карту' ELSE 'Возврат на счет' END AS OPERATION,
-                t.AMOUNT, t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE, t.AFTER_DISCOUNT, t.AFTER_SUMPRICE,
+                m.SGN * t.AMOUNT AS AMOUNT, t.BEFORE_PRICE, m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+                t.AFTER_PRICE, m.SGN * t.AFTER_DISCOUNT AS AFTER_DISCOUNT, m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
                 t.IS_FIX_PRICE AS SEL, t.ID_SERVICE
          FROM TRN t
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN EMITENT e ON e.ID = t.ID_EMITENT
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN
+                     FROM EMITENT o
+                     WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
          WHERE k.GRAFNUM = CAST(CAST(:PGRAF_NUM AS BIGINT) AS VARCHAR(20)) AND t.OPERATION = 4
            AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
            AND (COALESCE(:P_TYPE_TRN, 3) = 3 OR (:P_TYPE_TRN = 2 AND e.IS_OWN = 1) OR (:P_TYPE_TRN = 1 AND e.IS_OWN <> 1))

@@ -248,7 +248,9 @@ END;
 -- card's graphic number).
 
 -- The operations of the card within the period as GET_CARD_OPERATION of
--- CARDS_PACK lists them, with the outlet's address and both prices.
+-- CARDS_PACK lists them, with the outlet's address and both prices; the
+-- quantities and sums signed as the legend of the issuer's MARK reads them
+-- (MARK <> 0: what comes onto the card positive, what goes off negative).
 PROCEDURE GET_CARD_OPERATION_2(P_GRAPH_NUM IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE,
                                P_ONLY_REALIZED_OP IN FLOAT, P_ONLINE_TRN_TYPE IN FLOAT, P_RESULT OUT CURSOR)
 BEGIN
@@ -257,9 +259,15 @@ BEGIN
          CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 2 THEN 'Пополнение' WHEN 3 THEN 'Списание'
                           ELSE 'Возврат' END AS OPERATION,
          CASE WHEN t.IS_ONLINE = 1 THEN 'Online' ELSE 'Offline' END AS SCHEME,
-         t.ID_SERVICE, s.NAME AS SERVICE, t.AMOUNT, t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE,
-         t.AFTER_SUMPRICE, cu.NAME AS CURRENCY, t.IS_FIX_PRICE AS SEL
+         t.ID_SERVICE, s.NAME AS SERVICE, d.DIR * m.SGN * t.AMOUNT AS AMOUNT, t.BEFORE_PRICE,
+         d.DIR * m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE, t.AFTER_PRICE,
+         d.DIR * m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE, cu.NAME AS CURRENCY, t.IS_FIX_PRICE AS SEL
   FROM TRN t
+  JOIN (SELECT 1 AS OPERATION, -1 AS DIR UNION ALL SELECT 2, 1 UNION ALL SELECT 3, -1
+        UNION ALL SELECT 4, -1) d ON d.OPERATION = t.OPERATION
+  CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN 1 ELSE -1 END AS SGN
+              FROM EMITENT o
+              WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
   JOIN CARD k ON k.ID = t.ID_CARD
   JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
   JOIN SERVICE s ON s.ID = t.ID_SERVICE
@@ -311,7 +319,9 @@ BEGIN
 END;
 
 -- The purses of one card with their balance at the start of the period,
--- top-ups and what was served within it, with the card's holder and client.
+-- top-ups and what was sold from it within it (servicings less returns, a
+-- positive amount: the report shows begin + top-ups - sold as not realised),
+-- with the card's holder and client.
 PROCEDURE GET_NO_REALIZE_CARD_REST(P_GRAPH_NUM IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE,
                                    P_RESULT_SET OUT CURSOR)
 BEGIN
@@ -323,13 +333,10 @@ BEGIN
          ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
                          WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
                            AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
-         ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
-                         FROM V_SERVICING_TRN v
-                         WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
-                           AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE), 0)
-                         + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
-                           WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
-                           AND g.DATEOF >= :P_BEGIN_DATE AND g.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+         -- What the servicings took off the purse less what returns gave back, as a positive amount.
+         ROUND(-COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
+                          WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION IN (1, 4)
+                            AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
          c.NAME AS CLIENT_NAME
   FROM CARD k
   JOIN CLIENT c ON c.ID = k.ID_CLIENT

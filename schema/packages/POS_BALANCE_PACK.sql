@@ -26,6 +26,12 @@ END;
 -- before the discount and the discount (at the outlet's price with
 -- P_PRICE_TERM = 1, else at the client's), what the clients paid, and the
 -- outlet's currency figures.
+-- The options of the turnovers by services and by prices alike:
+-- P_SEPARATE_FIX_PRICE = 1 puts the fixed-price servicings in rows of their
+-- own (FIX_PRICE 1); P_DISCONT = 1 counts a fixed-price servicing's cost
+-- before the discount at the outlet's price, so that its discount is the
+-- difference between the outlet's and the client's price; P_EMITENT_GROUP_ID
+-- (-1 or none: all) keeps the clients of the issuers of that issuer group.
 FUNCTION GET_POS_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                          PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SORT_TYPE_CLIENT IN NUMBER,
                          P_PRICE_TERM IN NUMBER, P_INT_EMITENTS IN NUMBER, P_EXT_EMITENTS IN NUMBER,
@@ -47,8 +53,11 @@ BEGIN
                            ELSE 0 END AS TYPE_CLIENT,
                       v.ID_SERVICE, v.SERVICE, v.AMOUNT,
                       CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE,
                       v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
                FROM V_SERVICING_TRN v
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
@@ -62,9 +71,12 @@ BEGIN
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                        WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
-                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
-         GROUP BY r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
-         ORDER BY r.TYPE_CLIENT, r.ID_SERVICE;
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))
+                 AND (COALESCE(:P_EMITENT_GROUP_ID, -1) = -1
+                      OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                          WHERE eg.ID_GROUP = :P_EMITENT_GROUP_ID))) r
+         GROUP BY r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
+         ORDER BY r.TYPE_CLIENT, r.ID_SERVICE, r.FIX_PRICE;
 END;
 
 -- The same by the clients' issuer (EMITENT: its short name).
@@ -90,8 +102,11 @@ BEGIN
                            ELSE 0 END AS TYPE_CLIENT,
                       v.ID_SERVICE, v.SERVICE, v.AMOUNT,
                       CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE,
                       v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
                FROM V_SERVICING_TRN v
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
@@ -105,9 +120,12 @@ BEGIN
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                        WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
-                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
-         GROUP BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
-         ORDER BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE;
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))
+                 AND (COALESCE(:P_EMITENT_GROUP_ID, -1) = -1
+                      OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                          WHERE eg.ID_GROUP = :P_EMITENT_GROUP_ID))) r
+         GROUP BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
+         ORDER BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.FIX_PRICE;
 END;
 
 -- Turnover by prices: per service the quantity at each pair of prices
@@ -126,9 +144,13 @@ BEGIN
                 ROUND(SUM(r.DISCONT), 2) AS DISCONT,
                 ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM (SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE,
                       v.AFTER_SUMPRICE
                FROM V_SERVICING_TRN v
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
@@ -142,9 +164,12 @@ BEGIN
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                        WHERE x.TYPE = 'REP_CLN_PRICE_TURN' AND x.ID = v.ID_CLIENT)))
-                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
-         GROUP BY r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE
-         ORDER BY r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))
+                 AND (COALESCE(:P_EMITENT_GROUP_ID, -1) = -1
+                      OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                          WHERE eg.ID_GROUP = :P_EMITENT_GROUP_ID))) r
+         GROUP BY r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE, r.FIX_PRICE
+         ORDER BY r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE, r.FIX_PRICE;
 END;
 
 -- The same by the clients' issuer (EMITENT: its short name).
@@ -160,9 +185,13 @@ BEGIN
                 ROUND(SUM(r.DISCONT), 2) AS DISCONT,
                 ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM (SELECT ce.SHORT_NAME AS EMITENT, v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE,
                       v.AFTER_SUMPRICE
                FROM V_SERVICING_TRN v
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
@@ -176,13 +205,17 @@ BEGIN
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_PRICE_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                        WHERE x.TYPE = 'REP_CLN_PRICE_TURN' AND x.ID = v.ID_CLIENT)))
-                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
-         GROUP BY r.EMITENT, r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE
-         ORDER BY r.EMITENT, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))
+                 AND (COALESCE(:P_EMITENT_GROUP_ID, -1) = -1
+                      OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                          WHERE eg.ID_GROUP = :P_EMITENT_GROUP_ID))) r
+         GROUP BY r.EMITENT, r.ID_SERVICE, r.SERVICE, r.BEFORE_PRICE, r.PRICE, r.FIX_PRICE
+         ORDER BY r.EMITENT, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE, r.FIX_PRICE;
 END;
 
 -- Daily sales at outlets: per outlet (POS_ID, the outlet's row number,
--- unique over the issuers), with PDIVIDE_TERM = 1 per terminal
+-- unique over the issuers; its full key POS_EMITENT, POS_FILIAL, POS_NUMBER
+-- for the heading), with PDIVIDE_TERM = 1 per terminal
 -- (TERMINAL_ID, else 0), per day (DAY_NUMBER, the day's date) and service
 -- the quantity and what the clients paid. PSELECT_TYPE 1 keeps the cards of
 -- the list REP_POS_TRN_WRL_D_CRD, 2 the clients of REP_POS_TRN_WRL_D_CLNT
@@ -191,12 +224,14 @@ END;
 FUNCTION QUANTITY_SALES_AT_POS(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
                                PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, PDIVIDE_TERM IN NUMBER) RETURN CURSOR
 BEGIN
-  RETURN SELECT r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID, r.SERVICE_NAME,
-                ROUND(SUM(r.AMOUNT), 3) AS AMOUNT, ROUND(SUM(r.AFTER_SUMPRICE), 2) AS SUMPRICE
-         FROM (SELECT v.POS_RID AS POS_ID, CASE WHEN :PDIVIDE_TERM = 1 THEN v.NUM_TERMINAL ELSE 0 END AS TERMINAL_ID,
+  RETURN SELECT r.POS_ID, r.POS_EMITENT, r.POS_FILIAL, r.POS_NUMBER, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID,
+                r.SERVICE_NAME, ROUND(SUM(r.AMOUNT), 3) AS AMOUNT, ROUND(SUM(r.AFTER_SUMPRICE), 2) AS SUMPRICE
+         FROM (SELECT v.POS_RID AS POS_ID, v.ID_EMITENT AS POS_EMITENT, p.ID_FILIALA AS POS_FILIAL,
+                      v.ID_POS AS POS_NUMBER, CASE WHEN :PDIVIDE_TERM = 1 THEN v.NUM_TERMINAL ELSE 0 END AS TERMINAL_ID,
                       TRUNC(v.DATEOF) AS DAY_NUMBER, v.ID_SERVICE AS SERVICE_ID, v.SERVICE AS SERVICE_NAME,
                       v.AMOUNT, v.AFTER_SUMPRICE
                FROM V_SERVICING_TRN v
+               JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
                WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
                  AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                       WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
@@ -210,7 +245,8 @@ BEGIN
                       OR NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CLNT')
                       OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                  WHERE x.TYPE = 'REP_POS_TRN_WRL_D_CLNT' AND x.ID = v.ID_CLIENT))) r
-         GROUP BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID, r.SERVICE_NAME
+         GROUP BY r.POS_ID, r.POS_EMITENT, r.POS_FILIAL, r.POS_NUMBER, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID,
+                  r.SERVICE_NAME
          ORDER BY r.POS_ID, r.TERMINAL_ID, r.DAY_NUMBER, r.SERVICE_ID;
 END;
 
@@ -519,7 +555,8 @@ BEGIN
                   CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
 END;
 
--- Turnover by clients with VAT at an outlet or outlet group: per client and
+-- Turnover by clients with VAT at an outlet or outlet group: per client (its
+-- key ID_CLIENT: clients of one name stay apart) and
 -- service (and, with P_SEPARATE_FIX_PRICE = 1, apart for fixed-price
 -- transactions) the quantity, the costs and the VAT contained in what the
 -- client paid at the service's rate; AFTER_PRICE is the price after the
@@ -531,11 +568,11 @@ FUNCTION GET_POS_CLIENT_BALANCE_VAT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER,
 BEGIN
   RETURN SELECT r.SERVICE, r.ID_SERVICE AS SERVICE_ID, ROUND(SUM(r.AMOUNT), 3) AS AMOUNT,
                 ROUND(SUM(r.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(r.AFTER_DISCOUNT), 2) AS DISCONT,
-                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, r.CLIENT_NAME,
+                ROUND(SUM(r.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, r.ID_CLIENT, r.CLIENT_NAME,
                 ROUND(SUM(r.AFTER_SUMPRICE) * MIN(r.RATE) / (MIN(r.RATE) + 100), 2) AS AFTER_SUMVAT,
                 CASE WHEN MIN(r.AFTER_PRICE) = MAX(r.AFTER_PRICE) THEN MIN(r.AFTER_PRICE) ELSE 0 END AS AFTER_PRICE
          FROM (SELECT v.SERVICE, v.ID_SERVICE, v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE,
-                      v.AFTER_PRICE, c.NAME AS CLIENT_NAME, COALESCE(sv.RATE, 0) AS RATE,
+                      v.AFTER_PRICE, c.ID AS ID_CLIENT, c.NAME AS CLIENT_NAME, COALESCE(sv.RATE, 0) AS RATE,
                       CASE WHEN :P_SEPARATE_FIX_PRICE = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE
                FROM V_SERVICING_TRN v
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
@@ -550,8 +587,8 @@ BEGIN
                  AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLIENTS_WITH_NDS')
                       OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                  WHERE x.TYPE = 'REP_CLIENTS_WITH_NDS' AND x.ID = v.ID_CLIENT))) r
-         GROUP BY r.CLIENT_NAME, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
-         ORDER BY r.CLIENT_NAME, r.ID_SERVICE, r.FIX_PRICE;
+         GROUP BY r.ID_CLIENT, r.CLIENT_NAME, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
+         ORDER BY r.CLIENT_NAME, r.ID_CLIENT, r.ID_SERVICE, r.FIX_PRICE;
 END;
 
 FUNCTION GET_POS_EXTCLIENT_BALANCE_VAT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER,
@@ -559,7 +596,7 @@ FUNCTION GET_POS_EXTCLIENT_BALANCE_VAT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMB
 BEGIN
   RETURN SELECT v.SERVICE, v.ID_SERVICE AS SERVICE_ID, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
                 ROUND(SUM(v.BEFORE_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.AFTER_DISCOUNT), 2) AS DISCONT,
-                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, c.NAME AS CLIENT_NAME,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE, c.ID AS ID_CLIENT, c.NAME AS CLIENT_NAME,
                 ROUND(SUM(v.AFTER_SUMPRICE) * MIN(COALESCE(sv.RATE, 0)) / (MIN(COALESCE(sv.RATE, 0)) + 100), 2)
                   AS AFTER_SUMVAT,
                 CASE WHEN MIN(v.AFTER_PRICE) = MAX(v.AFTER_PRICE) THEN MIN(v.AFTER_PRICE) ELSE 0 END AS AFTER_PRICE
@@ -573,8 +610,8 @@ BEGIN
                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                          (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND ce.IS_OWN = 0
-         GROUP BY c.NAME, v.ID_SERVICE, v.SERVICE
-         ORDER BY c.NAME, v.ID_SERVICE;
+         GROUP BY c.ID, c.NAME, v.ID_SERVICE, v.SERVICE
+         ORDER BY c.NAME, c.ID, v.ID_SERVICE;
 END;
 
 -- Postponed top-ups registered at an outlet or outlet group in the period:
@@ -597,7 +634,7 @@ BEGIN
          ORDER BY a.NUM_TERMINAL, a.ID_SERVICE, a.DATEOF, a.ID;
 END;
 
--- Turnover by clients-2: per client its turnover in the first ten active
+-- Turnover by clients-2: per client (CLIENT_ID) its turnover in the first ten active
 -- services (the n-th active service by its number), paid directly from the
 -- service's own purse (_L: cashless) and recounted into money (cash and
 -- credit), for own clients and the clients of other issuers as asked.
@@ -605,7 +642,7 @@ FUNCTION GET_POS_CLIENT_BALANCE_2(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, P
                                   PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_USE_OWN_CLIENTS IN NUMBER,
                                   P_USE_OTHER_CLIENTS IN NUMBER) RETURN CURSOR
 BEGIN
-  RETURN SELECT r.CLIENT_FULL_NAME,
+  RETURN SELECT r.CLIENT_ID, r.CLIENT_FULL_NAME,
                 SUM(CASE WHEN r.N = 1 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L1,
                 SUM(CASE WHEN r.N = 2 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L2,
                 SUM(CASE WHEN r.N = 3 AND r.DIRECT = 1 THEN r.AFTER_SUMPRICE ELSE 0 END) AS SUMPRICE_L3,
@@ -646,7 +683,7 @@ BEGIN
                 SUM(CASE WHEN r.N = 8 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_8,
                 SUM(CASE WHEN r.N = 9 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_9,
                 SUM(CASE WHEN r.N = 10 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_10
-         FROM (SELECT c.NAME AS CLIENT_FULL_NAME, v.AMOUNT, v.AFTER_SUMPRICE,
+         FROM (SELECT c.ID AS CLIENT_ID, c.NAME AS CLIENT_FULL_NAME, v.AMOUNT, v.AFTER_SUMPRICE,
                       CASE WHEN v.ID_PAY = 1 THEN 1 ELSE 0 END AS DIRECT,
                       (SELECT COUNT(*) FROM SERVICE s2 WHERE s2.RACTIVE = 1 AND s2.ID <= v.ID_SERVICE) AS N
                FROM V_SERVICING_TRN v
@@ -660,8 +697,8 @@ BEGIN
                                (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                  AND ((ce.IS_OWN = 1 AND :P_USE_OWN_CLIENTS = 1) OR (ce.IS_OWN = 0 AND :P_USE_OTHER_CLIENTS = 1))) r
          WHERE r.N <= 10
-         GROUP BY r.CLIENT_FULL_NAME
-         ORDER BY r.CLIENT_FULL_NAME;
+         GROUP BY r.CLIENT_ID, r.CLIENT_FULL_NAME
+         ORDER BY r.CLIENT_FULL_NAME, r.CLIENT_ID;
 END;
 
 -- Turnover by services with the goods transactions: as GET_POS_BALANCE,
@@ -689,8 +726,11 @@ BEGIN
                            ELSE 0 END AS TYPE_CLIENT,
                       CAST(v.ID_SERVICE AS VARCHAR(20)) AS ID_SERVICE, v.SERVICE, v.AMOUNT,
                       CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE,
                       v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
                FROM V_SERVICING_TRN v
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
@@ -704,9 +744,12 @@ BEGIN
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                        WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
-                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
-         GROUP BY r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
-         ORDER BY r.TYPE_CLIENT, r.SERVICE;
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))
+                 AND (COALESCE(:P_EMITENT_GROUP_ID, -1) = -1
+                      OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                          WHERE eg.ID_GROUP = :P_EMITENT_GROUP_ID))) r
+         GROUP BY r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
+         ORDER BY r.TYPE_CLIENT, r.SERVICE, r.FIX_PRICE;
 END;
 
 -- The same by the clients' issuer (EMITENT: its short name).
@@ -732,8 +775,11 @@ BEGIN
                            ELSE 0 END AS TYPE_CLIENT,
                       CAST(v.ID_SERVICE AS VARCHAR(20)) AS ID_SERVICE, v.SERVICE, v.AMOUNT,
                       CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_PRICE ELSE v.AFTER_PRICE END AS PRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
-                      CASE WHEN :P_PRICE_TERM = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END AS BEFORE_SUMPRICE,
+                      CASE WHEN :P_PRICE_TERM = 1 OR (COALESCE(:P_DISCONT, 0) = 1 AND v.IS_FIX_PRICE = 1)
+                           THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
+                      CASE WHEN COALESCE(:P_SEPARATE_FIX_PRICE, 0) = 1 THEN v.IS_FIX_PRICE ELSE 0 END AS FIX_PRICE,
                       v.AFTER_SUMPRICE, v.POS_CURRENCY, v.POS_PRICE_IN_CURRENCY, v.POS_SUM_IN_CURRENCY
                FROM V_SERVICING_TRN v
                JOIN CLIENT c ON c.ID = v.ID_CLIENT
@@ -747,9 +793,12 @@ BEGIN
                        AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_SRV_TURN')
                             OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                                        WHERE x.TYPE = 'REP_CLN_SRV_TURN' AND x.ID = v.ID_CLIENT)))
-                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))) r
-         GROUP BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE
-         ORDER BY r.EMITENT, r.TYPE_CLIENT, r.SERVICE;
+                      OR (ce.IS_OWN = 0 AND :P_EXT_EMITENTS = 1))
+                 AND (COALESCE(:P_EMITENT_GROUP_ID, -1) = -1
+                      OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
+                                          WHERE eg.ID_GROUP = :P_EMITENT_GROUP_ID))) r
+         GROUP BY r.EMITENT, r.TYPE_CLIENT, r.ID_SERVICE, r.SERVICE, r.FIX_PRICE
+         ORDER BY r.EMITENT, r.TYPE_CLIENT, r.SERVICE, r.FIX_PRICE;
 END;
 
 -- Turnover by clients-3: the clients served at the outlet (group) in one
@@ -837,14 +886,16 @@ BEGIN
 END;
 
 -- First creditings of cards at outlets: per terminal the cards credited
--- for the first time in the period and what they were credited with.
+-- for the first time in the period and what they were credited with. A
+-- crediting is a top-up of the card or its account: a first movement that
+-- took money off is no crediting and is left out.
 FUNCTION GET_POS_CREDIT(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                         PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
 BEGIN
   RETURN SELECT t.RID AS ID_TERMINAL, t.NAME AS NAME_TERMINAL, COUNT(*) AS NEW_CARD, SUM(a.SUMPRICE) AS AMOUNT
          FROM POS_CREDITING a
          JOIN TERMINAL t ON t.ID_EMITENT = a.ID_EMITENT AND t.ID_POS = a.ID_POS AND t.NUM_TERMINAL = a.NUM_TERMINAL
-         WHERE a.IS_FIRST = 1 AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
+         WHERE a.IS_FIRST = 1 AND a.TYPE_TRN IN (15, 17) AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND
            AND (a.ID_EMITENT, a.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                 WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
@@ -854,12 +905,13 @@ BEGIN
 END;
 
 -- Turnover by servicings-2: every servicing at the outlet (group) with its
--- card, card holder and client, by terminal and service. P_SEPARATE_IBS_TRN
+-- card, card holder and client, by terminal and service; the cost before the
+-- discount and the discount at the client's price. P_SEPARATE_IBS_TRN
 -- as in BALANCEPACK (goods servicings are kept as services).
 FUNCTION GET_POS_TRN_2(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                        PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SEPARATE_IBS_TRN IN NUMBER) RETURN CURSOR
 BEGIN
-  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.POS_SUMPRICE AS BEFORE_SUMPRICE, v.POS_DISCOUNT AS DISCONT,
+  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT AS DISCONT,
                 v.AFTER_SUMPRICE, v.DATEOF, v.NUM_TERMINAL AS TERMINAL, v.GRAF_NUM AS CARDGRAFNUM,
                 v.OWNER AS CARD_HOLDER, v.OPERATION, v.AFTER_PRICE AS PRICE, v.ID_CLIENT, v.WHO,
                 c.NAME AS NAME_CLIENT

@@ -8,7 +8,8 @@ CONSTANT cstAGENT_ZK_SRV_LIST VARCHAR2 := 'AGENT_ZK_SRV_LIST';
 CONSTANT cstAGENT_ZK_CLIENTS VARCHAR2 := 'AGENT_ZK_CLIENTS';
 
 -- Sales at the outlets of group PID_GROUP in the period by the outlet's
--- currency, outlet and service. PID_GROUP_EMIT other than -1 keeps the
+-- currency, outlet (its key ID_EMITENT, ID_POS: outlets of one name stay
+-- apart) and service. PID_GROUP_EMIT other than -1 keeps the
 -- clients of that issuer group's issuers; P_INCLUDE_OTHER 0 keeps the
 -- clients of the centre's own issuers only; of those, only the clients of
 -- the clients' object when it has rows. Only the services of the services'
@@ -19,10 +20,12 @@ PROCEDURE GET_GRPOS_SERVICE_BALANCE(PID_GROUP IN NUMBER, PID_GROUP_EMIT IN NUMBE
                                     RESULT OUT CURSOR)
 BEGIN
   OPEN RESULT FOR
-    SELECT r.POS_NAME, r.CURRENCY_CODE, r.CURRENCY_NAME, r.ID_USLUGI, r.USLNAME, SUM(r.AMOUNT) AS AMOUNT,
+    SELECT r.ID_EMITENT, r.ID_POS, r.POS_NAME, r.CURRENCY_CODE, r.CURRENCY_NAME, r.ID_USLUGI, r.USLNAME,
+           SUM(r.AMOUNT) AS AMOUNT,
            SUM(r.BEFORE_SUMPRICE) AS BEFORE_SUMPRICE, SUM(r.SUMPRICE) AS SUMPRICE, SUM(r.DISCONT) AS DISCONT,
            MAX(r.NDS) AS NDS
-    FROM (SELECT v.POS_NAME, p.ID_CURRENCY AS CURRENCY_CODE, cu.NAME AS CURRENCY_NAME, v.ID_SERVICE AS ID_USLUGI,
+    FROM (SELECT v.ID_EMITENT, v.ID_POS, v.POS_NAME, p.ID_CURRENCY AS CURRENCY_CODE, cu.NAME AS CURRENCY_NAME,
+                 v.ID_SERVICE AS ID_USLUGI,
                  v.SERVICE AS USLNAME, v.AMOUNT,
                  CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_SUMPRICE ELSE v.BEFORE_SUMPRICE END
                    AS BEFORE_SUMPRICE,
@@ -46,8 +49,8 @@ BEGIN
             AND (COALESCE(:PID_GROUP_EMIT, -1) = -1
                  OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
                                      WHERE eg.ID_GROUP = :PID_GROUP_EMIT))) r
-    GROUP BY r.CURRENCY_CODE, r.CURRENCY_NAME, r.POS_NAME, r.ID_USLUGI, r.USLNAME
-    ORDER BY r.CURRENCY_CODE, r.POS_NAME, r.ID_USLUGI;
+    GROUP BY r.CURRENCY_CODE, r.CURRENCY_NAME, r.ID_EMITENT, r.ID_POS, r.POS_NAME, r.ID_USLUGI, r.USLNAME
+    ORDER BY r.CURRENCY_CODE, r.POS_NAME, r.ID_POS, r.ID_EMITENT, r.ID_USLUGI;
 END;
 
 -- Form 6: sales at the outlets of group PID_GROUP in the period by client,
@@ -65,7 +68,8 @@ BEGIN
     SELECT r.ID_SERVICE, r.SERVICE, SUM(r.AMOUNT) AS AMOUNT, r.BEFORE_PRICE, r.PRICE,
            SUM(r.BEFORE_SUMPRICE) AS BEFORE_SUMPRICE, SUM(r.SUMPRICE) AS SUMPRICE, r.POS_NAME,
            r.ID_CURRENCY, r.MEASUREMENT, r.ID_POS, r.ID_EMITENT,
-           SUM(r.SUMPRICE) * MAX(r.NDS) / (MAX(r.NDS) + 100) AS SUM_NDS, SUM(r.DISCONT) AS DISCONT, r.CLIENT_NAME
+           SUM(r.SUMPRICE) * MAX(r.NDS) / (MAX(r.NDS) + 100) AS SUM_NDS, SUM(r.DISCONT) AS DISCONT, r.ID_CLIENT,
+           r.CLIENT_NAME
     FROM (SELECT v.ID_SERVICE, v.SERVICE_NAME AS SERVICE, v.AMOUNT,
                  CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_PRICE ELSE v.BEFORE_PRICE END AS BEFORE_PRICE,
                  v.AFTER_PRICE AS PRICE,
@@ -74,7 +78,7 @@ BEGIN
                  v.AFTER_SUMPRICE AS SUMPRICE, v.POS_NAME, p.ID_CURRENCY, s.MEASUREMENT, v.ID_POS, v.ID_EMITENT,
                  COALESCE(sv.RATE, 0) AS NDS,
                  CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN v.POS_DISCOUNT ELSE v.AFTER_DISCOUNT END AS DISCONT,
-                 c.NAME AS CLIENT_NAME
+                 c.ID AS ID_CLIENT, c.NAME AS CLIENT_NAME
           FROM V_SERVICING_TRN v
           JOIN POS_GROUP_ITEM gi ON gi.ID_GROUP = :PID_GROUP AND gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
           JOIN POS p ON p.ID_EMITENT = v.ID_EMITENT AND p.ID_POS = v.ID_POS
@@ -92,9 +96,9 @@ BEGIN
             AND (COALESCE(:PID_GROUP_EMIT, -1) = -1
                  OR c.ID_EMITENT IN (SELECT eg.ID_EMITENT FROM EMITENT_GROUP_ITEM eg
                                      WHERE eg.ID_GROUP = :PID_GROUP_EMIT))) r
-    GROUP BY r.CLIENT_NAME, r.ID_EMITENT, r.ID_POS, r.POS_NAME, r.ID_CURRENCY, r.ID_SERVICE, r.SERVICE,
+    GROUP BY r.ID_CLIENT, r.CLIENT_NAME, r.ID_EMITENT, r.ID_POS, r.POS_NAME, r.ID_CURRENCY, r.ID_SERVICE, r.SERVICE,
              r.MEASUREMENT, r.BEFORE_PRICE, r.PRICE
-    ORDER BY r.CLIENT_NAME, r.ID_POS, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
+    ORDER BY r.CLIENT_NAME, r.ID_CLIENT, r.ID_POS, r.ID_EMITENT, r.ID_SERVICE, r.BEFORE_PRICE, r.PRICE;
 END;
 
 -- Sales at the outlets of group PID_GROUP in the period by the outlet's

@@ -305,8 +305,10 @@ TEST_F(OutletDeskRun, EveryBuiltReportIsSavedAndAgreesWithTheDatabaseAndGeneralD
                      "WHERE TYPE_TRN IN (15, 18) AND DATEOF >= :B AND DATEOF <= :E"),
               0.01);
   const TCells firstCredits = Read(Saved(Home / "out", "Оборот_по_первым_кредитованиям_карт_на_ТО"));
+  // First creditings are top-ups: a first movement that took money off is none.
   EXPECT_NEAR(SumWhere(firstCredits, 2, "Итого по отчету", 5),
-              Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND DATEOF <= :E"),
+              Scalar("SELECT SUM(SUMPRICE) FROM POS_CREDITING WHERE IS_FIRST = 1 AND TYPE_TRN IN (15, 17) AND DATEOF >= "
+                     ":B AND DATEOF <= :E"),
               0.01);
 
   // Report 9: the operator cards' credits are the top-ups paid from them

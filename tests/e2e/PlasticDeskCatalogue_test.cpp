@@ -39,6 +39,9 @@ struct TFigures {
   int Breaks = -1;
   std::set<std::string> Hidden;
   std::vector<std::string> Texts;
+  int Long = 0;  // number cells of 16 digits or more
+  std::vector<std::pair<std::string, double>> Movements;  // (operation, the row's last number)
+  bool Legend = false;
 };
 
 class PlasticDeskCatalogue : public ::testing::Test {
@@ -110,6 +113,17 @@ class PlasticDeskCatalogue : public ::testing::Test {
         for (std::string col; in >> col;) f.Hidden.insert(col);
       } else if (kind == "text") {
         f.Texts.push_back(line.substr(5));
+      } else if (kind == "movement") {
+        std::string operation;
+        double v = 0;
+        in >> operation >> v;
+        f.Movements.push_back({operation, v});
+      } else if (kind == "long") {
+        ++f.Long;
+      } else if (kind == "legend") {
+        int on = 0;
+        in >> on;
+        f.Legend = on != 0;
       }
     }
     return f;
@@ -157,11 +171,18 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
       {"short turnover by service", 20, "", "total", servicing},
       {"cost by card group", 22, "", "total", servicing},
       {"monthly turnover, one row per card", 18, "", "monthsum", servicing},
+      // Top-ups positive, servicings, write-offs and the returns' negative sums turned: income plus under MARK <> 0.
       {"card operations", 6, "", "total",
+       "SELECT ROUND(SUM(CASE WHEN OPERATION = 2 THEN AFTER_SUMPRICE ELSE -AFTER_SUMPRICE END) * (CASE WHEN (SELECT "
+       "MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" +
+           Listed("TRN")},
+      {"card operations 2", 23, "", "total",
+       "SELECT ROUND(SUM(CASE WHEN OPERATION = 2 THEN AFTER_SUMPRICE ELSE -AFTER_SUMPRICE END) * (CASE WHEN (SELECT "
+       "MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" +
+           Listed("TRN")},
+      {"returns, signed as the servicings of report 5", 25, "", "total",
        "SELECT ROUND(SUM(AFTER_SUMPRICE) * (CASE WHEN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM "
-       "EMITENT WHERE IS_OWN = 1)) <> 0 THEN 1 ELSE -1 END), 2)" + Listed("TRN")},
-      {"card operations 2", 23, "", "total", "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("TRN")},
-      {"returns", 25, "", "total", "SELECT ROUND(SUM(AFTER_SUMPRICE), 2)" + Listed("TRN") + " AND OPERATION = 4"},
+       "EMITENT WHERE IS_OWN = 1)) <> 0 THEN -1 ELSE 1 END), 2)" + Listed("TRN") + " AND OPERATION = 4"},
       {"bonuses", 16, "", "total",
        "SELECT ROUND(SUM(v.AMOUNT * r.RATE), 3) FROM V_SERVICING_TRN v JOIN CARD_BONUS_RATE r ON r.ID_SERVICE = "
        "v.ID_SERVICE WHERE v." + std::string(Quarter) + " AND v.ID_CARD IN (SELECT ID_CARD FROM CARD_BONUS_PURSE) AND "
@@ -184,10 +205,6 @@ TEST_F(PlasticDeskCatalogue, EveryReportFamilyAgreesWithTheDatabase) {
       {"turnover by service", 2, "--set chbTotalSRV=1", "total", servicing},
       {"turnover by price", 3, "--set chkReportTotals=1", "total", servicing},
       {"turnover by servicing", 5, "--set chbTotalSRV5=1", "total", servicing},
-      {"unrealised purse balances: the quarter's top-ups", 21, "", "sum G",
-       "SELECT ROUND((SELECT SUM(AMOUNT)" + Listed("TRN") +
-           " AND OPERATION = 2 AND ID_CARD IN (SELECT ID_CARD FROM PURSE WHERE ID_SERVICE = 1))"
-           " + COALESCE((SELECT SUM(AMOUNT)" + Listed("CARD_FP_MOVE") + " AND OPERATION IN (2, 24)), 0), 2)"},
       {"card balances with both blocks", 7, "--period '01.01.2024;31.12.2030' --set chbShowOP=1 --set chkShowOS=1",
        "sum G", purses},
   };
@@ -358,6 +375,100 @@ TEST_F(PlasticDeskCatalogue, CardParametersNarrowTheColumnsLeftOut) {
   const TFigures f = FiguresOf(Books("params").at(0));
   for (const char* col : {"Q", "R", "S"}) EXPECT_TRUE(f.Hidden.count(col)) << col;
   for (const char* col : {"P", "T", "Y"}) EXPECT_FALSE(f.Hidden.count(col)) << col;
+}
+
+// Unrealised purse balances (21): what was sold is a positive amount, so
+// that "Не реализовано" (the template's begin + top-ups - sold) is what is
+// left; a purse is listed when less was sold than it held at the start.
+TEST_F(PlasticDeskCatalogue, UnrealisedBalancesCountWhatWasSoldAsPositive) {
+  const std::string begin = "45292", end = "45383";
+  // A money purse moves by the card's transactions, a goods purse by its
+  // fixed-price moves (top-ups 2 and 24, servicings 1 and returns 11 as
+  // signed quantities, write-offs 25).
+  const std::string inPeriod = " AND DATEOF >= " + begin + " AND DATEOF < " + end;
+  const std::string money = "FROM TRN t WHERE t.ID_CARD = p.ID_CARD", goods =
+      "FROM CARD_FP_MOVE f WHERE f.ID_CARD = p.ID_CARD AND f.ID_CURRENCY = p.ID_SERVICE";
+  const std::string purses =
+      "SELECT COUNT(*), COALESCE(SUM(SOLD), 0), COALESCE(SUM(TOPUPS), 0) FROM (SELECT CASE WHEN p.ID_SERVICE = 1 THEN "
+      "COALESCE((SELECT SUM(t.AMOUNT) " + money + " AND t.OPERATION = 2" + inPeriod + "), 0) "
+      "ELSE COALESCE((SELECT SUM(f.AMOUNT) " + goods + " AND f.OPERATION IN (2, 24)" + inPeriod + "), 0) END AS TOPUPS, "
+      "p.BALANCE - CASE WHEN p.ID_SERVICE = 1 THEN COALESCE((SELECT "
+      "SUM(CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END) " + money +
+      " AND t.DATEOF >= " + begin + "), 0) ELSE COALESCE((SELECT SUM(CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT "
+      "ELSE -f.AMOUNT END) " + goods + " AND f.DATEOF >= " + begin + "), 0) END AS OPENING, "
+      "CASE WHEN p.ID_SERVICE = 1 THEN COALESCE((SELECT SUM(t.AFTER_SUMPRICE) " + money +
+      " AND t.OPERATION IN (1, 4)" + inPeriod + "), 0) ELSE COALESCE((SELECT SUM(f.AMOUNT) " + goods +
+      " AND f.OPERATION IN (1, 11)" + inPeriod + "), 0) END AS SOLD FROM PURSE p WHERE p.ID_CARD IN (" + ListedCards +
+      ")) q WHERE ROUND(SOLD, 3) < ROUND(OPENING, 2)";
+  auto db = DBConnect("sqlite:" + *Database);
+  auto expected = db->OpenQuery(purses);
+  ASSERT_TRUE(expected->Next());
+  const int rows = expected->Value(0).AsInteger();
+  const double sold = expected->Value(1).AsDouble(), topups = expected->Value(2).AsDouble();
+  expected.reset();
+  EXPECT_GT(rows, 0);
+  ASSERT_EQ(Save("unrealised", "--report 21 --check all --period '01.01.2024;31.03.2024'"), 0) << Log("unrealised");
+  const TFigures f = FiguresOf(Books("unrealised").at(0));
+  EXPECT_EQ(std::count_if(f.Texts.begin(), f.Texts.end(), [](const std::string& t) { return t.starts_with("=F"); }),
+            rows);
+  EXPECT_NEAR(f.Sums.count("H") ? f.Sums.at("H") : 0.0, sold, 0.01);
+  EXPECT_NEAR(f.Sums.count("G") ? f.Sums.at("G") : 0.0, topups, 0.01);
+}
+
+// Card numbers are texts in every workbook: no number cell has more digits
+// than a spreadsheet keeps, and the cards' numbers are found as texts.
+TEST_F(PlasticDeskCatalogue, CardNumbersAreWrittenAsTexts) {
+  auto db = DBConnect("sqlite:" + *Database);
+  std::set<std::string> numbers;
+  auto rows = db->OpenQuery(std::string("SELECT GRAFNUM FROM CARD WHERE ID IN (") + ListedCards + ")");
+  while (rows->Next()) numbers.insert(rows->Value(0).AsString());
+  rows.reset();
+  for (int report : {0, 1, 2, 5, 7, 9, 19, 28, 29}) {
+    SCOPED_TRACE(report);
+    const std::string folder = "cardnum" + std::to_string(report);
+    ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all --period '01.01.2024;31.03.2024'"), 0)
+        << Log(folder);
+    for (const fs::path& book : Books(folder)) {
+      const TFigures f = FiguresOf(book);
+      EXPECT_EQ(f.Long, 0) << book.filename();
+      EXPECT_GT(std::count_if(f.Texts.begin(), f.Texts.end(), [&](const std::string& t) { return numbers.count(t); }),
+                0)
+          << book.filename();
+    }
+  }
+}
+
+// Every card report that carries the legend "+" income, "-" write-off (the
+// demo's issuer has MARK 1) follows it: a top-up or a return is positive, a
+// servicing or a write-off negative, in every row that names its
+// operation; the reports of servicings alone show the quarter (more sold
+// than given back) negative in their total row. The returns report (25)
+// shows a return as an income too.
+TEST_F(PlasticDeskCatalogue, MovementsFollowTheSignsOfTheLegend) {
+  ASSERT_NE(Sql("SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)"), 0);
+  ASSERT_LT(Sql("SELECT SUM(AFTER_SUMPRICE)" + Listed("V_SERVICING_TRN")), 0);
+  const std::set<int> servicingsOnly = {2, 3, 4, 5, 20, 22};
+  int withLegend = 0;
+  for (int report : {2, 3, 4, 5, 6, 20, 22, 23, 25}) {
+    SCOPED_TRACE(report);
+    const std::string folder = "legend" + std::to_string(report);
+    ASSERT_EQ(Save(folder, "--report " + std::to_string(report) + " --check all --period '01.01.2024;31.03.2024'"), 0)
+        << Log(folder);
+    const TFigures f = FiguresOf(Books(folder).at(0));
+    if (!f.Legend && report != 25) continue;
+    withLegend += f.Legend;
+    for (const auto& [kind, value] : f.Movements) {
+      if (kind == "Пополнение" || kind == "Возврат")
+        EXPECT_GE(value, -0.0005) << kind;
+      else
+        EXPECT_LE(value, 0.0005) << kind;
+    }
+    if (!servicingsOnly.count(report)) continue;
+    ASSERT_FALSE(f.Total.empty());
+    EXPECT_TRUE(std::any_of(f.Total.begin(), f.Total.end(), [](double v) { return v < 0; }));
+    for (double v : f.Total) EXPECT_LE(v, 0.0005);
+  }
+  EXPECT_GT(withLegend, 2);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ class PlasticDeskRun : public ::testing::Test {
                              "    ws = openpyxl.load_workbook(f).worksheets[0]; books += 1\n"
                              "    for row in ws.iter_rows(min_row=8):\n"
                              "        for c in row:\n"
-                             "            if isinstance(c.value, int) and len(str(c.value)) == 16: cards += 1\n"
+                             "            if isinstance(c.value, str) and len(c.value) == 16 and c.value.isdigit(): cards += 1\n"
                              "        v = row[int(sys.argv[2]) - 1].value if len(row) >= int(sys.argv[2]) else None\n"
                              "        if isinstance(v, (int, float)): total += v\n"
                              "print('%.2f %d %d' % (total, books, cards))\n";
@@ -97,7 +97,7 @@ TEST_F(PlasticDeskRun, PursesAndHistoryFromTheCardsPageAgreeWithTheDatabase) {
   ASSERT_EQ(std::sscanf(all.c_str(), "%lf %d %d", &total, &books, &cards), 3) << all;
   EXPECT_EQ(books, 2) << Log();
   EXPECT_NEAR(total, balances, 0.01);
-  EXPECT_GT(cards, 0);  // graphic numbers are whole 16-digit numbers
+  EXPECT_GT(cards, 0);  // graphic numbers are 16-digit texts: a number cell keeps 15 digits
 
   // Small size with bonus purses: the balances are in column C.
   const std::string small = Read("small", 3);

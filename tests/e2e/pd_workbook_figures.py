@@ -4,6 +4,10 @@
 #   breaks <number of row breaks>
 #   hidden <letters of the columns of width 0>
 #   text <every text and whole number of the sheet, one a line>
+#   long <every number cell of 16 digits or more: a spreadsheet keeps 15>
+#   movement <kind> <the row's last number> for every row of an operation
+#     (Пополнение, Обслуживание, Возврат, Списание)
+#   legend <1 when the sheet carries the signs' legend "+" income, "-" write-off>
 import sys
 
 import openpyxl
@@ -34,3 +38,15 @@ for row in sheet.iter_rows(values_only=True):
             print("text", v.replace("\n", " "))
         elif isinstance(v, int) and not isinstance(v, bool):
             print("text", v)
+for row in sheet.iter_rows(values_only=True):
+    for v in row:
+        if isinstance(v, (int, float)) and not isinstance(v, bool) and abs(v) >= 1e15:
+            print("long", repr(v))
+print("legend", int(any(isinstance(v, str) and '"+" - поступление, "-" - списание' in v
+                        for row in sheet.iter_rows(values_only=True) for v in row)))
+KINDS = ("Пополнение", "Обслуживание", "Возврат", "Списание")
+for row in sheet.iter_rows(values_only=True):
+    kind = next((k for v in row if isinstance(v, str) for k in KINDS if v.startswith(k)), None)
+    numbers = [v for v in row if isinstance(v, (int, float)) and not isinstance(v, bool)]
+    if kind and numbers:
+        print("movement", kind, "%.4f" % numbers[-1])

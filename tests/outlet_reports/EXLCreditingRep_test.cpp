@@ -156,16 +156,24 @@ TEST_F(OutletCreditingTest, TheSheetsTotalPerServiceAndDropTheTerminalsWhenAsked
   }
 }
 
-// First creditings: per terminal the new cards and their sum.
+// First creditings: per terminal the new cards and their sum. A crediting
+// is a top-up (of the card or its account): a first movement that took
+// money off is none.
 TEST_F(OutletCreditingTest, FirstCreditingsCountTheNewCards) {
   Outlets(false);
   auto* m = Make<TEXLCreditPOS>([](TEXLCreditPOS*) {});
+  ASSERT_GT(Scalar("SELECT COUNT(*) FROM POS_CREDITING WHERE IS_FIRST = 1 AND TYPE_TRN IN (18, 19) AND DATEOF >= :B "
+                   "AND DATEOF <= :E"),
+            0);
   EXPECT_NEAR(Sum(m->DS, "NEW_CARD"),
-              Scalar("SELECT COUNT(*) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND DATEOF <= :E"), 0.5);
+              Scalar("SELECT COUNT(*) FROM POS_CREDITING WHERE IS_FIRST = 1 AND TYPE_TRN IN (15, 17) AND DATEOF >= :B "
+                     "AND DATEOF <= :E"),
+              0.5);
   EXPECT_NEAR(Sum(m->DS, "AMOUNT"),
-              Scalar("SELECT COALESCE(SUM(SUMPRICE), 0) FROM POS_CREDITING WHERE IS_FIRST = 1 AND DATEOF >= :B AND "
-                     "DATEOF <= :E"),
+              Scalar("SELECT COALESCE(SUM(SUMPRICE), 0) FROM POS_CREDITING WHERE IS_FIRST = 1 AND TYPE_TRN IN (15, 17) "
+                     "AND DATEOF >= :B AND DATEOF <= :E"),
               0.01);
+  for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) EXPECT_GE(m->DS->FieldByName("AMOUNT")->AsFloat(), 0);
   const auto cells = Save("first");
   double total = -1;
   for (const auto& [at, text] : cells)

@@ -97,10 +97,11 @@ TEST_F(Agent6Test, TheSummaryAddsUpPerServiceAndTheRecordsAreNumbered) {
     before += m->DS->FieldByName("BEFORE_SUMPRICE")->AsFloat();
     after += m->DS->FieldByName("SUMPRICE")->AsFloat();
     EXPECT_EQ(m->DS->FieldByName("id_record")->AsInteger(), ++number);
-    // In the order group, client, outlet, service.
+    // In the order group, client (name, then key), outlet (number, then issuer), service.
     char key[400];
-    std::snprintf(key, sizeof key, "%08d|%s|%08d|%s", m->DS->FieldByName("ID")->AsInteger(),
-                  m->DS->FieldByName("Client_name")->AsString().c_str(), m->DS->FieldByName("ID_POS")->AsInteger(),
+    std::snprintf(key, sizeof key, "%08d|%s|%08d|%08d|%08d|%s", m->DS->FieldByName("ID")->AsInteger(),
+                  m->DS->FieldByName("Client_name")->AsString().c_str(), m->DS->FieldByName("ID_CLIENT")->AsInteger(),
+                  m->DS->FieldByName("ID_POS")->AsInteger(), m->DS->FieldByName("ID_EMITENT")->AsInteger(),
                   m->DS->FieldByName("ID_USLUGI")->AsString().c_str());
     EXPECT_LE(previous, std::string(key));
     previous = key;

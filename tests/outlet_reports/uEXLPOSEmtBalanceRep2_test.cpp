@@ -96,12 +96,14 @@ TEST_F(OutletEmtBalance2Test, ARowPerOutletAndIssuerWithAColumnPerActiveService)
     EXPECT_EQ(m->DS->FindField("AMOUNT_" + IntToStr(int(services.size()) + 1)), nullptr);
     const auto expected = SQLAmounts(isGrEmt);
     std::set<std::pair<std::string, int>> pairs;
+    std::map<std::string, int> blocks;
     for (const auto& [key, sum] : expected) pairs.insert({std::get<0>(key), std::get<1>(key)});
     EXPECT_EQ(m->DS->RecordCount(), int(pairs.size())) << isGrEmt;
     for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
       const std::string outlet = m->DS->FieldByName("POS_NAME")->AsString();
       const int issuer = m->DS->FieldByName("ID_EMITENT")->AsInteger();
-      EXPECT_EQ(m->DS->FieldByName("ID")->AsString(), outlet.substr(outlet.find('/') + 1));
+      // The block's key is the item's number: one per outlet, whatever its number.
+      EXPECT_EQ(m->DS->FieldByName("ID")->AsInteger(), blocks.emplace(outlet, int(blocks.size()) + 1).first->second);
       for (size_t i = 0; i < services.size(); ++i) {
         TField* field = m->DS->FieldByName("AMOUNT_" + IntToStr(int(i + 1)));
         auto found = expected.find({outlet, issuer, services[i]});

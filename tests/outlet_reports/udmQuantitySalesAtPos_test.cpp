@@ -106,9 +106,18 @@ TEST_F(DailySalesTest, OneColumnPerOutletWithItsTotalAndTheTemplatesFormat) {
   double all = 0;
   for (int col = 6; col < 6 + outlets; ++col) {
     SCOPED_TRACE(col);
+    // The heading is the outlet's full key [issuer,branch,number], never its row number.
     const std::string outlet = Text(sheet, 7, col);
-    ASSERT_FALSE(outlet.empty());
-    EXPECT_NEAR(sheet.Value(total, col).Number(), Sum("v.AMOUNT", "v.POS_RID = " + outlet), 0.001);
+    int issuer = 0, branch = 0, number = 0;
+    ASSERT_EQ(std::sscanf(outlet.c_str(), "[%d,%d,%d]", &issuer, &branch, &number), 3) << outlet;
+    EXPECT_EQ(FDb->Scalar("SELECT COUNT(*) FROM POS WHERE ID_EMITENT = :I AND ID_FILIALA = :F AND ID_POS = :P",
+                          {{"I", issuer}, {"F", branch}, {"P", number}})
+                  .AsInteger(),
+              1)
+        << outlet;
+    EXPECT_NEAR(sheet.Value(total, col).Number(),
+                Sum("v.AMOUNT", "v.ID_EMITENT = " + std::to_string(issuer) + " AND v.ID_POS = " + std::to_string(number)),
+                0.001);
     EXPECT_EQ(sheet.Range(ColumnLetters(col) + "1").EntireColumn().ColumnWidth(),
               sheet.Range("F1").EntireColumn().ColumnWidth());
     all += sheet.Value(total, col).Number();
