@@ -236,15 +236,15 @@ class GeneralDeskCatalogue : public ::testing::Test {
   // What each client the window offers by default (firms that are clients
   // proper) paid in the period, client by client (by its id), listed under
   // the client's name, from the tables.
-  TPaidByName PaidByClient(TDateTime Begin = PeriodBegin, TDateTime End = PeriodEnd) const {
+  TPaidByName PaidByClient(TDateTime Begin = PeriodBegin, TDateTime End = PeriodEnd, int Who = 1) const {
     auto db = DBConnect("sqlite:" + Database);
     auto rows = db->OpenQuery(
         "SELECT c.ID, MIN(c.NAME), SUM(t.AFTER_SUMPRICE * CASE WHEN e.MARK <> 0 THEN -1 ELSE 1 END) FROM TRN t "
         "JOIN CLIENT c ON c.ID = t.ID_CLIENT "
         "CROSS JOIN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) e "
-        "WHERE t.OPERATION IN (1, 4) AND c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E "
+        "WHERE t.OPERATION IN (1, 4) AND c.WHO = :W AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E "
         "GROUP BY c.ID",
-        {{"B", Variant(Begin)}, {"E", Variant(End)}});
+        {{"B", Variant(Begin)}, {"E", Variant(End)}, {"W", Who}});
     TPaidByName paid;
     while (rows->Next()) paid[rows->Value(1).AsString()].push_back(rows->Value(2).AsDouble());
     for (auto& [name, sums] : paid) std::sort(sums.begin(), sums.end());
@@ -358,6 +358,61 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     }
   }
   EXPECT_EQ(listed, ReportCount - 2 - int(Built.size()) - int(NoDataByDefault.size())) << log;
+}
+
+// The reports over private persons, among whom two share a full name: each
+// of the two has blocks of its own with its own figures, and report 14 heads
+// each person's rows with that person.
+TEST_F(GeneralDeskCatalogue, PersonsOfOneNameKeepTheirOwnBlocks) {
+  auto db = DBConnect("sqlite:" + Database);
+  const int pairs = db->Scalar("SELECT COUNT(*) FROM (SELECT NAME FROM CLIENT WHERE WHO = 0 GROUP BY NAME "
+                               "HAVING COUNT(*) > 1)")
+                        .AsInteger();
+  ASSERT_GT(pairs, 0) << "the demo has persons who share a name";
+  std::vector<int> reports{14};
+  for (const TBuiltReport& report : Built)
+    if (report.PaidNumber > -2) reports.push_back(report.Index);
+  ASSERT_EQ(RunReports(reports, "persons", " --set rgWho=1 --set rgClientsState=0", ExactPeriod), 0)
+      << Text("console.log");
+  const auto books = ReadBack("persons");
+  const auto paid = PaidByClient(ExactBegin, ExactEnd, 0);
+  bool shared = false;
+  for (const auto& [name, sums] : paid) shared = shared || sums.size() > 1;
+  ASSERT_TRUE(shared) << "two persons of one name with servicings in the period";
+  for (const TBuiltReport& report : Built)
+    if (report.PaidNumber > -2) {
+      const TWorkbookText* book = Find(books, report.Caption);
+      ASSERT_NE(book, nullptr) << report.Caption;
+      CheckClientTotals(*book, report.PaidNumber, paid, report.Caption);
+    }
+  // Report 14: a person's heading (A its id, B its name) stands over that
+  // person's rows only (A the id, B "Период n").
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(Home / "persons"))
+    if (entry.path().filename().string().ends_with("_Итоги_клиентов_по_периодам.xlsx")) file = entry.path().string();
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(Run(Python + " '" + ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py' '" + file + "'", "cells.log"), 0);
+  std::map<int, std::map<int, std::string>> cells;
+  std::istringstream lines(Text("cells.log"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> parts = Fields(line);
+    if (parts.size() == 5 && parts[1] == "TotalBalanceForPeriod") cells[std::stoi(parts[2])][std::stoi(parts[3])] = parts[4];
+  }
+  int heading = 0, headings = 0, rows = 0;
+  for (auto& [r, row] : cells) {
+    const std::string a = row[1], b = row[2];
+    if (a.empty() || !std::isdigit(static_cast<unsigned char>(a[0]))) continue;
+    const int id = int(std::stod(a));
+    if (b.rfind("Период ", 0) == 0) {
+      ++rows;
+      EXPECT_EQ(id, heading) << "row " << r << " under the heading of another person";
+    } else {
+      heading = id;
+      ++headings;
+    }
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(headings * 2, rows);  // two periods per person and service heading
 }
 
 // Card balances (report 1) and balances at a moment (report 29) at the
