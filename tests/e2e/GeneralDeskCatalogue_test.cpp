@@ -236,15 +236,16 @@ class GeneralDeskCatalogue : public ::testing::Test {
   // What each client the window offers by default (firms that are clients
   // proper) paid in the period, client by client (by its id), listed under
   // the client's name, from the tables.
-  TPaidByName PaidByClient(TDateTime Begin = PeriodBegin, TDateTime End = PeriodEnd, int Who = 1) const {
+  TPaidByName PaidByClient(TDateTime Begin = PeriodBegin, TDateTime End = PeriodEnd, int Who = 1,
+                           bool AnyType = false) const {
     auto db = DBConnect("sqlite:" + Database);
     auto rows = db->OpenQuery(
         "SELECT c.ID, MIN(c.NAME), SUM(t.AFTER_SUMPRICE * CASE WHEN e.MARK <> 0 THEN -1 ELSE 1 END) FROM TRN t "
         "JOIN CLIENT c ON c.ID = t.ID_CLIENT "
         "CROSS JOIN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) e "
-        "WHERE t.OPERATION IN (1, 4) AND c.WHO = :W AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E "
-        "GROUP BY c.ID",
-        {{"B", Variant(Begin)}, {"E", Variant(End)}, {"W", Who}});
+        "WHERE t.OPERATION IN (1, 4) AND c.WHO = :W AND (c.CLIENTTYPE = 0 OR :A = 1) AND t.DATEOF >= :B "
+        "AND t.DATEOF <= :E GROUP BY c.ID",
+        {{"B", Variant(Begin)}, {"E", Variant(End)}, {"W", Who}, {"A", AnyType ? 1 : 0}});
     TPaidByName paid;
     while (rows->Next()) paid[rows->Value(1).AsString()].push_back(rows->Value(2).AsDouble());
     for (auto& [name, sums] : paid) std::sort(sums.begin(), sums.end());
@@ -263,6 +264,22 @@ class GeneralDeskCatalogue : public ::testing::Test {
   // a name are as many as the clients of that name with servicings, and
   // their figures, in ascending order, are those clients' sums; so no two
   // clients share one block and no client has two.
+  // A report saved client by client: its first workbook with the client
+  // blocks of all its workbooks.
+  static TWorkbookText AllOf(const std::map<std::string, TWorkbookText>& books, const TWorkbookText& first,
+                             const std::string& caption) {
+    TWorkbookText all = first;
+    for (const auto& [name, other] : books)
+      if (&other != &first && name.ends_with("_" + caption + ".xlsx"))
+        for (const auto& [client, blocks] : other.ClientTotals) {
+          auto& mine = all.ClientTotals[client];
+          mine.insert(mine.end(), blocks.begin(), blocks.end());
+          auto& below = all.ClientTotalsBelow[client];
+          below.insert(below.end(), other.ClientTotalsBelow.at(client).begin(), other.ClientTotalsBelow.at(client).end());
+        }
+    return all;
+  }
+
   static void CheckClientTotals(const TWorkbookText& book, int paidNumber, const TPaidByName& paid,
                                 const std::string& what) {
     SCOPED_TRACE(what);
@@ -308,20 +325,24 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
   std::vector<int> all;
   for (int i = 0; i < ReportCount; ++i)
     if (i != OutletGroupsReport && i != AgentReport) all.push_back(i);
-  // Reports this build does not carry make the run end with 1.
-  const int rc = RunReports(all, "all", "", ExactPeriod);
+  // Reports this build does not carry make the run end with 1. Every firm
+  // of every kind, so that many clients are compared one by one.
+  const int rc = RunReports(all, "all", " --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1", ExactPeriod);
   const std::string log = Text("console.log");
   EXPECT_TRUE(rc == 0 || rc == 1) << log;
 
   const auto books = ReadBack("all");
-  const auto paid = PaidByClient(ExactBegin, ExactEnd);
+  const auto paid = PaidByClient(ExactBegin, ExactEnd, 1, true);
+  size_t clients = 0;
+  for (const auto& [name, sums] : paid) clients += sums.size();
+  EXPECT_GT(clients, 3u);
   ASSERT_FALSE(paid.empty());
   std::set<std::string> expected;
   for (const TBuiltReport& report : Built) {
     const TWorkbookText* book = Find(books, report.Caption);
     ASSERT_NE(book, nullptr) << report.Caption << "\n" << log;
     EXPECT_GT(book->Rows, 8) << report.Caption;
-    if (report.PaidNumber > -2) CheckClientTotals(*book, report.PaidNumber, paid, report.Caption);
+    if (report.PaidNumber > -2) CheckClientTotals(AllOf(books, *book, report.Caption), report.PaidNumber, paid, report.Caption);
     // A period line names the period as the figures use it: every date in
     // it with its time, and the window's period with its exact times.
     for (const std::string& line : book->PeriodLines) {
@@ -383,7 +404,7 @@ TEST_F(GeneralDeskCatalogue, PersonsOfOneNameKeepTheirOwnBlocks) {
     if (report.PaidNumber > -2) {
       const TWorkbookText* book = Find(books, report.Caption);
       ASSERT_NE(book, nullptr) << report.Caption;
-      CheckClientTotals(*book, report.PaidNumber, paid, report.Caption);
+      CheckClientTotals(AllOf(books, *book, report.Caption), report.PaidNumber, paid, report.Caption);
     }
   // Report 14: a person's heading (A its id, B its name) stands over that
   // person's rows only (A the id, B "Период n").
