@@ -211,8 +211,12 @@ void TEXLActRecTransOilProductsDM::Prepare() {
     DS_OneCardItog->IndexDefs().Add("Scheme_Currency_Itog", "ID_CLIENT;Graf_Num;ID_Scheme;ID_Currency");
   }
   ClientOrd = 0;
+  MovementRows = 0;
   ClientCurrencies.clear();
   TEXLBaseComReportDM::Prepare();
+  // An act with no movement in the period is not made: the idle cards'
+  // balances alone are no act, and it must not use up a number.
+  if (MovementRows == 0) DS->EmptyDataSet();
 }
 
 // --- gathering ---------------------------------------------------------------------------------------
@@ -290,6 +294,7 @@ void TEXLActRecTransOilProductsDM::CountItem(TDBItem* Item) {
                       operation == 11 || operation == 24 || operation == 25 ? 1 : 0, f("SEL")});
     markUsed(f("ID_CURRENCY"));
     AddServiceTotals(SP_Balance);
+    ++MovementRows;
   }
   SP_Balance->Close();
 

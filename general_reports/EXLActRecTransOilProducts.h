@@ -53,6 +53,7 @@ class TEXLActRecTransOilProductsDM : public TEXLBaseComReportDM {
   std::string MainMeasure;      // the main unit of measure
   int OnlineTrnType = -1;       // 0 all, 1 confirmed, 2 unconfirmed only, -1 not shown
   int ClientOrd = 0;            // running number of the client in hand
+  int MovementRows = 0;         // transaction rows of the period over all clients
   std::vector<TIS_ClientCash> ClientCurrencies;
   std::string MainClientCurrency, MainCardCurrency;
   std::vector<bool> HiddenRows;  // output rows to hide, by row

@@ -665,17 +665,11 @@ void TEXLComCardBalanceReport2DM::ExlRepBeforeBuild(TEXLReport*) {
   if (ShowServiceTotals) SetDictField("DS_TotalSRVSumprice", FloatToStr(TotalAfterDiscount));
 
   SetDictField("MainMes", MainServiceName);
-  // The date of a period end: its text up to the first blank (all of it
-  // when it has no time).
-  auto datePart = [this](const char* Field) {
-    const std::string text = ExlRep->Dictionary().FieldByName(Field).Value;
-    const size_t blank = text.find(' ');
-    return blank == std::string::npos ? text : text.substr(0, blank + 1);
-  };
-  const std::string dateBegin = datePart("DT1"), dateEnd = datePart("DT2");
-  SetDictField("DateBegin", dateBegin);
-  SetDictField("DateEnd", dateEnd);
-  SetDictField("DatePeriod", Format(TranslateAplText(rrstr_fmt_Period), {dateBegin, dateEnd}));
+  // The period's ends as the figures use them: date and time, in the form
+  // of every period line.
+  SetDictField("DateBegin", FormatDateTime(DateTimeFormat, BeginDate));
+  SetDictField("DateEnd", FormatDateTime(DateTimeFormat, EndDate));
+  SetDictField("DatePeriod", GetDateCaption());
 
   MainCardCells.clear();
   MainClientCells.clear();

@@ -81,8 +81,10 @@ void TEXLComCheckActReportDM::Prepare() {
 
 void TEXLComCheckActReportDM::PrepareData() {
   TEXLBaseComReportDM::PrepareData();
-  SetDictField("BeginPeriod", FormatDateTime("dd.mm.yy", BeginDate));
-  SetDictField("EndPeriod", FormatDateTime("dd.mm.yy", EndDate));
+  // The period's ends as the balances and turnovers use them, in the form
+  // of every period line (date and time).
+  SetDictField("BeginPeriod", FormatDateTime(DateTimeFormat, BeginDate));
+  SetDictField("EndPeriod", FormatDateTime(DateTimeFormat, EndDate));
   // The issuer record the engine has just read (its FIRM_NAME).
   SetDictField("Emitent", FirmName);
   SetDictField("NameEmitent", FirmName);

@@ -172,7 +172,7 @@ void TEXLComPosGrpUslReportDM::ProcessItemData(TDBItem* Item) {
                       price ? value("BEFORE_PRICE") : 0.0, price ? price->AsFloat() : 0.0});
     if (!FTotalServices) continue;
     const Variant service = cursor->FieldByName("SERVICE")->Value();
-    if (DS_2->Locate("SERVICE", service)) {
+    if (DS_2->Locate("ID_SERVICE", cursor->FieldByName("ID_SERVICE")->AsInteger())) {  // by the service's key
       DS_2->Edit();
       for (auto [target, source] : {std::pair{"AMOUNT", "AMOUNT"}, std::pair{"BEFORE_SUMPRICE", "BEFORE_SUMPRICE"},
                                     std::pair{"DISCONT", "DISCONT"}, std::pair{"SUMPRICE", "AFTER_SUMPRICE"}})
@@ -211,7 +211,7 @@ void TEXLComPosGrpUslReportDM::SetupTotals() {
 
 void TEXLComPosGrpUslReportDM::AddClientTotal(const Variant& ID, const Variant& Service, double Amount, double Before,
                                               double Discount, double After) {
-  if (DS_SrvTotalOfClnt->Locate("SERVICE", Service)) {
+  if (DS_SrvTotalOfClnt->Locate("ID_SERVICE", ID)) {  // by the service's key
     DS_SrvTotalOfClnt->Edit();
     const double values[] = {Amount, Before, Discount, After};
     for (size_t i = 0; i < 4; ++i) {

@@ -9,7 +9,7 @@ namespace {
 
 const char* const CursorFields[] = {"GRAPH_NUM",  "ID_POS",       "POS_NAME", "ID_CURRENCY",     "CURRENCY_NAME",
                                     "ID_SERVICE", "SERVICE_NAME", "AMOUNT",   "BEFORE_SUMPRICE", "DISCOUNT",
-                                    "AFTER_SUMPRICE"};
+                                    "AFTER_SUMPRICE", "SUM_CURRENCY_NAME"};
 constexpr int ColH = 8, ColM = 13;
 
 }  // namespace
@@ -28,7 +28,7 @@ TEXLComPosOfCurrencyDM::TEXLComPosOfCurrencyDM(TComponent* AOwner, TOraSession* 
   AddField(DS, "WHO", ftInteger);
   name->SetDataSet(DS);
   name->SetSize(120);
-  AddField(DS, "GRAPH_NUM", ftFloat);
+  AddField(DS, "GRAPH_NUM", ftString, 20);  // a card number is text: 16 digits are more than a number keeps
   AddField(DS, "ID_POS", ftFloat);
   AddField(DS, "POS_NAME", ftString, 140);
   AddField(DS, "ID_CURRENCY", ftFloat);
@@ -36,6 +36,7 @@ TEXLComPosOfCurrencyDM::TEXLComPosOfCurrencyDM(TComponent* AOwner, TOraSession* 
   AddField(DS, "ID_SERVICE", ftFloat);
   AddField(DS, "SERVICE_NAME", ftString, 100);
   for (const char* field : {"AMOUNT", "BEFORE_SUMPRICE", "DISCOUNT", "AFTER_SUMPRICE"}) AddField(DS, field, ftFloat);
+  AddField(DS, "SUM_CURRENCY_NAME", ftString, 60);  // the currency the sums are in
 
   exlrptMain = new TEXLReport(this);
   exlrptMain->SetName("exlrptMain");

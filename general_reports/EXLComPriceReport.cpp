@@ -65,7 +65,7 @@ TEXLComPriceReportDM::TEXLComPriceReportDM(TComponent* AOwner, TOraSession* ASes
   AddGroup(2, "A10:L10", "ZK_CONTRACT", "A18:M19");
   AddGroup(3, "A11:L11", "GRAF_NUM", "A17:M17");
   AddGroup(4, "A12:L12", "card_holder", "A16:M16");
-  AddGroup(5, "A13:L13", "SERVICE", "A15:M15");
+  AddGroup(5, "A13:L13", "ID_SERVICE", "A15:M15");  // the service's key, its name shown
   exlrptMain->Bands().Add(xlrbtMasterData, "A14:M14");
   exlrptMain->Bands().Add(xlrbtSummary, "A21:M33");
   exlrptMain->OnBeforeBuild = [this](TEXLReport* s) { exlrptMainBeforeBuild(s); };
@@ -78,7 +78,7 @@ TEXLComPriceReportDM::TEXLComPriceReportDM(TComponent* AOwner, TOraSession* ASes
   EXLRptExtra->SetDataSet(DSExtra);
   EXLRptExtra->Bands().Add(xlrbtTitle, "A1:K6");
   TEXLReportBand& service = EXLRptExtra->Bands().Add(xlrbtGroupHeader, "A8:K8", 1);
-  service.KeyField = "SERVICE";
+  service.KeyField = "ID_SERVICE";
   FExtraFooter = &EXLRptExtra->Bands().Add(xlrbtGroupFooter, "A10:L10", 1);
   service.SetFooter(FExtraFooter);
   EXLRptExtra->Bands().Add(xlrbtMasterData, "A9:L9");
@@ -99,7 +99,7 @@ void TEXLComPriceReportDM::AfterCreate() {
   exlrptMain->SetTemplSheet("ComPrice");
   DS->FieldByName("Name")->SetSize(100);
   DSExtra->CreateDataSet();
-  DSExtra->SetIndexFieldNames("SERVICE;PRICE");
+  DSExtra->SetIndexFieldNames("SERVICE;ID_SERVICE;PRICE");
 }
 
 // --- options ---------------------------------------------------------------------------------------
@@ -188,7 +188,8 @@ void TEXLComPriceReportDM::ProcessItemData(TDBItem* Item) {
 void TEXLComPriceReportDM::AddPriceTotal(TCustomOraQuery* Cursor) {
   const Variant service = Cursor->FieldByName("SERVICE")->Value(), price = Cursor->FieldByName("PRICE")->Value();
   auto value = [Cursor](const char* name) { return Cursor->FieldByName(name)->AsFloat(); };
-  if (DSExtra->Locate("SERVICE;PRICE", VarArrayOf({service, price}))) {
+  // By the service's key and the price: two services of one name stay apart.
+  if (DSExtra->Locate("ID_SERVICE;PRICE", VarArrayOf({Cursor->FieldByName("ID_SERVICE")->Value(), price}))) {
     DSExtra->Edit();
     for (auto [target, source] : {std::pair{"AMOUNT", "AMOUNT"}, std::pair{"BEFORE_SUMPRICE", "BEFORE_SUMPRICE"},
                                   std::pair{"DISCONT", "DISCONT"}, std::pair{"SUMPRICE", "AFTER_SUMPRICE"}}) {

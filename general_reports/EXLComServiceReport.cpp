@@ -245,10 +245,11 @@ void TEXLComServiceReportDM::ProcessItemData(TDBItem* Item) {
   }
 }
 
-// Totals by service are kept by the service's display name.
+// Totals by service are kept by the service's key: two services of one
+// display name stay two lines.
 void TEXLComServiceReportDM::AddServiceTotal(int ServiceID, const std::string& Service,
                                              const std::vector<double>& Values) {
-  if (DS_2->Locate("SERVICE", Service)) {
+  if (DS_2->Locate("ID_SERVICE", ServiceID)) {
     DS_2->Edit();
     for (int i = 0; i < TotalValueCount; ++i) {
       TField* field = DS_2->Fields()[TotalValueFirst + i];

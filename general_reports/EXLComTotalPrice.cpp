@@ -60,7 +60,7 @@ TEXLComTotalPriceDM::TEXLComTotalPriceDM(TComponent* AOwner, TOraSession* ASessi
   AddGroup(1, "A9:K9", "ID", "A29:K46");
   AddGroup(2, "A11:K11", "GRAF_NUM", "A26:K26");
   AddGroup(3, "A13:K13", "ID_POS", "A23:K23");
-  AddGroup(4, "A14", "SERVICE", "A20:L20");
+  AddGroup(4, "A14", "ID_SERVICE", "A20:L20");  // the service's key, its name shown
   AddGroup(5, "A15", "PRICE", "A18:L18");
   exlrptMain->Bands().Add(xlrbtMasterData, "A16:L16");
   exlrptMain->Bands().Add(xlrbtSummary, "A47:K63");

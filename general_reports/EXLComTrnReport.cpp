@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const CardGroupFields = "ID;CARDGRAFNUM;SERVICE_NAME";
+const char* const CardGroupFields = "ID;CARDGRAFNUM;SERVICE_NAME;ID_SERVICE";
 const char* const OthersServiceID = "-1";
 constexpr int ClientTotalsRow = 23, ClientEndRow = 24, TotalsRow = 26;
 constexpr int ColA = 1;
@@ -73,7 +73,7 @@ TEXLComTrnReportDM::TEXLComTrnReportDM(TComponent* AOwner, TOraSession* ASession
   exlrptMain->Bands().Add(xlrbtTitle, "A1:V7");
   AddGroup(1, "A9:V9", "ID", "A20:V21");
   AddGroup(2, "A11:V11", "CardGrafNum", "A19:V19");
-  AddGroup(3, "A13:V13", "SERVICE_NAME", "A17:V17");
+  AddGroup(3, "A13:V13", "ID_SERVICE", "A17:V17");  // the service's key, its name shown
   exlrptMain->Bands().Add(xlrbtMasterData, "A15:V15");
   exlrptMain->Bands().Add(xlrbtSummary, "A25:V38");
   FClientFooter = exlrptMain->Bands().Find("GroupFooter1 - GH1");

@@ -8,7 +8,8 @@ namespace {
 
 const char* const CursorFields[] = {"DATEOF",         "CARDGRAFNUM", "POS_FULL_NAME", "SERVICE_NAME", "OPERATION",
                                     "AMOUNT",         "BEFORE_PRICE", "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_DISCOUNT",
-                                    "AFTER_SUMPRICE", "WORK_NAME",   "ID_WORKLINE",   "TERMINAL",     "ID_SERVICE"};
+                                    "AFTER_SUMPRICE", "WORK_NAME",   "ID_WORKLINE",   "TERMINAL",     "ID_SERVICE",
+                                    "ID_POS"};
 constexpr int ColG = 7, ColI = 9;
 
 }  // namespace
@@ -30,14 +31,14 @@ TEXLComTrnWorkLineReportDM::TEXLComTrnWorkLineReportDM(TComponent* AOwner, TOraS
   for (const char* name : {"AMOUNT", "BEFORE_PRICE", "BEFORE_SUMPRICE", "AFTER_PRICE", "AFTER_DISCOUNT", "AFTER_SUMPRICE"})
     AddField(DS, name, ftFloat);
   AddField(DS, "WORK_NAME", ftString, 89);
-  for (const char* name : {"ID_WORKLINE", "TERMINAL", "ID_SERVICE"}) AddField(DS, name, ftFloat);
+  for (const char* name : {"ID_WORKLINE", "TERMINAL", "ID_SERVICE", "ID_POS"}) AddField(DS, name, ftFloat);
 
   exlrptMain = new TEXLReport(this);
   exlrptMain->SetName("exlrptMain");
   EXLReport = exlrptMain;
   exlrptMain->Bands().Add(xlrbtTitle, "A1:O7");
   AddGroup(1, "A9:O9", "ID", "A20:O20");
-  AddGroup(2, "A11:O11", "Pos_Full_Name", "A17:O17");
+  AddGroup(2, "A11:O11", "ID_POS", "A17:O17");  // the outlet's key: outlets of one name stay apart
   TEXLReportBand& shift = exlrptMain->Bands().Add(xlrbtGroupHeader, "A13:O14", 3);
   shift.KeyField = "ID_WorkLine";
   exlrptMain->Bands().Add(xlrbtMasterData, "A15:O15");

@@ -20,7 +20,7 @@ TEXLReplenishmentCardDM::TEXLReplenishmentCardDM(TComponent* AOwner, TOraSession
   ospGetPurseActivities->SetName("ospGetPurseActivities");
   ospGetPurseActivities->SetStoredProcName("OWNER.CARD_BALANCE_PACK.GET_CARDBALANCE");
 
-  AddField(DS, "CARD_GRAPH_NUM", ftFloat)->Required = true;
+  AddField(DS, "CARD_GRAPH_NUM", ftString, 20)->Required = true;  // text: 16 digits
   AddField(DS, "CARD_HOLDER", ftString, 255);
   AddField(DS, "PURSE_ID", ftFloat)->Required = true;
   AddField(DS, "SERVICE_NAME", ftString, 40)->Required = true;
@@ -42,7 +42,7 @@ TEXLReplenishmentCardDM::TEXLReplenishmentCardDM(TComponent* AOwner, TOraSession
   exlrptMain->Bands().Add(xlrbtGroupHeader, "A9:K9", 1).KeyField = "ID";
   exlrptMain->Bands().Add(xlrbtGroupHeader, "A10:K10", 2).KeyField = "CARD_GRAPH_NUM";
   TEXLReportBand& purse = exlrptMain->Bands().Add(xlrbtGroupHeader, "A11:K11", 3);
-  purse.KeyField = "SERVICE_NAME";
+  purse.KeyField = "PURSE_ID";  // the purse's key, not its service's name
   purse.SetFooter(&exlrptMain->Bands().Add(xlrbtGroupFooter, "A15:L17", 1));
   exlrptMain->Bands().Add(xlrbtMasterData, "A13:L13");
   exlrptMain->Bands().Add(xlrbtSummary, "A18:K30");

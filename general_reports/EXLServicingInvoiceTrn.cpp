@@ -22,7 +22,7 @@ TEXLServicingInvoiceTrnDM::TEXLServicingInvoiceTrnDM(TComponent* AOwner, TOraSes
 
   AddField(DS, "INVOICE_NUM", ftString, 255);
   AddField(DS, "DATEOF", ftDateTime);
-  AddField(DS, "CARD_GRAPH_NUM", ftFloat);
+  AddField(DS, "CARD_GRAPH_NUM", ftString, 20);  // text: 16 digits
   AddField(DS, "POS_FULL_NAME", ftString, 140);
   AddField(DS, "ID_CURRENCY", ftFloat);
   AddField(DS, "CURRENCY_NAME", ftString, 40);

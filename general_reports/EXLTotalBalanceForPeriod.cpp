@@ -104,7 +104,7 @@ TEXLTotalBalanceForPeriodDM::TEXLTotalBalanceForPeriodDM(TComponent* AOwner, TOr
   exlrptMain->Bands().Add(xlrbtTitle, "A1:R7");
   AddGroup(1, "A9:Q9", "ID_Usl", "A15:R17");
   AddGroup(2, "A10:R10", "ID_GROUP", "A14:R14");
-  AddGroup(3, "A11:R11", "Name", "A13:R13");
+  AddGroup(3, "A11:R11", "ID", "A13:R13");
   exlrptMain->Bands().Add(xlrbtMasterData, "A12:R12");
   exlrptMain->Bands().Add(xlrbtSummary, "A18:R27");
   exlrptMain->OnSetCellValue = [this](TEXLReportBand*, int, int, int, Variant& Value) {
@@ -119,7 +119,7 @@ TEXLTotalBalanceForPeriodDM::TEXLTotalBalanceForPeriodDM(TComponent* AOwner, TOr
   AddGroup(1, "A8:R8", "period", "A16:R16");
   AddGroup(2, "A9:R9", "ID_Usl", "A15:R15");
   AddGroup(3, "A10:R10", "ID_GROUP", "A14:R14");
-  AddGroup(4, "A11:R11", "Name", "A13:R13");
+  AddGroup(4, "A11:R11", "ID", "A13:R13");
   exlrptTotalOnly->Bands().Add(xlrbtMasterData, "A12:R12");
   exlrptTotalOnly->Bands().Add(xlrbtSummary, "A17:R27");
 
@@ -127,7 +127,7 @@ TEXLTotalBalanceForPeriodDM::TEXLTotalBalanceForPeriodDM(TComponent* AOwner, TOr
   exlrptPlusSelect->Bands().Add(xlrbtTitle, "A1:U7");
   AddGroup(1, "A9:U9", "ID_Usl", "A15:U16");
   AddGroup(2, "A10:U10", "ID_GROUP", "A14:U14");
-  AddGroup(3, "A11:U11", "Name", "A13:U13");
+  AddGroup(3, "A11:U11", "ID", "A13:U13");
   exlrptPlusSelect->Bands().Add(xlrbtMasterData, "A12:U12");
   exlrptPlusSelect->Bands().Add(xlrbtSummary, "A17:U27");
 
@@ -136,7 +136,7 @@ TEXLTotalBalanceForPeriodDM::TEXLTotalBalanceForPeriodDM(TComponent* AOwner, TOr
   AddGroup(1, "A8:U8", "period", "A16:U16");
   AddGroup(2, "A9:U9", "ID_Usl", "A15:U15");
   AddGroup(3, "A10:U10", "ID_GROUP", "A14:U14");
-  AddGroup(4, "A11:U11", "Name", "A13:U13");
+  AddGroup(4, "A11:U11", "ID", "A13:U13");
   exlrptPlusSelect_TotalOnly->Bands().Add(xlrbtMasterData, "A12:U12");
   exlrptPlusSelect_TotalOnly->Bands().Add(xlrbtSummary, "A16:U27");
 
@@ -342,10 +342,12 @@ void TEXLTotalBalanceForPeriodDM::BeforeBuild() {
     SetNumberFormat("E12", "L12", 3);
     SetNumberFormat("E14", "L16", 3);
   }
+  // Both periods in the form of every period line: date and time of each end.
+  auto text = [this](TDateTime Moment) { return FormatDateTime(DateTimeFormat, Moment); };
   SetDictField("DateCaptionFirstPeriod",
-               Format(TranslateAplText(rrstrfmtFirstDatePeriod), {DateTimeToStr(BeginDate), DateTimeToStr(EndDate)}));
+               Format(TranslateAplText(rrstrfmtFirstDatePeriod), {text(BeginDate), text(EndDate)}));
   SetDictField("DateCaptionSecondPeriod", Format(TranslateAplText(rrstrfmtSecondDatePeriod),
-                                                 {DateTimeToStr(SecondPeriodBegin), DateTimeToStr(SecondPeriodEnd)}));
+                                                 {text(SecondPeriodBegin), text(SecondPeriodEnd)}));
 }
 
 void TEXLTotalBalanceForPeriodDM::FormatCell(const Variant& Value, TWorksheet& Sheet, int Col, int Row) {

@@ -38,6 +38,7 @@ TdmAcceptanceReviseCertificate::TdmAcceptanceReviseCertificate(TComponent* AOwne
       NewProc(this, "stprocAcceptanceReviseCertificate", "BALANCEPACK.GET_CLIENT_ACCEPT_BALANCE");
   stprocBalanceOfClient = NewProc(this, "stprocBalanceOfClient", "BALANCEPACK.BALANCE_OF_CLIENT");
   stprocDirectWrittenOn = NewProc(this, "stprocDirectWrittenOn", "BALANCEPACK.DIRECT_WRITTEN_ON");
+  stprocCardWriteOff = NewProc(this, "stprocCardWriteOff", "BALANCEPACK.CARD_WRITE_OFF");
   stprocInfOfClient = NewProc(this, "stprocInfOfClient", "PARAM_PACK.INF_OF_CLIENT_ACT");
   stprocInfEmitent = NewProc(this, "stprocInfEmitent", "PARAM_PACK.INF_EMITENT_FOR_ACT");
   stprocMainService = NewProc(this, "stprocMainService", "PARAM_PACK.MAIN_SERVICE");
@@ -51,6 +52,7 @@ TdmAcceptanceReviseCertificate::TdmAcceptanceReviseCertificate(TComponent* AOwne
   AddField(DS, "client_contract", ftString, 255);
   AddField(DS, "client_director", ftString, 255);
   AddField(DS, "payment_amount", ftFloat);
+  AddField(DS, "write_off_amount", ftFloat);
   AddField(DS, "row_num", ftInteger);
   AddField(DS, "service_id", ftInteger);
   AddField(DS, "service_name", ftString, 255);
@@ -159,6 +161,17 @@ void TdmAcceptanceReviseCertificate::ProcessItemData(TDBItem* Item) {
   paid->ExecProc();
   const double payment = paid->ParamByName("RESULT")->AsFloat();
 
+  // Card write-offs move the balances as the goods do: the act shows them
+  // on a line of their own, so that opening + paid - goods - written off =
+  // closing.
+  TOraStoredProc* writtenOff = stprocCardWriteOff;
+  writtenOff->ParamByName("P_CLIENT_ID")->SetValue(client);
+  writtenOff->ParamByName("P_WHO")->SetAsInteger(ClientKind);
+  writtenOff->ParamByName("P_BEGIN_DATE")->SetAsDateTime(BeginDate);
+  writtenOff->ParamByName("P_END_DATE")->SetAsDateTime(EndDate);
+  writtenOff->ExecProc();
+  const double writeOff = writtenOff->ParamByName("RESULT")->AsFloat();
+
   stprocInfOfClient->Close();
   stprocInfOfClient->ParamByName("P_CLIENT_ID")->SetValue(client);
   stprocInfOfClient->ParamByName("P_WHO")->SetAsInteger(ClientKind);
@@ -168,7 +181,7 @@ void TdmAcceptanceReviseCertificate::ProcessItemData(TDBItem* Item) {
   TCustomOraQuery* cursor = stprocAcceptanceReviseCertificate;
   for (int row = 1; !cursor->Eof(); cursor->Next(), ++row) {
     auto value = [cursor](const char* name) { return cursor->FieldByName(name)->Value(); };
-    DS->AppendRecord({client, Item->Keys[1], Item->Keys[2], director, payment, row, value("id_service"),
+    DS->AppendRecord({client, Item->Keys[1], Item->Keys[2], director, payment, writeOff, row, value("id_service"),
                       value("service_name"), value("service_unit"), value("service_vat"), value("price"),
                       value("amount"), value("after_sumprice"), ClientDebt(begin), IssuerDebt(begin), ClientDebt(end),
                       IssuerDebt(end)});
@@ -177,7 +190,7 @@ void TdmAcceptanceReviseCertificate::ProcessItemData(TDBItem* Item) {
 }
 
 void TdmAcceptanceReviseCertificate::exlrptMainBeforeBuild(TEXLReport*) {
-  SetNumberFormat("G14:G15;G17;H22;J22;G25:G26", "", 3);
+  SetNumberFormat("G14:G15;G17:G18;H22;J22;G25:G26", "", 3);
   SetNumberFormat("F22", "", 2);
   SetNumberFormat("G22", "", 1);
   stprocInfEmitent->Open();

@@ -43,6 +43,7 @@ class TdmAcceptanceReviseCertificate : public TEXLBaseComReportDM {
   TOraStoredProc* stprocAcceptanceReviseCertificate;
   TOraStoredProc* stprocBalanceOfClient;
   TOraStoredProc* stprocDirectWrittenOn;
+  TOraStoredProc* stprocCardWriteOff;  // what the client's cards had written off in the period
   TOraStoredProc* stprocInfOfClient;
   TOraStoredProc* stprocInfEmitent;
   TOraStoredProc* stprocMainService;

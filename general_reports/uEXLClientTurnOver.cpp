@@ -33,7 +33,8 @@ TfrmEXLClientTurnOver::TfrmEXLClientTurnOver(TComponent* AOwner, TOraSession* AS
                              {"amount", ftFloat, 0}, {"pos_name", ftString, 200}, {"state", ftString, 20},
                              {"holder", ftString, 40}, {"balance_on_begin", ftFloat, 0},
                              {"balance_on_end", ftFloat, 0}, {"balance_update", ftFloat, 0},
-                             {"balance_serve", ftFloat, 0}, {"id_operation", ftFloat, 0}, {"sel", ftInteger, 0}})
+                             {"balance_serve", ftFloat, 0}, {"id_operation", ftFloat, 0}, {"sel", ftInteger, 0},
+                             {"balance_write_off", ftFloat, 0}})
     AddField(DS, f.Name, f.Type, f.Size);
 
   DSSrvTotal = new TClientDataSet(this);
@@ -54,6 +55,7 @@ TfrmEXLClientTurnOver::TfrmEXLClientTurnOver(TComponent* AOwner, TOraSession* AS
                            "balance_selling"})
     AddField(DS_2, name, ftFloat);
   AddField(DS_2, "sel", ftInteger);
+  AddField(DS_2, "balance_write_off", ftFloat);
   DSAccount = new TClientDataSet(this);
   DSAccount->SetName("DSAccount");
   AddField(DSAccount, "id_account", ftInteger);
@@ -64,7 +66,7 @@ TfrmEXLClientTurnOver::TfrmEXLClientTurnOver(TComponent* AOwner, TOraSession* AS
   EXLRep->Bands().Add(xlrbtTitle, "A1:N11");
   EXLRep->Bands().Add(xlrbtGroupHeader, "A13:N13", 1).KeyField = "card_num";
   TEXLReportBand& purse = EXLRep->Bands().Add(xlrbtGroupHeader, "A14:N15", 2);
-  purse.KeyField = "purse_name";
+  purse.KeyField = "id_purse";  // the purse's key, not its name
   EXLRep->Bands().Add(xlrbtMasterData, "A16:M16");
   purse.SetFooter(&EXLRep->Bands().Add(xlrbtGroupFooter, "A17:N20", 1));
   EXLRep->Bands().Add(xlrbtSummary, "A21:L27");
@@ -92,6 +94,9 @@ void TfrmEXLClientTurnOver::AfterCreate() {
     name->ParamByName("P_ID_OPERATION")->SetAsInteger(11);
     name->ExecProc();
     SellingOperationName = name->ParamByName("RESULT")->AsString();
+    name->ParamByName("P_ID_OPERATION")->SetAsInteger(13);
+    name->ExecProc();
+    WriteOffOperationName = name->ParamByName("RESULT")->AsString();
     delete name;
   }
 }
@@ -131,8 +136,8 @@ void TfrmEXLClientTurnOver::ProcessItemData(TDBItem* Item) {
     DS->AppendRecord({Item->Keys[0], Item->Keys[1], f("id_service"), f("service_name"), f("id_purse"), f("purse_name"),
                       f("id_scheme"), f("card_num"), f("date_of"), f("operation"), f("price"), f("sumprice"),
                       f("before_sumprice"), f("amount"), f("pos_full_name"), f("state"), f("holder"),
-                      f("amount_on_begin"), f("amount_on_end"), f("amount_written"), f("amount_selling"),
-                      f("id_operation"), f("sel")});
+                      f("amount_on_begin"), f("amount_on_end"), f("amount_top_up"), f("amount_selling"),
+                      f("id_operation"), f("sel"), f("amount_write_off")});
   }
   ospTurnOverClientAcc->Close();
   ospTurnOverClientAcc->ParamByName("PID_CLIENT")->SetValue(Item->Keys[0]);
@@ -150,7 +155,7 @@ void TfrmEXLClientTurnOver::EXLRepBeforeBuild(TEXLReport*) {
   SetNumberFormat("G15", "G16", 1);
   SetNumberFormat("I16", "J16", 3);
   SetNumberFormat("H16", "", 2);
-  SetNumberFormat("G17", "G19", 1);
+  SetNumberFormat("G17", "G20", 1);
   SetNumberFormat("H23", "", 1);
   SetNumberFormat("I23", "J23", 3);
   if (DSSrvTotal->IsEmpty())
@@ -170,8 +175,7 @@ void TfrmEXLClientTurnOver::EXLRepSetCellValue(TEXLReportBand* Band, int Templat
              FormatDateTime("dd.mm.yyyy", DS->FieldByName("dateof")->AsDateTime()) == "30.12.1899") {
     DeletedRows.push_back(OutputRow);
   } else if (band == "GroupFooter1 - GH2" && TemplateRow == 17 && goods) {
-    DeletedRows.push_back(OutputRow + 1);
-    DeletedRows.push_back(OutputRow + 2);
+    for (int below = 1; below <= 3; ++below) DeletedRows.push_back(OutputRow + below);
   }
 }
 
@@ -205,7 +209,8 @@ void TfrmEXLClientTurnOver::WriteAccounts(TWorksheet& Sheet) {
     auto f = [&](const char* Name) { return cursor->FieldByName(Name)->Value(); };
     DS_2->AppendRecord({f("id_account"), f("account_name"), f("card_num"), f("date_of"), f("Operation"),
                         f("sumprice"), f("realized"), f("amount_on_begin"), f("amount_on_end"),
-                        f("amount_compensation"), f("amount_written"), f("amount_selling"), f("sel")});
+                        f("amount_compensation"), f("amount_written"), f("amount_selling"), f("sel"),
+                        f("amount_write_off")});
     if (!DSAccount->Locate("id_account", f("id_account"), TLocateOptions{})) DSAccount->AppendRecord({f("id_account")});
   }
   for (DSAccount->First(); !DSAccount->Eof(); DSAccount->Next()) {
@@ -303,9 +308,22 @@ void TfrmEXLClientTurnOver::WriteAccountBlock(TWorksheet& Sheet, int& Row, bool 
   FormatAccountCell(Sheet, "D", Row, xlLeft, false);
   put("E", SellingOperationName);
   FormatAccountCell(Sheet, "E", Row, xlLeft, false);
-  number("G", -DS_2->FieldByName("balance_selling")->AsFloat());
+  // What servicings took; the write-offs are a line of their own.
+  const double writeOff = DS_2->FieldByName("balance_write_off")->AsFloat();
+  number("G", -(DS_2->FieldByName("balance_selling")->AsFloat() - writeOff));
   FormatAccountCell(Sheet, "G", Row, xlRight, false);
   SetAccountNumberFormat(Sheet, at("G"));
+
+  if (writeOff != 0) {
+    NewAccountLine(Sheet, Row);
+    put("D", TranslateAplText(rstr_Summary));
+    FormatAccountCell(Sheet, "D", Row, xlLeft, false);
+    put("E", WriteOffOperationName);
+    FormatAccountCell(Sheet, "E", Row, xlLeft, false);
+    number("G", -writeOff);
+    FormatAccountCell(Sheet, "G", Row, xlRight, false);
+    SetAccountNumberFormat(Sheet, at("G"));
+  }
 
   if (MainAccount && DS_2->FieldByName("balance_compensation")->AsFloat() > 0) {
     NewAccountLine(Sheet, Row);

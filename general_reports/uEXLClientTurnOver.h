@@ -23,6 +23,7 @@ class TfrmEXLClientTurnOver : public TEXLBaseComReportDM {
 
   int OnlineTrnType = -1;  // set by the factory
   std::string SellingOperationName;
+  std::string WriteOffOperationName;  // the operation name of a card write-off
   bool HasDiscount = false;
   bool FirstAccount = true;
   std::vector<int> DeletedRows;  // output rows to delete after the build, ascending

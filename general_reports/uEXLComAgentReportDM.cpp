@@ -71,6 +71,7 @@ void TEXLComAgentReportDM::PrepareData() {
 
 void TEXLComAgentReportDM::Prepare() {
   LoadPosGroups(POSGroupList, Groups);
+  HasCardNumbers = false;
   TEXLBaseComReportDM::Prepare();
 }
 
@@ -118,6 +119,7 @@ void TEXLComAgentReportDM::ProcessItemData(TDBItem* Item) {
     LastClientID = Item->GetID();
   }
   TField* grafNum = cursor->FindField("GRAF_NUM");
+  HasCardNumbers = HasCardNumbers || grafNum;
   const Variant group = cursor->ParamByName("PID_GROUP")->Value();
   const std::string groupName =
       Format("[%s] %s", {VarToStr(group), cursor->ParamByName("PGROUPNAME")->Value().AsString()});
@@ -136,6 +138,9 @@ void TEXLComAgentReportDM::ProcessItemData(TDBItem* Item) {
 
 void TEXLComAgentReportDM::exlrptMainBeforeBuild(TEXLReport*) {
   SetNumberFormat("H14;I14;J14;J17;I17;H17;H20;I20;J20;J22;I22;H22", "", 3);
+  // The routine gives no card numbers: the card group would only print
+  // empty card headings and totals.
+  if (!HasCardNumbers && FindBand("GroupHeader2")) DeleteGroup("GroupHeader2");
   if (!POSDetail) {
     TWorksheet& output = exlrptMain->Sheet();
     output.Range("G:G").SetColumnWidth(0);

@@ -24,6 +24,7 @@ class TEXLComAgentReportDM : public TEXLBaseComReportDM {
   TStringList Groups;
   int GroupIndex = 0;
   int ClientNo = 0;
+  bool HasCardNumbers = false;  // a cursor of the run gave card numbers
   double LastClientID = 0;
 
   TEXLReport* exlrptMain;

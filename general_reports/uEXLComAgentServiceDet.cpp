@@ -65,6 +65,7 @@ TEXLComAgentServiceDet::TEXLComAgentServiceDet(TComponent* AOwner, TOraSession* 
   AddField(DS, "ConsigneeID", ftFloat);
   AddField(DS, "ConsigneeName", ftString, 120);
   for (const char* field : {"ConsigneeInn", "ConsigneeKpp", "ConsigneeAddress"}) AddField(DS, field, ftString, 100);
+  AddField(DS, "ID_POS", ftFloat);  // the outlet's key: its block, not its name
 
   auto totals = [this](const char* name) {
     auto* d = new TClientDataSet(this);
@@ -89,7 +90,7 @@ TEXLComAgentServiceDet::TEXLComAgentServiceDet(TComponent* AOwner, TOraSession* 
   AddGroup(1, "A9:N10", "ID", "A28:N34");
   AddGroup(2, "A11:N11", "GRAF_NUM", "A26:N27");
   AddGroup(3, "A13:N13", "ID_GROUP", "A19:N25");
-  AddGroup(4, "A15:N15", "POS_FULL_NAME", "A17:N18");
+  AddGroup(4, "A15:N15", "ID_POS", "A17:N18");
   exlrptMain->Bands().Add(xlrbtMasterData, "A16:N16");
   exlrptMain->Bands().Add(xlrbtSummary, "A35:N51");
   exlrptMain->OnBeforeBuild = [this](TEXLReport*) { exlrptMainBeforeBuild(); };
@@ -140,6 +141,7 @@ void TEXLComAgentServiceDet::PrepareData() {
 
 void TEXLComAgentServiceDet::Prepare() {
   LoadPosGroups(POSGroupList, Groups);
+  HasCardNumbers = false;
   SetupTotals();
   TEXLBaseComReportDM::Prepare();
 }
@@ -189,6 +191,8 @@ void TEXLComAgentServiceDet::ProcessItemData(TDBItem* Item) {
   }
   TField* grafNum = cursor->FindField("GRAF_NUM");
   TField* price = cursor->FindField("PRICE");
+  TField* outlet = cursor->FindField("ID_POS");
+  HasCardNumbers = HasCardNumbers || grafNum;
   const Variant group = cursor->ParamByName("PID_GROUP")->Value();
   const std::string groupName =
       Format("[%s] %s", {VarToStr(group), cursor->ParamByName("PGROUPNAME")->Value().AsString()});
@@ -203,10 +207,11 @@ void TEXLComAgentServiceDet::ProcessItemData(TDBItem* Item) {
                                 value("AMOUNT"), value("BEFORE_SUMPRICE"), value("DISCONT"), value("AFTER_SUMPRICE"),
                                 price ? value("BEFORE_PRICE") : 0.0, price ? price->AsFloat() : 0.0};
     record.insert(record.end(), consignee.begin(), consignee.end());
+    record.push_back(POSDetail && outlet ? outlet->Value() : Variant());
     DS->AppendRecord(record);
     if (!ServiceSummary) continue;
     const Variant service = cursor->FieldByName("SERVICE")->Value();
-    if (DS_2->Locate("SERVICE", service)) {
+    if (DS_2->Locate("ID_SERVICE", cursor->FieldByName("ID_SERVICE")->Value())) {
       DS_2->Edit();
       for (auto [target, source] : {std::pair{"AMOUNT", "AMOUNT"}, std::pair{"BEFORE_SUMPRICE", "BEFORE_SUMPRICE"},
                                     std::pair{"DISCONT", "DISCONT"}, std::pair{"SUMPRICE", "AFTER_SUMPRICE"}})
@@ -244,7 +249,7 @@ void TEXLComAgentServiceDet::SetupTotals() {
 }
 
 void TEXLComAgentServiceDet::AddClientTotal(const Variant& ID, const Variant& Service, const double (&Values)[4]) {
-  if (DS_SrvTotalOfClnt->Locate("SERVICE", Service)) {
+  if (DS_SrvTotalOfClnt->Locate("ID_SERVICE", ID)) {
     DS_SrvTotalOfClnt->Edit();
     for (size_t i = 0; i < 4; ++i) {
       TField* field = DS_SrvTotalOfClnt->FieldByName(TotalFields[i]);
@@ -321,6 +326,9 @@ void TEXLComAgentServiceDet::exlrptMainBeforeBuild() {
   if (!ServiceSummary || DS_2->IsEmpty())
     for (TWorksheet* sheet : {&exlrptMain->Sheet(), &exlrptMain->TemplateSheet()})
       sheet->Range("A39:L42").EntireRow().SetRowHeight(0);
+  // The routine gives no card numbers: the card group would only print
+  // empty card headings and totals.
+  if (!HasCardNumbers && FindBand("GroupHeader2")) DeleteGroup("GroupHeader2");
   if (!POSDetail) {
     if (FindBand("GroupHeader4")) DeleteBand("GroupHeader4");
     exlrptMain->Sheet().Range(ByPrice ? "E:E" : "F:F").SetColumnWidth(0);

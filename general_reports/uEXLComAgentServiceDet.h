@@ -61,4 +61,5 @@ class TEXLComAgentServiceDet : public TEXLBaseComReportDM {
 
   std::unique_ptr<TEXLTotalOrderList> FTotalList;
   bool FClientTotalFromRows = false;
+  bool HasCardNumbers = false;  // a cursor of the run gave card numbers
 };

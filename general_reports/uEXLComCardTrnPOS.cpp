@@ -14,14 +14,14 @@ const TCardTrnPOSLayout GroupedLayout{"CardTrnPOS",
                                       "I12:I14",
                                       "H18",
                                       "I18",
-                                      {"H13", "H14"},
+                                      {"H13", "H14", "H20"},
                                       "B16:I18",
                                       "A20:O30",
                                       {"J", "K", "L", "M"},
                                       15,
                                       8,
                                       18,
-                                      "F",
+                                      "D",
                                       "I",
                                       "A12:O12",
                                       "A15:O30"};
@@ -167,11 +167,15 @@ void TEXLComCardTrnPOS::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int 
   TEXLBaseComReportDM::DoAfterBuild(Sender, Sheet, Row, Col);
   const std::string marker = GetColumnName(FLayout.MarkerCol - FDeletedColumns);
   Sheet.Range(marker + ":" + marker).ClearContents();
+  // Without totals by service the summary band starts below their block,
+  // so the block is not in the output: nothing to write or to clear (its
+  // template row would fall on the rows above the summary).
+  if (!FServiceSummary) return;
   const int row = GetRowInReport(FLayout.ServiceTotalsRow, GetBandByType(xlrbtSummary, 1));
   if (row < 1) return;
   const std::string range = std::string(FLayout.ServiceTotalsFirstCol) + IntToStr(row) + ":" +
                             FLayout.ServiceTotalsLastCol + IntToStr(row);
-  if (FServiceSummary && !DS_2->IsEmpty())
+  if (!DS_2->IsEmpty())
     OutTotalDataSet(DS_2, range, false);
   else
     Sheet.Range(range).ClearContents();

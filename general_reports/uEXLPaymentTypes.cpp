@@ -22,12 +22,14 @@ TEXLPaymentTypes::TEXLPaymentTypes(TComponent* AOwner, TOraSession* ASession, co
   AddField(DS, "DESCRIPTION", ftString, 100);
   AddField(DS, "NUM", ftString, 10);
   AddField(DS, "PAYMENT_DATE", ftDateTime);
+  AddField(DS, "ID_PAYMENT_TYPE", ftInteger);
 
   exlrptMain = new TEXLReport(this);
   exlrptMain->SetName("exlrptMain");
   EXLReport = exlrptMain;
   exlrptMain->Bands().Add(xlrbtTitle, "A1:L8");
-  AddGroup(1, "A9:L9", "PAYMENT_TYPE", "A11:L11");
+  // Grouped on the kind's key: two kinds of one name stay apart.
+  AddGroup(1, "A9:L9", "ID_PAYMENT_TYPE", "A11:L11");
   exlrptMain->Bands().Add(xlrbtMasterData, "A10:L10");
   exlrptMain->Bands().Add(xlrbtSummary, "A12:L22");
   for (int n = 1; n <= 10; ++n)
@@ -41,7 +43,7 @@ TEXLPaymentTypes::TEXLPaymentTypes(TComponent* AOwner, TOraSession* ASession, co
 void TEXLPaymentTypes::AfterCreate() {
   TEXLBaseComReportDM::AfterCreate();
   exlrptMain->SetTemplSheet("PaymentTypes");
-  DS->SetIndexFieldNames("PAYMENT_TYPE;ID");
+  DS->SetIndexFieldNames("PAYMENT_TYPE;ID_PAYMENT_TYPE;ID");
 }
 
 void TEXLPaymentTypes::AddResFields() {
@@ -82,7 +84,7 @@ void TEXLPaymentTypes::ProcessItemData(TDBItem* Item) {
   for (; !cursor->Eof(); cursor->Next()) {
     auto value = [cursor](const char* field) { return cursor->FieldByName(field)->Value(); };
     DS->AppendRecord({k[0], name, value("PAYMENT_TYPE"), inn, value("DATEOF"), value("FROM_BANK"), value("SUMPRICE"),
-                      value("DESCRIPTION"), value("NUM"), value("PAYMENT_DATE")});
+                      value("DESCRIPTION"), value("NUM"), value("PAYMENT_DATE"), value("ID_PAYMENT_TYPE")});
   }
 }
 

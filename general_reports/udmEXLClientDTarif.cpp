@@ -16,7 +16,7 @@ TdmEXLClientDTarif::TdmEXLClientDTarif(TComponent* AOwner, TOraSession* ASession
   exlrptMain->SetName("exlrptMain");
   EXLReport = exlrptMain;
   exlrptMain->Bands().Add(xlrbtTitle, "A1:E4");
-  AddGroup(1, "A6:E6", "Name", "A8:E8");
+  AddGroup(1, "A6:E6", "ID", "A8:E8");  // the client's key: clients of one name stay apart
   exlrptMain->Bands().Add(xlrbtMasterData, "A7:E7");
   exlrptMain->Bands().Add(xlrbtSummary, "A9:E12");
 }

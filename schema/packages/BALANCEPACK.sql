@@ -414,13 +414,13 @@ END;
 
 -- A client's servicing transactions with the invoice that covers each:
 -- P_INVOICE_TRN 0 those with an invoice, 1 those without, 2 all. The
--- currency is the outlet's; CARD_GRAPH_NUM the card's number as a number.
+-- currency is the outlet's; CARD_GRAPH_NUM the card's number (text).
 PROCEDURE GET_INVOICE_TRN(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE, P_DATE_OF_END IN DATE,
                           P_INVOICE_TRN IN FLOAT, P_SEPARATE_FIX_PRICE IN FLOAT, P_INVOICE_TRN_CUR OUT CURSOR)
 BEGIN
   OPEN P_INVOICE_TRN_CUR FOR
     SELECT i.NUM AS invoice_num, i.DATEOF AS invoice_date, v.DATEOF AS dateof,
-           CAST(v.GRAF_NUM AS FLOAT) AS CARD_GRAPH_NUM, v.POS_NAME AS POS_FULL_NAME, t.ID_CURRENCY,
+           v.GRAF_NUM AS CARD_GRAPH_NUM, v.POS_NAME AS POS_FULL_NAME, t.ID_CURRENCY,
            v.POS_CURRENCY AS CURRENCY_NAME, v.ID_SERVICE, v.SERVICE_NAME, v.OPERATION AS OPERATION_NAME, v.AMOUNT,
            v.BEFORE_PRICE, v.BEFORE_SUMPRICE, v.AFTER_PRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE
     FROM V_SERVICING_TRN v
@@ -437,7 +437,8 @@ END;
 
 -- A client's servicing transactions with the terminal shift each was made
 -- in, by outlet, shift and date. OPERATION is short: "Обсл." a servicing,
--- "Возвр." a return.
+-- "Возвр." a return. ID_POS is the outlet's key (outlets of one name at two
+-- issuers are two outlets).
 PROCEDURE GET_CLIENT_TRN_WORKLINE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                   DATASET OUT CURSOR)
 BEGIN
@@ -445,7 +446,7 @@ BEGIN
     SELECT v.DATEOF, v.GRAF_NUM AS CARDGRAFNUM, v.POS_NAME AS POS_FULL_NAME, v.SERVICE_NAME,
            CASE WHEN t.OPERATION = 1 THEN 'Обсл.' ELSE 'Возвр.' END AS OPERATION, v.AMOUNT, v.BEFORE_PRICE,
            v.BEFORE_SUMPRICE, v.AFTER_PRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE, w.NAME AS WORK_NAME,
-           t.ID_WORKLINE, v.NUM_TERMINAL AS TERMINAL, v.ID_SERVICE
+           t.ID_WORKLINE, v.NUM_TERMINAL AS TERMINAL, v.ID_SERVICE, v.POS_RID AS ID_POS
     FROM V_SERVICING_TRN v
     JOIN TRN t ON t.ID = v.ID
     JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
@@ -549,20 +550,23 @@ BEGIN
 END;
 
 -- A client's turnover by card, outlet, currency of the transaction and
--- service; GRAPH_NUM the card's number as a number.
+-- service; GRAPH_NUM the card's number (text: it is longer than a number
+-- keeps exactly). The sums are in the main currency, SUM_CURRENCY_NAME.
 PROCEDURE GET_CLNT_POS_CURNC_SRV_BLNC(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                       DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
-    SELECT t.ID_CURRENCY, CAST(v.GRAF_NUM AS FLOAT) AS GRAPH_NUM, v.POS_RID AS ID_POS, v.POS_NAME,
+    SELECT t.ID_CURRENCY, v.GRAF_NUM AS GRAPH_NUM, v.POS_RID AS ID_POS, v.POS_NAME,
            v.POS_CURRENCY AS CURRENCY_NAME, v.ID_SERVICE, v.SERVICE AS SERVICE_NAME,
            ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
-           ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+           ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCOUNT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE,
+           v.CURRENCY_NAME AS SUM_CURRENCY_NAME
     FROM V_SERVICING_TRN v
     JOIN TRN t ON t.ID = v.ID
     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
       AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-    GROUP BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, t.ID_CURRENCY, v.POS_CURRENCY, v.ID_SERVICE, v.SERVICE
+    GROUP BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, t.ID_CURRENCY, v.POS_CURRENCY, v.ID_SERVICE, v.SERVICE,
+             v.CURRENCY_NAME
     ORDER BY v.GRAF_NUM, v.POS_NAME, v.POS_RID, t.ID_CURRENCY, v.ID_SERVICE;
 END;
 
@@ -1302,12 +1306,15 @@ END;
 -- top-ups (payments, by their pay type), 1 write-offs from the cards, 2
 -- both (every payment has its bank document). With P_LINK_PAYMENT = 1 each payment carries the number and date of
 -- the client's payment order (NUM, PAYMENT_DATE), else both stay empty.
+-- Signed as the client's money moves: a payment adds, a write-off takes
+-- (negative). ID_PAYMENT_TYPE is the kind's key: the pay type's id, 0 for
+-- the write-offs.
 PROCEDURE GET_PAYMENT_TYPES(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_START IN DATE, P_DATE_END IN DATE,
                             P_MARK IN FLOAT, P_LINK_PAYMENT IN FLOAT, P_DATASET OUT CURSOR)
 BEGIN
   OPEN P_DATASET FOR
     SELECT pt.NAME AS PAYMENT_TYPE, p.DATEOF, d.FROM_BANK, p.AMOUNT AS SUMPRICE, d.DESCRIPTION,
-           o.ORDER_NUM AS NUM, o.ORDER_DATE AS PAYMENT_DATE, p.ID AS ID_DOC
+           o.ORDER_NUM AS NUM, o.ORDER_DATE AS PAYMENT_DATE, p.ID AS ID_DOC, p.ID_PAY AS ID_PAYMENT_TYPE
     FROM PAYMENT p
     JOIN CLIENT c ON c.ID = p.ID_CLIENT
     JOIN PAY_TYPE pt ON pt.ID = p.ID_PAY
@@ -1316,13 +1323,13 @@ BEGIN
     WHERE p.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND COALESCE(:P_MARK, 2) IN (0, 2)
       AND p.DATEOF >= :P_DATE_START AND p.DATEOF <= :P_DATE_END
     UNION ALL
-    SELECT 'Списание', t.DATEOF, t.DATEOF, t.AMOUNT, 'Списание с карты ' || k.GRAFNUM, NULL, NULL, t.ID
+    SELECT 'Списание', t.DATEOF, t.DATEOF, -t.AMOUNT, 'Списание с карты ' || k.GRAFNUM, NULL, NULL, t.ID, 0
     FROM TRN t
     JOIN CLIENT c ON c.ID = t.ID_CLIENT
     JOIN CARD k ON k.ID = t.ID_CARD
     WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION = 3 AND COALESCE(:P_MARK, 2) IN (1, 2)
       AND t.DATEOF >= :P_DATE_START AND t.DATEOF <= :P_DATE_END
-    ORDER BY PAYMENT_TYPE, DATEOF, ID_DOC;
+    ORDER BY PAYMENT_TYPE, ID_PAYMENT_TYPE, DATEOF, ID_DOC;
 END;
 
 -- The client's money at a moment (both ends included) as debt (PDEBET, the
@@ -1408,19 +1415,37 @@ END;
 -- Debts as of a moment, from the client's money B at that moment (both ends
 -- included): the client owes the issuer -B when B < 0 (receivable,
 -- P_IS_DEBT_OR_CREDIT = 0), the issuer owes the client B when B > 0
--- (payable, 1). The debt runs from the client's last payment up to the
--- moment (from its first movement when it never paid); P_BEGIN_DATE is
--- Null without a debt. The centre's contracts give no credit period (0).
+-- (payable, 1). P_BEGIN_DATE is when the debt began, Null without a debt:
+-- a receivable dates from the moment since which the client's money has
+-- been below zero without a break (the last moment it went from zero or
+-- more to below zero); a payable from the oldest payment not yet used up,
+-- the client's spending taking its payments first in, first out (from its
+-- first movement when no payment is left, as after a return). The centre's
+-- contracts give no credit period (0).
 PROCEDURE ACCOUNTS_RECEIVABLE(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE, P_BEGIN_DATE OUT DATE,
                               P_CREDIT_PERIOD OUT FLOAT, P_AMOUNT OUT FLOAT, P_IS_DEBT_OR_CREDIT IN FLOAT)
 BEGIN
-  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D
+  SELECT CASE WHEN q.D > 0 THEN COALESCE(q.SINCE, q.FIRST_MOVE) END, 0, q.D
   INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_AMOUNT
   FROM (SELECT CASE WHEN COALESCE(:P_IS_DEBT_OR_CREDIT, 0) = 1 THEN CASE WHEN b.B > 0 THEN b.B ELSE 0 END
                     ELSE CASE WHEN b.B < 0 THEN -b.B ELSE 0 END END AS D,
-               COALESCE(b.PAID, b.FIRST_MOVE) AS SINCE
+               CASE WHEN COALESCE(:P_IS_DEBT_OR_CREDIT, 0) = 1 THEN
+                 (SELECT MIN(f.DATEOF)
+                  FROM (SELECT y.DATEOF, SUM(y.INCOME) OVER (ORDER BY y.DATEOF, y.ID_DOC) AS CUM
+                        FROM V_CLIENT_MONEY_MOVE y
+                        WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.KIND = 0 AND y.INCOME > 0 AND y.DATEOF <= :P_DATE_OF) f
+                  WHERE ROUND(f.CUM, 2) > ROUND(b.PAID - b.B, 2))
+               ELSE
+                 (SELECT MAX(r.DATEOF)
+                  FROM (SELECT d.DATEOF, d.DELTA, SUM(d.DELTA) OVER (ORDER BY d.DATEOF) AS RUN
+                        FROM (SELECT y.DATEOF, SUM(y.ACC + y.CARD) AS DELTA FROM V_CLIENT_MONEY_MOVE y
+                              WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.DATEOF <= :P_DATE_OF GROUP BY y.DATEOF) d) r
+                  WHERE ROUND(r.RUN, 2) < 0 AND ROUND(r.RUN - r.DELTA, 2) >= 0)
+               END AS SINCE,
+               b.FIRST_MOVE
         FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
-                     MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+                     ROUND(COALESCE(SUM(CASE WHEN x.KIND = 0 AND x.INCOME > 0 THEN x.INCOME END), 0), 2) AS PAID,
+                     MIN(x.DATEOF) AS FIRST_MOVE
               FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
               WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_OF) b) q;
 END;
@@ -1429,18 +1454,23 @@ END;
 PROCEDURE ACCOUNTS_RECEIVABLE2(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_OF IN DATE, P_BEGIN_DATE OUT DATE,
                                P_CREDIT_PERIOD OUT FLOAT, P_AMOUNT OUT FLOAT)
 BEGIN
-  SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D
+  SELECT CASE WHEN q.D > 0 THEN COALESCE(q.SINCE, q.FIRST_MOVE) END, 0, q.D
   INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_AMOUNT
-  FROM (SELECT CASE WHEN b.B < 0 THEN -b.B ELSE 0 END AS D, COALESCE(b.PAID, b.FIRST_MOVE) AS SINCE
-        FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
-                     MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+  FROM (SELECT CASE WHEN b.B < 0 THEN -b.B ELSE 0 END AS D, b.FIRST_MOVE,
+               (SELECT MAX(r.DATEOF)
+                FROM (SELECT d.DATEOF, d.DELTA, SUM(d.DELTA) OVER (ORDER BY d.DATEOF) AS RUN
+                      FROM (SELECT y.DATEOF, SUM(y.ACC + y.CARD) AS DELTA FROM V_CLIENT_MONEY_MOVE y
+                            WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.DATEOF <= :P_DATE_OF GROUP BY y.DATEOF) d) r
+                WHERE ROUND(r.RUN, 2) < 0 AND ROUND(r.RUN - r.DELTA, 2) >= 0) AS SINCE
+        FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B, MIN(x.DATEOF) AS FIRST_MOVE
               FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
               WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_OF) b) q;
 END;
 
 -- The receivable debt at P_DATE_END split into the current debt (what the
 -- sales from P_DATE_BEGIN on added to it, at most the debt) and the
--- overdue rest.
+-- overdue rest; it dates from the moment since which the client's money has
+-- been below zero without a break.
 PROCEDURE ACCOUNTS_CURR_EXCEED_DEBTIS(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_DATE_BEGIN IN DATE, P_DATE_END IN DATE,
                                       P_BEGIN_DATE OUT DATE, P_CREDIT_PERIOD OUT FLOAT, P_EXCEED_DEBT OUT FLOAT,
                                       P_CURRENT_DEBT OUT FLOAT)
@@ -1448,10 +1478,16 @@ BEGIN
   SELECT CASE WHEN q.D > 0 THEN q.SINCE END, 0, q.D - q.C, q.C
   INTO P_BEGIN_DATE, P_CREDIT_PERIOD, P_EXCEED_DEBT, P_CURRENT_DEBT
   FROM (SELECT b.D, b.SINCE, CASE WHEN b.S < b.D THEN b.S ELSE b.D END AS C
-        FROM (SELECT CASE WHEN a.B < 0 THEN -a.B ELSE 0 END AS D, COALESCE(a.PAID, a.FIRST_MOVE) AS SINCE, a.S
+        FROM (SELECT CASE WHEN a.B < 0 THEN -a.B ELSE 0 END AS D, a.S,
+                     COALESCE((SELECT MAX(r.DATEOF)
+                               FROM (SELECT d.DATEOF, d.DELTA, SUM(d.DELTA) OVER (ORDER BY d.DATEOF) AS RUN
+                                     FROM (SELECT y.DATEOF, SUM(y.ACC + y.CARD) AS DELTA FROM V_CLIENT_MONEY_MOVE y
+                                           WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.DATEOF <= :P_DATE_END
+                                           GROUP BY y.DATEOF) d) r
+                               WHERE ROUND(r.RUN, 2) < 0 AND ROUND(r.RUN - r.DELTA, 2) >= 0), a.FIRST_MOVE) AS SINCE
               FROM (SELECT ROUND(COALESCE(SUM(x.ACC + x.CARD), 0), 2) AS B,
                            ROUND(COALESCE(SUM(CASE WHEN x.DATEOF >= :P_DATE_BEGIN THEN x.SALES END), 0), 2) AS S,
-                           MAX(CASE WHEN x.KIND = 0 THEN x.DATEOF END) AS PAID, MIN(x.DATEOF) AS FIRST_MOVE
+                           MIN(x.DATEOF) AS FIRST_MOVE
                     FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
                     WHERE x.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND x.DATEOF <= :P_DATE_END) a) b) q;
 END;
@@ -1503,6 +1539,16 @@ BEGIN
             AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE);
 END;
 
+-- What was written off the money purses of the client's cards within the
+-- period (a positive sum): it leaves the client's money as the goods do, so
+-- the act of transfer shows it to reconcile.
+FUNCTION CARD_WRITE_OFF(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE) RETURN FLOAT
+BEGIN
+  RETURN (SELECT ROUND(COALESCE(SUM(t.AMOUNT), 0), 2) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+          WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND t.OPERATION = 3 AND t.ID_SERVICE = 1
+            AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE);
+END;
+
 -- The top-ups (MARK 1) and write-offs (MARK 0) of the purses of the
 -- client's cards in the period, card by card and purse by purse in date
 -- order: the money purse's (scheme "Основная", from the card's
@@ -1515,7 +1561,7 @@ FUNCTION GET_REPLENISHMENT_CARD(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_
 BEGIN
   RETURN SELECT x.CARD_GRAPH_NUM, x.CARD_ID, x.CARD_HOLDER, x.PURSE_ID, x.SCHEMA_NAME, x.SERVICE_NAME, x.SERVICE_UNIT,
                 x.MARK, x.OPERATION_NAME, x.DATEOF, x.AMOUNT, x.PRICE, x.SUMPRICE
-         FROM (SELECT CAST(k.GRAFNUM AS FLOAT) AS CARD_GRAPH_NUM, k.ID AS CARD_ID, COALESCE(k.OWNER, '') AS CARD_HOLDER,
+         FROM (SELECT k.GRAFNUM AS CARD_GRAPH_NUM, k.ID AS CARD_ID, COALESCE(k.OWNER, '') AS CARD_HOLDER,
                       s.ID AS PURSE_ID, 'Основная' AS SCHEMA_NAME, s.NAME AS SERVICE_NAME, s.MEASUREMENT AS SERVICE_UNIT,
                       CASE WHEN t.OPERATION = 2 THEN 1 ELSE 0 END AS MARK,
                       CASE WHEN t.OPERATION = 2 THEN 'Пополнение кошелька' ELSE 'Списание с кошелька' END
@@ -1529,7 +1575,7 @@ BEGIN
                WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.OPERATION IN (2, 3)
                  AND t.DATEOF >= :P_DATE_OF_START AND t.DATEOF <= :P_DATE_OF_END
                UNION ALL
-               SELECT CAST(k.GRAFNUM AS FLOAT), k.ID, COALESCE(k.OWNER, ''), s.ID, 'ФЦ', s.NAME, s.MEASUREMENT,
+               SELECT k.GRAFNUM, k.ID, COALESCE(k.OWNER, ''), s.ID, 'ФЦ', s.NAME, s.MEASUREMENT,
                       CASE WHEN m.OPERATION IN (2, 24) THEN 1 ELSE 0 END,
                       CASE WHEN m.OPERATION IN (2, 24) THEN 'Пополнение кошелька' ELSE 'Списание с кошелька' END,
                       m.DATEOF, m.AMOUNT, m.PRICE, m.AFTER_SUMPRICE, k.GRAFNUM, 1, m.ID
@@ -1585,11 +1631,12 @@ BEGIN
                    AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
 END;
 
--- The moment of the client's last servicing up to P_DATE; null when none.
+-- The moment of the client's last card transaction of any kind (servicing,
+-- return, top-up, write-off) up to P_DATE; null when none.
 FUNCTION get_last_date_trn(P_ID_CLIENT IN FLOAT, P_WHO IN INTEGER, P_DATE IN DATE) RETURN DATE
 BEGIN
-  RETURN (SELECT MAX(v.DATEOF) FROM V_SERVICING_TRN v
-          WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO AND v.DATEOF <= :P_DATE);
+  RETURN (SELECT MAX(t.DATEOF) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+          WHERE t.ID_CLIENT = :P_ID_CLIENT AND c.WHO = :P_WHO AND t.DATEOF <= :P_DATE);
 END;
 
 -- The operations of the client's card purses within the period with the
@@ -1598,7 +1645,8 @@ END;
 -- (negative), 12 top-ups, 13 write-offs; AMOUNT_WRITTEN is what was
 -- credited (top-ups less write-offs) and AMOUNT_SELLING what servicings
 -- took, so AMOUNT_ON_BEGIN + AMOUNT_WRITTEN - AMOUNT_SELLING =
--- AMOUNT_ON_END. SUMPRICE is the cost at the client's price, BEFORE_SUMPRICE
+-- AMOUNT_ON_END; AMOUNT_TOP_UP and AMOUNT_WRITE_OFF are the top-ups and
+-- the write-offs apart (both positive). SUMPRICE is the cost at the client's price, BEFORE_SUMPRICE
 -- what was paid after the discount; SEL 1 marks a money amount. Goods
 -- purses have no operations. P_ONLINE_TRN_TYPE 2 (online ones not
 -- confirmed) finds none: the centre confirms every one.
@@ -1629,7 +1677,13 @@ BEGIN
                 ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
                                 WHERE m.ID_CARD = k.ID AND m.OPERATION NOT IN (2, 3)
                                   AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_SELLING,
-                CASE WHEN t.OPERATION IN (2, 3) OR t.ID_SERVICE = 1 THEN 1 ELSE 0 END AS SEL
+                CASE WHEN t.OPERATION IN (2, 3) OR t.ID_SERVICE = 1 THEN 1 ELSE 0 END AS SEL,
+                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.OPERATION = 2
+                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_TOP_UP,
+                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                WHERE m.ID_CARD = k.ID AND m.OPERATION = 3
+                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITE_OFF
          FROM TRN t
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
@@ -1648,8 +1702,9 @@ END;
 -- money, its cards' money purses included (a card top-up moves money inside
 -- it), so AMOUNT_ON_BEGIN + AMOUNT_WRITTEN (payments) - AMOUNT_SELLING (what
 -- servicings took, returns given back, and write-offs) = AMOUNT_ON_END, as
--- the client's totals count it. An account without payments gives one row
--- with an empty operation. The centre keeps no compensations: 0.
+-- the client's totals count it; AMOUNT_WRITE_OFF is the write-offs' part of
+-- AMOUNT_SELLING. An account without payments gives one row with an empty
+-- operation. The centre keeps no compensations: 0.
 FUNCTION GET_CLIENT_ACCOUNTS(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                              P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
 BEGIN
@@ -1657,7 +1712,7 @@ BEGIN
                 CASE WHEN o.ID IS NULL THEN '' ELSE 'Оплата' END AS OPERATION, o.AMOUNT AS SUMPRICE,
                 CASE WHEN o.ID IS NULL THEN '' ELSE 'Да' END AS REALIZED,
                 x.AMOUNT_ON_BEGIN, x.AMOUNT_ON_BEGIN + x.AMOUNT_WRITTEN - x.AMOUNT_SELLING AS AMOUNT_ON_END,
-                0 AS AMOUNT_COMPENSATION, x.AMOUNT_WRITTEN, x.AMOUNT_SELLING, 1 AS SEL
+                0 AS AMOUNT_COMPENSATION, x.AMOUNT_WRITTEN, x.AMOUNT_SELLING, 1 AS SEL, x.AMOUNT_WRITE_OFF
          FROM (SELECT a.ID_SERVICE AS ID_ACCOUNT, 'Счет № ' || a.NUM AS ACCOUNT_NAME, a.ID_CLIENT,
                       ROUND(COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y
                                       WHERE y.ID_CLIENT = a.ID_CLIENT AND y.DATEOF < :PDATEOFSTART), 0)
@@ -1670,7 +1725,11 @@ BEGIN
                       ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
                                       WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION <> 2
                                         AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)
-                        AS AMOUNT_SELLING
+                        AS AMOUNT_SELLING,
+                      ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                      WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION = 3
+                                        AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)
+                        AS AMOUNT_WRITE_OFF
                FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT
                WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO AND a.ID_SERVICE = 1) x
          LEFT JOIN PAYMENT o ON o.ID_CLIENT = x.ID_CLIENT AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
@@ -2283,8 +2342,11 @@ BEGIN
 END;
 
 -- The settlement check of a client: its operations of the period one by
--- one, by kind (ID_TYPE 1 payments, 2 sales and returns, 3 write-offs from
--- the cards) and date, with the quantity (AMOUNT_n) and the sum
+-- one, by kind (ID_TYPE 1 payments, 2 sales, 3 write-offs from the cards,
+-- 4 returns; each kind has its own ID_TYPE so that a kind's rows form one
+-- group under its own name) and date, signed as the client's money moves
+-- (a payment adds, a write-off takes: its quantity and sum are negative;
+-- a return is negative as the table holds it), with the quantity (AMOUNT_n) and the sum
 -- (SUMPRICE_n) in the pair of columns of the service's place n among the
 -- active services in id order (PARAM_PACK.GET_ACTIVE_SERVICES); services
 -- past the tenth have no columns. A payment's quantity is its sum. The
@@ -2320,9 +2382,10 @@ BEGIN
         WHERE p.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND sv.RACTIVE = 1
           AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND
         UNION ALL
-        SELECT CASE WHEN t.OPERATION = 3 THEN 3 ELSE 2 END, CASE WHEN t.OPERATION = 3 THEN 'Списание'
-               WHEN t.OPERATION = 4 THEN 'Возврат' ELSE 'Реализация' END, t.DATEOF, t.ID, t.AMOUNT,
-               CASE WHEN t.OPERATION = 3 THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END, (SELECT COUNT(*) FROM SERVICE s WHERE s.RACTIVE = 1 AND s.ID <= sv.ID)
+        SELECT CASE t.OPERATION WHEN 3 THEN 3 WHEN 4 THEN 4 ELSE 2 END, CASE WHEN t.OPERATION = 3 THEN 'Списание'
+               WHEN t.OPERATION = 4 THEN 'Возврат' ELSE 'Реализация' END, t.DATEOF, t.ID,
+               CASE WHEN t.OPERATION = 3 THEN -t.AMOUNT ELSE t.AMOUNT END,
+               CASE WHEN t.OPERATION = 3 THEN -t.AMOUNT ELSE t.AFTER_SUMPRICE END, (SELECT COUNT(*) FROM SERVICE s WHERE s.RACTIVE = 1 AND s.ID <= sv.ID)
         FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN SERVICE sv ON sv.ID = t.ID_SERVICE
         WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND sv.RACTIVE = 1 AND t.OPERATION IN (1, 3, 4)
           AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) x

@@ -187,13 +187,16 @@ BEGIN
     ORDER BY v.GRAF_NUM, v.SERVICE, v.DATEOF, v.ID;
 END;
 
--- A client's servicing transactions on its online cards by card type
--- ("Тип" and the type's number), card, service and date.
+-- A client's servicing transactions on its online cards by card type (the
+-- type's letter as the window and the cards name it: 1 A, 2 B, 3 C, 4 D,
+-- 6 F; "Тип" and the number for a type without a letter), card, service
+-- and date.
 PROCEDURE get_onl_types_turnover_trn(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                      P_DATASET OUT CURSOR)
 BEGIN
   OPEN P_DATASET FOR
-    SELECT 'Тип ' || CAST(k.ONLINE_CARDTYPE AS VARCHAR(10)) AS card_online_type, v.ID_SERVICE AS id_service,
+    SELECT CASE k.ONLINE_CARDTYPE WHEN 1 THEN 'A' WHEN 2 THEN 'B' WHEN 3 THEN 'C' WHEN 4 THEN 'D' WHEN 6 THEN 'F'
+                ELSE 'Тип ' || CAST(k.ONLINE_CARDTYPE AS VARCHAR(10)) END AS card_online_type, v.ID_SERVICE AS id_service,
            v.SERVICE_NAME AS service_name, v.AMOUNT AS amount, v.BEFORE_SUMPRICE AS before_sumprice,
            v.AFTER_SUMPRICE AS after_sumprice, v.AFTER_DISCOUNT AS after_discount, v.BEFORE_PRICE AS before_price,
            v.AFTER_PRICE AS after_price, v.GRAF_NUM AS cardgrafnum, v.DATEOF AS dateof, v.OPERATION AS Operation

@@ -1,14 +1,17 @@
 // GeneralDesk's catalogue end to end: the console runs every report of the
 // plug-in, with the page's default options, over a fresh demo database for
-// the first quarter of 2024 in save mode. Every report this build carries
-// saves a workbook that openpyxl opens; every other one is listed as not
-// created; and each report family's client totals agree with sums taken
-// from the demo tables by SQL.
+// a period that starts and ends at exact times, in save mode. Every report
+// this build carries saves a workbook that openpyxl opens; every other one
+// is listed as not created; each client's totals agree with sums taken from
+// the demo tables by SQL, client by client (clients of one name each have
+// a block of their own); every period line shows the times the figures use;
+// no long identifier is a number cell.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -32,6 +35,9 @@ const std::string Python = "/usr/bin/python3";
 const std::string Period = "01.01.2024 00:00:00;31.03.2024 23:59:59";
 const TDateTime PeriodBegin = EncodeDate(2024, 1, 1);
 const TDateTime PeriodEnd = EncodeDateTime(2024, 3, 31, 23, 59, 59, 0);
+const std::string ExactPeriod = "15.02.2024 10:30:00;20.03.2024 14:15:00";
+const TDateTime ExactBegin = EncodeDateTime(2024, 2, 15, 10, 30, 0, 0);
+const TDateTime ExactEnd = EncodeDateTime(2024, 3, 20, 14, 15, 0, 0);
 constexpr int ReportCount = 45;
 // Its outlet groups are chosen with a picker the console cannot answer: with
 // the page's empty list the report refuses to run, and the run ends.
@@ -104,7 +110,10 @@ const std::vector<int> NoDataByDefault{15, 17, 30, 36};
 
 // Reads every workbook of a folder with openpyxl: per file its sheet name,
 // then per "Итого по клиенту" row the client, the numbers of the row and of
-// the row below it, and the same of the report's total row.
+// the row below it, and the same of the report's total row; the texts of
+// the title rows that speak of a period; and every number cell of any sheet
+// that holds a whole number of ten digits or more (an identifier written
+// as a number).
 const char* const Reader = R"PY(
 import sys, glob, os, openpyxl
 prefix = "Итого по клиенту "
@@ -122,14 +131,28 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.xlsx"))):
             print("TOTAL\t%s\t%s\t%s" % (label[len(prefix):], numbers(row), after))
         elif label == "Итого по отчету":
             print("REPORT\t%s\t%s" % (numbers(row), after))
+        if i < 6:
+            for v in row:
+                if isinstance(v, str) and "период" in v.lower():
+                    print("PERIOD\t%s" % v.replace("\n", " "))
+    for ws in book.worksheets:
+        for row in ws.iter_rows(values_only=True):
+            for v in row:
+                if isinstance(v, (int, float)) and not isinstance(v, bool) and abs(v) >= 1e9 and float(v).is_integer():
+                    print("NUMID\t%r" % v)
 )PY";
 
 struct TWorkbookText {
   std::string Sheet;
   int Rows = 0;
-  std::map<std::string, std::vector<double>> ClientTotals, ClientTotalsBelow;
+  // Per client name the numbers of each of its blocks, in order.
+  std::map<std::string, std::vector<std::vector<double>>> ClientTotals, ClientTotalsBelow;
   std::vector<double> ReportTotal, ReportTotalBelow;
+  std::vector<std::string> PeriodLines, NumberIds;
 };
+
+// Per client name what each client of the name paid, in ascending order.
+using TPaidByName = std::map<std::string, std::vector<double>>;
 
 // The tab-separated fields of a line the readers print.
 std::vector<std::string> Fields(const std::string& Line) {
@@ -171,11 +194,12 @@ class GeneralDeskCatalogue : public ::testing::Test {
   }
 
   // The console run of the given reports into a folder of its own.
-  int RunReports(const std::vector<int>& reports, const std::string& folder, const std::string& more = "") {
+  int RunReports(const std::vector<int>& reports, const std::string& folder, const std::string& more = "",
+                 const std::string& period = Period) {
     fs::create_directories(Home / folder);
     std::string command = Bin + "zkconsole --db '" + Database + "' run GeneralDesk";
     for (int report : reports) command += " --report " + std::to_string(report);
-    command += " --check all --period '" + Period + "' --mode save --folder '" + (Home / folder).string() + "'" + more;
+    command += " --check all --period '" + period + "' --mode save --folder '" + (Home / folder).string() + "'" + more;
     return Run(command);
   }
 
@@ -198,26 +222,33 @@ class GeneralDeskCatalogue : public ::testing::Test {
         current->ReportTotal = Numbers(parts, 1);
         current->ReportTotalBelow = Numbers(parts, 2);
       } else if (parts.size() >= 2 && parts[0] == "TOTAL" && current) {
-        current->ClientTotals[parts[1]] = Numbers(parts, 2);
-        current->ClientTotalsBelow[parts[1]] = Numbers(parts, 3);
+        current->ClientTotals[parts[1]].push_back(Numbers(parts, 2));
+        current->ClientTotalsBelow[parts[1]].push_back(Numbers(parts, 3));
+      } else if (parts.size() == 2 && parts[0] == "PERIOD" && current) {
+        current->PeriodLines.push_back(parts[1]);
+      } else if (parts.size() == 2 && parts[0] == "NUMID" && current) {
+        current->NumberIds.push_back(parts[1]);
       }
     }
     return books;
   }
 
   // What each client the window offers by default (firms that are clients
-  // proper) paid in the period, by client name, from the tables.
-  std::map<std::string, double> PaidByClient() const {
+  // proper) paid in the period, client by client (by its id), listed under
+  // the client's name, from the tables.
+  TPaidByName PaidByClient(TDateTime Begin = PeriodBegin, TDateTime End = PeriodEnd, int Who = 1,
+                           bool AnyType = false) const {
     auto db = DBConnect("sqlite:" + Database);
     auto rows = db->OpenQuery(
-        "SELECT c.NAME, SUM(t.AFTER_SUMPRICE * CASE WHEN e.MARK <> 0 THEN -1 ELSE 1 END) FROM TRN t "
+        "SELECT c.ID, MIN(c.NAME), SUM(t.AFTER_SUMPRICE * CASE WHEN e.MARK <> 0 THEN -1 ELSE 1 END) FROM TRN t "
         "JOIN CLIENT c ON c.ID = t.ID_CLIENT "
         "CROSS JOIN (SELECT MARK FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) e "
-        "WHERE t.OPERATION IN (1, 4) AND c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.DATEOF >= :B AND t.DATEOF <= :E "
-        "GROUP BY c.NAME",
-        {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}});
-    std::map<std::string, double> paid;
-    while (rows->Next()) paid[rows->Value(0).AsString()] = rows->Value(1).AsDouble();
+        "WHERE t.OPERATION IN (1, 4) AND c.WHO = :W AND (c.CLIENTTYPE = 0 OR :A = 1) AND t.DATEOF >= :B "
+        "AND t.DATEOF <= :E GROUP BY c.ID",
+        {{"B", Variant(Begin)}, {"E", Variant(End)}, {"W", Who}, {"A", AnyType ? 1 : 0}});
+    TPaidByName paid;
+    while (rows->Next()) paid[rows->Value(1).AsString()].push_back(rows->Value(2).AsDouble());
+    for (auto& [name, sums] : paid) std::sort(sums.begin(), sums.end());
     return paid;
   }
 
@@ -229,31 +260,60 @@ class GeneralDeskCatalogue : public ::testing::Test {
     return nullptr;
   }
 
-  static void CheckClientTotals(const TWorkbookText& book, int paidNumber, const std::map<std::string, double>& paid,
+  // Each client block's figure against what its client paid: the blocks of
+  // a name are as many as the clients of that name with servicings, and
+  // their figures, in ascending order, are those clients' sums; so no two
+  // clients share one block and no client has two.
+  // A report saved client by client: its first workbook with the client
+  // blocks of all its workbooks.
+  static TWorkbookText AllOf(const std::map<std::string, TWorkbookText>& books, const TWorkbookText& first,
+                             const std::string& caption) {
+    TWorkbookText all = first;
+    for (const auto& [name, other] : books)
+      if (&other != &first && name.ends_with("_" + caption + ".xlsx"))
+        for (const auto& [client, blocks] : other.ClientTotals) {
+          auto& mine = all.ClientTotals[client];
+          mine.insert(mine.end(), blocks.begin(), blocks.end());
+          auto& below = all.ClientTotalsBelow[client];
+          below.insert(below.end(), other.ClientTotalsBelow.at(client).begin(), other.ClientTotalsBelow.at(client).end());
+        }
+    return all;
+  }
+
+  static void CheckClientTotals(const TWorkbookText& book, int paidNumber, const TPaidByName& paid,
                                 const std::string& what) {
     SCOPED_TRACE(what);
     if (paidNumber == -4 || paidNumber == -6) {
       double all = 0;
-      for (const auto& [client, sum] : paid) all += sum;
+      for (const auto& [client, sums] : paid)
+        for (double sum : sums) all += sum;
       const std::vector<double>& total = paidNumber == -4 ? book.ReportTotalBelow : book.ReportTotal;
       ASSERT_FALSE(total.empty());
       EXPECT_NEAR(total.back(), all, 0.01);
       return;
     }
     ASSERT_FALSE(book.ClientTotals.empty());
-    for (const auto& [client, numbers] : book.ClientTotals) {
+    for (const auto& [client, blocks] : book.ClientTotals) {
       SCOPED_TRACE(client);
       ASSERT_TRUE(paid.count(client));
-      double reported = 0;
-      if (paidNumber == -3) {
-        for (double v : book.ClientTotalsBelow.at(client)) reported += v;
-      } else if (paidNumber == -5) {
-        for (size_t i = 1; i < numbers.size(); i += 2) reported += numbers[i];
-      } else {
-        ASSERT_FALSE(numbers.empty());
-        reported = paidNumber < 0 ? numbers.back() : numbers.at(size_t(paidNumber));
+      std::vector<double> reported;
+      for (size_t b = 0; b < blocks.size(); ++b) {
+        const std::vector<double>& numbers = blocks[b];
+        double figure = 0;
+        if (paidNumber == -3) {
+          for (double v : book.ClientTotalsBelow.at(client)[b]) figure += v;
+        } else if (paidNumber == -5) {
+          for (size_t i = 1; i < numbers.size(); i += 2) figure += numbers[i];
+        } else {
+          ASSERT_FALSE(numbers.empty());
+          figure = paidNumber < 0 ? numbers.back() : numbers.at(size_t(paidNumber));
+        }
+        reported.push_back(figure);
       }
-      EXPECT_NEAR(reported, paid.at(client), 0.005);
+      std::sort(reported.begin(), reported.end());
+      const std::vector<double>& expected = paid.at(client);
+      ASSERT_EQ(reported.size(), expected.size()) << "blocks of the clients of this name";
+      for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(reported[i], expected[i], 0.005);
     }
   }
 
@@ -265,20 +325,45 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
   std::vector<int> all;
   for (int i = 0; i < ReportCount; ++i)
     if (i != OutletGroupsReport && i != AgentReport) all.push_back(i);
-  // Reports this build does not carry make the run end with 1.
-  const int rc = RunReports(all, "all");
+  // Reports this build does not carry make the run end with 1. Every firm
+  // of every kind, so that many clients are compared one by one.
+  const int rc = RunReports(all, "all", " --set rgClientsState=0 --set chkCTCONSIGNEE=1 --set chkCTBuyer=1", ExactPeriod);
   const std::string log = Text("console.log");
   EXPECT_TRUE(rc == 0 || rc == 1) << log;
 
   const auto books = ReadBack("all");
-  const auto paid = PaidByClient();
+  const auto paid = PaidByClient(ExactBegin, ExactEnd, 1, true);
+  size_t clients = 0;
+  for (const auto& [name, sums] : paid) clients += sums.size();
+  EXPECT_GT(clients, 3u);
   ASSERT_FALSE(paid.empty());
   std::set<std::string> expected;
   for (const TBuiltReport& report : Built) {
     const TWorkbookText* book = Find(books, report.Caption);
     ASSERT_NE(book, nullptr) << report.Caption << "\n" << log;
     EXPECT_GT(book->Rows, 8) << report.Caption;
-    if (report.PaidNumber > -2) CheckClientTotals(*book, report.PaidNumber, paid, report.Caption);
+    if (report.PaidNumber > -2) CheckClientTotals(AllOf(books, *book, report.Caption), report.PaidNumber, paid, report.Caption);
+    // A period line names the period as the figures use it: every date in
+    // it with its time, and the window's period with its exact times.
+    for (const std::string& line : book->PeriodLines) {
+      SCOPED_TRACE(report.Caption + ": " + line);
+      for (size_t at = 0; (at = line.find('.', at)) != std::string::npos; ++at)
+        if (at >= 2 && at + 8 <= line.size() && line[at + 3] == '.' && std::isdigit(static_cast<unsigned char>(line[at - 1])) &&
+            std::isdigit(static_cast<unsigned char>(line[at + 4]))) {
+          // "dd.mm.yyyy h:nn:ss" or "dd.mm.yyyy hh:nn:ss"
+          const std::string time = line.substr(at + 8, 9);
+          const size_t colon = time.find(':');
+          EXPECT_TRUE(time.size() >= 8 && time[0] == ' ' && (colon == 2 || colon == 3) &&
+                      std::isdigit(static_cast<unsigned char>(time[1])))
+              << "a date without its time";
+          at += 8;
+        }
+      if (line.find("за период с") != std::string::npos) {
+        EXPECT_NE(line.find("15.02.2024 10:30:00"), std::string::npos);
+        EXPECT_NE(line.find("20.03.2024 14:15:00"), std::string::npos);
+      }
+    }
+    EXPECT_TRUE(book->NumberIds.empty()) << report.Caption << ": an identifier as a number, " << book->NumberIds.front();
   }
   // Every report not made is a module this build does not carry (its lines
   // may be followed by the clients it was run for).
@@ -294,6 +379,61 @@ TEST_F(GeneralDeskCatalogue, EveryReportSavesAWorkbookThatOpensAndAgreesWithTheT
     }
   }
   EXPECT_EQ(listed, ReportCount - 2 - int(Built.size()) - int(NoDataByDefault.size())) << log;
+}
+
+// The reports over private persons, among whom two share a full name: each
+// of the two has blocks of its own with its own figures, and report 14 heads
+// each person's rows with that person.
+TEST_F(GeneralDeskCatalogue, PersonsOfOneNameKeepTheirOwnBlocks) {
+  auto db = DBConnect("sqlite:" + Database);
+  const int pairs = db->Scalar("SELECT COUNT(*) FROM (SELECT NAME FROM CLIENT WHERE WHO = 0 GROUP BY NAME "
+                               "HAVING COUNT(*) > 1)")
+                        .AsInteger();
+  ASSERT_GT(pairs, 0) << "the demo has persons who share a name";
+  std::vector<int> reports{14};
+  for (const TBuiltReport& report : Built)
+    if (report.PaidNumber > -2) reports.push_back(report.Index);
+  ASSERT_EQ(RunReports(reports, "persons", " --set rgWho=1 --set rgClientsState=0", ExactPeriod), 0)
+      << Text("console.log");
+  const auto books = ReadBack("persons");
+  const auto paid = PaidByClient(ExactBegin, ExactEnd, 0);
+  bool shared = false;
+  for (const auto& [name, sums] : paid) shared = shared || sums.size() > 1;
+  ASSERT_TRUE(shared) << "two persons of one name with servicings in the period";
+  for (const TBuiltReport& report : Built)
+    if (report.PaidNumber > -2) {
+      const TWorkbookText* book = Find(books, report.Caption);
+      ASSERT_NE(book, nullptr) << report.Caption;
+      CheckClientTotals(AllOf(books, *book, report.Caption), report.PaidNumber, paid, report.Caption);
+    }
+  // Report 14: a person's heading (A its id, B its name) stands over that
+  // person's rows only (A the id, B "Период n").
+  std::string file;
+  for (const auto& entry : fs::directory_iterator(Home / "persons"))
+    if (entry.path().filename().string().ends_with("_Итоги_клиентов_по_периодам.xlsx")) file = entry.path().string();
+  ASSERT_FALSE(file.empty());
+  ASSERT_EQ(Run(Python + " '" + ZK_SOURCE_DIR "/tests/e2e/xlsx_cells.py' '" + file + "'", "cells.log"), 0);
+  std::map<int, std::map<int, std::string>> cells;
+  std::istringstream lines(Text("cells.log"));
+  for (std::string line; std::getline(lines, line);) {
+    const std::vector<std::string> parts = Fields(line);
+    if (parts.size() == 5 && parts[1] == "TotalBalanceForPeriod") cells[std::stoi(parts[2])][std::stoi(parts[3])] = parts[4];
+  }
+  int heading = 0, headings = 0, rows = 0;
+  for (auto& [r, row] : cells) {
+    const std::string a = row[1], b = row[2];
+    if (a.empty() || !std::isdigit(static_cast<unsigned char>(a[0]))) continue;
+    const int id = int(std::stod(a));
+    if (b.rfind("Период ", 0) == 0) {
+      ++rows;
+      EXPECT_EQ(id, heading) << "row " << r << " under the heading of another person";
+    } else {
+      heading = id;
+      ++headings;
+    }
+  }
+  EXPECT_GT(rows, 0);
+  EXPECT_EQ(headings * 2, rows);  // two periods per person and service heading
 }
 
 // Card balances (report 1) and balances at a moment (report 29) at the
@@ -509,7 +649,8 @@ print("SERVICES\t%r" % sum(row[9] for row in rows[start + 2:] if isinstance(row[
   std::istringstream lines(Text("turnover.log"));
   for (std::string line; std::getline(lines, line);) {
     const size_t tab = line.find('\t');
-    figures[line.substr(0, tab)] = std::stod(line.substr(tab + 1));
+    // Several "Итого" lines (servicings, write-offs) make the change by sales.
+    figures[line.substr(0, tab)] += std::stod(line.substr(tab + 1));
   }
   ASSERT_EQ(figures.size(), 5u) << Text("turnover.log");
   EXPECT_NEAR(figures["OPEN"] + figures["TOPUPS"] + figures["SALES"], figures["CLOSE"], 0.005);
@@ -554,7 +695,8 @@ TEST_F(GeneralDeskCatalogue, VariantsAndSecondWorkbooksAgreeWithTheTables) {
   CheckClientTotals(*main, -1, paid, "prices");
   EXPECT_EQ(prices->Sheet, "ComPosExtra");
   double clients = 0;
-  for (const auto& [client, numbers] : main->ClientTotals) clients += paid.at(client);
+  for (const auto& [client, blocks] : main->ClientTotals)
+    for (double sum : paid.at(client)) clients += sum;
   ASSERT_FALSE(prices->ReportTotal.empty());
   EXPECT_NEAR(prices->ReportTotal.back(), clients, 0.005);
   ASSERT_FALSE(main->ReportTotal.empty());
@@ -577,6 +719,18 @@ class GeneralDeskBalances : public GeneralDeskCatalogue {
     for (const auto& entry : fs::directory_iterator(Home / folder))
       if (entry.path().filename().string().ends_with("_" + caption + ".xlsx")) file = entry.path().string();
     EXPECT_FALSE(file.empty()) << caption << "\n" << Text("console.log");
+    return CellsOf(file);
+  }
+  // The cells of every workbook of the caption (a report that makes one per
+  // client).
+  std::vector<TCells> CellsOfEach(const std::string& folder, const std::string& caption) {
+    std::vector<TCells> books;
+    for (const auto& entry : fs::directory_iterator(Home / folder))
+      if (entry.path().filename().string().ends_with("_" + caption + ".xlsx")) books.push_back(CellsOf(entry.path()));
+    EXPECT_FALSE(books.empty()) << caption << "\n" << Text("console.log");
+    return books;
+  }
+  TCells CellsOf(const std::string& file) {
     TCells cells;
     if (file.empty()) return cells;
     EXPECT_EQ(Run(Python + " '" + CellReader + "' '" + file + "'", "cells.log"), 0) << Text("cells.log");
@@ -614,6 +768,44 @@ class GeneralDeskBalances : public GeneralDeskCatalogue {
                  {{"C", client}, {"M", Variant(moment)}})
         .AsDouble();
   }
+  // Within the exact period, for three firms that have servicings in it: a
+  // card write-off each (1 000,50, 1 111,50, 1 222,50 on 01.03.2024 from
+  // 12:00), and for the first of them a return one minute after the
+  // period's start, before any of its sales; the purses follow.
+  void AddExactPeriodOperations() const {
+    auto db = DBConnect("sqlite:" + Database);
+    std::vector<std::pair<int, int>> firms;  // a firm's first servicing in the period and its card
+    auto rows = db->OpenQuery(
+        "SELECT MIN(t.ID) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 "
+        "AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E GROUP BY c.ID ORDER BY c.ID",
+        {{"B", Variant(ExactBegin)}, {"E", Variant(ExactEnd)}});
+    while (rows->Next() && firms.size() < 3) firms.emplace_back(rows->Value(0).AsInteger(), 0);
+    ASSERT_EQ(firms.size(), 3u);
+    const std::string columns =
+        "ID, DATEOF, OPERATION, ID_CARD, ID_CLIENT, ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, ID_SERVICE, ID_PAY, "
+        "ID_TARIFF, IS_FIX_PRICE, IS_ONLINE, AMOUNT, BEFORE_PRICE, AFTER_PRICE, BEFORE_SUMPRICE, AFTER_DISCOUNT, "
+        "AFTER_SUMPRICE, POS_PRICE, POS_SUMPRICE, ID_CURRENCY, POS_PRICE_IN_CURRENCY, POS_SUM_IN_CURRENCY";
+    for (size_t i = 0; i < firms.size(); ++i) {
+      const double amount = 1000.5 + 111.0 * double(i);
+      db->ExecSQL("INSERT INTO TRN (" + columns + ") SELECT (SELECT MAX(ID) + 1 FROM TRN), :D, 3, ID_CARD, ID_CLIENT, "
+                  "ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, 1, ID_PAY, ID_TARIFF, 0, IS_ONLINE, :A, 1, 1, :A, 0, "
+                  ":A, 1, :A, 1, 1, :A FROM TRN WHERE ID = :T",
+                  {{"D", Variant(EncodeDateTime(2024, 3, 1, 12, int(i), 0, 0))}, {"A", amount}, {"T", firms[i].first}});
+      db->ExecSQL("UPDATE PURSE SET BALANCE = ROUND(BALANCE - :A, 2) WHERE ID_SERVICE = 1 AND ID_CARD = "
+                  "(SELECT ID_CARD FROM TRN WHERE ID = :T)",
+                  {{"A", amount}, {"T", firms[i].first}});
+    }
+    db->ExecSQL("INSERT INTO TRN (" + columns + ") SELECT (SELECT MAX(ID) + 1 FROM TRN), :D, 4, ID_CARD, ID_CLIENT, "
+                "ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, ID_SERVICE, ID_PAY, ID_TARIFF, IS_FIX_PRICE, IS_ONLINE, "
+                "-AMOUNT, BEFORE_PRICE, AFTER_PRICE, -BEFORE_SUMPRICE, -AFTER_DISCOUNT, -AFTER_SUMPRICE, POS_PRICE, "
+                "-POS_SUMPRICE, ID_CURRENCY, POS_PRICE_IN_CURRENCY, -POS_SUM_IN_CURRENCY FROM TRN WHERE ID = :T",
+                {{"D", Variant(EncodeDateTime(2024, 2, 15, 10, 31, 0, 0))}, {"T", firms[0].first}});
+    db->ExecSQL("UPDATE PURSE SET BALANCE = ROUND(BALANCE + (SELECT AFTER_SUMPRICE FROM TRN WHERE ID = :T), 2) "
+                "WHERE ID_SERVICE = 1 AND ID_CARD = (SELECT ID_CARD FROM TRN WHERE ID = :T)",
+                {{"T", firms[0].first}});
+    db->Commit();
+  }
+
   double Scalar(const std::string& sql, int client) const {
     auto db = DBConnect("sqlite:" + Database);
     return db->Scalar(sql, {{"C", client}, {"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}}).AsDouble();
@@ -684,7 +876,8 @@ TEST_F(GeneralDeskBalances, ClientTotalsKeepTheBalanceIdentityAndAgreeWithTheTab
 
 // Report 9 per firm: the opening balance, the turnover and the closing
 // balance of each act agree with one another and with the tables; report
-// 21's total is what the firms paid and had written off in the quarter.
+// 21's total is what the firms paid less what they had written off in the
+// quarter.
 TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
   ASSERT_EQ(RunReports({9, 21, 32}, "acts",
                        std::string(AllFirms) + " --set RadioGroupSERVICE=2 --set chkLinkPayment=1 --set chkShowTotal=1"),
@@ -698,14 +891,14 @@ TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
     if (a.rfind("Клиент: ", 0) == 0) {
       auto db = DBConnect("sqlite:" + Database);
       client = db->Scalar("SELECT ID FROM CLIENT WHERE NAME = :N", {{"N", a.substr(strlen("Клиент: "))}}).AsInteger();
-    } else if (a == "Сальдо на 01.01.24") {
+    } else if (a == "Сальдо на 01.01.2024 00:00:00") {
       opening = Num(row, 6) - Num(row, 5);
       EXPECT_NEAR(opening, Money(client, PeriodBegin, true), 0.005) << client;
     } else if (a == "Обороты за период") {
       debit = Num(row, 5);
       credit = Num(row, 6);
       EXPECT_NEAR(Num(row, 7), credit, 0.005);
-    } else if (a == "Сальдо на 31.03.24") {
+    } else if (a == "Сальдо на 31.03.2024 23:59:59") {
       ++acts;
       const double closing = Num(row, 6) - Num(row, 5);
       EXPECT_NEAR(closing, opening + credit - debit, 0.005) << client;
@@ -723,21 +916,34 @@ TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
   auto db = DBConnect("sqlite:" + Database);
   const double expected =
       db->Scalar("SELECT COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
-                 "WHERE c.WHO = 1 AND p.DATEOF >= :B AND p.DATEOF <= :E), 0) + COALESCE((SELECT SUM(t.AMOUNT) "
+                 "WHERE c.WHO = 1 AND p.DATEOF >= :B AND p.DATEOF <= :E), 0) - COALESCE((SELECT SUM(t.AMOUNT) "
                  "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 AND t.OPERATION = 3 "
                  "AND t.DATEOF >= :B AND t.DATEOF <= :E), 0)",
                  {{"B", Variant(PeriodBegin)}, {"E", Variant(PeriodEnd)}})
           .AsDouble();
   EXPECT_NEAR(total, expected, 0.005);
 
-  // Report 32 per firm: what it paid, the sum of what it was delivered, and
-  // its closing balance as the issuer's debt less its own.
+  // Report 32 per firm: what it paid, what its cards had written off, the
+  // sum of what it was delivered, and its closing balance as the issuer's
+  // debt less its own; every act reconciles: opening + paid - goods -
+  // written off = closing.
   client = 0;
-  int certificates = 0;
-  double paid = 0, clientDebt = 0;
+  int certificates = 0, withWriteOffs = 0;
+  double paid = 0, clientDebt = 0, openingDebt = 0, goods = 0, writtenOff = 0;
   for (const auto& [r, row] : Cells("acts", "Акт_приема-передачи_и_сверки_расчетов")) {
     const std::string a = Str(row, 1);
-    if (a.rfind("Покупатель: ", 0) == 0) {
+    if (a.rfind("Долг покупателя на начало", 0) == 0) {
+      openingDebt = -Num(row, 7);
+    } else if (a.rfind("Долг поставщика на начало", 0) == 0) {
+      openingDebt += Num(row, 7);
+    } else if (a.rfind("Списано с карт покупателя", 0) == 0) {
+      writtenOff = Num(row, 7);
+      if (writtenOff != 0) ++withWriteOffs;
+      EXPECT_NEAR(writtenOff, Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM TRN WHERE ID_CLIENT = :C AND OPERATION = 3 "
+                                     "AND DATEOF >= :B AND DATEOF <= :E", client),
+                  0.005)
+          << client;
+    } else if (a.rfind("Покупатель: ", 0) == 0) {
       client = db->Scalar("SELECT ID FROM CLIENT WHERE NAME = :N", {{"N", a.substr(strlen("Покупатель: "))}})
                    .AsInteger();
     } else if (a.rfind("Оплачено покупателем", 0) == 0) {
@@ -746,6 +952,7 @@ TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
                                "AND DATEOF <= :E", client),
                   0.005);
     } else if (a == "Итого") {
+      goods = Num(row, 8);
       EXPECT_NEAR(Num(row, 8),
                   Scalar("SELECT COALESCE(SUM(AFTER_SUMPRICE), 0) FROM TRN WHERE ID_CLIENT = :C AND OPERATION IN (1, 4) "
                          "AND DATEOF >= :B AND DATEOF <= :E", client),
@@ -756,9 +963,11 @@ TEST_F(GeneralDeskBalances, ActsAndPaymentKindsAgreeWithTheTables) {
     } else if (a.rfind("Долг поставщика на конец", 0) == 0) {
       ++certificates;
       EXPECT_NEAR(Num(row, 7) - clientDebt, Money(client, PeriodEnd), 0.005) << client;
+      EXPECT_NEAR(openingDebt + paid - goods - writtenOff, Num(row, 7) - clientDebt, 0.005) << client;
     }
   }
   EXPECT_GT(certificates, 3);
+  EXPECT_GT(withWriteOffs, 0);
 }
 
 // Reports 10, 11, 16 and 44 over every firm: the money at the moment, the
@@ -1157,5 +1366,493 @@ TEST_F(GeneralDeskBalances, CardTurnover2ShowsWhatWasSoldUnderEitherSignOfValues
     }
     EXPECT_GT(blocks, 0);
     EXPECT_NEAR(sold, cost, 0.01);
+  }
+}
+
+// --- Figures client by client over exact times -----------------------------------------------------------
+
+namespace {
+
+// A date-time cell as openpyxl prints it ("2024-02-15T10:30:00").
+TDateTime IsoMoment(const std::string& Text) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (std::sscanf(Text.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) < 3) return TDateTime(0.0);
+  return EncodeDateTime(y, mo, d, h, mi, s, 0);
+}
+
+std::string Trimmed(const std::string& Text) {
+  const size_t first = Text.find_first_not_of(' '), last = Text.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : Text.substr(first, last - first + 1);
+}
+
+// The client id of a caption "[id] name".
+int CaptionId(const std::string& Text) { return Text.rfind("[", 0) == 0 ? std::atoi(Text.c_str() + 1) : 0; }
+
+}  // namespace
+
+// Report 13 over every firm and exact times, with card write-offs and a
+// return before a firm's first sale added: each kind of operation has a
+// heading of its own, each heading stands over exactly the client's
+// operations of its kind, and the money column of the client's total is
+// its payments less its write-offs, client by client.
+TEST_F(GeneralDeskBalances, SettlementCheckHeadsEveryKindByItsKeyAndSubtractsWriteOffs) {
+  AddExactPeriodOperations();
+  ASSERT_EQ(RunReports({13}, "settlement", AllFirms, ExactPeriod), 0) << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams period{{"B", Variant(ExactBegin)}, {"E", Variant(ExactEnd)}};
+  // Per client: its operations by kind, and its payments less write-offs of
+  // the money service, as a signature; the signatures of one name together.
+  std::map<std::string, std::vector<std::string>> expected;
+  int returnFirst = 0;
+  {
+    auto rows = db->OpenQuery(
+        "SELECT c.ID, c.NAME, "
+        "(SELECT COUNT(*) FROM PAYMENT p WHERE p.ID_CLIENT = c.ID AND p.DATEOF >= :B AND p.DATEOF <= :E), "
+        "(SELECT COUNT(*) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E), "
+        "(SELECT COUNT(*) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 3 AND t.DATEOF >= :B AND t.DATEOF <= :E), "
+        "(SELECT COUNT(*) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 4 AND t.DATEOF >= :B AND t.DATEOF <= :E), "
+        "COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p WHERE p.ID_CLIENT = c.ID AND p.ID_SERVICE = 1 "
+        "AND p.DATEOF >= :B AND p.DATEOF <= :E), 0) - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID "
+        "AND t.OPERATION = 3 AND t.ID_SERVICE = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E), 0), "
+        "(SELECT MIN(t.OPERATION) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION IN (1, 4) AND t.DATEOF = "
+        "(SELECT MIN(u.DATEOF) FROM TRN u WHERE u.ID_CLIENT = c.ID AND u.OPERATION IN (1, 4) AND u.DATEOF >= :B "
+        "AND u.DATEOF <= :E)) "
+        "FROM CLIENT c WHERE c.WHO = 1",
+        period);
+    while (rows->Next()) {
+      const int counts[] = {rows->Value(2).AsInteger(), rows->Value(3).AsInteger(), rows->Value(4).AsInteger(),
+                            rows->Value(5).AsInteger()};
+      if (counts[0] + counts[1] + counts[2] + counts[3] == 0) continue;
+      if (!rows->Value(7).IsNull() && rows->Value(7).AsInteger() == 4 && counts[1] > 0) ++returnFirst;
+      char sig[160];
+      std::snprintf(sig, sizeof sig, "Оплата %d; Реализация %d; Списание %d; Возврат %d; %.2f", counts[0], counts[1],
+                    counts[2], counts[3], rows->Value(6).AsDouble() + 0.0);
+      expected[rows->Value(1).AsString()].push_back(sig);
+    }
+  }
+  EXPECT_GT(returnFirst, 0) << "a client whose first operation is a return";
+  // What the workbook says, block by block.
+  std::map<std::string, std::vector<std::string>> listed;
+  std::string client, kind;
+  std::map<std::string, int> counts;
+  for (const auto& [r, row] : Cells("settlement", "Сверка_расчетов")) {
+    if (r < 9) continue;
+    const std::string a = Str(row, 1);
+    if (a.rfind("Клиент: ", 0) == 0) {
+      client = a.substr(strlen("Клиент: "));
+      counts.clear();
+      kind.clear();
+    } else if (a == "Оплата" || a == "Реализация" || a == "Возврат" || a == "Списание") {
+      EXPECT_EQ(counts.count(a), 0u) << client << ": a second heading " << a;
+      kind = a;
+      counts[kind] = 0;
+    } else if (a.rfind("Итого по клиенту ", 0) == 0) {
+      char sig[160];
+      std::snprintf(sig, sizeof sig, "Оплата %d; Реализация %d; Списание %d; Возврат %d; %.2f", counts["Оплата"],
+                    counts["Реализация"], counts["Списание"], counts["Возврат"], Num(row, 5) + 0.0);
+      listed[client].push_back(sig);
+    } else if (!a.empty() && std::isdigit(static_cast<unsigned char>(a[0])) && !kind.empty()) {
+      ++counts[kind];
+      // A sale's sum is positive, a return's and a write-off's negative.
+      double sum = 0;
+      for (int col = 4; col <= 23; ++col) sum += Num(row, col) * ((col % 2) == 1 ? 1 : 0);
+      if (kind == "Реализация") {
+        EXPECT_GT(sum, 0) << client << " row " << r;
+      } else if (kind == "Возврат" || kind == "Списание") {
+        EXPECT_LT(sum, 0) << client << " row " << r;
+      }
+    }
+  }
+  for (auto& [name, sigs] : listed) std::sort(sigs.begin(), sigs.end());
+  for (auto& [name, sigs] : expected) std::sort(sigs.begin(), sigs.end());
+  EXPECT_EQ(listed, expected);
+}
+
+// Report 21 over every firm and exact times: a write-off reads negative, and
+// each client's rows add up to its payments less its write-offs; the
+// report's total is the net.
+TEST_F(GeneralDeskBalances, PaymentKindsSubtractWriteOffsClientByClient) {
+  AddExactPeriodOperations();
+  ASSERT_EQ(RunReports({21}, "kinds", AllFirms, ExactPeriod), 0) << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  std::map<int, double> listed;
+  double total = 0;
+  int writeOffRows = 0;
+  std::string kind;
+  for (const auto& [r, row] : Cells("kinds", "Отчет_по_видам_платежей")) {
+    const std::string a = Str(row, 1);
+    if (a == "Итого по отчету") total = Num(row, 8);
+    if (r > 8 && !a.empty() && CaptionId(a) == 0 && a.rfind("Итого", 0) != 0) kind = a;
+    if (const int id = CaptionId(a)) {
+      listed[id] += Num(row, 8);
+      if (kind == "Списание") {
+        ++writeOffRows;
+        EXPECT_LT(Num(row, 8), 0) << r;
+      }
+    }
+  }
+  std::map<int, double> expected;
+  double all = 0;
+  auto rows = db->OpenQuery(
+      "SELECT c.ID, COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p WHERE p.ID_CLIENT = c.ID AND p.DATEOF >= :B "
+      "AND p.DATEOF <= :E), 0) - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = c.ID "
+      "AND t.OPERATION = 3 AND t.DATEOF >= :B AND t.DATEOF <= :E), 0), "
+      "(SELECT COUNT(*) FROM PAYMENT p WHERE p.ID_CLIENT = c.ID AND p.DATEOF >= :B AND p.DATEOF <= :E) + "
+      "(SELECT COUNT(*) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 3 AND t.DATEOF >= :B AND t.DATEOF <= :E) "
+      "FROM CLIENT c WHERE c.WHO = 1",
+      {{"B", Variant(ExactBegin)}, {"E", Variant(ExactEnd)}});
+  while (rows->Next())
+    if (rows->Value(2).AsInteger() > 0) {
+      expected[rows->Value(0).AsInteger()] = rows->Value(1).AsDouble();
+      all += rows->Value(1).AsDouble();
+    }
+  ASSERT_EQ(listed.size(), expected.size());
+  EXPECT_GT(writeOffRows, 0);
+  for (const auto& [id, sum] : expected) {
+    ASSERT_TRUE(listed.count(id)) << id;
+    EXPECT_NEAR(listed.at(id), sum, 0.005) << id;
+  }
+  EXPECT_NEAR(total, all, 0.01);
+}
+
+// Reports 17 and 18 over every firm as of 10.01.2024 12:00, report 19 as of
+// 20.03.2024 14:15: a receivable dates from the moment since which the
+// firm's money has been below zero without a break, a payable from its
+// oldest payment not yet used up (first in, first out), both computed here
+// from the payments and card transactions; the debt stands in the age
+// column of that start.
+TEST_F(GeneralDeskBalances, DebtsDateFromTheirSoundStart) {
+  const TDateTime owedAt = EncodeDateTime(2024, 1, 10, 12, 0, 0, 0), owingAt = ExactEnd;
+  const std::string owedDate = "'10.01.2024 12:00:00'", owingDate = "'20.03.2024 14:15:00'";
+  ASSERT_EQ(RunReports({17, 18, 19}, "ages",
+                       std::string(AllFirms) + " --set dtsAccountsReceivable=" + owedDate +
+                           " --set dtsAccountsReceivable2=" + owedDate + " --set dtsAccountsPayable=" + owingDate),
+            0)
+      << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  auto cents = [](double v) { return std::llround(v * 100); };
+  // Per firm the start of its debt at the moment: receivable (below zero)
+  // or payable (above).
+  auto starts = [&](TDateTime moment, bool payable) {
+    struct TMove {
+      double Moment, Delta;
+      bool Payment;
+    };
+    std::map<int, std::vector<TMove>> moves;
+    auto rows = db->OpenQuery(
+        "SELECT p.ID_CLIENT, p.DATEOF, p.AMOUNT, 1, p.ID FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT "
+        "WHERE c.WHO = 1 AND p.ID_SERVICE = 1 AND p.DATEOF <= :M "
+        "UNION ALL SELECT t.ID_CLIENT, t.DATEOF, CASE t.OPERATION WHEN 2 THEN 0 WHEN 3 THEN -t.AMOUNT "
+        "ELSE -t.AFTER_SUMPRICE END, 0, t.ID FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+        "WHERE c.WHO = 1 AND t.DATEOF <= :M ORDER BY 1, 2, 4 DESC, 5",
+        {{"M", Variant(moment)}});
+    while (rows->Next())
+      moves[rows->Value(0).AsInteger()].push_back(
+          {rows->Value(1).AsDouble(), rows->Value(2).AsDouble(), rows->Value(3).AsInteger() == 1});
+    std::map<int, double> since;
+    for (const auto& [client, list] : moves) {
+      long long balance = 0, paid = 0;
+      double negativeSince = 0;
+      for (size_t i = 0; i < list.size();) {
+        const long long before = balance;
+        size_t j = i;
+        for (; j < list.size() && list[j].Moment == list[i].Moment; ++j) {
+          balance += cents(list[j].Delta);
+          if (list[j].Payment && list[j].Delta > 0) paid += cents(list[j].Delta);
+        }
+        if (balance < 0 && before >= 0) negativeSince = list[i].Moment;
+        i = j;
+      }
+      if (!payable && balance < 0) since[client] = negativeSince;
+      if (payable && balance > 0) {
+        const long long used = paid - balance;  // spent from the payments, oldest first
+        long long running = 0;
+        for (const TMove& m : list)
+          if (m.Payment && m.Delta > 0 && (running += cents(m.Delta)) > used) {
+            since[client] = m.Moment;
+            break;
+          }
+      }
+    }
+    return since;
+  };
+  const std::map<int, double> receivable = starts(owedAt, false), payable = starts(owingAt, true);
+  ASSERT_FALSE(receivable.empty());
+  ASSERT_FALSE(payable.empty());
+  const int limits[] = {7, 14, 21, 30, 60, 90, 180, 366};
+  const int bucketCols[] = {13, 14, 15, 16, 17, 18, 19, 20, 22};  // M..T, V (U is the contract mark)
+  auto check = [&](const std::string& caption, const std::map<int, double>& since, TDateTime moment) -> int {
+    SCOPED_TRACE(caption);
+    int rows = 0, older = 0;
+    for (const auto& [r, row] : Cells("ages", caption)) {
+      const int client = CaptionId(Str(row, 1));
+      if (r < 9 || client == 0 || Num(row, 12) == 0) continue;
+      ++rows;
+      if (!since.count(client)) {
+        ADD_FAILURE() << "no debt by the tables: " << client;
+        continue;
+      }
+      const TDateTime start = IsoMoment(Str(row, 8));
+      EXPECT_NEAR(start.Value, since.at(client), 1.0 / 86400) << client << ": " << Str(row, 8);
+      const int days = int(std::floor(moment.Value - since.at(client)));
+      if (days > 7) ++older;
+      size_t bucket = 0;
+      while (bucket < std::size(limits) && days > limits[bucket]) ++bucket;
+      EXPECT_NEAR(Num(row, bucketCols[bucket]), Num(row, 12), 0.005) << client << ", " << days << " days";
+    }
+    EXPECT_EQ(rows, int(since.size()));
+    return older;
+  };
+  check("Дебиторская_задолженность", receivable, owedAt);
+  check("Дебиторская_задолженность-2", receivable, owedAt);
+  EXPECT_GT(check("Кредиторская_задолженность", payable, owingAt), 0) << "a payable older than a week";
+}
+
+// Report 27 over a month without transactions makes no act and takes no
+// number: the next act with movements is number 1.
+TEST_F(GeneralDeskBalances, AnActWithoutMovementIsNotMadeAndTakesNoNumber) {
+  ASSERT_EQ(RunReports({27}, "idle", AllFirms, "01.06.2023 00:00:00;30.06.2023 23:59:59"), 0) << Text("console.log");
+  EXPECT_NE(Text("console.log").find("Нет данных для отчета"), std::string::npos) << Text("console.log");
+  EXPECT_TRUE(fs::is_empty(Home / "idle"));
+  ASSERT_EQ(RunReports({27}, "busy", AllFirms, ExactPeriod), 0) << Text("console.log");
+  const TCells act = Cells("busy", "Акт_приема-передачи_нефтепродуктов");
+  ASSERT_TRUE(act.count(2));
+  EXPECT_EQ(Str(act.at(2), 1).rfind("№ 1 ", 0), 0u) << Str(act.at(2), 1);
+}
+
+// Report 29 as of 20.03.2024 14:15: each client's date of last servicing is
+// the moment of its last card transaction of any kind up to then, client
+// by client (clients of one name compared as a set).
+TEST_F(GeneralDeskBalances, BalancesAtAMomentDateTheLastTransactionOfAnyKind) {
+  ASSERT_EQ(RunReports({29}, "moment", std::string(AllFirms) + " --set 'dtsPurseCardsRemainsDateOf=20.03.2024 14:15:00'"),
+            0)
+      << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  std::map<std::string, std::vector<long long>> expected, listed;
+  int notServicing = 0;
+  auto rows = db->OpenQuery(
+      "SELECT c.NAME, (SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.DATEOF <= :M), "
+      "(SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CLIENT = c.ID AND t.OPERATION IN (1, 4) AND t.DATEOF <= :M) "
+      "FROM CLIENT c WHERE c.WHO = 1",
+      {{"M", Variant(ExactEnd)}});
+  auto seconds = [](double days) { return std::llround(days * 86400); };
+  while (rows->Next()) {
+    const long long last = rows->Value(1).IsNull() ? 0 : seconds(rows->Value(1).AsDouble());
+    if (!rows->Value(2).IsNull() && seconds(rows->Value(2).AsDouble()) != last) ++notServicing;
+    expected[rows->Value(0).AsString()].push_back(last);
+  }
+  EXPECT_GT(notServicing, 0) << "the demo has clients whose last transaction is a top-up or write-off";
+  for (const auto& [r, row] : Cells("moment", "Остатки_на_счетах_и_картах")) {
+    if (r < 11 || Str(row, 2).empty() || Str(row, 5) != "Остаток клиента") continue;
+    const std::string d = Str(row, 4);
+    listed[Str(row, 2)].push_back(d.empty() ? 0 : seconds(IsoMoment(d).Value));
+  }
+  ASSERT_FALSE(listed.empty());
+  for (auto& [name, dates] : listed) {
+    std::sort(dates.begin(), dates.end());
+    auto all = expected[name];
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(dates, all) << name;
+  }
+}
+
+// Report 35 over exact times, in both forms, with and without the totals by
+// service: every servicing line keeps its service, quantity and sum; the
+// lines of each client add up to its total and to what it paid by the
+// tables, each card total to what the card paid; without quantity totals
+// the report's total has no quantity (litres and pieces do not add); the
+// totals by service put the discount under the discount's heading.
+TEST_F(GeneralDeskBalances, ServicingTurnover4KeepsEveryLineAndItsTotals) {
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams period{{"B", Variant(ExactBegin)}, {"E", Variant(ExactEnd)}};
+  const auto paid = PaidByClient(ExactBegin, ExactEnd);
+  const int lines =
+      db->Scalar("SELECT COUNT(*) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 AND c.CLIENTTYPE = 0 "
+                 "AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                 period)
+          .AsInteger();
+  std::map<std::string, double> byCard;
+  {
+    // Signed as the issuer counts its servicings.
+    auto rows = db->OpenQuery(
+        "SELECT k.GRAFNUM, SUM(t.AFTER_SUMPRICE) * (SELECT CASE WHEN MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT "
+        "WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD JOIN CLIENT c "
+        "ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 AND c.CLIENTTYPE = 0 AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B "
+        "AND t.DATEOF <= :E GROUP BY k.GRAFNUM",
+        period);
+    while (rows->Next()) byCard[rows->Value(0).AsString()] = rows->Value(1).AsDouble();
+  }
+  for (int grouped : {0, 1})
+    for (int summary : {0, 1}) {
+      const std::string folder = "trn4_" + std::to_string(grouped) + std::to_string(summary);
+      SCOPED_TRACE(folder);
+      ASSERT_EQ(RunReports({35}, folder,
+                           " --set chkGroupCard=" + std::to_string(grouped) + " --set chkServiceSummary35=" +
+                               std::to_string(summary) + " --set chkServiceCount35=0",
+                           ExactPeriod),
+                0)
+          << Text("console.log");
+      // Grouped: service F, quantity H, sum I; the list: G, I, J.
+      const int service = grouped ? 6 : 7, quantity = grouped ? 8 : 9, sum = grouped ? 9 : 10;
+      const int discount = grouped ? 4 : 5, price = grouped ? 7 : 8;
+      int detail = 0, cards = 0, serviceRows = 0;
+      double block = 0;
+      std::map<std::string, std::vector<double>> clients;
+      bool inServices = false;
+      for (const auto& [r, row] : Cells(folder, "Оборот_по_обслуживанию-4")) {
+        const std::string a = Str(row, 1), b = Str(row, 2);
+        if (r > 8 && b.size() >= 10 && b[4] == '-' && b[7] == '-') {
+          ++detail;
+          EXPECT_FALSE(Str(row, service).empty()) << "row " << r;
+          EXPECT_FALSE(Str(row, quantity).empty()) << "row " << r;
+          EXPECT_FALSE(Str(row, sum).empty()) << "row " << r;
+          block += Num(row, sum);
+        } else if (b.rfind("Итого по карте ", 0) == 0) {
+          ++cards;
+          const std::string card = b.substr(strlen("Итого по карте "));
+          ASSERT_TRUE(byCard.count(card)) << card;
+          EXPECT_NEAR(Num(row, sum), byCard.at(card), 0.005) << card;
+        } else if (a.rfind("Итого по клиенту ", 0) == 0) {
+          EXPECT_NEAR(Num(row, sum), block, 0.005) << a;
+          clients[a.substr(strlen("Итого по клиенту "))].push_back(Num(row, sum));
+          block = 0;
+        } else if (a == "Итого по отчету") {
+          EXPECT_EQ(Str(row, quantity), "") << "litres and pieces added up";
+          inServices = false;
+        } else if (Str(row, service) == "Итого по услугам:") {
+          inServices = true;
+        } else if (inServices && !Str(row, service).empty()) {
+          ++serviceRows;
+          EXPECT_EQ(Str(row, price), "") << "row " << r << ": the discount under the price";
+          EXPECT_FALSE(Str(row, discount).empty()) << "row " << r;
+        }
+      }
+      EXPECT_EQ(detail, lines);
+      if (grouped) {
+        EXPECT_EQ(cards, int(byCard.size()));
+      }
+      EXPECT_EQ(serviceRows > 0, summary == 1);
+      for (auto& [name, sums] : clients) {
+        std::sort(sums.begin(), sums.end());
+        ASSERT_TRUE(paid.count(name)) << name;
+        ASSERT_EQ(sums.size(), paid.at(name).size()) << name;
+        for (size_t i = 0; i < sums.size(); ++i) EXPECT_NEAR(sums[i], paid.at(name)[i], 0.005) << name;
+      }
+      EXPECT_EQ(clients.size(), paid.size());
+    }
+}
+
+// Report 33 over every firm and exact times: each money purse's footer
+// shows its card's top-ups, write-offs and servicings each as its own
+// figure (by the tables) and they carry the opening to the closing; the
+// account block's servicing line leaves the write-offs to a line of their
+// own.
+TEST_F(GeneralDeskBalances, AccountAndCardTurnoverKeepsTopUpsWriteOffsAndServicingsApart) {
+  AddExactPeriodOperations();
+  ASSERT_EQ(RunReports({33}, "purses", AllFirms, ExactPeriod), 0) << Text("console.log");
+  auto db = DBConnect("sqlite:" + Database);
+  auto sum = [&](const std::string& card, const char* what) {
+    return db
+        ->Scalar(std::string("SELECT COALESCE(SUM(") + what + "), 0) FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD "
+                 "WHERE k.GRAFNUM = :K AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                 {{"K", card}, {"B", Variant(ExactBegin)}, {"E", Variant(ExactEnd)}})
+        .AsDouble();
+  };
+  std::string card;
+  double opening = 0, topUps = 0, writeOffs = 0;
+  int purses = 0, withWriteOffs = 0;
+  int accountWriteOffs = 0;
+  for (const TCells& book : CellsOfEach("purses", "Оборот_по_счетам_и_картам")) {
+    // The account block: opening + payments - servicings - write-offs = closing.
+    double account = 0, closing = 0;
+    for (const auto& [r, row] : book) {
+      const std::string d = Str(row, 4), e = Str(row, 5);
+      if (d == "Входящий остаток: " || d == "Итого пополнено:") account += Num(row, 7);
+      if (d == "Итого") account += Num(row, 7);
+      if (d == "Итого" && e == "Списание") ++accountWriteOffs;
+      if (d == "Исходящий остаток:") closing = Num(row, 7);
+    }
+    EXPECT_NEAR(account, closing, 0.005);
+  for (const auto& [r, row] : book) {
+    const std::string b = Str(row, 2), c = Str(row, 3);
+    if (b.rfind("Карта № ", 0) == 0) card = b.substr(strlen("Карта № "), b.find(' ', strlen("Карта № ")) - strlen("Карта № "));
+    if (c == "Остаток на начало") opening = Num(row, 7);
+    if (c == "Пополнено") {
+      topUps = Num(row, 7);
+      EXPECT_NEAR(topUps, sum(card, "CASE WHEN t.OPERATION = 2 THEN t.AMOUNT END"), 0.005) << card;
+    } else if (c == "Списано") {
+      writeOffs = Num(row, 7);
+      if (writeOffs != 0) ++withWriteOffs;
+      EXPECT_NEAR(writeOffs, sum(card, "CASE WHEN t.OPERATION = 3 THEN t.AMOUNT END"), 0.005) << card;
+    } else if (c == "Обслужено") {
+      EXPECT_NEAR(Num(row, 7), sum(card, "CASE WHEN t.OPERATION IN (1, 4) THEN t.AFTER_SUMPRICE END"), 0.005) << card;
+      ++purses;
+      const double served = Num(row, 7);
+      // The closing row follows.
+      EXPECT_NEAR(opening + topUps - writeOffs - served,
+                  opening + sum(card, "CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT "
+                                      "ELSE -t.AFTER_SUMPRICE END"),
+                  0.005)
+          << card;
+    } else if (c == "Остаток на конец") {
+      EXPECT_NEAR(Num(row, 7), opening + topUps - writeOffs -
+                                   sum(card, "CASE WHEN t.OPERATION IN (1, 4) THEN t.AFTER_SUMPRICE END"),
+                  0.005)
+          << card;
+    }
+  }
+  }
+  EXPECT_GT(purses, 3);
+  EXPECT_GT(withWriteOffs, 0);
+  EXPECT_GT(accountWriteOffs, 0);
+}
+
+// Reports 43 (outlet groups from an answers file) and 24 over exact times:
+// no card heading or card total without a card number; report 24 says in
+// which currency its sums are; report 42's types are the cards' letters
+// and each type's total is what the firms' online cards of that type paid.
+TEST_F(GeneralDeskBalances, CardHeadingsCurrenciesAndOnlineTypesAreWhatTheDataHolds) {
+  std::ofstream(Home / "groups.txt") << "picker *\n";
+  fs::create_directories(Home / "cards");
+  ASSERT_EQ(Run(Bin + "zkconsole --db '" + Database + "' --answers '" + (Home / "groups.txt").string() +
+                "' run GeneralDesk --report 43 --report 24 --report 42 --check all --period '" + ExactPeriod +
+                "' --mode save --folder '" + (Home / "cards").string() + "'" + AllFirms +
+                " --set edpanAgPOSGroups=click --set chkAgPOSDet=1 --set chkAgClientTotal=1"),
+            0)
+      << Text("console.log");
+  int agentRows = 0;
+  for (const auto& [r, row] : Cells("cards", "Отчет_агента"))
+    for (const auto& [col, text] : row) {
+      ++agentRows;
+      EXPECT_NE(Trimmed(text), "Карта") << r;
+      EXPECT_NE(Trimmed(text), "Итого по карте") << r;
+    }
+  EXPECT_GT(agentRows, 20);
+  int currencyLines = 0;
+  for (const auto& [r, row] : Cells("cards", "Оборот_по_ТО_в_разрезе_валют"))
+    for (const auto& [col, text] : row)
+      if (text.rfind("Валюта: ", 0) == 0) {
+        ++currencyLines;
+        EXPECT_NE(text.find("(суммы: "), std::string::npos) << text;
+      }
+  EXPECT_GT(currencyLines, 0);
+  auto db = DBConnect("sqlite:" + Database);
+  std::map<std::string, double> expected, listed;
+  auto rows = db->OpenQuery(
+      "SELECT CASE k.ONLINE_CARDTYPE WHEN 1 THEN 'A' WHEN 2 THEN 'B' WHEN 3 THEN 'C' WHEN 4 THEN 'D' ELSE 'F' END, "
+      "SUM(t.AFTER_SUMPRICE) * (SELECT CASE WHEN MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT "
+      "WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD "
+      "JOIN CLIENT c ON c.ID = t.ID_CLIENT WHERE c.WHO = 1 AND k.ONLINE_CARDTYPE IS NOT NULL AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B "
+      "AND t.DATEOF <= :E GROUP BY 1",
+      {{"B", Variant(ExactBegin)}, {"E", Variant(ExactEnd)}});
+  while (rows->Next()) expected[rows->Value(0).AsString()] = rows->Value(1).AsDouble();
+  for (const auto& [r, row] : Cells("cards", "Оборот_по_обслуживанию_по_типам_online_карт")) {
+    const std::string b = Str(row, 2);
+    if (b.rfind("Итого ", 0) == 0 && b.find("по ") == std::string::npos) listed[b.substr(strlen("Итого "))] += Num(row, 12);
+  }
+  EXPECT_EQ(listed.size(), expected.size());
+  for (const auto& [type, total] : expected) {
+    ASSERT_TRUE(listed.count(type)) << type;
+    EXPECT_NEAR(listed.at(type), total, 0.01) << type;
   }
 }

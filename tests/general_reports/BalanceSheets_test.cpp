@@ -271,7 +271,15 @@ TEST_F(BalanceSheetsTest, SettlementRowsAgreeWithTheTables) {
     for (int n = 1; n <= 10; ++n) sum += F(m->DS, ("SUMPRICE_" + std::to_string(n)).c_str());
     const int type = m->DS->FieldByName("ID_TYPE")->AsInteger();
     if (type == 1) paid[F(m->DS, "ID")] += sum;
-    if (type == 2) sold[F(m->DS, "ID")] += sum;
+    // Sales (2) and returns (4) are kinds of their own; a return gives back.
+    if (type == 2 || type == 4) sold[F(m->DS, "ID")] += sum;
+    if (type == 4) {
+      EXPECT_LT(sum, 0);
+      EXPECT_EQ(m->DS->FieldByName("NAME_TYPE")->AsString(), "Возврат");
+    }
+    if (type == 2) {
+      EXPECT_EQ(m->DS->FieldByName("NAME_TYPE")->AsString(), "Реализация");
+    }
   }
   for (int recNo : {1, 2}) {
     const double client = ClientID(recNo);

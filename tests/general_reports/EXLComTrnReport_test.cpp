@@ -148,7 +148,9 @@ TEST_F(TrnReportTest, SortOrderGivesTheIndexOfTheRows) {
   };
   for (const TCase& c : {TCase{false, "DATEOF", ""}, TCase{false, "POS_FULL_NAME;DATEOF", "ID;POS_FULL_NAME;DATEOF"},
                          TCase{true, "dateof", ""},
-                         TCase{true, "POS_FULL_NAME;DATEOF", "ID;CARDGRAFNUM;SERVICE_NAME;POS_FULL_NAME;DATEOF"}}) {
+                         // By card the service groups go on the service's key after its name.
+                         TCase{true, "POS_FULL_NAME;DATEOF",
+                               "ID;CARDGRAFNUM;SERVICE_NAME;ID_SERVICE;POS_FULL_NAME;DATEOF"}}) {
     auto* module = Make(c.Card, c.Order);
     EXPECT_EQ(module->GetOrder(), c.Index) << c.Card << c.Order;
     EXPECT_EQ(module->DS->IndexFieldNames(), c.Index);
