@@ -287,17 +287,19 @@ TEST_F(ClientDocumentsTest, JointLimitsMakeOneLinePerCard) {
   ASSERT_GT(ds->RecordCount(), 0);
   const TDBParams month = {{"B", Variant(EncodeDate(2024, 2, 1))},
                            {"E", Variant(TDateTime(EncodeDate(2024, 2, 29).Value + 86398.0 / 86400))}};
-  std::map<double, int> joint;
+  std::map<std::string, int> joint;
   int separate = 0;
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (ds->FieldByName("KIND_LIMIT")->AsInteger() != 0) {
       ++separate;
       continue;
     }
-    const double card = ds->FieldByName("CARD_NUMBER")->AsFloat();
+    // The card's number as printed, every digit of it.
+    ASSERT_EQ(ds->FieldByName("CARD_NUMBER")->DataType(), ftString);
+    const std::string card = ds->FieldByName("CARD_NUMBER")->AsString();
     ++joint[card];
     TDBParams p = month;
-    const Variant grafnum(std::to_string(static_cast<long long>(card)));
+    const Variant grafnum(card);
     p.push_back({"G", grafnum});
     auto c = DocumentsDatabase().Connect();
     auto rows = c->OpenQuery(

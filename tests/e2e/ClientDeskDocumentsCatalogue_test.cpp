@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -152,6 +153,23 @@ TEST_F(ClientDeskDocumentsCatalogue, ReleaseFormsNameTheIssuerAsSeller) {
   EXPECT_GT(addressCells, 0);
   EXPECT_GT(accountCells, 0);
   EXPECT_GT(genitive, 0);
+}
+
+// Report 49 writes each card's number as its printed text, every digit of
+// it (a number cell keeps only 15 significant digits).
+TEST_F(ClientDeskDocumentsCatalogue, LimitsNameTheCardsByTheirExactNumbers) {
+  const TSheetCells& s = Sheet("TurnoverByLimit");
+  std::set<std::string> numbers;
+  auto rows = DBConnect("sqlite:" + Database)->OpenQuery("SELECT GRAFNUM FROM CARD");
+  while (rows->Next()) numbers.insert(rows->Value(0).AsString());
+  int cards = 0;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    const std::string text = s.At(row, 2);
+    if (text.rfind("78", 0) != 0) continue;
+    ++cards;
+    EXPECT_TRUE(numbers.count(text)) << row << ": " << text;
+  }
+  EXPECT_GT(cards, 0);
 }
 
 // Report 29: the forms' totals with VAT are what the firms paid for their
