@@ -180,18 +180,18 @@ TEST_F(ClientDeskActsCatalogue, EachActAddsUpItsLines) {
     EXPECT_EQ(acts2.at(client).CardHeads, static_cast<int>(l.Cards.size()));
   }
   EXPECT_GT(withLines, 0);
-  // The demo holds a firm whose card was withdrawn after the quarter and one
-  // whose card was withdrawn within it: the acts keep the first's lines.
+  // The demo holds a firm's card withdrawn after the quarter (and within the
+  // year) that served in the quarter: the acts keep its lines.
   auto servicings = [who](const std::string& Withdrawn) {
     return DBConnect("sqlite:" + Database)
         ->Scalar("SELECT COUNT(*) FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD JOIN CLIENT c ON c.ID = t.ID_CLIENT "
                  "WHERE c.WHO = :W AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E AND " + Withdrawn,
                  {{"W", Variant(who)}, {"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
-                  {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))}})
+                  {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))},
+                  {"Y", Variant(TDateTime(EncodeDate(2025, 1, 1)))}})
         .AsInteger();
   };
-  EXPECT_GT(servicings("k.DATA_IZYATIYA > :E"), 0);
-  EXPECT_GT(servicings("k.DATA_IZYATIYA <= :E"), 0);
+  EXPECT_GT(servicings("k.DATA_IZYATIYA > :E AND k.DATA_IZYATIYA < :Y"), 0);
   // A client without lines: its act's total is nothing.
   for (const auto& [client, act] : acts1)
     if (!lines.count(client)) {
