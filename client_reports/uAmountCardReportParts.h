@@ -32,4 +32,19 @@ void ClearColumn(TWorksheet& Sheet, const std::string& Column);
 // The contract text: the contract word, ":" and the contract; empty without one.
 std::string ContractText(const std::string& Contract);
 
+// A document's date as Russian documents write it: "«31» марта 2024" (the
+// day without a leading zero, the month in the genitive).
+std::string DocumentDateText(TDateTime Date);
+
+// The seller's details of a client document.
+struct TSellerDetails {
+  std::string Address, Inn, SettAcc, Bank, CorrAcc;
+};
+// The seller's details: those of the centre's firm (id_firmy of the opened
+// INF_EMITENT cursor Config, read through the INF_OF_CLIENT procedure
+// InfOfClient) when it names one that has them, else the issuer's own from
+// Config (its INN followed by "/" and its KPP when WithKpp). When neither has
+// them the trace says so and the details stay empty.
+TSellerDetails SellerDetails(TDataSet* Config, TOraStoredProc* InfOfClient, bool WithKpp);
+
 }  // namespace AmountCardReport

@@ -207,13 +207,22 @@ IEXLReportDMPtr TAmountFrm::FormReport(TRepCaptionItem* Item) {
     case 36: fillUnlessAll(TempKey("c$_REP_AMOUNT_TRN_TYPE"), "edpTrnType"); break;
     case 42: fillUnlessAll(Variant("REP_AMOUNT_SRV_LIST"), "edpServerListBigTrn"); break;
     case 52:
-      if (WHOBox->ItemIndex() != 1) return nullptr;
+      // The contract is a private person's: a refusal says why.
+      if (WHOBox->ItemIndex() != 1) {
+        ShowMessageBox(TranslateAplText(rstr_cd38_ContractForPersonsOnly),
+                       TranslateAplText(rstr_msg_ErrorParamOfReport), mkNotification);
+        return nullptr;
+      }
       if (!CB_NewPage->Checked()) {
         ShowMessageBox(TranslateAplText(rstr_OnlyForNewPages), TranslateAplText(rstr_msg_ErrorParamOfReport),
                        mkNotification);
         return nullptr;
       }
-      if (ReportSettings1->RepMode() == rmEMail) return nullptr;
+      if (ReportSettings1->RepMode() == rmEMail) {
+        ShowMessageBox(TranslateAplText(rstr_cd38_ContractNotByEMail), TranslateAplText(rstr_msg_ErrorParamOfReport),
+                       mkNotification);
+        return nullptr;
+      }
       break;
     case 54:
     case 67:

@@ -22,6 +22,13 @@ namespace {
 constexpr const char* UnitOwner = "uAmountFrm";
 constexpr const char* FormOwner = "AmountFrm";
 
+// The default wording of the warning letter's and the debt notice's phrases.
+const TResString* const LetterPhrases[] = {&rrstrPhrase_0, &rrstrPhrase_1, &rrstrPhrase_2,
+                                           &rrstrPhrase_3, &rrstrPhrase_4, &rrstrPhrase_5};
+const TResString* const ArrearsPhrases[] = {&rrstrArrearsPhrase0, &rrstrArrearsPhrase1, &rrstrArrearsPhrase2,
+                                            &rrstrArrearsPhrase3, &rrstrArrearsPhrase4, &rrstrArrearsPhrase5,
+                                            &rrstrArrearsPhrase6, &rrstrArrearsPhrase7};
+
 enum TPageKind { pkCheck, pkRadio, pkPanel, pkEdit, pkMemo, pkDate, pkNumber, pkSpin, pkCombo, pkLabel };
 enum TPageFlag : unsigned { pfDisabled = 1, pfHidden = 2, pfShownItem = 4, pfShownChecked = 8 };
 
@@ -981,17 +988,20 @@ void TAmountFrm::ShowParamPages() {
     GetSetting(Shema, UnitOwner, "edtNameSystem.Text", value, "", skString, Variant(system->Text()));
     system->SetText(value.AsString());
   }
+  // The letters' phrases: a phrase stored empty (or never stored) is the
+  // language's default wording.
   for (int i = 0; i <= 5; ++i) {
     const std::string name = "Phrase_" + std::to_string(i);
     Variant value;
-    GetSetting(Shema, FormOwner, name, value, "", skString, Variant(""));
+    GetSetting(Shema, FormOwner, name, value, "", skString, Variant(TranslateAplText(*LetterPhrases[i])));
     if (i == 0) PageControl<TEdit>(name)->SetText(value.AsString());
     else PageControl<TMemo>(name)->Lines().SetText(value.AsString());
   }
   for (int i = 0; i <= 7; ++i) {
     const std::string name = i == 0 ? "edArrearsPhrase0" : "mmArrearsPhrase" + std::to_string(i);
     Variant value;
-    GetSetting(Shema, FormOwner, "ArrearsPhrase" + std::to_string(i), value, "", skString, Variant(""));
+    GetSetting(Shema, FormOwner, "ArrearsPhrase" + std::to_string(i), value, "", skString,
+               Variant(TranslateAplText(*ArrearsPhrases[i])));
     if (i == 0) PageControl<TEdit>(name)->SetText(value.AsString());
     else PageControl<TMemo>(name)->Lines().SetText(value.AsString());
   }
@@ -1038,17 +1048,25 @@ void TAmountFrm::SaveParamPages() {
   store(UnitOwner, "chkDateAcRep.Checked", Variant(Check("chkDateAcRep")->Checked()));
   SaveGroupBoxChecks(Shema, FormOwner, *gbFirmType);
   SaveGroupBoxChecks(Shema, FormOwner, *PageControl<TGroupBox>("gbClient"));
+  // A phrase left empty is not stored: its default comes back next time.
+  auto storePhrase = [this](const std::string& Key, std::string Text) {
+    if (Text.size() >= 2 && Text.compare(Text.size() - 2, 2, "\r\n") == 0) Text.resize(Text.size() - 2);
+    if (Trim(Text).empty()) {
+      GetComFormGFGIni().DeleteKey(GetSettingsSection(Shema), std::string(FormOwner) + "/" + Key);
+      return;
+    }
+    SetSetting(Shema, FormOwner, Key, "", Variant(Text));
+  };
   for (int i = 0; i <= 5; ++i) {
     const std::string name = "Phrase_" + std::to_string(i);
-    store(FormOwner, name, Variant(i == 0 ? PageControl<TEdit>(name)->Text() : PageControl<TMemo>(name)->Lines().Text()));
+    storePhrase(name, i == 0 ? PageControl<TEdit>(name)->Text() : PageControl<TMemo>(name)->Lines().Text());
   }
   store(FormOwner, "NormOfFuelRate", Variant(PageControl<TCurrencyEdit>("nedNormOfFuelRate")->Value()));
   for (int i = 0; i <= 7; ++i) {
     const std::string name = i == 0 ? "edArrearsPhrase0" : "mmArrearsPhrase" + std::to_string(i);
     // A memo's text without the line break its last line ends with (the store takes no line breaks).
-    std::string text = i == 0 ? PageControl<TEdit>(name)->Text() : PageControl<TMemo>(name)->Lines().Text();
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
-    store(FormOwner, "ArrearsPhrase" + std::to_string(i), Variant(text));
+    storePhrase("ArrearsPhrase" + std::to_string(i),
+                i == 0 ? PageControl<TEdit>(name)->Text() : PageControl<TMemo>(name)->Lines().Text());
   }
   store(FormOwner, "OtherHead", Variant(Check("chOthHead")->Checked() ? "1" : "0"));
   store(FormOwner, "OtherBody", Variant(Check("chOthBody")->Checked() ? "1" : "0"));

@@ -214,6 +214,11 @@ void TdmCertificateActOfSelling::Prepare() {
     DeleteBand(GetGroupFooterName(3));
     DeleteBand("GroupHeader2");
     DeleteBand("GroupHeader3");
+  } else {
+    // Groups 2 and 3 head with one and the same template row: the inner
+    // group's header alone writes it (a change of the outer group breaks
+    // the inner one too), so that the line stands once.
+    DeleteBand("GroupHeader2");
   }
   FTotals.reset();  // gives the component's events back
   FTotals = std::make_unique<TEXLTotalOrderList>(this);
@@ -405,10 +410,7 @@ void TdmCertificateActOfSelling::ProcessItemData(TDBItem* Item) {
 }
 
 std::string TdmCertificateActOfSelling::ReportDateText(const std::string& Suffix) const {
-  int year, month, day;
-  DecodeDate(EndDate, year, month, day);
-  return "«" + IntToStr(day) + "» " + TranslateAplText(FormatDateTime("mmmm", EndDate)) + " " + IntToStr(year) +
-         Suffix;
+  return DocumentDateText(EndDate) + Suffix;
 }
 
 void TdmCertificateActOfSelling::exlrptMainBeforeBuild() {
@@ -461,26 +463,13 @@ void TdmCertificateActOfSelling::exlrptMainBeforeBuild() {
   SetDictField("year", IntToStr(endYear));
   SetDictField("month", Format("%.2d", {endMonth}));
 
-  std::string settAcc, bank, inn, address;
-  const int firm = haveConfig ? static_cast<int>(Num(config, "id_firmy")) : 0;
-  if (firm != 0) {
-    stprocInfOfClient->Close();
-    stprocInfOfClient->ParamByName("P_CLIENT_ID")->SetAsFloat(firm);
-    stprocInfOfClient->ParamByName("P_WHO")->SetAsFloat(1);
-    stprocInfOfClient->ParamByName("P_ANOTHER_IS_BUYER")->SetAsFloat(0);
-    stprocInfOfClient->ParamByName("P_IS_BELAR")->SetAsFloat(1);
-    stprocInfOfClient->Open();
-    if (!stprocInfOfClient->IsEmpty()) {
-      settAcc = Text(stprocInfOfClient, "client_sett_acc");
-      bank = Text(stprocInfOfClient, "client_bank_name");
-      inn = Text(stprocInfOfClient, "inn");
-      address = Text(stprocInfOfClient, "address");
-    }
-  }
-  SetDictField("emitent_sett_acc", settAcc);
-  SetDictField("emitent_bank", bank);
-  SetDictField("emitent_inn", inn);
-  SetDictField("emitent_address", address);
+  // The seller: the centre's firm, or the issuer itself when it names none.
+  const TSellerDetails seller =
+      SellerDetails(config, stprocInfOfClient, FLayout == alAct1 && UnnAsInn != 1);
+  SetDictField("emitent_sett_acc", seller.SettAcc);
+  SetDictField("emitent_bank", seller.Bank);
+  SetDictField("emitent_inn", seller.Inn);
+  SetDictField("emitent_address", seller.Address);
   if (FLayout != alAct2)
     SetDictField("inn", TranslateAplText(FLayout == alAct3 || UnnAsInn == 1 ? rrstrVATNumber : rrstrUVATNumber));
 

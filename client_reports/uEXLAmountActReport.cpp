@@ -270,6 +270,12 @@ void TfrmEXLAmountActReport::exlrptMainBeforeBuild() {
 // Texts that may run past 1024 characters are spread over rows below them.
 void TfrmEXLAmountActReport::exlrptMainFormatCell(const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                                                   int TemplateRow) {
+  // "name, contract": a client without a contract gets no comma after its name.
+  if (TemplateRow == 4 && Col == 2 && Value.IsStr()) {
+    const std::string text = Value.AsString();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, ", ") == 0)
+      Sheet.Cells(Row, Col).SetValue(TXLValue(text.substr(0, text.size() - 2)));
+  }
   std::string column;
   if ((TemplateRow == 3 || TemplateRow == 4) && Col == 2) column = "B";
   else if (TemplateRow == 5) column = ClientNameLonger ? "G" : "E";

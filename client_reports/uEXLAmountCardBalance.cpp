@@ -597,7 +597,7 @@ void TEXLAmountCardBalance::ExlRepBeforeBuild() {
   SetNumberFormat("M18", "M32", 1);
   SetNumberFormat("P18", "Q32", 3);
   SetNumberFormat("S18", "S32", 3);
-  SetNumberFormat("K35", "", 1);
+  SetNumberFormat("G35;K35", "", 1);
   SetNumberFormat("M35;O35", "", 3);
   SetNumberFormat("G36", "", 3);
   SetNumberFormat("G39:G41;K39:K41;M39:M41;O39", "", 3);
@@ -756,8 +756,9 @@ void TEXLAmountCardBalance::PurseTotalCell(int TemplateRow, int Row, int Col, Va
     blank();
   }
   if (const TCardTotal* goods = find(0)) {
-    for (int j : {4, 5, 6, 11}) {
-      if (OnlyAmount && j != 4) continue;
+    // The quantity purse's closing balance stands by its label, in G35.
+    for (int j : {4, 5, 6, 9, 11}) {
+      if (OnlyAmount && j != 4 && j != 9) continue;
       if (cells.PurseTotalCells0[size_t(j)].Matches(Col, TemplateRow)) Value = goods->P[size_t(j)];
     }
   } else if (TemplateRow == 35 || TemplateRow == 36) {

@@ -92,6 +92,7 @@ void TCardBalanceCellParams::SetServicePositions(bool ShowPOSPrice, bool ShowPer
   PurseTotalCells0[4] = {ColK, 35};
   PurseTotalCells0[5] = {ColM, 35};
   PurseTotalCells0[6] = {after, 35};
+  PurseTotalCells0[9] = {ColG, 35};
   PurseTotalCells0[11] = {ColG, 36};
   PurseTotalCells1.Cells = {};
   PurseTotalCells1.Cells[0] = FiveRowBlock(PurseTotalCells1.FirstRow, after);

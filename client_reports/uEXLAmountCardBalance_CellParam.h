@@ -46,7 +46,7 @@ struct TServiceArea {
 
 struct TCardBalanceCellParams {
   TServiceArea PurseServiceCells;          // purse footer, rows 18..33
-  std::array<TCellPos, 12> PurseTotalCells0{};  // purse footer, scheme 0: P4, P5, P6, P11
+  std::array<TCellPos, 12> PurseTotalCells0{};  // purse footer, scheme 0: P4, P5, P6, P9, P11
   TBlockArea PurseTotalCells1;             // purse footer, scheme 1: one five-row block at 38
   TBlockArea HolderBlockCells;             // holder footer, 44..122
   TServiceArea ClientServiceCells;         // client footer, 126..141

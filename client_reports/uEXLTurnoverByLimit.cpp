@@ -40,7 +40,7 @@ TEXLTurnoverByLimit::TEXLTurnoverByLimit(TComponent* AOwner, TOraSession* ASessi
 
   AddField(this, DS, "CLIENT_ID", ftInteger);
   AddField(this, DS, "CLIENT_NAME", ftString, 255);
-  AddField(this, DS, "CARD_NUMBER", ftFloat);
+  AddField(this, DS, "CARD_NUMBER", ftString, 20);  // the printed number, as text: exact to its last digit
   AddField(this, DS, "CARD_HOLDER", ftString, 40);
   AddField(this, DS, "KIND_LIMIT", ftInteger);
   AddField(this, DS, "KIND_LIMIT_STR", ftString, 100);
@@ -116,7 +116,7 @@ void TEXLTurnoverByLimit::ProcessItemData(TDBItem* Item) {
   TDataSet* cursor = ospGetTurnoverByLimit;
   const int client = static_cast<int>(Item->GetID());
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
-    const double card = Num(cursor, "CARD_NUMBER");
+    const std::string card = Text(cursor, "CARD_NUMBER");
     const int kind = static_cast<int>(Num(cursor, "KIND_LIMIT"));
     if (kind == 0 && DS->Locate("CLIENT_ID;CARD_NUMBER;KIND_LIMIT", VarArrayOf({Variant(client), Variant(card), Variant(0)}))) {
       DS->Edit();
@@ -131,7 +131,7 @@ void TEXLTurnoverByLimit::ProcessItemData(TDBItem* Item) {
     DS->Append();
     DS->FieldByName("CLIENT_ID")->SetAsInteger(client);
     DS->FieldByName("CLIENT_NAME")->SetAsString(Item->GetCaption());
-    DS->FieldByName("CARD_NUMBER")->SetAsFloat(card);
+    DS->FieldByName("CARD_NUMBER")->SetAsString(card);
     DS->FieldByName("KIND_LIMIT")->SetAsInteger(kind);
     for (const char* name : {"CARD_HOLDER", "KIND_LIMIT_STR", "TYPE_LIMIT_STR", "SERVICE_NAME"})
       DS->FieldByName(name)->SetAsString(Text(cursor, name));

@@ -155,10 +155,7 @@ void TdmTurnoverForBLUBlank::DSCalcFields(TDataSet* DataSet) {
 }
 
 std::string TdmTurnoverForBLUBlank::DayText(TDateTime Moment) {
-  int year, month, day;
-  DecodeDate(Moment, year, month, day);
-  return "«" + IntToStr(day) + "» " + TranslateAplText(FormatDateTime("mmmm", Moment)) + " " + IntToStr(year) +
-         TranslateAplText(rstrCD17B_ShortYear);
+  return DocumentDateText(Moment) + TranslateAplText(rstrCD17B_ShortYear);
 }
 
 void TdmTurnoverForBLUBlank::DoBeforeBuild(TEXLReport* Sender) {
@@ -166,26 +163,16 @@ void TdmTurnoverForBLUBlank::DoBeforeBuild(TEXLReport* Sender) {
   SetNumberFormat("G32", "", 2);
   SetNumberFormat("H32:M32;H33;H35;I35;J33;J35;L35;M35", "", 3);
   TEXLBaseAmountRep::DoBeforeBuild(Sender);
-  // The issuing firm's requisites, when the centre names its firm.
+  // The seller's requisites: the centre's firm, or the issuer itself when it names none.
   stprocGetConfig->Close();
   stprocGetConfig->Open();
-  const int firm = stprocGetConfig->IsEmpty() ? 0 : static_cast<int>(Num(stprocGetConfig, "id_firmy"));
+  const TSellerDetails seller = SellerDetails(stprocGetConfig, stprocInfOfClient, false);
   stprocGetConfig->Close();
-  if (firm != 0) {
-    stprocInfOfClient->Close();
-    stprocInfOfClient->ParamByName("P_CLIENT_ID")->SetAsInteger(firm);
-    stprocInfOfClient->ParamByName("P_WHO")->SetAsInteger(1);
-    stprocInfOfClient->ParamByName("P_ANOTHER_IS_BUYER")->SetAsInteger(0);
-    stprocInfOfClient->ParamByName("P_IS_BELAR")->SetAsInteger(1);
-    stprocInfOfClient->Open();
-    if (!stprocInfOfClient->IsEmpty()) {
-      for (const char* field : {"CLIENT_SETT_ACC", "CLIENT_BANK_NAME", "CLIENT_CORR_ACC"})
-        SetDictField(field, Text(stprocInfOfClient, field));
-      SetDictField("emitent_inn", Text(stprocInfOfClient, "INN"));
-      SetDictField("emitent_address", Text(stprocInfOfClient, "ADDRESS"));
-    }
-    stprocInfOfClient->Close();
-  }
+  SetDictField("CLIENT_SETT_ACC", seller.SettAcc);
+  SetDictField("CLIENT_BANK_NAME", seller.Bank);
+  SetDictField("CLIENT_CORR_ACC", seller.CorrAcc);
+  SetDictField("emitent_inn", seller.Inn);
+  SetDictField("emitent_address", seller.Address);
   stprocInfOfEmployee->Close();
   stprocInfOfEmployee->Open();
   for (const char* field : {"job_title", "initials", "last_name"})

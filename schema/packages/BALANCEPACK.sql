@@ -2548,7 +2548,7 @@ PROCEDURE GET_TURNOVER_BY_LIMIT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART
                                 P_USE_EK_PURSES IN FLOAT, P_DATASET OUT CURSOR)
 BEGIN
   OPEN P_DATASET FOR
-    SELECT CAST(k.GRAFNUM AS NUMERIC) AS CARD_NUMBER, k.OWNER AS CARD_HOLDER, l.KIND_LIMIT,
+    SELECT k.GRAFNUM AS CARD_NUMBER, k.OWNER AS CARD_HOLDER, l.KIND_LIMIT,
            CASE WHEN l.KIND_LIMIT = 0 THEN 'Общий лимит' WHEN l.IS_PURSE = 1 THEN 'Лимит кошелька'
                 ELSE 'Лимит по услуге' END AS KIND_LIMIT_STR,
            l.TYPE_LIMIT, CASE WHEN l.TYPE_LIMIT = 1 THEN 'Количество в месяц' ELSE 'Сумма в месяц' END AS TYPE_LIMIT_STR,
@@ -2574,9 +2574,8 @@ END;
 -- service and price of a contract: what its balances (FP_CONTRACT_ITEM)
 -- bought (OFP_*: records of the balances net of rests moved between them),
 -- what was sold from them up to the period's end (*_SERVED), the rest, what
--- was sold within the period (RLZ_*), and the quantities sold on the
--- period's last day, in its last week (from Monday) and in the month before
--- its end (ALARM_*). PPREPAYMENT 1..3 keeps the
+-- was sold within the period (RLZ_*), and the quantities sold in the day,
+-- the week and the month back from the period's exact end (ALARM_*). PPREPAYMENT 1..3 keeps the
 -- contracts of that kind of prepayment (0 all); without PWITHOUT_TRN = 1
 -- only contracts with sales in the period.
 PROCEDURE GET_TURNOVER_BY_CONTRACT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
@@ -2611,8 +2610,8 @@ BEGIN
           LEFT JOIN (SELECT e.LINK_GUID, SUM(e.AMOUNT) AS SERVED, SUM(e.SUMMA) AS SERVED_SUM,
                             SUM(CASE WHEN e.DATEOF >= :PDATEOFSTART THEN e.AMOUNT ELSE 0 END) AS RLZ,
                             SUM(CASE WHEN e.DATEOF >= :PDATEOFSTART THEN e.SUMMA ELSE 0 END) AS RLZ_SUM,
-                            SUM(CASE WHEN e.DATEOF >= TRUNC(:PDATEOFEND, 'DD') THEN e.AMOUNT ELSE 0 END) AS LAST_DAY,
-                            SUM(CASE WHEN e.DATEOF >= TRUNC(:PDATEOFEND, 'IW') THEN e.AMOUNT ELSE 0 END) AS LAST_WEEK,
+                            SUM(CASE WHEN e.DATEOF - :PDATEOFEND > -1 THEN e.AMOUNT ELSE 0 END) AS LAST_DAY,
+                            SUM(CASE WHEN e.DATEOF - :PDATEOFEND > -7 THEN e.AMOUNT ELSE 0 END) AS LAST_WEEK,
                             SUM(CASE WHEN e.DATEOF > ADD_MONTHS(:PDATEOFEND, -1) THEN e.AMOUNT ELSE 0 END) AS LAST_MONTH
                      FROM FP_BALANCE_SALE e
                      WHERE e.DATEOF <= :PDATEOFEND
@@ -2630,7 +2629,8 @@ END;
 
 -- The lines of a client's act of sale: every servicing and return on its
 -- cards within the period (with P_ONLYCURRENTCLIENTCARDS = 1 only on the
--- cards it still holds), by card, service, outlet and time. The VAT of a
+-- cards it held at the period's end: not withdrawn, or withdrawn after it),
+-- by card, service, outlet and time. The VAT of a
 -- line is the service's rate contained in its cost; the discount is the
 -- one the client got on the tariff or, with P_CALC_DISC_DIFF_TARIF = 1, the
 -- difference between the outlet's price and the client's. IS_ROUND is the
@@ -2668,13 +2668,14 @@ BEGIN
                LEFT JOIN TRN_ODOMETER o ON o.ID_TRN = t.ID
                WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
                  AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
-                 AND (COALESCE(:P_ONLYCURRENTCLIENTCARDS, 0) = 0 OR k.DATA_IZYATIYA IS NULL)) q
+                 AND (COALESCE(:P_ONLYCURRENTCLIENTCARDS, 0) = 0 OR k.DATA_IZYATIYA IS NULL
+                      OR k.DATA_IZYATIYA > :PDATEOFEND)) q
          ORDER BY q.card_gr_number, q.service_id, q.pos_full_name, q.date_of, q.trn_id;
 END;
 
 -- A client's servicings card by card: the holder (with
 -- P_USE_HOLDER_HISTORY 1 the one who held the card at the servicing, from
--- CARD_HOLDER_HISTORY), the service, the outlet (ID_TO its own row number)
+-- CARD_HOLDER_HISTORY), the service, the outlet (ID_TO its number at its issuer)
 -- and the quantity; by card, holder, service and moment.
 PROCEDURE GET_CLIENT_CARDS_SERVICES(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATESTART IN DATE, PDATEEND IN DATE,
                                     P_USE_HOLDER_HISTORY IN FLOAT, DATASET OUT CURSOR)
@@ -2689,7 +2690,7 @@ BEGIN
                                                           WHERE m.ID_CARD = v.ID_CARD AND m.DATE_FROM <= v.DATEOF)),
                                     v.OWNER)
                       ELSE v.OWNER END AS DERJATEL,
-                 v.ID_SERVICE AS ID_USLUGI, v.SERVICE_NAME, v.DATEOF, v.POS_RID AS ID_TO, v.POS_NAME, v.AMOUNT
+                 v.ID_SERVICE AS ID_USLUGI, v.SERVICE_NAME, v.DATEOF, v.ID_POS AS ID_TO, v.POS_NAME, v.AMOUNT
           FROM V_SERVICING_TRN v
           WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
             AND v.DATEOF >= :PDATESTART AND v.DATEOF <= :PDATEEND) q
@@ -2701,7 +2702,7 @@ END;
 -- (AFTER_SUMPRICE_3, what the client pays) and returns of servicings
 -- (AFTER_SUMPRICE_4, RETURNED_TO_POS the same at the outlet's price); the
 -- other sums of a row are null. Servicings and returns carry their outlet
--- (ID_POS its own row number), service, prices, discount, cost at the
+-- (ID_POS its number at its issuer), service, prices, discount, cost at the
 -- outlet's price and the service's VAT rate; SEL is 1 for the money service,
 -- whose quantities are money. The holder is the card's, or with
 -- P_USE_HOLDER_HISTORY 1 the one who held it at the operation. Every
@@ -2732,7 +2733,7 @@ BEGIN
                  CASE WHEN t.OPERATION = 1 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_3,
                  CASE WHEN t.OPERATION = 4 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_4,
                  CASE WHEN t.OPERATION = 4 THEN t.POS_SUMPRICE END AS RETURNED_TO_POS,
-                 CASE WHEN t.OPERATION IN (1, 4) THEN p.RID END AS ID_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN p.ID_POS END AS ID_POS,
                  CASE WHEN t.OPERATION IN (1, 4) THEN p.NAME END AS POS_NAME,
                  CASE WHEN t.OPERATION IN (1, 4) THEN p.ADRES END AS POS_ADDRESS,
                  t.ID_SERVICE, CASE WHEN t.OPERATION IN (1, 4) THEN s.NAME END AS SERVICE, t.AMOUNT,

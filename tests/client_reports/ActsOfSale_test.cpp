@@ -6,6 +6,7 @@
 // by the VAT setting and what the built acts show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,7 +14,9 @@
 #include <tuple>
 
 #include "ClientReportTest.h"
+#include "uComFunctions.h"
 #include "DemoDatabase.h"
+#include "LangPack.h"
 #include "MessageBoxService.h"
 #include "Ora.h"
 #include "Workbook.h"
@@ -52,11 +55,37 @@ const TTestDatabase& ActsDatabase() {
                   {"A", Variant(amount)}, {"BP", Variant((cost + discount) / amount)}, {"P", Variant(cost / amount)},
                   {"BS", Variant(cost + discount)}, {"DS", Variant(discount)}, {"S", Variant(cost)},
                   {"OP", Variant(outlet / amount)}, {"OS", Variant(outlet)}});
+    // A firm with a card withdrawn after the quarter, one withdrawn within
+    // it and one in work, each served once in February.
+    c->ExecSQL("INSERT INTO CLIENT (ID, WHO, ID_EMITENT, ID_FILIAL, NAME, INN, ADRESS, IN_WORK, CLIENTTYPE) "
+               "SELECT 971, 1, ID_EMITENT, ID_FILIAL, 'Фирма изъятых карт', '7701000971', NULL, 1, 0 "
+               "FROM CLIENT WHERE ID = 1");
+    for (auto [card, withdrawn, day] : {std::tuple{97101, EncodeDate(2024, 4, 15).Value + 0.5, 12},
+                                        std::tuple{97102, EncodeDate(2024, 2, 20).Value + 0.5, 13},
+                                        std::tuple{97103, 0.0, 14}}) {
+      c->ExecSQL("INSERT INTO CARD (ID, GRAFNUM, ELNUM, ID_CLIENT, OWNER, STATE, CARDTYPE, DATA_VYDACHI, DATA_IZYATIYA) "
+                 "VALUES (:ID, :G, :E, 971, 'Водитель', :S, 1, :D, :W)",
+                 {{"ID", Variant(card)}, {"G", Variant("78260197" + std::to_string(card * 100))},
+                  {"E", Variant("E" + std::to_string(card))}, {"S", Variant(withdrawn > 0 ? 2 : 0)},
+                  {"D", Variant(TDateTime(EncodeDate(2023, 5, 1)))},
+                  {"W", withdrawn > 0 ? Variant(TDateTime(withdrawn)) : Variant::Null()}});
+      c->ExecSQL("INSERT INTO TRN (ID, DATEOF, OPERATION, ID_CARD, ID_CLIENT, ID_EMITENT, ID_POS, NUM_TERMINAL, "
+                 "ID_WORKLINE, ID_SERVICE, ID_PAY, ID_TARIFF, IS_FIX_PRICE, IS_ONLINE, AMOUNT, BEFORE_PRICE, "
+                 "AFTER_PRICE, BEFORE_SUMPRICE, AFTER_DISCOUNT, AFTER_SUMPRICE, POS_PRICE, POS_SUMPRICE, "
+                 "ID_CURRENCY, POS_PRICE_IN_CURRENCY, POS_SUM_IN_CURRENCY) "
+                 "SELECT :ID, :D, 1, :C, 971, ID_EMITENT, ID_POS, NUM_TERMINAL, ID_WORKLINE, 2, ID_PAY, "
+                 "ID_TARIFF, 0, 0, 1, 50, 50, 50, 0, 50, 50, 50, ID_CURRENCY, 0, 0 "
+                 "FROM TRN WHERE ID = (SELECT MIN(ID) FROM TRN)",
+                 {{"ID", Variant(card)}, {"C", Variant(card)},
+                  {"D", Variant(TDateTime(EncodeDate(2024, 2, day).Value + 0.5))}});
+    }
     return true;
   }();
   (void)prepared;
   return db;
 }
+
+constexpr int Withdrawing = 971;  // the firm whose cards were withdrawn
 
 // A demo firm with servicings in the quarter, other than the known one.
 int ServedFirm() {
@@ -348,5 +377,98 @@ TEST_F(ActsOfSaleTest, BuiltActShowsLinesTotalsAndBreaks) {
   TWorksheet& p = plain->Sheet(0);
   EXPECT_EQ(p.RowBreaks().size(), 0u);
   EXPECT_EQ(p.Cells(RowOf(p, 2, "Дата"), 5).Value().String(), "Товар");
+}
+
+// "Only the client's current cards": the cards it held at the period's end,
+// those withdrawn after it included; a card withdrawn within the period is
+// left out. Without the option every card counts. The same in the three acts.
+TEST_F(ActsOfSaleTest, CurrentCardsAreThoseHeldAtThePeriodsEnd) {
+  SetClients({Withdrawing});
+  auto cards = [](TDataSet* DS) {
+    std::set<std::string> found;
+    for (DS->First(); !DS->Eof(); DS->Next())
+      if (!DS->FieldByName("card")->AsString().empty()) found.insert(DS->FieldByName("card")->AsString());
+    return found;
+  };
+  const std::string after = "782601979710100", within = "782601979710200", inWork = "782601979710300";
+  for (int only : {1, 0}) {
+    SCOPED_TRACE("only current cards " + std::to_string(only));
+    const std::set<std::string> expected =
+        only ? std::set<std::string>{after, inWork} : std::set<std::string>{after, within, inWork};
+    auto options = [only](TdmCertificateActOfSelling& m) { m.OnlyCurrentClientCards = only; };
+    EXPECT_EQ(cards(Make<TdmCertificateActOfSelling>(options)->DS), expected);
+    EXPECT_EQ(cards(Make<TdmCertificateActOfSelling2>([&](TdmCertificateActOfSelling2& m) { options(m); })->DS),
+              expected);
+    EXPECT_EQ(cards(Make<TdmCertificateActOfSelling3>([&](TdmCertificateActOfSelling3& m) { options(m); })->DS),
+              expected);
+  }
+}
+
+// The built act: its date with the month in the genitive, the card's header
+// line once, and the seller's details: without a firm of the centre, the
+// issuer's own address, INN/KPP and account.
+TEST_F(ActsOfSaleTest, BuiltActNamesTheSellerAndDatesInTheGenitive) {
+  Make<TdmCertificateActOfSelling>({}, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29).Value + 0.99999);
+  auto book = Saved("act1seller");
+  TWorksheet& s = book->Sheet(0);
+  std::string address, inn, account;
+  {
+    auto c = ActsDatabase().Connect();
+    auto rows = c->OpenQuery("SELECT ADDRESS, INN || '/' || KPP, SETTL_ACCOUNT FROM EMITENT "
+                             "WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)");
+    ASSERT_TRUE(rows->Next());
+    address = rows->Value(0).AsString(), inn = rows->Value(1).AsString(), account = rows->Value(2).AsString();
+  }
+  ASSERT_FALSE(inn.empty());
+  const int client = RowOf(s, 2, "Покупатель: [970]");
+  ASSERT_GT(client, 0);
+  EXPECT_GT(RowOf(s, 2, "Адрес: " + address), 0);
+  EXPECT_GT(RowOf(s, 2, "ИНН/КПП: " + inn), 0);
+  EXPECT_GT(RowOf(s, 2, "Р/с: " + account + ", банк: БИК "), 0);
+  int dates = 0, headers = 0;
+  for (int row = 1; row <= s.LastRow(); ++row)
+    for (int col = 1; col <= 15; ++col) {
+      const std::string text = s.Cells(row, col).Text();
+      if (text.find("«29» февраля 2024") != std::string::npos) ++dates;
+      if (text.find("Февраль") != std::string::npos) ADD_FAILURE() << "nominative month at " << row << "," << col;
+      if (col == 2 && text.rfind("Карта 7826019700000001", 0) == 0) ++headers;
+    }
+  EXPECT_GT(dates, 0);
+  EXPECT_EQ(headers, 1);  // one card, one service: one header line
+}
+
+// Neither a firm of the centre nor the issuer's own details: the act is
+// built with empty details and the trace says so.
+TEST_F(ActsOfSaleTest, SellerWithoutDetailsIsTraced) {
+  std::vector<std::string> traced;
+  struct TTraceGuard {
+    TTraceHook Former = TraceHook;
+    ~TTraceGuard() { TraceHook = Former; }
+  } guard;
+  TraceHook = [&traced](const std::string& Text) { traced.push_back(Text); };
+  // The issuers' details taken away for the build and given back after it.
+  std::vector<std::vector<Variant>> kept;
+  {
+    auto c = ActsDatabase().Connect();
+    auto rows = c->OpenQuery("SELECT ID, ADDRESS, INN, KPP, SETTL_ACCOUNT FROM EMITENT");
+    while (rows->Next())
+      kept.push_back({rows->Value(0), rows->Value(1), rows->Value(2), rows->Value(3), rows->Value(4)});
+    c->ExecSQL("UPDATE EMITENT SET ADDRESS = NULL, INN = NULL, KPP = NULL, SETTL_ACCOUNT = NULL");
+  }
+  struct TRestore {
+    std::vector<std::vector<Variant>>& Kept;
+    ~TRestore() {
+      auto c = ActsDatabase().Connect();
+      for (const auto& k : Kept)
+        c->ExecSQL("UPDATE EMITENT SET ADDRESS = :A, INN = :I, KPP = :K, SETTL_ACCOUNT = :S WHERE ID = :ID",
+                   {{"A", k[1]}, {"I", k[2]}, {"K", k[3]}, {"S", k[4]}, {"ID", k[0]}});
+    }
+  } restore{kept};
+  Make<TdmCertificateActOfSelling>();
+  auto book = Saved("act1noseller");
+  EXPECT_GT(RowOf(book->Sheet(0), 2, "Покупатель: [970]"), 0);
+  EXPECT_GT(RowOf(book->Sheet(0), 2, "Р/с: , банк: БИК "), 0);
+  EXPECT_NE(std::find(traced.begin(), traced.end(), TranslateAplText(rstr_cd38_NoSellerDetails)), traced.end());
+  Report.reset();  // the module goes while the trace is still ours
 }
 }  // namespace

@@ -561,4 +561,43 @@ TEST_F(AmountCardBalanceTest, DiscountColumnsHideWithoutDiscounts) {
   }
 }
 
+
+// A quantity (goods) purse's footer shows its balance at the period's end
+// beside the label "Количественный остаток:", as the purse table holds it.
+TEST_F(AmountCardBalanceTest, QuantityPurseFooterShowsItsBalance) {
+  constexpr int Goods = 952, GoodsCard = 95201;
+  {
+    auto c = BalanceDatabase().Connect();
+    if (c->Scalar("SELECT COUNT(*) FROM CLIENT WHERE ID = 952").AsInteger() == 0) {
+      c->ExecSQL("INSERT INTO CLIENT (ID, WHO, ID_EMITENT, ID_FILIAL, NAME, IN_WORK, CLIENTTYPE) "
+                 "SELECT 952, 1, ID_EMITENT, ID_FILIAL, 'Фирма с талонами', 1, 0 FROM CLIENT WHERE ID = 1");
+      c->ExecSQL("INSERT INTO CARD (ID, GRAFNUM, ELNUM, ID_CLIENT, OWNER, STATE, CARDTYPE, DATA_VYDACHI) "
+                 "VALUES (95201, '7995201', 'E', 952, 'Кузнецов', 0, 1, :ISSUED)",
+                 {{"ISSUED", Variant(TDateTime(EncodeDate(2023, 6, 1)))}});
+      c->ExecSQL("INSERT INTO PURSE (ID_CARD, ID_SERVICE, BALANCE) VALUES (95201, 3, 120.5)");
+    }
+  }
+  NewGrid();
+  Grid->AppendRecord({Variant(Goods), Variant("Фирма с талонами"), Variant(""), Variant(""), Variant(""), Variant(""),
+                      Variant(1), Variant("+")});
+  Grid->First();
+  const double balance = BalanceDatabase()
+                             .Connect()
+                             ->Scalar("SELECT SUM(BALANCE) FROM PURSE WHERE ID_CARD = :C AND ID_SERVICE = 3",
+                                      {{"C", Variant(GoodsCard)}})
+                             .AsDouble();
+  for (bool onlyAmount : {false, true}) {
+    SCOPED_TRACE(onlyAmount);
+    Make([&](TEXLAmountCardBalance& r) {
+      r.ShowZeroBalances = true;
+      r.OnlyAmount = onlyAmount;
+    });
+    auto book = Saved(std::string("goods") + (onlyAmount ? "1" : "0"));
+    const TWorksheet& sheet = book->Sheet(0);
+    const int row = RowOf(sheet, 6, "Количественный остаток:");
+    ASSERT_GT(row, 0);
+    ASSERT_TRUE(sheet.Value(row, 7).IsNumber());
+    EXPECT_DOUBLE_EQ(sheet.Value(row, 7).Number(), balance);
+  }
+}
 }  // namespace

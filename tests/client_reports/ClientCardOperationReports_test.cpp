@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <memory>
 
 #include "ClientReportTest.h"
@@ -502,4 +503,42 @@ TEST_F(ClientCardOperationReportsTest, FixedPricePursesBalanceEveryPurseAndServi
   for (int row = 1; row <= sheet.LastRow(); ++row) EXPECT_TRUE(sheet.Value(row, 15).IsEmpty()) << row;
 }
 
+
+// "№ ТО" of the card operations (21) and the card services (22) is the
+// outlet's number at its issuer, not the outlet's own row number: over a
+// demo firm served at an outlet whose row number differs from its number.
+TEST_F(ClientCardOperationReportsTest, OutletColumnsShowTheOutletsNumber) {
+  auto db = OperationsDatabase().Connect();
+  const TDBParams quarter = {{"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+                             {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))}};
+  const int firm = db->Scalar("SELECT MIN(t.ID_CLIENT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                              "JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS "
+                              "WHERE c.WHO = 1 AND t.OPERATION IN (1, 4) AND p.RID <> p.ID_POS "
+                              "AND t.DATEOF >= :B AND t.DATEOF <= :E", quarter)
+                       .AsInteger();
+  ASSERT_GT(firm, 0);
+  NewGrid();
+  Grid->AppendRecord({Variant(firm), Variant("Фирма"), Variant(""), Variant(""), Variant(""), Variant(""), Variant(1),
+                      Variant("+")});
+  Grid->First();
+  std::multiset<std::string> expected;
+  {
+    TDBParams p = quarter;
+    p.push_back({"C", Variant(firm)});
+    auto rows = db->OpenQuery("SELECT t.ID_POS FROM TRN t WHERE t.ID_CLIENT = :C AND t.OPERATION IN (1, 4) "
+                              "AND t.DATEOF >= :B AND t.DATEOF <= :E", p);
+    while (rows->Next()) expected.insert(rows->Value(0).AsString());
+  }
+  auto* services = Make<TdmEXLClientCardsServices>();
+  std::multiset<std::string> shown;
+  for (services->DS->First(); !services->DS->Eof(); services->DS->Next())
+    shown.insert(services->DS->FieldByName("ID_POS")->AsString());
+  EXPECT_EQ(shown, expected);
+  auto* operations = Make<TdmEXLCardClientsOperations>();
+  shown.clear();
+  for (operations->DS->First(); !operations->DS->Eof(); operations->DS->Next())
+    if (!operations->DS->FieldByName("ID_POS")->AsString().empty())
+      shown.insert(operations->DS->FieldByName("ID_POS")->AsString());
+  EXPECT_EQ(shown, expected);
+}
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "ClientReportTest.h"
 #include "DemoDatabase.h"
@@ -136,7 +137,7 @@ TEST(ClientDocumentTexts, ServiceKindsAndTheFormsDay) {
   EXPECT_EQ(TdmTurnoverForBLUBlank::ServiceTypeName(1), "по нефтепродуктам");
   EXPECT_EQ(TdmTurnoverForBLUBlank::ServiceTypeName(5), "по дорожным сборам");
   for (int kind : {0, 6, -1}) EXPECT_EQ(TdmTurnoverForBLUBlank::ServiceTypeName(kind), "") << kind;
-  EXPECT_EQ(TdmTurnoverForBLUBlank::DayText(EncodeDate(2024, 3, 5).Value + 0.5), "«5» Март 2024г.");
+  EXPECT_EQ(TdmTurnoverForBLUBlank::DayText(EncodeDate(2024, 3, 5).Value + 0.5), "«5» марта 2024г.");
 }
 
 // Opening and closing balances split by sign, per client, against SQL over
@@ -164,7 +165,12 @@ TEST_F(ClientDocumentsTest, ActBalancesSplitIntoDebitAndCredit) {
     EXPECT_EQ(ds->FieldByName("NAME_PERIOD")->AsString(), TfrmEXLAmountActReport::MonthName(period));
     EXPECT_FALSE(ds->FieldByName("NAME_PERIOD")->AsString().empty()) << period;
     EXPECT_EQ(ds->FieldByName("Name")->AsString(), "Фирма " + std::to_string(id));
-    EXPECT_NE(ds->FieldByName("Dogovor")->AsString().find("№ "), std::string::npos) << id;
+    // The contract in force in the period; none for the demo's firm without one.
+    const bool contracted = Scalar("SELECT COUNT(*) FROM CONTRACT WHERE ID_CLIENT = :C AND DATE_BEGIN <= :E "
+                                   "AND (DATE_END IS NULL OR DATE_END >= :B)",
+                                   {{"C", Variant(id)}, {"B", Variant(Begin)}, {"E", Variant(End)}}) > 0;
+    if (contracted) EXPECT_NE(ds->FieldByName("Dogovor")->AsString().find("№ "), std::string::npos) << id;
+    else EXPECT_EQ(ds->FieldByName("Dogovor")->AsString(), "") << id;
   }
   // The title keeps no client kind; the summary band stays with the services itemised.
   EXPECT_EQ(act->GetTitle(), "Документ");
@@ -251,7 +257,7 @@ TEST_F(ClientDocumentsTest, ReleaseFormRowsAndTotals) {
     EXPECT_NE(text.find("БЛАНК ОТПУСКА ТОВАРОВ № " + std::to_string(totals.begin()->first) + "/03/2024"),
               std::string::npos);
     EXPECT_NE(text.find("за период 01.01.2024 - 31.03.2024"), std::string::npos);
-    EXPECT_NE(text.find("Дата: «31» Март 2024г."), std::string::npos);
+    EXPECT_NE(text.find("Дата: «31» марта 2024г."), std::string::npos);
   }
 }
 
@@ -281,17 +287,19 @@ TEST_F(ClientDocumentsTest, JointLimitsMakeOneLinePerCard) {
   ASSERT_GT(ds->RecordCount(), 0);
   const TDBParams month = {{"B", Variant(EncodeDate(2024, 2, 1))},
                            {"E", Variant(TDateTime(EncodeDate(2024, 2, 29).Value + 86398.0 / 86400))}};
-  std::map<double, int> joint;
+  std::map<std::string, int> joint;
   int separate = 0;
   for (ds->First(); !ds->Eof(); ds->Next()) {
     if (ds->FieldByName("KIND_LIMIT")->AsInteger() != 0) {
       ++separate;
       continue;
     }
-    const double card = ds->FieldByName("CARD_NUMBER")->AsFloat();
+    // The card's number as printed, every digit of it.
+    ASSERT_EQ(ds->FieldByName("CARD_NUMBER")->DataType(), ftString);
+    const std::string card = ds->FieldByName("CARD_NUMBER")->AsString();
     ++joint[card];
     TDBParams p = month;
-    const Variant grafnum(std::to_string(static_cast<long long>(card)));
+    const Variant grafnum(card);
     p.push_back({"G", grafnum});
     auto c = DocumentsDatabase().Connect();
     auto rows = c->OpenQuery(
@@ -394,4 +402,53 @@ TEST_F(ClientDocumentsTest, ContractAmountsOncePerContract) {
   EXPECT_GT(all, 0u);
 }
 
+
+// The day, week and month alarms of the contracts go back from the period's
+// exact end: a sale on the evening before an afternoon end falls in its day,
+// one on the Sunday six days before in its week; a sale after the end in none.
+TEST_F(ClientDocumentsTest, ContractAlarmsGoBackFromTheExactEnd) {
+  const TDateTime begin = EncodeDate(2024, 2, 15).Value + 10.5 / 24, end = EncodeDate(2024, 3, 17).Value + 14.25 / 24;
+  {
+    auto c = DocumentsDatabase().Connect();
+    c->ExecSQL("DELETE FROM FP_BALANCE_SALE WHERE LINK_GUID = 'CD38LINK'");
+    c->ExecSQL("DELETE FROM FP_BALANCE_RECORD WHERE LINK_GUID = 'CD38LINK'");
+    c->ExecSQL("DELETE FROM FP_CONTRACT_ITEM WHERE CONTRACT_GUID = 'CD38GUID'");
+    c->ExecSQL("DELETE FROM FP_CONTRACT WHERE GUID = 'CD38GUID'");
+    c->ExecSQL("INSERT INTO FP_CONTRACT (GUID, ID_CLIENT, NUM, DATE_BEGIN, DATE_END, SUMMA, PREPAYMENT_TYPE, PAYMENT, "
+               "PAYD_SUMM) VALUES ('CD38GUID', :C, 'ФЦ-38', :B, NULL, 50000, 1, 0, 0)",
+               {{"C", Variant(Firms[0])}, {"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))}});
+    c->ExecSQL("INSERT INTO FP_CONTRACT_ITEM (CONTRACT_GUID, LINK_GUID) VALUES ('CD38GUID', 'CD38LINK')");
+    c->ExecSQL("INSERT INTO FP_BALANCE_RECORD (ID, ID_CLIENT, LINK_GUID, ID_SERVICE, DATE_RECORD, DATE_TRN, TYPE_RECORD, "
+               "PRICE, AMOUNT, SUMMA) VALUES (938001, :C, 'CD38LINK', 2, :D, :D, 1, 50, 1000, 50000)",
+               {{"C", Variant(Firms[0])}, {"D", Variant(TDateTime(EncodeDate(2024, 1, 5)))}});
+    int id = 938000;
+    for (auto [day, month, hours, amount] : {std::tuple{16, 3, 18.5, 1.0}, std::tuple{17, 3, 15.0, 2.0},
+                                             std::tuple{10, 3, 16.0, 4.0}, std::tuple{10, 3, 12.0, 8.0},
+                                             std::tuple{17, 2, 16.0, 16.0}, std::tuple{17, 2, 12.0, 32.0}})
+      c->ExecSQL("INSERT INTO FP_BALANCE_SALE (ID, LINK_GUID, DATEOF, AMOUNT, SUMMA) VALUES (:ID, 'CD38LINK', :D, :A, :S)",
+                 {{"ID", Variant(++id)}, {"D", Variant(TDateTime(EncodeDate(2024, month, day).Value + hours / 24))},
+                  {"A", Variant(amount)}, {"S", Variant(amount * 50)}});
+  }
+  auto* contracts = TEXLBaseMGComReportDM::CreateEx<TEXLTurnoverByContract>(nullptr, &Session, "ZK", Grid.get());
+  Report = contracts->GetInterface();
+  contracts->Who = 1;
+  Report->SetTitle("Договоры");
+  Report->SetPeriod(begin, end);
+  Report->Prepare();
+  TClientDataSet* ds = contracts->DS;
+  ASSERT_TRUE(ds->Locate("CONTRACT_GUID", Variant("CD38GUID")));
+  auto back = [&](const TDateTime& From) {
+    return Scalar("SELECT COALESCE(SUM(AMOUNT), 0) FROM FP_BALANCE_SALE WHERE LINK_GUID = 'CD38LINK' "
+                  "AND DATEOF > :F AND DATEOF <= :E",
+                  {{"F", Variant(From)}, {"E", Variant(end)}});
+  };
+  const double day = back(TDateTime(end.Value - 1)), week = back(TDateTime(end.Value - 7)),
+               month = back(IncMonth(end, -1));
+  EXPECT_EQ(day, 1.0);
+  EXPECT_EQ(week, 1.0 + 4.0);
+  EXPECT_EQ(month, 1.0 + 4.0 + 8.0 + 16.0);
+  EXPECT_NEAR(ds->FieldByName("ALARM_DAY")->AsFloat(), day, 1e-9);
+  EXPECT_NEAR(ds->FieldByName("ALARM_WEEK")->AsFloat(), week, 1e-9);
+  EXPECT_NEAR(ds->FieldByName("ALARM_MONTH")->AsFloat(), month, 1e-9);
+}
 }  // namespace

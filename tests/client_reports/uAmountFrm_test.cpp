@@ -388,6 +388,57 @@ TEST_F(AmountWindowTest, StoredTextsComeBackWithTheWindow) {
   EXPECT_TRUE(Window->Check("chkShowLimit")->Checked());
 }
 
+// The letters' phrases start from the language's wording; a phrase left
+// empty is not kept, so its default comes back with the window.
+TEST_F(AmountWindowTest, LetterPhrasesDefaultToTheLanguagesWording) {
+  const TResString* letter[] = {&rrstrPhrase_0, &rrstrPhrase_1, &rrstrPhrase_2,
+                                &rrstrPhrase_3, &rrstrPhrase_4, &rrstrPhrase_5};
+  const TResString* arrears[] = {&rrstrArrearsPhrase0, &rrstrArrearsPhrase1, &rrstrArrearsPhrase2,
+                                 &rrstrArrearsPhrase3, &rrstrArrearsPhrase4, &rrstrArrearsPhrase5,
+                                 &rrstrArrearsPhrase6, &rrstrArrearsPhrase7};
+  auto text = [this](const std::string& Name, bool Edit) {
+    if (Edit) return Window->PageControl<TEdit>(Name)->Text();
+    std::string t = Window->PageControl<TMemo>(Name)->Lines().Text();
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    return t;
+  };
+  auto expectDefaults = [&] {
+    for (int i = 0; i <= 5; ++i) {
+      EXPECT_FALSE(TranslateAplText(*letter[i]).empty());
+      EXPECT_EQ(text("Phrase_" + std::to_string(i), i == 0), TranslateAplText(*letter[i])) << i;
+    }
+    for (int i = 0; i <= 7; ++i) {
+      EXPECT_FALSE(TranslateAplText(*arrears[i]).empty());
+      EXPECT_EQ(text(i == 0 ? "edArrearsPhrase0" : "mmArrearsPhrase" + std::to_string(i), i == 0),
+                TranslateAplText(*arrears[i]))
+          << i;
+    }
+  };
+  expectDefaults();
+  // Emptied phrases: nothing stored, the defaults come back.
+  Window->PageControl<TEdit>("Phrase_0")->SetText("");
+  Window->PageControl<TMemo>("Phrase_3")->Lines().SetText("");
+  Window->PageControl<TEdit>("edArrearsPhrase0")->SetText("");
+  Window->PageControl<TMemo>("mmArrearsPhrase7")->Lines().SetText("");
+  Reopen();
+  expectDefaults();
+  // A phrase of the operator's stays until it is emptied again.
+  Window->PageControl<TMemo>("mmArrearsPhrase4")->Lines().SetText("Своя фраза");
+  Reopen();
+  EXPECT_EQ(text("mmArrearsPhrase4", false), "Своя фраза");
+  Window->PageControl<TMemo>("mmArrearsPhrase4")->Lines().SetText("");
+  Reopen();
+  expectDefaults();
+}
+
+// The contract for private persons refused over firms, or by e-mail, says why.
+TEST_F(AmountWindowTest, ContractRefusalSaysWhy) {
+  EXPECT_EQ(Form(52), nullptr);
+  ASSERT_EQ(Boxes.Shown.size(), 1u);
+  EXPECT_EQ(Boxes.Shown[0].Text, TranslateAplText(rstr_cd38_ContractForPersonsOnly));
+  EXPECT_EQ(Boxes.Shown[0].Caption, TranslateAplText(rstr_msg_ErrorParamOfReport));
+}
+
 TEST_F(AmountWindowTest, EndDayOfThresholdNoticesIsTomorrowAtTheStoredTime) {
   auto* endDay = Window->PageControl<TDateTimePicker>("dtpEndDay");
   EXPECT_EQ(endDay->Format.find("ss"), std::string::npos);

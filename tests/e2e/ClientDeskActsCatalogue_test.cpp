@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -34,6 +35,8 @@ double AwayFromZero(double X) { return X > 0 ? std::ceil(X) : std::floor(X); }
 struct TAct {
   int Row = 0, TotalRow = 0;
   double AmountOnEnd = 0;
+  int Lines = 0;         // rows with a date in B
+  int CardHeads = 0;     // rows of B that begin with "Карта " (act 3: "КАРТА ")
 };
 
 class ClientDeskActsCatalogue : public ::testing::Test {
@@ -80,6 +83,10 @@ class ClientDeskActsCatalogue : public ::testing::Test {
         current->Row = row;
       } else if (current && text == "Итого по акту") {
         current->TotalRow = row;
+      } else if (current && current->TotalRow == 0 && text.size() > 10 && text.rfind("20", 0) == 0 && text[10] == 'T') {
+        ++current->Lines;
+      } else if (current && current->TotalRow == 0 && (text.rfind("Карта ", 0) == 0 || text.rfind("КАРТА ", 0) == 0)) {
+        ++current->CardHeads;
       } else if (current && text.rfind("Остаток на счете на конец периода", 0) == 0) {
         current->AmountOnEnd = Sheet.Num(row, 5);
       }
@@ -87,18 +94,23 @@ class ClientDeskActsCatalogue : public ::testing::Test {
     return acts;
   }
 
-  // Per client of the checked kind: its lines' costs (on the cards it still
-  // holds) and their VAT at the service's rate, rounded to the kopeck.
+  // Per client of the checked kind: its lines' costs (on the cards it held
+  // at the period's end: not withdrawn, or withdrawn after it) and their VAT
+  // at the service's rate, rounded to the kopeck; its cards and its pairs of
+  // card and service.
   struct TLines {
     std::vector<double> Costs, Vats;
+    std::set<std::string> Cards, CardServices;
   };
   static std::map<int, TLines> SqlLines(int Who) {
     auto db = DBConnect("sqlite:" + Database);
     auto rows = db->OpenQuery(
-        "SELECT t.ID_CLIENT, t.AFTER_SUMPRICE, ROUND(t.AFTER_SUMPRICE * COALESCE(v.RATE, 0) / (100 + COALESCE(v.RATE, 0)), 2) "
+        "SELECT t.ID_CLIENT, t.AFTER_SUMPRICE, ROUND(t.AFTER_SUMPRICE * COALESCE(v.RATE, 0) / (100 + COALESCE(v.RATE, 0)), 2), "
+        "k.GRAFNUM, t.ID_SERVICE "
         "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN CARD k ON k.ID = t.ID_CARD "
         "LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE "
-        "WHERE c.WHO = :W AND t.OPERATION IN (1, 4) AND k.DATA_IZYATIYA IS NULL AND t.DATEOF >= :B AND t.DATEOF <= :E",
+        "WHERE c.WHO = :W AND t.OPERATION IN (1, 4) AND (k.DATA_IZYATIYA IS NULL OR k.DATA_IZYATIYA > :E) "
+        "AND t.DATEOF >= :B AND t.DATEOF <= :E",
         {{"W", Variant(Who)}, {"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
          {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))}});
     std::map<int, TLines> lines;
@@ -106,6 +118,8 @@ class ClientDeskActsCatalogue : public ::testing::Test {
       TLines& l = lines[rows->Value(0).AsInteger()];
       l.Costs.push_back(rows->Value(1).AsDouble());
       l.Vats.push_back(rows->Value(2).AsDouble());
+      l.Cards.insert(rows->Value(3).AsString());
+      l.CardServices.insert(rows->Value(3).AsString() + "/" + rows->Value(4).AsString());
     }
     return lines;
   }
@@ -156,8 +170,28 @@ TEST_F(ClientDeskActsCatalogue, EachActAddsUpItsLines) {
     EXPECT_NEAR(act2.Num(acts2.at(client).TotalRow, 12), rounded, 1e-6);  // L: the cost
     EXPECT_NEAR(act3.Num(acts3.at(client).TotalRow, 11), exact, 0.005);   // K: the cost
     EXPECT_EQ(acts1.at(client).AmountOnEnd, AwayFromZero(acts3.at(client).AmountOnEnd));
+    // Every line, and each card's header once per service (act 2: once per card).
+    const int count = static_cast<int>(l.Costs.size()), pairs = static_cast<int>(l.CardServices.size());
+    EXPECT_EQ(acts1.at(client).Lines, count);
+    EXPECT_EQ(acts2.at(client).Lines, count);
+    EXPECT_EQ(acts3.at(client).Lines, count);
+    EXPECT_EQ(acts1.at(client).CardHeads, pairs);
+    EXPECT_EQ(acts3.at(client).CardHeads, pairs);
+    EXPECT_EQ(acts2.at(client).CardHeads, static_cast<int>(l.Cards.size()));
   }
   EXPECT_GT(withLines, 0);
+  // The demo holds a firm's card withdrawn after the quarter (and within the
+  // year) that served in the quarter: the acts keep its lines.
+  auto servicings = [who](const std::string& Withdrawn) {
+    return DBConnect("sqlite:" + Database)
+        ->Scalar("SELECT COUNT(*) FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                 "WHERE c.WHO = :W AND t.OPERATION = 1 AND t.DATEOF >= :B AND t.DATEOF <= :E AND " + Withdrawn,
+                 {{"W", Variant(who)}, {"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+                  {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))},
+                  {"Y", Variant(TDateTime(EncodeDate(2025, 1, 1)))}})
+        .AsInteger();
+  };
+  EXPECT_GT(servicings("k.DATA_IZYATIYA > :E AND k.DATA_IZYATIYA < :Y"), 0);
   // A client without lines: its act's total is nothing.
   for (const auto& [client, act] : acts1)
     if (!lines.count(client)) {

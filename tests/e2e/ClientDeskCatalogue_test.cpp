@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "ConsoleWorkbookCells.h"
 #include "DBDriver.h"
@@ -138,6 +139,29 @@ class ClientDeskCatalogue : public ::testing::Test {
       " --report 18 --report 25 --report 26 --report 60 --report 64 --report 47";
   static inline std::map<std::string, TSheetCells> Sheets;
 };
+
+// Every client keeps a block of its own in every sheet with clients as its
+// master: the client headers,
+// read in order, never come back to a client whose block has closed (two
+// clients merged under one header, or one client's rows split, would), and
+// each names one client by its ID.
+TEST_F(ClientDeskCatalogue, EveryClientHasOneBlockOfItsOwn) {
+  ASSERT_FALSE(Sheets.empty());
+  // Sheets whose clients are rows under another master: the payments by
+  // day and the balances by service.
+  const std::set<std::string> otherMaster = {"PaySheet", "AmountClientBalance4"};
+  for (const auto& [title, sheet] : Sheets) {
+    if (otherMaster.count(title)) continue;
+    SCOPED_TRACE(title);
+    std::vector<int> order;
+    for (int row = 1; row <= sheet.LastRow; ++row)
+      for (int c = 1; c <= 2; ++c)
+        if (const int id = ClientOf(sheet.At(row, c)); id >= 0 && (order.empty() || order.back() != id))
+          order.push_back(id);
+    std::set<int> seen;
+    for (int id : order) EXPECT_TRUE(seen.insert(id).second) << "client " << id << " has a second block";
+  }
+}
 
 TEST_F(ClientDeskCatalogue, EveryReportIsSavedAndOpensInOpenpyxl) {
   ASSERT_EQ(RunStatus, 0) << RunLog;

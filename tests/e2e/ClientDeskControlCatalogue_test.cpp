@@ -622,6 +622,25 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
   static inline std::map<std::string, TBook> Books;
 };
 
+// Report 63 with only its third phrase typed: the notice's other phrases
+// are the language's default wording (its title, the table's heading, the
+// closing), one title per letter.
+TEST_F(ClientDeskDocuments, DebtNoticeWithoutTypedPhrasesUsesTheDefaultWording) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const TSheetCells& s = Sheet(Books["table"], "ArrearsOnAccDate");
+  int titles = 0, heads = 0, closings = 0, typed = 0;
+  for (const auto& [cell, text] : s.Cells) {
+    titles += text == "Уведомление о задолженности";
+    heads += text == "Задолженность по услугам:";
+    closings += text == "С уважением,";
+    typed += text == "Просим погасить долг.";
+  }
+  EXPECT_GT(typed, 0);
+  EXPECT_EQ(titles, typed);
+  EXPECT_EQ(heads, typed);
+  EXPECT_EQ(closings, typed);
+}
+
 // Report 65: each kind's counts over the quarter agree with the documents
 // of the firms in work; the state columns are gone after the build, and a
 // returned document's month cell is green.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -108,6 +109,67 @@ TEST_F(ClientDeskDocumentsCatalogue, ReconciliationActsAddUp) {
   EXPECT_NEAR(credits, Quarterly("SELECT COALESCE(SUM(x.INCOME), 0) FROM V_CLIENT_MONEY_MOVE x" + Firms +
                                  "AND x.KIND <> 2 AND x.DATEOF >= :B AND x.DATEOF <= :E"),
               0.01 * acts);
+}
+
+// Report 35 for a firm without a contract: its name alone, no comma after it.
+TEST_F(ClientDeskDocumentsCatalogue, ReconciliationActWithoutAContractHasNoStrayComma) {
+  const TSheetCells& s = Sheet("ComCheckAct");
+  auto db = DBConnect("sqlite:" + Database);
+  const std::string name = db->Scalar("SELECT MIN(c.NAME) FROM CLIENT c WHERE c.WHO = 1 AND c.IN_WORK = 1 "
+                                      "AND NOT EXISTS (SELECT 1 FROM CONTRACT k WHERE k.ID_CLIENT = c.ID)")
+                               .AsString();
+  ASSERT_FALSE(name.empty()) << "the demo has a firm without a contract";
+  int named = 0;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    const std::string text = s.At(row, 2);
+    EXPECT_FALSE(text.size() >= 1 && text.back() == ',') << row << ": " << text;
+    EXPECT_FALSE(text.size() >= 2 && text.compare(text.size() - 2, 2, ", ") == 0) << row << ": " << text;
+    if (text == name) ++named;
+  }
+  EXPECT_EQ(named, 1);
+}
+
+// Report 29 of a centre that names no firm of its own: the seller's INN/KPP,
+// address and account are the issuer's; the form's day has its month in the
+// genitive.
+TEST_F(ClientDeskDocumentsCatalogue, ReleaseFormsNameTheIssuerAsSeller) {
+  const TSheetCells& s = Sheet("TurnoverForBLUBlank");
+  auto db = DBConnect("sqlite:" + Database);
+  ASSERT_EQ(db->Scalar("SELECT COUNT(*) FROM SETTING WHERE NAME = 'ID_FIRMY'").AsInteger(), 0);
+  auto rows = db->OpenQuery("SELECT INN, ADDRESS, SETTL_ACCOUNT FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)");
+  ASSERT_TRUE(rows->Next());
+  const std::string inn = rows->Value(0).AsString(), address = rows->Value(1).AsString(),
+                    account = rows->Value(2).AsString();
+  ASSERT_FALSE(inn.empty());
+  int innCells = 0, addressCells = 0, accountCells = 0, genitive = 0;
+  for (const auto& [cell, text] : s.Cells) {
+    innCells += text.find(inn) != std::string::npos;
+    addressCells += !address.empty() && text.find(address) != std::string::npos;
+    accountCells += !account.empty() && text.find(account) != std::string::npos;
+    genitive += text.find("» марта 2024") != std::string::npos;
+    EXPECT_EQ(text.find("» Март"), std::string::npos) << text;
+  }
+  EXPECT_GT(innCells, 0);
+  EXPECT_GT(addressCells, 0);
+  EXPECT_GT(accountCells, 0);
+  EXPECT_GT(genitive, 0);
+}
+
+// Report 49 writes each card's number as its printed text, every digit of
+// it (a number cell keeps only 15 significant digits).
+TEST_F(ClientDeskDocumentsCatalogue, LimitsNameTheCardsByTheirExactNumbers) {
+  const TSheetCells& s = Sheet("TurnoverByLimit");
+  std::set<std::string> numbers;
+  auto rows = DBConnect("sqlite:" + Database)->OpenQuery("SELECT GRAFNUM FROM CARD");
+  while (rows->Next()) numbers.insert(rows->Value(0).AsString());
+  int cards = 0;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    const std::string text = s.At(row, 2);
+    if (text.rfind("78", 0) != 0) continue;
+    ++cards;
+    EXPECT_TRUE(numbers.count(text)) << row << ": " << text;
+  }
+  EXPECT_GT(cards, 0);
 }
 
 // Report 29: the forms' totals with VAT are what the firms paid for their

@@ -246,4 +246,18 @@ TEST_F(ClientDeskTariffLetters, WarningLettersListTheAccountsPastTheThreshold) {
             std::string::npos) << Layout;
 }
 
+// Report 40 with the page's phrases untouched: the letters carry the
+// language's default wording, not empty rows.
+TEST_F(ClientDeskTariffLetters, WarningLettersWithoutTypedPhrasesUseTheDefaultWording) {
+  ASSERT_EQ(OtherStatus, 0) << OtherLog;
+  const TSheetCells& s = Sheet(Other, "ClientThreshold");
+  int opening = 0, closing = 0;
+  for (const auto& [cell, text] : s.Cells) {
+    opening += text.rfind("Уведомляем Вас, что остаток на счете", 0) == 0;
+    closing += text.rfind("С уважением", 0) == 0;
+  }
+  EXPECT_GT(opening, 0);
+  EXPECT_GT(closing, 0);
+}
+
 }  // namespace
