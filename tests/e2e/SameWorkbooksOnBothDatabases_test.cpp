@@ -1,7 +1,7 @@
 // The same demo centre (same size and seed) on SQLite and on PostgreSQL
 // gives the same workbooks: the console runs GeneralDesk's service, outlet
 // and servicing turnover reports over both, and every cell agrees (texts,
-// numbers to the cent, formulas, styles, merged areas; print times aside).
+// the same numbers, formulas, styles, merged areas; print times aside).
 // Two consoles on one PostgreSQL schema at once give the same workbooks too:
 // their marks and id lists stay their own and neither waits for the other.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "PgTestDatabase.h"
 #include "WorkbookCompare.h"
@@ -497,7 +498,16 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
 
 // Every built report of a plug-in, with the options its catalogue test
 // uses: the same workbooks (the same files, cell by cell) from both databases.
-class SameWorkbooksOfPlugIn : public SameWorkbooks, public ::testing::WithParamInterface<std::string> {};
+// Each over the year and over a period that starts and ends inside a day.
+const char* const Periods[] = {" --period '01.01.2024;31.12.2024'", " --period '15.02.2024 10:30;20.03.2024 14:15'"};
+class SameWorkbooksOfPlugIn : public SameWorkbooks,
+                              public ::testing::WithParamInterface<std::tuple<std::string, const char*>> {
+ protected:
+  static std::string PlugIn() { return std::get<0>(GetParam()); }
+  static std::string Period() { return std::get<1>(GetParam()); }
+};
+
+std::string PeriodName(const char* period) { return period == Periods[0] ? "Year" : "Within"; }
 
 TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
   std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n"
@@ -508,7 +518,7 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
   size_t ran = 0;
   for (size_t n = 0; n < runs.size(); ++n) {
     const TReportRun& run = runs[n];
-    if (run.PlugIn != GetParam()) continue;
+    if (run.PlugIn != PlugIn()) continue;
     ++ran;
     SCOPED_TRACE(run.PlugIn + run.Reports + run.Options);
     auto console = [&](const std::string& database, const std::string& name) {
@@ -516,7 +526,7 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
       const std::string answers =
           run.Options.find("=click") != std::string::npos ? " --answers '" + (Home / "picks.txt").string() + "'" : "";
       return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + database + "'" + answers + " run " + run.PlugIn +
-             run.Reports + Quarter + run.Options +
+             run.Reports + Period() + run.Options +
              " --mode save --folder '" + (Home / name).string() + "' > '" + (Home / (name + ".log")).string() +
              "' 2>&1";
     };
@@ -549,7 +559,7 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
       EXPECT_TRUE(differences.empty()) << text;
     }
   }
-  EXPECT_GT(ran, 0u) << "no report of " << GetParam() << " in the table";
+  EXPECT_GT(ran, 0u) << "no report of " << PlugIn() << " in the table";
 }
 
 // The numbered act from either database: the same workbook, journalled
@@ -580,14 +590,18 @@ TEST_F(SameWorkbooks, TheNumberedActIsJournalledWholeOnBothDatabases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlugIns, SameWorkbooksOfPlugIn,
-                         ::testing::Values("GeneralDesk", "ClientDesk", "OutletDesk", "IssuerDesk", "MetricsDesk",
-                                           "PlasticDesk"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         ::testing::Combine(::testing::Values("GeneralDesk", "ClientDesk", "OutletDesk", "IssuerDesk",
+                                                              "MetricsDesk", "PlasticDesk"),
+                                            ::testing::ValuesIn(Periods)),
+                         [](const auto& info) { return std::get<0>(info.param) + PeriodName(std::get<1>(info.param)); });
 
 // RebateDesk's report windows are its services 2 (postponed top-ups) and 3 (tariff reports).
-INSTANTIATE_TEST_SUITE_P(RebateDesk, SameWorkbooksOfPlugIn, ::testing::Values("RebateDesk 2", "RebateDesk 3"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return std::string(info.param == "RebateDesk 2" ? "PostponedTopUps" : "TariffReports");
+INSTANTIATE_TEST_SUITE_P(RebateDesk, SameWorkbooksOfPlugIn,
+                         ::testing::Combine(::testing::Values("RebateDesk 2", "RebateDesk 3"), ::testing::ValuesIn(Periods)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == "RebateDesk 2" ? "PostponedTopUps"
+                                                                                        : "TariffReports") +
+                                  PeriodName(std::get<1>(info.param));
                          });
 
 TEST_F(SameWorkbooks, TwoConsolesOnOneServerAtOnceGetTheSameWorkbooks) {
@@ -614,7 +628,9 @@ TEST(WorkbookCompare, NamesEveryDifferingCellAndLeavesPrintTimesAside) {
     return (dir / name).string();
   };
   const std::string a = write("a.xlsx", 10.004, "17.12.2026 14:13:28", false);
-  const std::string same = write("b.xlsx", 10.001, "01.01.2027 09:00:00", false);
+  const std::string same = write("b.xlsx", 10.004, "01.01.2027 09:00:00", false);
+  // A tenth of a kopeck apart is a difference.
+  EXPECT_EQ(CompareWorkbooks(a, write("d.xlsx", 10.001, "17.12.2026 14:13:28", false)).size(), 1u);
   const std::string other = write("c.xlsx", 10.02, "17.12.2026 14:13:28", true);
   EXPECT_TRUE(CompareWorkbooks(a, same).empty());
   const std::vector<std::string> differences = CompareWorkbooks(a, other);
