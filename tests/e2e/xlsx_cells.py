@@ -26,7 +26,7 @@ for path in sys.argv[1:]:
                 if isinstance(value, (int, float)) and not isinstance(value, bool):
                     text = repr(float(value))
                     if significant_digits(value) > 15:
-                        noisy.append(f"{path}\t{sheet.title}\t{cell.coordinate}\t{value!r}")
+                        noisy.append(f"{path} {sheet.title}!{cell.coordinate} {value!r}")
                 elif isinstance(value, bool):
                     text = repr(float(value))
                 elif hasattr(value, "isoformat"):
