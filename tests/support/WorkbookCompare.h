@@ -3,7 +3,7 @@
 // and column widths. Cells that a predicate names (print times ...) are left
 // out. For the tests that show that a report gives the same workbook from
 // either database; any plug-in's test can use it for its reports. A number
-// cell with more than 15 significant digits is a difference too.
+// cell whose fraction carries binary noise is a difference too.
 #pragma once
 
 #include <algorithm>
@@ -47,9 +47,10 @@ inline bool IsPrintTimeCell(const std::string&, int, int, const TXLValue& v) {
   return false;
 }
 
-// The number cells of a workbook whose stored value has more than 15
-// significant digits: binary noise (43356.240000000005) or an identifier a
-// spreadsheet program cuts; one line each ("Sheet!R5C3 stores ...").
+// The number cells of a workbook whose stored fraction has more than 15
+// significant digits: binary noise (43356.240000000005); one line each
+// ("Sheet!R5C3 stores ..."). Whole numbers (long identifiers) are the
+// catalogue reader's (xlsx_cells.py) to name.
 inline std::vector<std::string> NoisyNumberCells(const TWorkbook& book, size_t limit = 50) {
   std::vector<std::string> out;
   for (int s = 0; s < book.SheetCount() && out.size() < limit; ++s) {
@@ -57,7 +58,7 @@ inline std::vector<std::string> NoisyNumberCells(const TWorkbook& book, size_t l
     for (int r = 1; r <= sheet.LastRow() && out.size() < limit; ++r)
       for (int c = 1; c <= sheet.LastCol() && out.size() < limit; ++c) {
         const TXLValue v = sheet.Value(r, c);
-        if (!v.IsNumber()) continue;
+        if (!v.IsNumber() || v.Number() == std::trunc(v.Number())) continue;
         char buf[40];
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v.Number()));
         std::string digits(buf, end);
@@ -104,8 +105,12 @@ inline std::vector<std::string> CompareWorkbooks(const std::string& leftFile, co
         const TXLValue va = a.Value(r, c);
         const TXLValue vb = b.Value(r, c);
         if (ignore && (ignore(a.Name(), r, c, va) || ignore(b.Name(), r, c, vb))) continue;
-        // Numbers agree exactly: both sides write the decimal a value stands for.
-        const bool same = va.IsNumber() && vb.IsNumber() ? va.Number() == vb.Number() : va == vb;
+        // Numbers agree to their twelfth significant digit: a kopeck apart in a
+        // billion is a difference, a time a microsecond apart is not.
+        const bool same = va.IsNumber() && vb.IsNumber()
+                              ? std::fabs(va.Number() - vb.Number()) <=
+                                    1e-12 * std::max(std::fabs(va.Number()), std::fabs(vb.Number()))
+                              : va == vb;
         if (!same) note(cell + ": " + XLValueText(va) + " / " + XLValueText(vb));
         if (a.Formula(r, c) != b.Formula(r, c)) note(cell + " formula: " + a.Formula(r, c) + " / " + b.Formula(r, c));
         if (a.StyleAt(r, c) != b.StyleAt(r, c))
