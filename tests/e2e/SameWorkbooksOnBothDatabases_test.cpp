@@ -500,6 +500,23 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
 // uses: the same workbooks (the same files, cell by cell) from both databases.
 // Each over the year and over a period that starts and ends inside a day.
 const char* const Periods[] = {" --period '01.01.2024;31.12.2024'", " --period '15.02.2024 10:30;20.03.2024 14:15'"};
+
+// The reports left out of a period's comparison, and why: the only table of them.
+struct TLeftOut {
+  const char* PlugIn;
+  int Report;
+  const char* Period;
+  const char* Reason;
+};
+const TLeftOut LeftOut[] = {
+    {"GeneralDesk", 41, Periods[0], "daily remainders refuse a period of more than 250 days"},
+};
+
+bool IsLeftOut(const TReportRow& row, const char* period) {
+  for (const TLeftOut& l : LeftOut)
+    if (std::string(l.PlugIn) == row.PlugIn && l.Report == row.Report && l.Period == period) return true;
+  return false;
+}
 class SameWorkbooksOfPlugIn : public SameWorkbooks,
                               public ::testing::WithParamInterface<std::tuple<std::string, const char*>> {
  protected:
@@ -514,7 +531,10 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
                                        "dialog TfrmFormQuestion grdQuestion=1,1 result=OK\n"
                                        "dialog TfrmFormQuestion grdQuestion=2,1 result=OK\n"
                                        "dialog TfrmFormQuestion grdQuestion=1,2 result=OK\n";
-  const std::vector<TReportRun> runs = RunsOf(EveryReport, std::size(EveryReport));
+  std::vector<TReportRow> rows;
+  for (const TReportRow& row : EveryReport)
+    if (!IsLeftOut(row, std::get<1>(GetParam()))) rows.push_back(row);
+  const std::vector<TReportRun> runs = RunsOf(rows.data(), rows.size());
   size_t ran = 0;
   for (size_t n = 0; n < runs.size(); ++n) {
     const TReportRun& run = runs[n];
