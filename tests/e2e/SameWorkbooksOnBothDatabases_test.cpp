@@ -702,36 +702,42 @@ TEST_F(SameWorkbooks, OD20A_AgentForm5PerGroupAgreesFileByFile) {
 namespace {
 
 // Report 32, one act per outlet group in the folder of the group's firm:
-// the same acts, cell by cell, from both databases.
+// the same acts, cell by cell, from both databases, for the quarter, the
+// year and a period within days.
 TEST_F(SameWorkbooks, TheAgentActsAgreeOnBothDatabases) {
-  std::map<std::string, std::string> acts[2];
-  int side = 0;
-  for (const auto& [database, name] : {std::pair{Database, std::string("od20b-act-sqlite")},
-                                       std::pair{PgDatabase(), std::string("od20b-act-pg")}}) {
-    fs::create_directories(Home / name);
-    ASSERT_EQ(Run(Bin + "zkconsole --db '" + database + "' run OutletDesk --report 32" + Quarter +
-                      " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all --set nedEditPercent=5"
-                      " --set chkAgentUseBasePrice=1 --mode save --folder '" + (Home / name).string() + "'",
-                  name),
-              0)
-        << Log(name);
-    for (const auto& entry : fs::recursive_directory_iterator(Home / name))
-      if (entry.is_regular_file())
-        acts[side][fs::relative(entry.path(), Home / name).string()] = entry.path().string();
-    ++side;
-  }
-  ASSERT_FALSE(acts[0].empty()) << Log("od20b-act-sqlite");
-  std::vector<std::string> left, right;
-  for (const auto& [name, path] : acts[0]) left.push_back(name);
-  for (const auto& [name, path] : acts[1]) right.push_back(name);
-  EXPECT_EQ(left, right);
-  for (const auto& [name, path] : acts[0]) {
-    if (!acts[1].count(name)) continue;
-    SCOPED_TRACE(name);
-    const std::vector<std::string> differences = CompareWorkbooks(path, acts[1].at(name));
-    std::string text;
-    for (const std::string& d : differences) text += d + "\n";
-    EXPECT_TRUE(differences.empty()) << text;
+  for (const char* period : {Quarter, Periods[0], Periods[1]}) {
+    SCOPED_TRACE(period);
+    std::map<std::string, std::string> acts[2];
+    int side = 0;
+    const std::string tag = std::to_string(period == Quarter ? 0 : period == Periods[0] ? 1 : 2);
+    for (const auto& [database, name] :
+         {std::pair{Database, "od20b-act-sqlite" + tag}, std::pair{PgDatabase(), "od20b-act-pg" + tag}}) {
+      fs::create_directories(Home / name);
+      ASSERT_EQ(Run(Bin + "zkconsole --db '" + database + "' run OutletDesk --report 32" + period +
+                        " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all --set nedEditPercent=5"
+                        " --set chkAgentUseBasePrice=1 --mode save --folder '" +
+                        (Home / name).string() + "'",
+                    name),
+                0)
+          << Log(name);
+      for (const auto& entry : fs::recursive_directory_iterator(Home / name))
+        if (entry.is_regular_file())
+          acts[side][fs::relative(entry.path(), Home / name).string()] = entry.path().string();
+      ++side;
+    }
+    ASSERT_FALSE(acts[0].empty()) << Log("od20b-act-sqlite" + tag);
+    std::vector<std::string> left, right;
+    for (const auto& [name, path] : acts[0]) left.push_back(name);
+    for (const auto& [name, path] : acts[1]) right.push_back(name);
+    EXPECT_EQ(left, right);
+    for (const auto& [name, path] : acts[0]) {
+      if (!acts[1].count(name)) continue;
+      SCOPED_TRACE(name);
+      const std::vector<std::string> differences = CompareWorkbooks(path, acts[1].at(name));
+      std::string text;
+      for (const std::string& d : differences) text += d + "\n";
+      EXPECT_TRUE(differences.empty()) << text;
+    }
   }
 }
 
