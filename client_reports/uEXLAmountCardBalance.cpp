@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CellRef.h"
+#include "Decimal.h"
 #include "Excel.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -415,7 +416,7 @@ void TEXLAmountCardBalance::CountItem(TDBItem* Item) {
       for (int n = 1; n <= 7; ++n) row.P[size_t(n)] = SP_Cl_Itog->ParamByName("P" + IntToStr(n))->AsFloat();
       row.P[10] = SP_Cl_Itog->ParamByName("P8")->AsFloat();
       call(2);
-      row.P[11] = std::round(SP_Cl_Itog->ParamByName("P3")->AsFloat() * 10000.0) / 10000.0;
+      row.P[11] = RoundHalfAway(SP_Cl_Itog->ParamByName("P3")->AsFloat(), 4);
     }
     for (const TClientCashRec& purse : purses)
       if (purse.ID == 1) ClientMoneyName = purse.Name;

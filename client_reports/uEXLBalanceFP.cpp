@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Decimal.h"
 #include "SysUtils.h"
 #include "uAmountCardReportParts.h"
 
@@ -9,7 +10,7 @@ using namespace AmountCardReport;
 
 namespace {
 // Currency values keep four decimal places.
-double Cur(double Value) { return std::round(Value * 10000.0) / 10000.0; }
+double Cur(double Value) { return RoundHalfAway(Value, 4); }
 }  // namespace
 
 TEXLBalanceFP::TEXLBalanceFP(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,

@@ -21,22 +21,22 @@ class TAgent4Fees {
  public:
   TAgent4Fees(double Percent = 0, double Rate = 0) : FPercent(Percent), FRate(Rate) {}
   // The base sum of a row: its sum before the discount less the percent, to kopecks.
-  double BaseSum(double BeforeSum) const { return AgentRoundMoney(BeforeSum * (1 - FPercent / 100)); }
+  double BaseSum(double BeforeSum) const { return RoundLessPercent(BeforeSum, FPercent, 2, TRoundRule::HalfEven); }
   void NewSection(double Sales, double BeforeSum) {
     F = T = 0;
-    f = Sales - BaseSum(BeforeSum);
+    f = DecimalValue(Sales - BaseSum(BeforeSum));
   }
   void NewOutlet(double Sales, double BeforeSum) {
-    F += f;
-    T += AgentVatContained(f, FRate);
-    f = Sales - BaseSum(BeforeSum);
+    F = DecimalValue(F + f);
+    T = DecimalValue(T + AgentVatContained(f, FRate));
+    f = DecimalValue(Sales - BaseSum(BeforeSum));
   }
-  void SameOutlet(double Sales, double BeforeSum) { f += Sales - BaseSum(BeforeSum); }
+  void SameOutlet(double Sales, double BeforeSum) { f = DecimalValue(f + Sales - BaseSum(BeforeSum)); }
   void Reset() { F = T = f = 0; }
   double Finished() const { return F; }
   double FinishedVat() const { return T; }
-  double Total() const { return F + f; }
-  double TotalVat() const { return AgentVatContained(f, FRate) + T; }
+  double Total() const { return DecimalValue(F + f); }
+  double TotalVat() const { return DecimalValue(AgentVatContained(f, FRate) + T); }
 
  private:
   double FPercent, FRate;

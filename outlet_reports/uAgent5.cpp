@@ -169,8 +169,8 @@ void TdmAgent5::BuildServiceSummary() {
     set("Before_SumPrice", line.Before);
     set("After_Sumprice", line.After);
     // A service without quantity has no average price.
-    set("before_price", line.Amount == 0 ? 0.0 : AgentRoundMoney(line.Before / line.Amount));
-    set("after_price", line.Amount == 0 ? 0.0 : AgentRoundMoney(line.After / line.Amount));
+    set("before_price", line.Amount == 0 ? 0.0 : AgentRoundQuotient(line.Before, 1, line.Amount));
+    set("after_price", line.Amount == 0 ? 0.0 : AgentRoundQuotient(line.After, 1, line.Amount));
     ServiceDS->Post();
   }
   ServiceDS->First();

@@ -16,7 +16,7 @@ std::string OrDefault(const std::string& Text, const char* Default) {
 
 // A ratio rounded to hundredths; 0 where the divisor is 0.
 double RoundedRatio(double Numerator, double Divisor) {
-  return Divisor == 0 ? 0 : AgentRoundMoney(Numerator / Divisor);
+  return AgentRoundQuotient(Numerator, 1, Divisor);
 }
 
 }  // namespace

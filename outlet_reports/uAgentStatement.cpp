@@ -13,7 +13,7 @@ std::vector<TStatementRecord> StatementRecords(const std::vector<TStatementRow>&
   double sales = 0;
   auto close = [&] {
     if (Form == TStatementForm::Form5) {
-      current.Fee = AgentRoundMoney(sales * Percent / 100);
+      current.Fee = AgentRoundQuotient(sales, Percent, 100);
       current.FeeVat = AgentVatContained(current.Fee, Rate);
     }
     records.push_back(current);
@@ -31,7 +31,7 @@ std::vector<TStatementRecord> StatementRecords(const std::vector<TStatementRow>&
       current.Fee = AgentRoundMoney(row.AgentSum);
       current.FeeVat = AgentRoundMoney(row.AgentSumNDS);
     } else {
-      sales += AgentRoundMoney(row.Sales);
+      sales = DecimalValue(sales + AgentRoundMoney(row.Sales));
     }
     current.JobPrincipal = row.JobPrincipal;
     current.PrincipalName = row.PrincipalName;

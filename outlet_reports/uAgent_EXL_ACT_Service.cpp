@@ -207,7 +207,7 @@ void TfrmAgent_EXL_ACT_Service::CountItem(TDBItem* Item) {
   TBaseAgent_EXL_Rep::CountItem(Item);
   const int group = Item->Keys[0].AsInteger();
   const double v = MainServiceVAT;
-  long double sb = 0, ss = 0, sv = 0;
+  TDecimalSum sumBasic, sumSales, sumVat;
   bool any = false;
   int lastId = 0, lastCurrency = 0;
   for (DS->First(); !DS->Eof(); DS->Next()) {
@@ -216,24 +216,22 @@ void TfrmAgent_EXL_ACT_Service::CountItem(TDBItem* Item) {
     any = true;
     const double basic = DS->FieldByName("basic_sumprice")->AsFloat();
     const double sales = DS->FieldByName("SUMPRICE")->AsFloat();
-    sb += basic;
-    ss += sales;
-    sv += AgentVatContained(sales - basic, v);
-    const double fee = AgentRoundMoney(sales * FPercent / 100);
-    FFees += fee;
-    FFeesVat += AgentVatContained(fee, v);
+    sumBasic.Add(basic);
+    sumSales.Add(sales);
+    sumVat.Add(AgentVatContained(DecimalValue(sales - basic), v));
+    const double fee = AgentRoundQuotient(sales, FPercent, 100);
+    FFees = DecimalValue(double(FFees) + fee);
+    FFeesVat = DecimalValue(double(FFeesVat) + AgentVatContained(fee, v));
     lastId = DS->FieldByName("ID")->AsInteger();
     lastCurrency = int(std::lround(DS->FieldByName("CURRENCY_CODE")->AsFloat()));
   }
   FOutlet.clear();
   FCurrency = 0;
   if (!any) return;
-  sb = std::fabs(sb);
-  ss = std::fabs(ss);
-  sv = std::fabs(sv);
+  const double sb = std::fabs(sumBasic.Value()), ss = std::fabs(sumSales.Value()), sv = std::fabs(sumVat.Value());
   FFees = std::fabs(FFees);
   FFeesVat = std::fabs(FFeesVat);
-  const double sum = AgentRoundMoney(double(UseBasePrice ? sb - ss : FFees));
+  const double sum = AgentRoundMoney(UseBasePrice ? DecimalValue(sb - ss) : double(FFees));
   const double vat = AgentRoundMoney(double(UseBasePrice ? sv : FFeesVat));
   ServiceDS->Append();
   ServiceDS->FieldByName("ID")->SetAsInteger(lastId);

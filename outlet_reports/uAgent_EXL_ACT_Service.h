@@ -23,7 +23,7 @@ class TfrmAgent_EXL_ACT_Service : public TBaseAgent_EXL_Rep {
   // The base sum of a row at an agent percent: the cost before the discount
   // less the percent, rounded to hundredths (halves to even).
   static double BaseSumOf(double BeforeSumPrice, double Percent) {
-    return AgentRoundMoney(BeforeSumPrice * (1 - Percent / 100));
+    return RoundLessPercent(BeforeSumPrice, Percent, 2, TRoundRule::HalfEven);
   }
   // The amount in digits and Russian words under the Russian language, else empty.
   static std::string AmountInWords(double Amount);

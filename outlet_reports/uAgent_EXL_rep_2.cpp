@@ -69,19 +69,19 @@ void TAgentEXL_Rep_2::ProcessRow(TDataSet* Output, TDBItem* Item) {
   const std::string outlet = OutletKeyOf(q);
   const double sales = q->FieldByName("SUMPRICE")->AsFloat();
   if (currency != FCurrency || Item->Keys[0].AsInteger() != FGroup) {
-    PostSectionFees(Output, "AgentSum", Fee(FSales) + FFees, FeeVat(FSales) + FFeesVat);
+    PostSectionFees(Output, "AgentSum", DecimalValue(Fee(FSales) + FFees), DecimalValue(FeeVat(FSales) + FFeesVat));
     FFees = FFeesVat = 0;
     FOutlet = outlet;
     FSales = sales;
     FCurrency = currency;
     FGroup = Item->Keys[0].AsInteger();
   } else if (outlet != FOutlet) {
-    FFees += Fee(FSales);
-    FFeesVat += FeeVat(FSales);
+    FFees = DecimalValue(FFees + Fee(FSales));
+    FFeesVat = DecimalValue(FFeesVat + FeeVat(FSales));
     FOutlet = outlet;
     FSales = sales;
   } else {
-    FSales += sales;
+    FSales = DecimalValue(FSales + sales);
   }
   Output->Append();
   auto set = [Output](const char* Field, const Variant& Value) { Output->FieldByName(Field)->SetValue(Value); };
@@ -119,7 +119,7 @@ void TAgentEXL_Rep_2::ProcessRow(TDataSet* Output, TDBItem* Item) {
 // leaves the records of the others as they are.
 void TAgentEXL_Rep_2::CountItem(TDBItem* Item) {
   TBaseAgent_EXL_Rep::CountItem(Item);
-  if (FGroupRows > 0) PostSectionFees(DS, "AgentSum", Fee(FSales) + FFees, FeeVat(FSales) + FFeesVat);
+  if (FGroupRows > 0) PostSectionFees(DS, "AgentSum", DecimalValue(Fee(FSales) + FFees), DecimalValue(FeeVat(FSales) + FFeesVat));
   FFees = FFeesVat = FSales = FCurrency = 0;
   FOutlet.clear();
 }

@@ -22,7 +22,7 @@ class TAgentEXL_Rep_2 : public TBaseAgent_EXL_Rep {
   void DSCalcFields(TDataSet* DataSet) override;
 
   // The fee of an outlet's sales at a percent, and the VAT (at a rate) contained in it.
-  static double FeeOf(double Sales, double Percent) { return AgentRoundMoney(Sales * Percent / 100); }
+  static double FeeOf(double Sales, double Percent) { return AgentRoundQuotient(Sales, Percent, 100); }
   static double FeeVatOf(double Sales, double Percent, double Rate) {
     return AgentVatContained(FeeOf(Sales, Percent), Rate);
   }

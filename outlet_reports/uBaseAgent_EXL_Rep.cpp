@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "Classes.h"
+#include "Decimal.h"
 #include "IniFiles.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -33,17 +34,13 @@ std::string WithoutMarker(const std::string& Text, const std::string& Marker) {
 
 }  // namespace
 
-double AgentRoundMoney(double Amount) {
-  // nearbyint rounds halves to even under the default rounding mode; the
-  // division gives the double nearest the cents (a product by 0.01 leaves
-  // 8162.320000000001 in the cell).
-  return std::nearbyint(Amount / 0.01) / 100;
+double AgentRoundMoney(double Amount) { return RoundHalfEven(Amount, 2); }
+
+double AgentRoundQuotient(double Numerator, double Factor, double Divisor) {
+  return RoundQuotient(Numerator, Factor, Divisor, 2, TRoundRule::HalfEven);
 }
 
-double AgentVatContained(double Amount, double Rate) {
-  if (Rate == 0) return 0;
-  return AgentRoundMoney(Amount * Rate / (Rate + 100));
-}
+double AgentVatContained(double Amount, double Rate) { return VatContained(Amount, Rate, 2, TRoundRule::HalfEven); }
 
 std::string AgentSignatureLine(const std::string& NameOrText) {
   const std::string s = Trim(NameOrText);

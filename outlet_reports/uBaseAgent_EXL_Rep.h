@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Decimal.h"
 #include "EXLBasePOSZKRep.h"
 #include "FactInterface.h"
 #include "Ora.h"
@@ -17,6 +18,8 @@
 // To hundredths: x / 0.01 rounded to the nearest integer, an exact half to
 // the even neighbour, times 0.01.
 double AgentRoundMoney(double Amount);
+// Numerator x Factor / Divisor worked out on the decimals, rounded as above.
+double AgentRoundQuotient(double Numerator, double Factor, double Divisor);
 // The VAT contained in an amount at a rate in percent: amount x rate /
 // (rate + 100), rounded as above; 0 at rate 0.
 double AgentVatContained(double Amount, double Rate);

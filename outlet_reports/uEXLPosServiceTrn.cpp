@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Decimal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uEXLInt.h"
@@ -20,8 +21,7 @@ constexpr const char* TotalFields[] = {"AMOUNT", "BEFORE_SUMPRICE", "DISCONT", "
 
 // A total as the summary shows it: "+" before a positive value.
 std::string SignedText(double Value, int Digits) {
-  const double scale = std::pow(10.0, Digits);
-  const double rounded = std::round(Value * scale) / scale;
+  const double rounded = RoundHalfAway(Value, Digits);
   return (rounded > 0 ? "+" : "") + FloatToStr(rounded == 0 ? 0.0 : rounded);
 }
 

@@ -2,6 +2,7 @@
 // servicings (report 5).
 #include <cmath>
 
+#include "Decimal.h"
 #include "IssuerGroupListPickers.h"
 #include "LangPack.h"
 #include "Pickers.h"
@@ -50,7 +51,7 @@ bool ReadServiceAmount(const std::string& Text, double& Value) {
   } catch (...) {
     return false;
   }
-  Value = std::round(Value * 10000) / 10000;
+  Value = RoundHalfAway(Value, 4);
   return true;
 }
 

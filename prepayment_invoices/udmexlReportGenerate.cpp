@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ConvertUnit.h"
+#include "Decimal.h"
 #include "Dialogs.h"
 #include "Excel.h"
 #include "FactInterface.h"
@@ -270,7 +271,8 @@ void TdmexlReportGenerate::dsCalcFields(TDataSet* DataSet) {
   const double quantity = DataSet->FieldByName("QUANTITY_SOLD")->AsFloat();
   if (quantity != 0)
     DataSet->FieldByName("PRICE_VAT")
-        ->SetAsFloat(std::round(DataSet->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat() / quantity * 100) / 100);
+        ->SetAsFloat(RoundQuotient(DataSet->FieldByName("AMOUNT_WITH_DISCOUNT")->AsFloat(), 1, quantity, 2,
+                                  TRoundRule::HalfAwayFromZero));
 }
 
 void TdmexlReportGenerate::ReadContract(TClient& Party, bool TextToo) {

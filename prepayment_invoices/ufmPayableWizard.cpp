@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "DBCtrls.h"
+#include "Decimal.h"
 #include "PBLPickers.h"
 #include "SysUtils.h"
 #include "Windows.h"
@@ -19,10 +20,7 @@ namespace {
 constexpr double MaxAmount = 999999999999.99;
 
 // x rounded to the digits: ties to the even neighbour.
-double RoundTo(double x, int Digits) {
-  const double scale = std::pow(10.0, Digits);
-  return std::nearbyint(x * scale) / scale;
-}
+double RoundTo(double x, int Digits) { return RoundHalfEven(x, Digits); }
 
 double ToNumber(const std::string& Text) {
   const std::string t = Trim(StringReplace(Text, ",", "."));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Decimal.h"
 #include "SysUtils.h"
 #include "Windows.h"
 #include "uOraFunctions.h"
@@ -152,7 +153,7 @@ void TfmPayment::Attach() {
   const double rest = InvoiceAmount - Attached;
   if (rest <= 0) return;  // never 0 or less
   const double payment = qryPayment->FieldByName("amount_of_payment")->AsFloat();
-  const double amount = std::round((payment >= rest ? rest : payment) * 10000) / 10000;
+  const double amount = RoundHalfAway(payment >= rest ? rest : payment, 4);
   if (amount <= 0) return;
   const Variant id = qryPayment->FieldByName("payment_id")->Value();
   opPayable->ExecProc("CONFIRMATION_OF_PAYMENT", {Variant(PayableID), id, Variant(amount)});

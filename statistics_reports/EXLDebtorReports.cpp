@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Decimal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 
@@ -99,7 +100,7 @@ void TEXLDebtorBaseDM::FoldTotals() {
 }
 
 std::string TEXLDebtorBaseDM::SignedNumber(double Value) {
-  const double rounded = std::round(Value * 10000.0) / 10000.0;
+  const double rounded = RoundHalfAway(Value, 4);
   return (rounded > 0 ? "+" : "") + FloatToStr(rounded);
 }
 

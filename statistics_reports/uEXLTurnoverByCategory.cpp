@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Decimal.h"
 #include "SysUtils.h"
 
 TEXLTurnoverByCategory::TEXLTurnoverByCategory(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
@@ -81,10 +82,10 @@ void TEXLTurnoverByCategory::Prepare() {
       DS->Edit();
       if (field("SRV_NAME")->AsString() == name) {
         // The service is on the line already (at this or another price): its figures add up.
-        const double totalAmount = field("AMOUNT")->AsFloat() + amount;
-        const double totalSum = field("SUMWDISC")->AsFloat() + sum;
+        const double totalAmount = DecimalValue(field("AMOUNT")->AsFloat() + amount);
+        const double totalSum = DecimalValue(field("SUMWDISC")->AsFloat() + sum);
         if (field("PRICEWDISC")->AsFloat() != price && totalAmount != 0)
-          field("PRICEWDISC")->SetAsFloat(std::round(totalSum / totalAmount * 100.0) / 100.0);
+          field("PRICEWDISC")->SetAsFloat(RoundQuotient(totalSum, 1, totalAmount, 2, TRoundRule::HalfAwayFromZero));
         field("MASS")->SetAsFloat(field("MASS")->AsFloat() + mass);
         field("AMOUNT")->SetAsFloat(totalAmount);
         field("SUMWDISC")->SetAsFloat(totalSum);

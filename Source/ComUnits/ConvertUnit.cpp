@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Decimal.h"
 #include "SysUtils.h"
 
 namespace {
@@ -83,7 +84,8 @@ struct TSignedAmount {
 TSignedAmount SplitSignedAmount(int digits, double value) {
   Assert(digits >= 0, "ConvertUnit: negative number of decimals");
   CheckSpellable(value);
-  std::string text = FixedText(value, digits);
+  // Rounded on the decimal the value stands for, so 2.675 reads 2,68.
+  std::string text = FixedText(RoundDecimal(value, digits, TRoundRule::HalfAwayFromZero), digits);
   TSignedAmount amount;
   if (text.starts_with('-')) {
     text.erase(0, 1);
@@ -104,7 +106,10 @@ struct TIntegerWords {
 
 TIntegerWords IntegerInWords(const TSignedAmount& amount, std::string unitName) {
   const int gender = ExtractGenderMarker(unitName);
+  // Without the blank a round million or thousand ends with, so that one
+  // blank stands before the unit: "Один миллион руб.".
   std::string words = NumberTextToWords(amount.Integer, gender);
+  while (words.ends_with(' ')) words.pop_back();
   if (amount.Negative) words = "минус " + words;
   return {std::move(words), PickWordForm(unitName, PluralIndex(amount.Integer))};
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DB.h"
+#include "Decimal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uINIConfig.h"
@@ -95,11 +96,9 @@ bool HasNonAsciiChars(std::string_view Text) {
   return false;
 }
 
-double RoundAwayFromZero(double X) {
-  double whole = std::trunc(X);
-  if (whole == X) return X;
-  return X > 0 ? whole + 1 : whole - 1;
-}
+// On the decimal X stands for: a sum of 2.00 that drifted to
+// 2.0000000000000004 stays 2.
+double RoundAwayFromZero(double X) { return RoundDecimal(X, 0, TRoundRule::AwayFromZero); }
 
 // --- File names and files ------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "Decimal.h"
 #include "Workbook.h"
 
 namespace fs = std::filesystem;
@@ -480,6 +481,12 @@ void AppendNumber(std::string& out, double v) {
   out.append(buf, end);
 }
 
+// A cell's number as the shortest decimal it stands for: 43356.24 rather
+// than the 43356.240000000005 a sum of doubles leaves, as a spreadsheet
+// program keeps no more than 15 significant digits; whole numbers are
+// written as they are.
+void AppendCellNumber(std::string& out, double v) { out += ShortestNumberText(v); }
+
 void AppendInt(std::string& out, long long v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -657,7 +664,7 @@ class TSheetXmlWriter {
       out += "</f>";
     }
     switch (c.Kind) {
-      case TXLValueKind::Number: out += "<v>", AppendNumber(out, c.Number), out += "</v>"; break;
+      case TXLValueKind::Number: out += "<v>", AppendCellNumber(out, c.Number), out += "</v>"; break;
       case TXLValueKind::Boolean: out += c.Number != 0 ? "<v>1</v>" : "<v>0</v>"; break;
       case TXLValueKind::String:
         out += "<v>";

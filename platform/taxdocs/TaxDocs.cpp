@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "DBClient.h"
+#include "Decimal.h"
 #include "EXLReport.h"
 #include "FactInterface.h"
 #include "SysUtils.h"
@@ -213,15 +214,15 @@ class TTaxDocument : public virtual IBaseBGLInt {
   }
 
   void Prepare() override {
-    double s4 = 0, s5a = 0, s5b = 0;
+    TDecimalSum s4, s5a, s5b;
     for (FLines->First(); !FLines->Eof(); FLines->Next()) {
-      s4 += FLines->FieldByName("AMOUNT")->AsFloat();
-      s5a += FLines->FieldByName("AMOUNT_WO_VAT")->AsFloat();
-      s5b += FLines->FieldByName("AMOUNT_VAT")->AsFloat();
+      s4.Add(FLines->FieldByName("AMOUNT")->AsFloat());
+      s5a.Add(FLines->FieldByName("AMOUNT_WO_VAT")->AsFloat());
+      s5b.Add(FLines->FieldByName("AMOUNT_VAT")->AsFloat());
     }
-    FS4 = std::round(s4 * 100) / 100;
-    FS5a = std::round(s5a * 100) / 100;
-    FS5b = std::round(s5b * 100) / 100;
+    FS4 = RoundHalfAway(s4.Value(), 2);
+    FS5a = RoundHalfAway(s5a.Value(), 2);
+    FS5b = RoundHalfAway(s5b.Value(), 2);
     FPrepared = true;
   }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "Decimal.h"
 #include "SysUtils.h"
 
 namespace zkdb {
@@ -394,7 +395,7 @@ struct TAggregateExpr::Node {
   std::unique_ptr<Node> L, R;
 
   // Accumulator of an aggregate node, reset for each evaluation.
-  mutable double Sum = 0;
+  mutable TDecimalSum Sum;  // exact over the decimals the values stand for
   mutable int64_t Count = 0;
   mutable TOwnedCell Best;
 
@@ -533,7 +534,7 @@ void ANode::Accumulate(const TCellReader& read) const {
   ++Count;
   if (Func == "SUM" || Func == "AVG") {
     if (v.Kind == TStorageKind::Str) throw EDatabaseError(Func + " of a text field");
-    Sum += v.AsDouble();
+    Sum.Add(v.AsDouble());
   } else if (Func == "MIN" || Func == "MAX") {
     int c = Best.Null ? 0 : CompareCells(v, Best.View());
     if (Best.Null || (Func == "MIN" ? c < 0 : c > 0)) Best = TOwnedCell(v);
@@ -543,8 +544,8 @@ void ANode::Accumulate(const TCellReader& read) const {
 Variant ANode::Result() const {
   if (Func == "COUNT") return Variant(static_cast<int>(Count));
   if (Count == 0) return Null;
-  if (Func == "SUM") return Variant(Sum);
-  if (Func == "AVG") return Variant(Sum / static_cast<double>(Count));
+  if (Func == "SUM") return Variant(Sum.Value());
+  if (Func == "AVG") return Variant(Sum.Average(Count));
   switch (Best.Kind) {
     case TStorageKind::Int: return Variant(static_cast<long long>(Best.I));
     case TStorageKind::Float: return Variant(Best.F);
@@ -585,7 +586,7 @@ Variant TAggregateExpr::Evaluate(const std::function<void(const std::function<vo
   std::vector<const Node*> aggregates;
   FRoot->CollectAggregates(aggregates);
   for (const Node* a : aggregates) {
-    a->Sum = 0;
+    a->Sum = TDecimalSum();
     a->Count = 0;
     a->Best = TOwnedCell();
   }

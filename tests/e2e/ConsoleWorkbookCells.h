@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -88,7 +89,10 @@ inline int ReadWorkbooks(const std::filesystem::path& Home, const std::filesyste
     std::vector<std::string> parts;
     std::stringstream fields(line);
     for (std::string part; std::getline(fields, part, '\t');) parts.push_back(part);
-    if (parts.size() < 5) continue;
+    if (parts.size() < 5) {
+      if (status != 0) std::cerr << line << "\n";  // what the reader complains of
+      continue;
+    }
     TSheetCells& sheet = Book[parts[1]];
     const int row = std::stoi(parts[2]);
     sheet.Cells[{row, std::stoi(parts[3])}] = parts[4];

@@ -908,16 +908,22 @@ TEST_F(OutletDeskRun, AgentActsCarryTheOutletsRoundedFeesAndTheirVat) {
       "v.ID_EMITENT AND p.ID_POS = v.ID_POS WHERE v.DATEOF >= :B AND v.DATEOF <= :E "
       "GROUP BY gi.ID_GROUP, p.ID_CURRENCY, v.POS_NAME",
       {{"B", double(EncodeDate(2024, 1, 1))}, {"E", double(EncodeDate(2024, 3, 31) + EncodeTime(23, 59, 59, 0))}});
-  std::map<int, std::pair<double, double>> groups;
+  // In whole kopecks: an exact half goes to the even neighbour.
+  auto halfEven = [](long long n, long long d) {
+    const long long q = n / d, r = n % d, rest = r < 0 ? -r : r;
+    return 2 * rest > d || (2 * rest == d && q % 2 != 0) ? (n < 0 ? q - 1 : q + 1) : q;
+  };
+  const long long wholeRate = std::llround(rate);
+  ASSERT_EQ(double(wholeRate), rate);
+  std::map<int, std::pair<long long, long long>> groups;
   while (outlets->Next()) {
-    // Halves to even: nearbyint under the default rounding mode.
-    const double fee = std::nearbyint(outlets->Value(3).AsDouble() * 5 / 100 * 100) / 100;
+    const long long fee = halfEven(std::llround(outlets->Value(3).AsDouble() * 100) * 5, 100);
     groups[outlets->Value(0).AsInteger()].first += fee;
-    groups[outlets->Value(0).AsInteger()].second += std::nearbyint(fee * rate / (rate + 100) * 100) / 100;
+    groups[outlets->Value(0).AsInteger()].second += halfEven(fee * wholeRate, wholeRate + 100);
   }
   for (const auto& [group, sums] : groups) {
-    fees += std::fabs(sums.first);
-    fees_vat += std::fabs(sums.second);
+    fees += double(std::llabs(sums.first)) / 100;
+    fees_vat += double(std::llabs(sums.second)) / 100;
   }
   EXPECT_EQ(acts, int(groups.size()));
   EXPECT_NEAR(amount, fees, 0.001);

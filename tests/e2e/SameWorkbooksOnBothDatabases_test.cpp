@@ -1,7 +1,7 @@
 // The same demo centre (same size and seed) on SQLite and on PostgreSQL
 // gives the same workbooks: the console runs GeneralDesk's service, outlet
 // and servicing turnover reports over both, and every cell agrees (texts,
-// numbers to the cent, formulas, styles, merged areas; print times aside).
+// the same numbers, formulas, styles, merged areas; print times aside).
 // Two consoles on one PostgreSQL schema at once give the same workbooks too:
 // their marks and id lists stay their own and neither waits for the other.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "PgTestDatabase.h"
 #include "WorkbookCompare.h"
@@ -497,18 +498,47 @@ TEST_F(SameWorkbooks, ReportsFromSQLiteAndPostgreSQLAgreeCellByCell) {
 
 // Every built report of a plug-in, with the options its catalogue test
 // uses: the same workbooks (the same files, cell by cell) from both databases.
-class SameWorkbooksOfPlugIn : public SameWorkbooks, public ::testing::WithParamInterface<std::string> {};
+// Each over the year and over a period that starts and ends inside a day.
+const char* const Periods[] = {" --period '01.01.2024;31.12.2024'", " --period '15.02.2024 10:30;20.03.2024 14:15'"};
+
+// The reports left out of a period's comparison, and why: the only table of them.
+struct TLeftOut {
+  const char* PlugIn;
+  int Report;
+  const char* Period;
+  const char* Reason;
+};
+const TLeftOut LeftOut[] = {
+    {"GeneralDesk", 41, Periods[0], "daily remainders refuse a period of more than 250 days"},
+};
+
+bool IsLeftOut(const TReportRow& row, const char* period) {
+  for (const TLeftOut& l : LeftOut)
+    if (std::string(l.PlugIn) == row.PlugIn && l.Report == row.Report && l.Period == period) return true;
+  return false;
+}
+class SameWorkbooksOfPlugIn : public SameWorkbooks,
+                              public ::testing::WithParamInterface<std::tuple<std::string, const char*>> {
+ protected:
+  static std::string PlugIn() { return std::get<0>(GetParam()); }
+  static std::string Period() { return std::get<1>(GetParam()); }
+};
+
+std::string PeriodName(const char* period) { return period == Periods[0] ? "Year" : "Within"; }
 
 TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
   std::ofstream(Home / "picks.txt") << "picker 1,2\npicker 1\n"
                                        "dialog TfrmFormQuestion grdQuestion=1,1 result=OK\n"
                                        "dialog TfrmFormQuestion grdQuestion=2,1 result=OK\n"
                                        "dialog TfrmFormQuestion grdQuestion=1,2 result=OK\n";
-  const std::vector<TReportRun> runs = RunsOf(EveryReport, std::size(EveryReport));
+  std::vector<TReportRow> rows;
+  for (const TReportRow& row : EveryReport)
+    if (!IsLeftOut(row, std::get<1>(GetParam()))) rows.push_back(row);
+  const std::vector<TReportRun> runs = RunsOf(rows.data(), rows.size());
   size_t ran = 0;
   for (size_t n = 0; n < runs.size(); ++n) {
     const TReportRun& run = runs[n];
-    if (run.PlugIn != GetParam()) continue;
+    if (run.PlugIn != PlugIn()) continue;
     ++ran;
     SCOPED_TRACE(run.PlugIn + run.Reports + run.Options);
     auto console = [&](const std::string& database, const std::string& name) {
@@ -516,7 +546,7 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
       const std::string answers =
           run.Options.find("=click") != std::string::npos ? " --answers '" + (Home / "picks.txt").string() + "'" : "";
       return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + database + "'" + answers + " run " + run.PlugIn +
-             run.Reports + Quarter + run.Options +
+             run.Reports + Period() + run.Options +
              " --mode save --folder '" + (Home / name).string() + "' > '" + (Home / (name + ".log")).string() +
              "' 2>&1";
     };
@@ -549,7 +579,7 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
       EXPECT_TRUE(differences.empty()) << text;
     }
   }
-  EXPECT_GT(ran, 0u) << "no report of " << GetParam() << " in the table";
+  EXPECT_GT(ran, 0u) << "no report of " << PlugIn() << " in the table";
 }
 
 // The numbered act from either database: the same workbook, journalled
@@ -580,14 +610,18 @@ TEST_F(SameWorkbooks, TheNumberedActIsJournalledWholeOnBothDatabases) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlugIns, SameWorkbooksOfPlugIn,
-                         ::testing::Values("GeneralDesk", "ClientDesk", "OutletDesk", "IssuerDesk", "MetricsDesk",
-                                           "PlasticDesk"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+                         ::testing::Combine(::testing::Values("GeneralDesk", "ClientDesk", "OutletDesk", "IssuerDesk",
+                                                              "MetricsDesk", "PlasticDesk"),
+                                            ::testing::ValuesIn(Periods)),
+                         [](const auto& info) { return std::get<0>(info.param) + PeriodName(std::get<1>(info.param)); });
 
 // RebateDesk's report windows are its services 2 (postponed top-ups) and 3 (tariff reports).
-INSTANTIATE_TEST_SUITE_P(RebateDesk, SameWorkbooksOfPlugIn, ::testing::Values("RebateDesk 2", "RebateDesk 3"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           return std::string(info.param == "RebateDesk 2" ? "PostponedTopUps" : "TariffReports");
+INSTANTIATE_TEST_SUITE_P(RebateDesk, SameWorkbooksOfPlugIn,
+                         ::testing::Combine(::testing::Values("RebateDesk 2", "RebateDesk 3"), ::testing::ValuesIn(Periods)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == "RebateDesk 2" ? "PostponedTopUps"
+                                                                                        : "TariffReports") +
+                                  PeriodName(std::get<1>(info.param));
                          });
 
 TEST_F(SameWorkbooks, TwoConsolesOnOneServerAtOnceGetTheSameWorkbooks) {
@@ -614,7 +648,9 @@ TEST(WorkbookCompare, NamesEveryDifferingCellAndLeavesPrintTimesAside) {
     return (dir / name).string();
   };
   const std::string a = write("a.xlsx", 10.004, "17.12.2026 14:13:28", false);
-  const std::string same = write("b.xlsx", 10.001, "01.01.2027 09:00:00", false);
+  const std::string same = write("b.xlsx", 10.004, "01.01.2027 09:00:00", false);
+  // A tenth of a kopeck apart is a difference.
+  EXPECT_EQ(CompareWorkbooks(a, write("d.xlsx", 10.001, "17.12.2026 14:13:28", false)).size(), 1u);
   const std::string other = write("c.xlsx", 10.02, "17.12.2026 14:13:28", true);
   EXPECT_TRUE(CompareWorkbooks(a, same).empty());
   const std::vector<std::string> differences = CompareWorkbooks(a, other);
@@ -666,36 +702,42 @@ TEST_F(SameWorkbooks, OD20A_AgentForm5PerGroupAgreesFileByFile) {
 namespace {
 
 // Report 32, one act per outlet group in the folder of the group's firm:
-// the same acts, cell by cell, from both databases.
+// the same acts, cell by cell, from both databases, for the quarter, the
+// year and a period within days.
 TEST_F(SameWorkbooks, TheAgentActsAgreeOnBothDatabases) {
-  std::map<std::string, std::string> acts[2];
-  int side = 0;
-  for (const auto& [database, name] : {std::pair{Database, std::string("od20b-act-sqlite")},
-                                       std::pair{PgDatabase(), std::string("od20b-act-pg")}}) {
-    fs::create_directories(Home / name);
-    ASSERT_EQ(Run(Bin + "zkconsole --db '" + database + "' run OutletDesk --report 32" + Quarter +
-                      " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all --set nedEditPercent=5"
-                      " --set chkAgentUseBasePrice=1 --mode save --folder '" + (Home / name).string() + "'",
-                  name),
-              0)
-        << Log(name);
-    for (const auto& entry : fs::recursive_directory_iterator(Home / name))
-      if (entry.is_regular_file())
-        acts[side][fs::relative(entry.path(), Home / name).string()] = entry.path().string();
-    ++side;
-  }
-  ASSERT_FALSE(acts[0].empty()) << Log("od20b-act-sqlite");
-  std::vector<std::string> left, right;
-  for (const auto& [name, path] : acts[0]) left.push_back(name);
-  for (const auto& [name, path] : acts[1]) right.push_back(name);
-  EXPECT_EQ(left, right);
-  for (const auto& [name, path] : acts[0]) {
-    if (!acts[1].count(name)) continue;
-    SCOPED_TRACE(name);
-    const std::vector<std::string> differences = CompareWorkbooks(path, acts[1].at(name));
-    std::string text;
-    for (const std::string& d : differences) text += d + "\n";
-    EXPECT_TRUE(differences.empty()) << text;
+  for (const char* period : {Quarter, Periods[0], Periods[1]}) {
+    SCOPED_TRACE(period);
+    std::map<std::string, std::string> acts[2];
+    int side = 0;
+    const std::string tag = std::to_string(period == Quarter ? 0 : period == Periods[0] ? 1 : 2);
+    for (const auto& [database, name] :
+         {std::pair{Database, "od20b-act-sqlite" + tag}, std::pair{PgDatabase(), "od20b-act-pg" + tag}}) {
+      fs::create_directories(Home / name);
+      ASSERT_EQ(Run(Bin + "zkconsole --db '" + database + "' run OutletDesk --report 32" + period +
+                        " --set PageControl2=tsPOSGroups --records V_POSGROUP --check all --set nedEditPercent=5"
+                        " --set chkAgentUseBasePrice=1 --mode save --folder '" +
+                        (Home / name).string() + "'",
+                    name),
+                0)
+          << Log(name);
+      for (const auto& entry : fs::recursive_directory_iterator(Home / name))
+        if (entry.is_regular_file())
+          acts[side][fs::relative(entry.path(), Home / name).string()] = entry.path().string();
+      ++side;
+    }
+    ASSERT_FALSE(acts[0].empty()) << Log("od20b-act-sqlite" + tag);
+    std::vector<std::string> left, right;
+    for (const auto& [name, path] : acts[0]) left.push_back(name);
+    for (const auto& [name, path] : acts[1]) right.push_back(name);
+    EXPECT_EQ(left, right);
+    for (const auto& [name, path] : acts[0]) {
+      if (!acts[1].count(name)) continue;
+      SCOPED_TRACE(name);
+      const std::vector<std::string> differences = CompareWorkbooks(path, acts[1].at(name));
+      std::string text;
+      for (const std::string& d : differences) text += d + "\n";
+      EXPECT_TRUE(differences.empty()) << text;
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +30,22 @@ const TTestDatabase& Database() {
 using OutletReportTest::Begin;
 using OutletReportTest::End;
 
-double HalfEven(double x) { return std::nearbyint(x * 100) / 100; }
+// To hundredths, an exact half of the decimal (as printed with 15 digits) to even.
+double HalfEven(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", x * 100);
+  return std::nearbyint(std::strtod(text, nullptr)) / 100;
+}
+
+// Whole kopecks n / d rounded halves to even, in integers.
+long long DivideHalfEven(long long n, long long d) {
+  if (d < 0) n = -n, d = -d;
+  long long q = n / d, r = n % d;
+  if (r == 0) return q;
+  const long long rest = r < 0 ? -r : r, away = n < 0 ? q - 1 : q + 1;
+  if (2 * rest > d || (2 * rest == d && q % 2 != 0)) return away;
+  return q;
+}
 
 TEST(AgentActSums, TheBaseSumIsRoundedHalvesToEven) {
   struct TCase {
@@ -159,6 +176,47 @@ TEST_F(AgentActTest, WithTheBasePriceTheAmountIsTheBaseSumsLessTheCosts) {
       {{"G", Variant(group)}, {"B", double(Begin)}, {"E", double(End)}});
   ASSERT_TRUE(rows->Next());
   EXPECT_NEAR(sb, rows->Value(0).AsDouble() * 0.98, 0.005 * 50);
+}
+
+// Every outlet group of the demo: the act's amount, its VAT and the amount in
+// words agree with the fee recomputed in whole kopecks (each outlet's sales
+// x 3.5 % to even, its VAT at the rate to even, summed).
+TEST_F(AgentActTest, EveryGroupsActAgreesWithTheFeesInWholeKopecks) {
+  auto groups = FDb->OpenQuery("SELECT ID FROM POS_GROUP ORDER BY ID");
+  std::vector<int> ids;
+  while (groups->Next()) ids.push_back(groups->Value(0).AsInteger());
+  groups.reset();
+  int acts = 0;
+  TUserLanguageGuard russian(TLangId::Russian);
+  for (int group : ids) {
+    SCOPED_TRACE(group);
+    auto* m = Make(group, 3.5, false);
+    if (m->ServiceDS->RecordCount() == 0) continue;
+    ++acts;
+    const long long rate = std::llround(m->MainServiceVAT);
+    ASSERT_EQ(double(rate), m->MainServiceVAT);
+    long long fee = 0, vat = 0;
+    for (const auto& [key, amount] : OutletSales(group)) {
+      const long long kopecks = std::llround(amount * 100), f = DivideHalfEven(kopecks * 35, 1000);
+      fee += f;
+      vat += rate == 0 ? 0 : DivideHalfEven(f * rate, rate + 100);
+    }
+    fee = std::llabs(fee), vat = std::llabs(vat);
+    m->ServiceDS->First();
+    EXPECT_EQ(std::llround(m->ServiceDS->FieldByName("SumPrice")->AsFloat() * 100), fee);
+    EXPECT_EQ(m->ServiceDS->FieldByName("SumPrice")->AsFloat(), double(fee) / 100);
+    EXPECT_EQ(m->ServiceDS->FieldByName("SumPriceNDS")->AsFloat(), double(vat) / 100);
+    // "213763 (двести тринадцать ...) рублей 11 копеек": the roubles and the kopecks of the same figure.
+    for (const auto& [field, kopecks] : {std::pair{"SumText", fee}, std::pair{"SumVatText", vat}}) {
+      const std::string words = m->ServiceDS->FieldByName(field)->AsString();
+      EXPECT_EQ(words.rfind(std::to_string(kopecks / 100) + " (", 0), 0u) << words;
+      char cents[32];
+      std::snprintf(cents, sizeof cents, " %02lld копе", kopecks % 100);
+      EXPECT_NE(words.find(cents), std::string::npos) << words;
+      EXPECT_EQ(words.find("  "), std::string::npos) << words;
+    }
+  }
+  EXPECT_GT(acts, 1);
 }
 
 // The agent's requisites carry the bank lines only when the group's firm has

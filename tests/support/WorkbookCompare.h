@@ -1,10 +1,13 @@
 // Compares two saved workbooks cell by cell: the same sheets, the same
-// texts, numbers equal to the cent, the same formulas, styles, merged areas
+// texts, the same numbers, the same formulas, styles, merged areas
 // and column widths. Cells that a predicate names (print times ...) are left
 // out. For the tests that show that a report gives the same workbook from
-// either database; any plug-in's test can use it for its reports.
+// either database; any plug-in's test can use it for its reports. A number
+// cell whose fraction carries binary noise is a difference too.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <cctype>
@@ -44,6 +47,33 @@ inline bool IsPrintTimeCell(const std::string&, int, int, const TXLValue& v) {
   return false;
 }
 
+// The number cells of a workbook whose stored fraction has more than 15
+// significant digits: binary noise (43356.240000000005); one line each
+// ("Sheet!R5C3 stores ..."). Whole numbers (long identifiers) are the
+// catalogue reader's (xlsx_cells.py) to name.
+inline std::vector<std::string> NoisyNumberCells(const TWorkbook& book, size_t limit = 50) {
+  std::vector<std::string> out;
+  for (int s = 0; s < book.SheetCount() && out.size() < limit; ++s) {
+    const TWorksheet& sheet = book.Sheet(s);
+    for (int r = 1; r <= sheet.LastRow() && out.size() < limit; ++r)
+      for (int c = 1; c <= sheet.LastCol() && out.size() < limit; ++c) {
+        const TXLValue v = sheet.Value(r, c);
+        if (!v.IsNumber() || v.Number() == std::trunc(v.Number())) continue;
+        char buf[40];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v.Number()));
+        std::string digits(buf, end);
+        digits = digits.substr(0, digits.find('e'));
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.size() > 15)
+          out.push_back(sheet.Name() + "!R" + std::to_string(r) + "C" + std::to_string(c) + " stores " +
+                        std::string(buf, end));
+      }
+  }
+  return out;
+}
+
 // The differences, one line each ("Sheet!R5C3: 12.5 / 12.51"); empty when
 // the workbooks agree. At most `limit` lines.
 inline std::vector<std::string> CompareWorkbooks(const std::string& leftFile, const std::string& rightFile,
@@ -55,6 +85,8 @@ inline std::vector<std::string> CompareWorkbooks(const std::string& leftFile, co
   TWorkbook left, right;
   left.LoadFromFile(leftFile);
   right.LoadFromFile(rightFile);
+  for (const TWorkbook* book : {&left, &right})
+    for (const std::string& line : NoisyNumberCells(*book)) note(line);
   if (left.SheetCount() != right.SheetCount())
     note("sheets: " + std::to_string(left.SheetCount()) + " / " + std::to_string(right.SheetCount()));
   for (int s = 0; s < std::min(left.SheetCount(), right.SheetCount()); ++s) {
@@ -73,7 +105,12 @@ inline std::vector<std::string> CompareWorkbooks(const std::string& leftFile, co
         const TXLValue va = a.Value(r, c);
         const TXLValue vb = b.Value(r, c);
         if (ignore && (ignore(a.Name(), r, c, va) || ignore(b.Name(), r, c, vb))) continue;
-        const bool same = va.IsNumber() && vb.IsNumber() ? std::fabs(va.Number() - vb.Number()) < 0.005 : va == vb;
+        // Numbers agree to their twelfth significant digit: a kopeck apart in a
+        // billion is a difference, a time a microsecond apart is not.
+        const bool same = va.IsNumber() && vb.IsNumber()
+                              ? std::fabs(va.Number() - vb.Number()) <=
+                                    1e-12 * std::max(std::fabs(va.Number()), std::fabs(vb.Number()))
+                              : va == vb;
         if (!same) note(cell + ": " + XLValueText(va) + " / " + XLValueText(vb));
         if (a.Formula(r, c) != b.Formula(r, c)) note(cell + " formula: " + a.Formula(r, c) + " / " + b.Formula(r, c));
         if (a.StyleAt(r, c) != b.StyleAt(r, c))

@@ -11,9 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "DBDriver.h"
 #include "DateTime.h"
+#include "Decimal.h"
 #include "SqlLexer.h"
 #include "SysUtils.h"
 
@@ -97,21 +99,11 @@ int Compare(sqlite3_value* a, sqlite3_value* b) {
   return x.compare(y) < 0 ? -1 : x == y ? 0 : 1;
 }
 
-// Half away from zero at the decimals, on the value as written with 15
-// digits (so 2.675 rounds to 2.68 as Oracle's decimal numbers do).
-double RoundTo(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v * scale);
-  return std::round(std::strtod(buf, nullptr)) / scale;
-}
+// Half away from zero at the decimals, on the decimal the value stands for
+// (so 2.675 rounds to 2.68 as Oracle's decimal numbers do).
+double RoundTo(double v, int decimals) { return RoundDecimal(v, decimals, TRoundRule::HalfAwayFromZero); }
 
-double TruncTo(double v, int decimals) {
-  const double scale = std::pow(10.0, decimals);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15g", v * scale);
-  return std::trunc(std::strtod(buf, nullptr)) / scale;
-}
+double TruncTo(double v, int decimals) { return RoundDecimal(v, decimals, TRoundRule::TowardZero); }
 
 // ---------------------------------------------------------------------------
 // Dates
@@ -689,9 +681,89 @@ const TFunction Functions[] = {
     {"ROWIDTOCHAR", 1, 1, FnRowidToChar},
 };
 
+// ---------------------------------------------------------------------------
+// SUM, TOTAL and AVG over the decimals the values stand for. SQLite's own
+// add the doubles, and a thousand sales of 0.10 come to 99.9999999999986;
+// these add the decimals exactly and give the double nearest the sum, as
+// Oracle's and PostgreSQL's numbers do. Otherwise they behave as SQLite's:
+// NULLs are skipped, SUM of no rows is NULL, TOTAL 0.0, AVG NULL; SUM of
+// integers only is an integer (an overflow is an error); a text counts as
+// the number it starts with. Each is also a window function.
+
+struct TSumState {
+  TDecimalSum Sum;
+  long long Integer = 0;
+  long long Count = 0;
+  bool Approx = false;    // a value that is not an integer was seen
+  bool Overflow = false;  // the integer sum left 64 bits
+};
+
+// SQLite keeps the state in memory of its own, zeroed at first and aligned
+// for a pointer only: the state is copied out and back.
+struct TSumSlot {
+  bool Ready;
+  alignas(8) unsigned char Bytes[sizeof(TSumState)];
+};
+static_assert(std::is_trivially_copyable_v<TSumState>);
+
+std::optional<TSumState> LoadSum(sqlite3_context* c) {
+  auto* slot = static_cast<TSumSlot*>(sqlite3_aggregate_context(c, 0));
+  if (!slot || !slot->Ready) return std::nullopt;
+  TSumState s;
+  std::memcpy(static_cast<void*>(&s), slot->Bytes, sizeof s);
+  return s;
+}
+
+void SumApply(sqlite3_context* c, sqlite3_value* v, bool inverse) {
+  const int type = sqlite3_value_numeric_type(v);
+  if (type == SQLITE_NULL) return;
+  auto* slot = static_cast<TSumSlot*>(sqlite3_aggregate_context(c, sizeof(TSumSlot)));
+  if (!slot) return sqlite3_result_error_nomem(c);
+  TSumState s = LoadSum(c).value_or(TSumState());
+  s.Count += inverse ? -1 : 1;
+  if (type == SQLITE_INTEGER) {
+    const sqlite3_int64 i = sqlite3_value_int64(v);
+    long long next;
+    if (inverse ? __builtin_sub_overflow(s.Integer, i, &next) : __builtin_add_overflow(s.Integer, i, &next))
+      s.Overflow = true;
+    else
+      s.Integer = next;
+  } else {
+    s.Approx = true;
+  }
+  const double d = sqlite3_value_double(v);
+  inverse ? s.Sum.Subtract(d) : s.Sum.Add(d);
+  std::memcpy(slot->Bytes, static_cast<const void*>(&s), sizeof s);
+  slot->Ready = true;
+}
+
+void SumStep(sqlite3_context* c, int, sqlite3_value** a) { SumApply(c, a[0], false); }
+void SumInverse(sqlite3_context* c, int, sqlite3_value** a) { SumApply(c, a[0], true); }
+
+enum class TSumKind { Sum, Total, Avg };
+
+template <TSumKind Kind>
+void SumResult(sqlite3_context* c) {
+  const std::optional<TSumState> s = LoadSum(c);
+  const bool none = !s || s->Count == 0;
+  if constexpr (Kind == TSumKind::Total) return sqlite3_result_double(c, none ? 0.0 : s->Sum.Value());
+  if (none) return sqlite3_result_null(c);
+  if constexpr (Kind == TSumKind::Avg) return sqlite3_result_double(c, s->Sum.Average(s->Count));
+  if (s->Approx) return sqlite3_result_double(c, s->Sum.Value());
+  if (s->Overflow) return sqlite3_result_error(c, "integer overflow", -1);
+  sqlite3_result_int64(c, s->Integer);
+}
+
 }  // namespace
 
 void RegisterOracleFunctions(sqlite3* db) {
+  constexpr int aggregateFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  sqlite3_create_window_function(db, "SUM", 1, aggregateFlags, nullptr, SumStep, SumResult<TSumKind::Sum>,
+                                 SumResult<TSumKind::Sum>, SumInverse, nullptr);
+  sqlite3_create_window_function(db, "TOTAL", 1, aggregateFlags, nullptr, SumStep, SumResult<TSumKind::Total>,
+                                 SumResult<TSumKind::Total>, SumInverse, nullptr);
+  sqlite3_create_window_function(db, "AVG", 1, aggregateFlags, nullptr, SumStep, SumResult<TSumKind::Avg>,
+                                 SumResult<TSumKind::Avg>, SumInverse, nullptr);
   for (const TFunction& f : Functions) {
     const int flags = SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0);
     if (f.MaxArgs < 0) {

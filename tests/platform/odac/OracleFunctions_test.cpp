@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DBDriver.h"
+#include "Decimal.h"
 #include "DemoDatabase.h"
 
 namespace {
@@ -153,6 +154,72 @@ TEST(OdacFunctions, DateExpressionsComeBackAsDates) {
   EXPECT_NE(cursor->Column(3).Type, TDBType::dtDate);
   ASSERT_TRUE(cursor->Next());
   EXPECT_DOUBLE_EQ(cursor->Value(0).AsDateTime().Value, DateOf(Now()).Value);
+}
+
+}  // namespace
+
+namespace {
+
+// A thousand sales of 0.10 and a few odd ones, as rows of a query.
+const char* const Sales =
+    "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 1000), "
+    "S(V) AS (SELECT 0.1 FROM N UNION ALL SELECT 0.03 FROM DUAL UNION ALL SELECT 1.23 FROM DUAL "
+    "UNION ALL SELECT 10.11 FROM DUAL UNION ALL SELECT 0.05 FROM DUAL UNION ALL SELECT 2.675 FROM DUAL "
+    "UNION ALL SELECT NULL FROM DUAL) ";
+
+TEST(OdacAggregates, SumTotalAndAvgAddTheDecimalsExactly) {
+  auto c = DemoDatabase().Connect();
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT SUM(V) FROM S").AsDouble(), 114.095);
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT -SUM(V) FROM S").AsDouble(), -114.095);
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT TOTAL(V) FROM S").AsDouble(), 114.095);
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT AVG(V) FROM S WHERE V = 0.1").AsDouble(), 0.1);
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT COUNT(V) FROM S").AsInteger(), 1005);
+  // Rounding the exact sum: 114,095 is a half.
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT ROUND(SUM(V), 2) FROM S").AsDouble(), 114.1);
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT ROUND(-SUM(V), 2) FROM S").AsDouble(), -114.1);
+  EXPECT_EQ(c->Scalar(std::string(Sales) + "SELECT SUM(DISTINCT V) FROM S").AsDouble(), 14.195);
+  // A product of two decimals, rounded as Oracle does.
+  EXPECT_EQ(c->Scalar("SELECT ROUND(21673.9 * 0.95, 2) FROM DUAL").AsDouble(), 20590.21);
+  EXPECT_EQ(c->Scalar("SELECT ROUND(1749.995, 2) FROM DUAL").AsDouble(), 1750);
+  EXPECT_EQ(c->Scalar("SELECT TRUNC(-114.10000000000001, 2) FROM DUAL").AsDouble(), -114.1);
+  EXPECT_EQ(c->Scalar("SELECT TRUNC(-114.0999999999986, 2) FROM DUAL").AsDouble(), -114.09);
+}
+
+TEST(OdacAggregates, NullsAndIntegersBehaveAsSQLitesOwn) {
+  auto c = DemoDatabase().Connect();
+  auto cursor = c->OpenQuery("SELECT SUM(V) AS S, TOTAL(V) AS T, AVG(V) AS A FROM (SELECT NULL AS V FROM DUAL) X");
+  ASSERT_TRUE(cursor->Next());
+  EXPECT_TRUE(cursor->Value(0).IsNull());
+  EXPECT_EQ(cursor->Value(1).AsDouble(), 0.0);
+  EXPECT_TRUE(cursor->Value(2).IsNull());
+  // Whole numbers stay whole; one fraction makes the sum a fraction.
+  cursor = c->OpenQuery("SELECT SUM(V), TYPEOF(SUM(V)), AVG(V) FROM (SELECT 2 AS V FROM DUAL UNION ALL SELECT 3 FROM DUAL) X");
+  ASSERT_TRUE(cursor->Next());
+  EXPECT_EQ(cursor->Value(0).AsInteger(), 5);
+  EXPECT_EQ(cursor->Value(1).AsString(), "integer");
+  EXPECT_EQ(cursor->Value(2).AsDouble(), 2.5);
+  EXPECT_EQ(c->Scalar("SELECT TYPEOF(SUM(V)) FROM (SELECT 2 AS V FROM DUAL UNION ALL SELECT 0.5 FROM DUAL) X").AsString(),
+            "real");
+  EXPECT_ANY_THROW(c->Scalar("SELECT SUM(V) FROM (SELECT 9223372036854775807 AS V FROM DUAL UNION ALL SELECT 1 FROM DUAL) X"));
+  EXPECT_EQ(c->Scalar("SELECT SUM(V) FROM (SELECT '0.1' AS V FROM DUAL UNION ALL SELECT '0.2' FROM DUAL) X").AsDouble(), 0.3);
+}
+
+TEST(OdacAggregates, WindowSumsAddAndTakeAwayExactly) {
+  auto c = DemoDatabase().Connect();
+  // A running total of a thousand 0.10, and a sliding one of three rows.
+  auto cursor = c->OpenQuery(
+      "WITH RECURSIVE N(I) AS (SELECT 1 FROM DUAL UNION ALL SELECT I + 1 FROM N WHERE I < 1000) "
+      "SELECT I, SUM(0.1) OVER (ORDER BY I), SUM(0.1) OVER (ORDER BY I ROWS BETWEEN 2 PRECEDING AND CURRENT ROW), "
+      "AVG(0.7) OVER (ORDER BY I ROWS BETWEEN 2 PRECEDING AND CURRENT ROW) FROM N ORDER BY I");
+  int rows = 0;
+  while (cursor->Next()) {
+    const int i = cursor->Value(0).AsInteger();
+    ++rows;
+    EXPECT_EQ(cursor->Value(1).AsDouble(), DecimalValue(i / 10.0)) << i;
+    EXPECT_EQ(cursor->Value(2).AsDouble(), i >= 3 ? 0.3 : DecimalValue(i / 10.0)) << i;
+    EXPECT_EQ(cursor->Value(3).AsDouble(), 0.7) << i;
+  }
+  EXPECT_EQ(rows, 1000);
 }
 
 }  // namespace
