@@ -26,6 +26,8 @@ inline std::string PgTestUri(std::string* whyNot = nullptr) {
   try {
     DBConnect(uri);
   } catch (const EDBDriverError& e) {
+    // The server answers; its default schema is made by the tests that use it.
+    if (e.DriverMessage().find("no schema ") != std::string::npos) return uri;
     if (whyNot) *whyNot = "PostgreSQL at ZK_TEST_PG not reachable: " + e.DriverMessage();
     return {};
   }
