@@ -159,7 +159,17 @@ void TWordApplication::SaveAs(const std::string& FileName) {
   fs::remove(temp, ignored);
   int error = 0;
   zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw Exception("\"" + FileName + "\" cannot be written");
+  // A failure is told with the system's own reason ("No space left on device").
+  auto fail = [&](const std::string& reason) {
+    throw Exception("\"" + FileName + "\" cannot be written" + (reason.empty() ? "" : ": " + reason));
+  };
+  if (!archive) {
+    zip_error_t reason;
+    zip_error_init_with_code(&reason, error);
+    const std::string text = zip_error_strerror(&reason);
+    zip_error_fini(&reason);
+    fail(text);
+  }
   // The content types first, as readers expect.
   std::vector<const std::string*> order;
   if (FParts.count("[Content_Types].xml")) order.push_back(&FParts.find("[Content_Types].xml")->first);
@@ -175,20 +185,17 @@ void TWordApplication::SaveAs(const std::string& FileName) {
       break;
     }
   }
-  if (!ok) {
+  if (!ok || zip_close(archive) != 0) {
+    const std::string reason = zip_strerror(archive);
     zip_discard(archive);
     fs::remove(temp, ignored);
-    throw Exception("\"" + FileName + "\" cannot be written");
+    fail(reason);
   }
-  if (zip_close(archive) != 0) {
-    zip_discard(archive);
+  std::error_code moved;
+  fs::rename(temp, target, moved);
+  if (moved) {
     fs::remove(temp, ignored);
-    throw Exception("\"" + FileName + "\" cannot be written");
-  }
-  fs::rename(temp, target, ignored);
-  if (ignored) {
-    fs::remove(temp, ignored);
-    throw Exception("\"" + FileName + "\" cannot be written");
+    fail(moved.message());
   }
 }
 

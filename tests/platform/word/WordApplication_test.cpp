@@ -6,10 +6,12 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "System.h"
 #include "WordApplication.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +84,31 @@ TEST_F(WordApplicationTest, ALineBreakInOneReplacementLeavesTheNextPlaceholderFo
                      "<w:t xml:space=\"preserve\">c, адрес: x</w:t>"),
             std::string::npos)
       << xml;
+}
+
+}  // namespace
+
+namespace {
+
+// A full disk is told with the system's own reason. The disk is a tiny
+// file system of the test's own (mounting needs the right to; else skipped).
+TEST_F(WordApplicationTest, AFullDiskIsToldWithTheSystemsReason) {
+  const fs::path disk = Dir / "disk";
+  fs::create_directories(disk);
+  if (std::system(("mount -t tmpfs -o size=8k tmpfs '" + disk.string() + "' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "no right to mount a small file system";
+  std::system(("dd if=/dev/zero of='" + (disk / "fill").string() + "' bs=1k count=8 2>/dev/null").c_str());
+  TWordApplication word;
+  ASSERT_TRUE(word.AddDocument((Dir / "template.docx").string()));
+  std::string message;
+  try {
+    word.SaveAs((disk / "contract.docx").string());
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  std::system(("umount '" + disk.string() + "'").c_str());
+  EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+  EXPECT_FALSE(fs::exists(disk / "contract.docx"));
 }
 
 }  // namespace
