@@ -62,7 +62,8 @@ class TPgTestSchema {
 
  private:
   void Drop() {
-    auto c = DBConnect(FUri);
+    // Through the schema itself: the server's default schema need not exist.
+    auto c = DBConnect(PgUriWith(FUri, "schema=" + FName + "&mode=create"));
     c->ExecSQL("DROP SCHEMA IF EXISTS " + FName + " CASCADE");
   }
   std::string FUri;
