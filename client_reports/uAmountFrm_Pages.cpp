@@ -490,6 +490,7 @@ void TAmountFrm::CreateParamPages() {
       case pkEdit: {
         auto* edit = new TEdit(this);
         edit->SetText(def.Caption);
+        edit->NumbersOnly = std::strcmp(def.Name, "edCountDay") == 0;  // a number of days, stepped by UpDown1
         control = edit;
         break;
       }

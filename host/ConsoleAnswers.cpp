@@ -90,7 +90,12 @@ std::string Describe(const TCustomForm& Form) {
 
 // --- The scenario ---------------------------------------------------------------
 
-TModalAnswer ParseModalAnswer(const std::string& Line) { return ModalAnswerOf(Tokens(Line), 0); }
+TModalAnswer ParseModalAnswer(const std::string& Line) {
+  if (const size_t bad = Utf8InvalidAt(Line); bad != std::string::npos)
+    throw EScenarioError("the answer is not UTF-8 at byte " + std::to_string(bad + 1) + " (0x" +
+                         IntToHex(static_cast<unsigned char>(Line[bad]), 2) + "): type it in UTF-8");
+  return ModalAnswerOf(Tokens(Line), 0);
+}
 
 TScenario ParseScenario(const std::string& Text, const std::string& Source) {
   TScenario scenario;
@@ -153,6 +158,14 @@ std::string ReadConsoleFile(const std::string& FileName, const std::string& What
     const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
     throw EScenarioError("The " + What + " \"" + FileName + "\" holds a NUL character (line " +
                          std::to_string(line) + "): it is refused rather than cut there");
+  }
+  if (const size_t bad = Utf8InvalidAt(text); bad != std::string::npos) {
+    const size_t lineStart = text.rfind('\n', bad == 0 ? 0 : bad - 1);
+    const size_t column = bad - (lineStart == std::string::npos || bad == 0 ? 0 : lineStart + 1) + 1;
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n');
+    throw EScenarioError("The " + What + " \"" + FileName + "\" is not UTF-8 at line " + std::to_string(line) +
+                         ", byte " + std::to_string(column) + " (0x" +
+                         IntToHex(static_cast<unsigned char>(text[bad]), 2) + "): save it in UTF-8");
   }
   return text;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "ActCommand.h"
 #include "ConsoleAnswers.h"
@@ -65,6 +66,8 @@ std::string ConsoleUsage() {
          "                    window's stored addresses are kept)\n"
          "  --send            email: sends the prepared reports afterwards, telling each letter,\n"
          "                    attempt and wait; what did not go out stays for \"mail --send\"\n"
+         "  --keep            the --set values are stored as the window's choices (without it\n"
+         "                    they hold for this run only; the run names the stored ones it uses)\n"
          "  --from FILE       run options from a file, one a line without the dashes\n"
          "\n"
          "\n"
@@ -122,6 +125,13 @@ std::string OptionValue(const std::vector<std::string>& Args, size_t& i) {
 }
 
 TConsoleOptions ParseConsoleOptions(const std::vector<std::string>& Args) {
+  // Every value reaches a window, a file or the database as text: a command
+  // line from a terminal in another code page is refused where it is wrong.
+  for (size_t i = 0; i < Args.size(); ++i)
+    if (const size_t bad = Utf8InvalidAt(Args[i]); bad != std::string::npos)
+      throw EUsageError("argument " + std::to_string(i + 1) + " (\"" + Utf8Repaired(Args[i]) +
+                        "\") is not UTF-8 at byte " + std::to_string(bad + 1) + " (0x" +
+                        IntToHex(static_cast<unsigned char>(Args[i][bad]), 2) + "): give it in UTF-8");
   TConsoleOptions options;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& arg = Args[i];
@@ -300,7 +310,20 @@ std::unique_ptr<TOraSession> OpenDatabase(const TConsoleOptions& Options, TConso
   if (!FileExists(path)) {
     if (!Options.Database.empty()) throw EConsoleError("No database \"" + path + "\"");
     IO.Out << "Creating the demo database " << path << " ..." << std::endl;
-    WriteDemoDatabase(path, TDemoOptions{});
+    if (!MakeDemoDatabase(path, TDemoOptions{})) IO.Out << "Another console made it first: using that" << std::endl;
+  } else if (const int stamp = DatabaseSchemaVersion(path); stamp != DemoSchemaVersion()) {
+    const std::string made = stamp == 0 ? "by an older program (it has no schema stamp)"
+                                        : "for another schema (stamp " + std::to_string(stamp) + ", this program's " +
+                                              std::to_string(DemoSchemaVersion()) + ")";
+    if (!Options.Database.empty()) {
+      // The operator's own database is never touched.
+      IO.Err << "zkconsole: the database \"" << path << "\" was made " << made
+             << ": tables this program reads may be missing. Make it again with \"zk_demo_db --out " << path
+             << "\" (this replaces the file), or run the program it was made with." << std::endl;
+    } else {
+      IO.Out << "Remaking the demo database " << path << ": it was made " << made << " ..." << std::endl;
+      if (!MakeDemoDatabase(path, TDemoOptions{})) IO.Out << "Another console remade it first: using that" << std::endl;
+    }
   }
   auto session = std::make_unique<TOraSession>(nullptr);
   session->SetName("ConsoleSession");
@@ -380,6 +403,10 @@ int RunOpen(const TConsoleOptions& Options, TConsoleIO& IO, const std::string& F
   } defaultSendFolder;
   std::unique_ptr<TOraSession> session = OpenDatabase(Options, IO);
   std::string schema = Options.Schema.empty() ? session->Schema() : Options.Schema;
+  // Declared before the host: the window is gone when its stored choices are put back.
+  std::optional<TStoredChoices> storedChoices;
+  if (Options.Command == "run")
+    storedChoices.emplace(schema, plugin.FileName(), !runOptions.Values.empty() && !runOptions.Keep, IO.Out);
   TConsoleOperator player(IO, scenario);
   std::unique_ptr<TReportRunner> runner;
   if (Options.Command == "run" || Options.Command == "mail") runner = std::make_unique<TReportRunner>(runOptions, IO);

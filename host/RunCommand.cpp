@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -15,6 +16,7 @@
 #include "DialogDriver.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "IniFiles.h"
 #include "LangPack.h"
 #include "MailSender.h"
 #include "MessageBoxService.h"
@@ -86,8 +88,8 @@ void ParseInto(TRunOptions& Options, const std::vector<std::string>& Args, bool 
     if (!arg.starts_with("--")) throw EUsageError("unexpected argument \"" + arg + "\"");
     const size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
-    if (name == "--send") {
-      Options.Send = true;
+    if (name == "--send" || name == "--keep") {
+      (name == "--send" ? Options.Send : Options.Keep) = true;
       continue;
     }
     const std::string value = OptionValue(Args, i);
@@ -131,6 +133,16 @@ TDataSet* RecordsOf(TForm& Window, const std::string& Name) {
   throw EConsoleError("The window \"" + Window.Caption() + "\" has no data set with a mark field RCHECK");
 }
 
+// The field that identifies a record of the data set: its key field, else
+// its ID field. Raises EConsoleError when it has neither.
+TField& KeyField(TDataSet& DataSet) {
+  const std::string name =
+      Trim(DataSet.KeyFields).empty() ? std::string("ID") : Trim(SplitString(DataSet.KeyFields, ";").front());
+  if (TField* key = DataSet.FindField(name)) return *key;
+  throw EConsoleError("The data set " + DataSet.Name() + " has no key field " + name +
+                      ": --check takes all, none or filter:CONDITION for it");
+}
+
 void WriteMark(TDataSet& DataSet, TField& Mark, bool Marked) {
   DataSet.Edit();
   switch (Mark.DataType()) {
@@ -166,15 +178,19 @@ std::vector<std::string> CheckRecords(TDataSet& DataSet, const std::string& What
     TStringList lookup;  // sorted: found in log time, compared as the list compares
     lookup.Assign(ids);
     lookup.SetSorted(true);
-    TField* key = DataSet.FieldByName("ID");
-    size_t found = 0;
+    TField* key = &KeyField(DataSet);
+    std::set<std::string> seen;
     for (DataSet.First(); !DataSet.Eof(); DataSet.Next())
       if (lookup.IndexOf(key->AsString()) >= 0) {
         chosen.insert(DataSet.GetBookmark().Row);
-        ++found;
+        seen.insert(key->AsString());
       }
-    if (found != static_cast<size_t>(ids.Count()))
-      throw ENotFound("Not every record of \"" + What + "\" is in " + DataSet.Name());
+    std::string missing;
+    for (int i = 0; i < ids.Count(); ++i)
+      if (!seen.count(ids[i])) missing += (missing.empty() ? "" : ", ") + ids[i];
+    if (!missing.empty())
+      throw EUsageError("--check " + What + ": no record " + missing + " (" + key->FieldName() + ") in " +
+                        DataSet.Name());
     for (int i = 0; i < ids.Count(); ++i) given.push_back(ids[i]);
   }
   int count = 0;
@@ -226,7 +242,7 @@ std::string FilterOptions(TForm& Window) {
 void RefuseHiddenRecords(TForm& Window, TDataSet& DataSet, const std::vector<std::string>& Given) {
   if (Given.empty() || !DataSet.Filtered() || DataSet.Filter().empty()) return;
   std::set<std::string> offered;
-  TField* key = DataSet.FieldByName("ID");
+  TField* key = &KeyField(DataSet);
   for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) offered.insert(key->AsString());
   DataSet.First();
   std::string hidden;
@@ -303,6 +319,56 @@ void ParsePeriod(const std::string& Text, TDateTime& Begin, TDateTime& End) {
                       DateTimeToStr(EncodeDate(2024, 3, 31) + EncodeTime(12, 0, 0, 0)) + ")");
   if (Begin > End)
     throw EUsageError("--period: the period \"" + Text + "\" ends before it begins");
+}
+
+namespace {
+
+std::vector<std::string> SectionValues(const TIniFile& Ini, const std::string& Section) {
+  TStringList values;
+  Ini.ReadSectionValues(Section, values);
+  std::vector<std::string> lines;
+  for (int i = 0; i < values.Count(); ++i) lines.push_back(values[i]);
+  return lines;
+}
+
+}  // namespace
+
+TStoredChoices::TStoredChoices(const std::string& Schema, const std::string& PluginFile, bool Restore,
+                               std::ostream& Out)
+    : FFile(IncludeTrailingPathDelimiter(GetEnvironmentVariable("ZK_HOME").empty()
+                                             ? GetModuleDir()
+                                             : ExcludeTrailingPathDelimiter(GetEnvironmentVariable("ZK_HOME"))) +
+            "ComFormGFG.INI"),
+      FRestore(Restore) {
+  std::error_code ec;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+  const TIniFile ini(FFile);
+  for (const std::string& file : {ExtractFileName(PluginFile), program}) {
+    const std::string section = AnsiUpperCase(Schema) + "/" + file + "/Settings";
+    FSections.emplace_back(section, SectionValues(ini, section));
+    if (FSections.back().second.empty()) continue;
+    Out << "Stored settings the window starts from ([" << section << "] of " << FFile << "):\n";
+    for (const std::string& value : FSections.back().second)
+      Out << "  " << (Utf8Length(value) > 80 ? Utf8Copy(value, 0, 80) + "..." : value) << "\n";
+    Out << std::flush;
+  }
+}
+
+TStoredChoices::~TStoredChoices() {
+  if (!FRestore) return;
+  try {
+    TIniFile ini(FFile);
+    for (const auto& [section, before] : FSections) {
+      if (SectionValues(ini, section) == before) continue;
+      ini.EraseSection(section);
+      for (const std::string& value : before) {
+        const size_t eq = value.find('=');
+        ini.WriteString(section, value.substr(0, eq), value.substr(eq + 1));
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zkconsole: the window's stored settings could not be put back: %s\n", e.what());
+  }
 }
 
 TMailOptions ParseMailOptions(const std::vector<std::string>& Args) {

@@ -20,6 +20,8 @@
 //     --address ADDR     email: every report goes to this address (this run
 //                        only: the window's stored addresses stay as they were)
 //     --send             email: sends the queue when the reports are made
+//     --keep             the --set values are stored as the window's choices
+//                        (without it they hold for this run only)
 //     --from FILE        the run options from a file, one a line, without
 //                        the leading dashes ("report 0", "set chkAll=1")
 //
@@ -48,6 +50,26 @@
 
 class TDataSet;
 
+// The choices a window stores in its settings section of ComFormGFG.INI (in
+// the host program's folder) while a run is on: they are told when the
+// guard is made, and put back as they were when it goes, unless the run
+// keeps them, so that a value given on the command line holds for one run.
+class TStoredChoices {
+ public:
+  TStoredChoices(const std::string& Schema, const std::string& PluginFile, bool Restore, std::ostream& Out);
+  ~TStoredChoices();
+  TStoredChoices(const TStoredChoices&) = delete;
+  TStoredChoices& operator=(const TStoredChoices&) = delete;
+
+ private:
+  std::string FFile;
+  bool FRestore;
+  // The window's settings sections (of the plug-in's file, and of the
+  // console's for code that runs in no plug-in file) with their
+  // "key=value" lines as stored before the run.
+  std::vector<std::pair<std::string, std::vector<std::string>>> FSections;
+};
+
 // Marks the records --check names (all, none, IDs "12,15" or
 // filter:CONDITION) in the mark field RCHECK and unmarks the others, in one
 // pass over the rows; prints how many it checked and returns the IDs it was
@@ -66,6 +88,7 @@ struct TRunOptions {
   std::string Folder;
   std::string Address;
   bool Send = false;
+  bool Keep = false;  // the --set values become the window's stored choices
 };
 
 // Raises EUsageError naming the bad option, EScenarioError for a bad --from file.

@@ -113,6 +113,7 @@ void TfmPayableAccount::CreateDataSets() {
                         "FROM &SHEMA.V_DRZK_PBL_CLIENT_LOCK V\n" + MarksJoin + "ORDER BY V.client_status, V.client_id");
   qryClient->SQLUpdate().SetText("BEGIN\nNULL;\nEND;");
   AddClientFields(qryClient, true);
+  qryClient->KeyFields = "CLIENT_ID";
   qryClient->OnCalcFields = [this](TDataSet* D) { ClientCalcFields(D); };
 
   qryClientGroup = Designed<TOraQuery>(this, "qryClientGroup");
@@ -120,6 +121,7 @@ void TfmPayableAccount::CreateDataSets() {
       std::string("SELECT CASE WHEN X.GUID_SERVICE IS NULL THEN '-' ELSE '+' END AS RCHECK, V.*, '' AS NAME\n") +
       "FROM &SHEMA.V_DRZK_PBL_CLIENT_GROUP V\n" + MarksJoin + "ORDER BY V.client_group_id, V.client_group_name");
   qryClientGroup->SQLUpdate().SetText("BEGIN\nNULL;\nEND;");
+  qryClientGroup->KeyFields = "CLIENT_GROUP_ID";
   AddField(qryClientGroup, "RCHECK", ftString, 1, "Выбор", true);
   AddCalcField(qryClientGroup, "clc_group_name", 200, "[№ группы] Название");
   AddField(qryClientGroup, "CLIENT_GROUP_ID", ftFloat);

@@ -6,10 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string_view>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "DateTime.h"
 #include "DemoSupport.h"
 #include "SchemaBuilder.h"
+#include "SchemaTexts.h"
 #include "SysUtils.h"
 
 namespace {
@@ -431,7 +440,9 @@ TDemoStepRegistrar::TDemoStepRegistrar(const char* name, TDemoStep step) {
   std::abort();
 }
 
-bool IsServerDatabase(const std::string& target) { return target.rfind("postgresql:", 0) == 0; }
+bool IsServerDatabase(const std::string& target) {
+  return target.rfind("postgresql:", 0) == 0 || target.rfind("postgres:", 0) == 0;
+}
 
 TDateTime DemoPeriodBegin() { return EncodeDate(2024, 1, 1); }
 TDateTime DemoPeriodEnd() { return EncodeDate(2024, 12, 31); }
@@ -446,6 +457,80 @@ TDemoStats GenerateDemo(IDBConnection& connection, const TDemoOptions& options) 
     connection.Rollback();
     throw;
   }
+}
+
+int DemoSchemaVersion() {
+  static const int version = [] {
+    uint64_t hash = 1469598103934665603ULL;  // FNV-1a over every text, each closed by a 0
+    auto add = [&hash](std::string_view text) {
+      for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ULL;
+      hash = (hash ^ 0u) * 1099511628211ULL;
+    };
+    for (const TSchemaText& t : SchemaDDLTexts()) add(t.Name), add(t.Text);
+    for (const TSchemaText& t : SchemaPackageTexts()) add(t.Name), add(t.Text);
+    for (const auto& [name, step] : DemoSteps()) add(name);
+    return static_cast<int>(hash % 0x7FFFFFFEULL) + 1;
+  }();
+  return version;
+}
+
+int DatabaseSchemaVersion(const std::string& path) {
+  auto connection = DBConnect("sqlite:" + path);
+  return connection->Scalar("PRAGMA " + connection->SchemaName() + ".user_version").AsInteger();
+}
+
+namespace {
+
+// The demo file built into the temporary file, stamped when complete.
+TDemoStats BuildDemoFile(const std::string& temporary, const TDemoOptions& options) {
+  auto connection = DBConnect("sqlite:" + temporary + "?mode=create&schema=" + options.Schema);
+  // The file is written once, start to end: no journal is needed.
+  connection->ExecSQL("PRAGMA " + connection->SchemaName() + ".journal_mode = OFF");
+  connection->ExecSQL("PRAGMA " + connection->SchemaName() + ".synchronous = OFF");
+  TDemoStats stats = GenerateDemo(*connection, options);
+  connection->ExecSQL("PRAGMA " + connection->SchemaName() + ".user_version = " +
+                      std::to_string(DemoSchemaVersion()));
+  return stats;
+}
+
+// A temporary name of this process's own beside the target.
+std::string OwnTemporaryName(const std::string& path) {
+  static int counter = 0;
+  return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+}
+
+}  // namespace
+
+bool MakeDemoDatabase(const std::string& path, const TDemoOptions& options) {
+  const std::string temporary = OwnTemporaryName(path);
+  try {
+    BuildDemoFile(temporary, options);
+  } catch (...) {
+    DeleteFile(temporary);
+    throw;
+  }
+  // The first program to finish puts its file in place; a later one keeps
+  // that file when it is current.
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  const int error = errno;
+  bool current = false;
+  if (error == EEXIST) {
+    try {
+      current = DatabaseSchemaVersion(path) == DemoSchemaVersion();
+    } catch (const Exception&) {
+      current = false;
+    }
+  }
+  if (current || (error != EEXIST && error != EINVAL && error != ENOSYS)) {
+    DeleteFile(temporary);
+    if (current) return false;
+    throw EInOutError("MakeDemoDatabase: cannot write \"" + path + "\": " + std::string(std::strerror(error)));
+  }
+  if (!RenameFile(temporary, path)) {  // an older file, or a file system without the exclusive rename
+    DeleteFile(temporary);
+    throw EInOutError("MakeDemoDatabase: cannot write \"" + path + "\"");
+  }
+  return true;
 }
 
 TDemoStats WriteDemoDatabase(const std::string& path, const TDemoOptions& options) {
@@ -470,15 +555,10 @@ TDemoStats WriteDemoDatabase(const std::string& path, const TDemoOptions& option
                            options.Schema);
     return GenerateDemo(*connection, options);
   }
-  const std::string temporary = path + ".tmp";
-  DeleteFile(temporary);
+  const std::string temporary = OwnTemporaryName(path);
   TDemoStats stats;
   try {
-    auto connection = DBConnect("sqlite:" + temporary + "?mode=create&schema=" + options.Schema);
-    // The file is written once, start to end: no journal is needed.
-    connection->ExecSQL("PRAGMA " + connection->SchemaName() + ".journal_mode = OFF");
-    connection->ExecSQL("PRAGMA " + connection->SchemaName() + ".synchronous = OFF");
-    stats = GenerateDemo(*connection, options);
+    stats = BuildDemoFile(temporary, options);
   } catch (...) {
     DeleteFile(temporary);
     throw;

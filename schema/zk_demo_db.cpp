@@ -1,4 +1,4 @@
-// zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME]
+// zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME] [--hostile-texts]
 // Writes the demo operating centre's database: N clients (about 80
 // transactions each), the same data for the same seed; into a SQLite file or
 // into the schema NAME (default ZK) of a PostgreSQL database, which it
@@ -13,10 +13,12 @@
 namespace {
 
 const char* const UsageText =
-    "usage: zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME]\n"
+    "usage: zk_demo_db --out FILE|postgresql://... [--size N] [--seed S] [--schema NAME] [--hostile-texts]\n"
     "Writes the demo operating centre's database into FILE, or into a PostgreSQL\n"
     "database given by its URI: N clients (default 10, about 80 transactions\n"
-    "each), the same data for the same seed S.\n";
+    "each), the same data for the same seed S. --hostile-texts gives a few\n"
+    "clients markup, control characters, over-long texts and Windows-1251 bytes\n"
+    "(a SQLite file only), to check that every document stays valid.\n";
 
 int Usage(const char* message) {
   std::fprintf(stderr, "zk_demo_db: %s\n%s", message, UsageText);
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
     if (option == "-h" || option == "--help") {
       std::fputs(UsageText, stdout);
       return 0;
+    }
+    if (option == "--hostile-texts") {
+      options.HostileTexts = true;
+      continue;
     }
     if (i + 1 >= argc) return Usage(("no value after " + option).c_str());
     const std::string value = argv[++i];
@@ -53,6 +59,8 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty()) return Usage("--out is required");
+  if (options.HostileTexts && IsServerDatabase(out))
+    return Usage("--hostile-texts writes a SQLite file only (a server keeps its texts in UTF-8)");
   try {
     const TDemoStats s = WriteDemoDatabase(out, options);
     std::printf("%s: %lld issuers, %lld outlets, %lld clients, %lld cards, %lld transactions, %lld payments\n",

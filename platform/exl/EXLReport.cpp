@@ -359,6 +359,7 @@ class TEXLReportBuilder {
   void WriteCell(const TBandProgram& band, const TRowProgram& row, const TCellProgram& cell, int out);
   void WriteValue(int row, const TCellProgram& cell, const Variant& value);
   Variant TagsValue(const TBandProgram& band, const TCellProgram& cell);
+  Variant TypedDictionaryText(const TCellProgram& cell, const Variant& value) const;
   Variant PieceValue(const TBandProgram& band, const TPiece& piece);
   void ResetSums(int level);
   void AddSums();
@@ -584,6 +585,25 @@ Variant TEXLReportBuilder::PieceValue(const TBandProgram& band, const TPiece& pi
   return value;
 }
 
+// A cell made of dictionary fields (and literal text) is a text the report
+// assigns to the cell, and the spreadsheet reads such a text as typed: one
+// that reads as a number in the locale becomes the number, unless the cell
+// is formatted as text or the text is a long identifier (ParseTypedNumber).
+// Data-set fields keep the type the report gave them.
+Variant TEXLReportBuilder::TypedDictionaryText(const TCellProgram& cell, const Variant& value) const {
+  if (!value.IsStr()) return value;
+  bool dictionary = false;
+  for (const TPiece& piece : cell.Pieces) {
+    if (piece.Kind == TPiece::pkDict) dictionary = true;
+    else if (piece.Kind != TPiece::pkText) return value;
+  }
+  if (!dictionary) return value;
+  const TWorkbook& book = FSheet.Workbook();
+  if (book.Styles().NumFmtCode(book.Styles().Xf(cell.Style).NumFmt) == "@") return value;
+  double number = 0;
+  return ParseTypedNumber(value.AsString(), FReport.Application().Locale, number) ? Variant(number) : value;
+}
+
 Variant TEXLReportBuilder::TagsValue(const TBandProgram& band, const TCellProgram& cell) {
   if (cell.Pieces.size() == 1) return PieceValue(band, cell.Pieces.front());  // keeps its type
   std::string text;
@@ -633,7 +653,7 @@ void TEXLReportBuilder::WriteCell(const TBandProgram& band, const TRowProgram& r
   }
   if (r.OnSetCellValue) r.OnSetCellValue(band.Band, row.TemplateRow, out, cell.Col, value);
   if (!cell.HasCell && value.IsEmptyOrNull()) return;
-  WriteValue(out, cell, value);
+  WriteValue(out, cell, cell.Kind == TCellProgram::ckTags ? TypedDictionaryText(cell, value) : value);
   if (r.OnFormatCell) r.OnFormatCell(band.Band, value, FSheet, cell.Col, out, row.TemplateRow);
 }
 

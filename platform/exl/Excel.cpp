@@ -210,6 +210,27 @@ double LineHeight(const TXLFont& font) {
   return std::ceil(size * 1.8) * 0.75;
 }
 
+// A long identifier (a card number, an account, a code with a leading
+// zero) stays text: a number of more than 15 significant digits would lose
+// digits, and a leading zero is part of the code.
+bool IsIdentifierText(std::string_view text) {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  const std::string_view mantissa = text.substr(0, text.find_first_of("Ee"));
+  if (mantissa.size() > 1 && mantissa[0] == '0' && mantissa.find_first_not_of("0123456789") == std::string_view::npos)
+    return true;
+  size_t significant = 0;
+  bool leading = true;
+  for (char c : mantissa) {
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++significant;
+  }
+  return significant > 15;
+}
+
+}  // namespace
+
 bool ParseTypedNumber(std::string text, const TXLLocale& locale, double& out) {
   auto erase = [&](std::string_view what) {
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p)) text.erase(p, what.size());
@@ -225,10 +246,13 @@ bool ParseTypedNumber(std::string text, const TXLLocale& locale, double& out) {
       text.replace(p, locale.DecimalSeparator.size(), ".");
   }
   if (text.find_first_not_of("0123456789.-+Ee") != std::string::npos) return false;
+  if (IsIdentifierText(text)) return false;
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && std::isfinite(out);
 }
+
+namespace {
 
 std::string NumFmtOf(const TWorkbook& book, uint32_t style) {
   const TXLXf& xf = book.Styles().Xf(style);

@@ -67,6 +67,12 @@ class TXLRangeFont {
   const TXLRange& FRange;
 };
 
+// A text as the spreadsheet reads what is typed or assigned to a cell's
+// value: a number in the locale's form ("-6111975,37" with a decimal comma)
+// gives the number; a long identifier (more than 15 significant digits, or
+// digits with a leading zero) stays text, so that no digit is lost.
+bool ParseTypedNumber(std::string text, const TXLLocale& locale, double& out);
+
 // A range: one or more areas of one sheet. Reading properties reads the
 // first cell of the first area; writing them writes every cell.
 class TXLRange {

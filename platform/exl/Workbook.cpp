@@ -4,6 +4,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "SysUtils.h"
 #include "XlsxIO.h"
 
 namespace {
@@ -76,6 +77,15 @@ void TXLApplication::Forget(const TWorkbook& book) {
 // Strings
 
 uint32_t TXLStringTable::Add(std::string_view text) {
+  if (text.size() > size_t(MaxCellTextLength)) {  // bytes: at least as many as characters
+    const int length = Utf8Length(text);
+    if (length > MaxCellTextLength) {
+      const std::string cut = Utf8Copy(text, 0, MaxCellTextLength);
+      LogNote("a text of " + std::to_string(length) + " characters (\"" + Utf8Copy(text, 0, 40) +
+              "...\") was cut to the " + std::to_string(MaxCellTextLength) + " characters a cell holds");
+      return Add(cut);
+    }
+  }
   if (auto it = FIndex.find(text); it != FIndex.end()) return it->second;
   uint32_t id = uint32_t(FStrings.size());
   FStrings.emplace_back(text);

@@ -88,6 +88,11 @@ struct TXLColumn {
 };
 
 // Strings of a workbook, each kept once.
+// The most characters a cell holds; spreadsheet programs refuse a longer text.
+constexpr int MaxCellTextLength = 32767;
+
+// The workbook's texts, each kept once; a longer text is cut to
+// MaxCellTextLength characters, and the cut is told in the run's log.
 class TXLStringTable {
  public:
   uint32_t Add(std::string_view text);

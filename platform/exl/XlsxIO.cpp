@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "Decimal.h"
+#include "SysUtils.h"
 #include "Workbook.h"
 
 namespace fs = std::filesystem;
@@ -446,8 +447,20 @@ namespace {
 // Appends text escaped for XML; characters XML cannot carry are written in
 // the package's _xHHHH_ form, and an underscore that would read as the start
 // of such a form is itself escaped.
+// Bytes that are not UTF-8 are written as U+FFFD, so the part stays
+// well-formed whatever text reached the cell.
 void AppendEscaped(std::string& out, std::string_view s, bool attribute = false) {
+  if (Utf8InvalidAt(s) != std::string_view::npos) {
+    const std::string repaired = Utf8Repaired(s);
+    AppendEscaped(out, repaired, attribute);
+    return;
+  }
   for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\xEF' && i + 2 < s.size() && s[i + 1] == '\xBF' && (s[i + 2] == '\xBE' || s[i + 2] == '\xBF')) {
+      out += "\xEF\xBF\xBD";  // U+FFFE and U+FFFF are no XML characters
+      i += 2;
+      continue;
+    }
     char ch = s[i];
     unsigned char c = ch;
     if (ch == '_' && !attribute && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&

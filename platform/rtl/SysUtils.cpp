@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "RtlInternal.h"
 
@@ -228,6 +229,42 @@ std::string Utf8Encode(std::u32string_view s) {
 }
 
 std::string Utf8Encode(char32_t c) { return Utf8Encode(std::u32string_view(&c, 1)); }
+
+size_t Utf8InvalidAt(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t at = i;
+    if (NextChar(s, i) == kReplacement && i - at != 3) return at;  // U+FFFD itself is three bytes
+  }
+  return std::string_view::npos;
+}
+
+std::string Utf8Repaired(std::string_view s) {
+  if (Utf8InvalidAt(s) == std::string_view::npos) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (size_t i = 0; i < s.size();) AppendUtf8(out, NextChar(s, i));
+  return out;
+}
+
+namespace {
+TLogNoteSink& LogNoteSink() {
+  static TLogNoteSink sink;
+  return sink;
+}
+}  // namespace
+
+TLogNoteSink SetLogNoteSink(TLogNoteSink sink) { return std::exchange(LogNoteSink(), std::move(sink)); }
+
+void LogNote(const std::string& text) {
+  if (LogNoteSink())
+    LogNoteSink()(text);
+  else
+    std::fprintf(stderr, "Note: %s\n", text.c_str());
+}
 
 int Utf8Length(std::string_view s) {
   int n = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -104,6 +105,18 @@ std::string Utf8Encode(char32_t c);
 int Utf8Length(std::string_view s);  // characters, not bytes
 // The first count characters (not bytes) of s.
 std::string Utf8Copy(std::string_view s, int start0, int count);
+// The byte offset of the first byte of s that does not start a well-formed
+// UTF-8 sequence; npos when all of s is UTF-8.
+size_t Utf8InvalidAt(std::string_view s);
+// s with every such byte shown as the replacement character U+FFFD.
+std::string Utf8Repaired(std::string_view s);
+
+// Notes for the run's log (a text cut to what a cell holds, the stored
+// settings a run used). The host shows them; without a sink they go to
+// stderr. Returns the sink it replaces.
+using TLogNoteSink = std::function<void(const std::string&)>;
+TLogNoteSink SetLogNoteSink(TLogNoteSink sink);
+void LogNote(const std::string& text);
 char32_t UnicodeUpper(char32_t c);
 char32_t UnicodeLower(char32_t c);
 

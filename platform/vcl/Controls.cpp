@@ -200,6 +200,14 @@ int OperatorInt(const TControl& control, const std::string& value) {
   return result;
 }
 
+void CheckOperatorText(const TControl& control, const std::string& value) {
+  const size_t at = Utf8InvalidAt(value);
+  if (at == std::string::npos) return;
+  throw Exception(control.ClassName() + " \"" + control.Name() + "\": the text is not UTF-8 at byte " +
+                  std::to_string(at + 1) + " (0x" + IntToHex(static_cast<unsigned char>(value[at]), 2) +
+                  "): give it in UTF-8");
+}
+
 int OperatorIndex(const TControl& control, const TStringList& items, const std::string& value) {
   int index = items.IndexOf(value);
   if (index < 0 && (!TryStrToInt(value, index) || index < 0 || index >= items.Count()))

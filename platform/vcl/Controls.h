@@ -295,6 +295,9 @@ void ForEachControl(TWinControl* parent, const std::function<void(TControl*)>& v
 bool OperatorBool(const TControl& control, const std::string& value);
 // A whole number, or Exception naming the control.
 int OperatorInt(const TControl& control, const std::string& value);
+// Raises Exception naming the control and the byte where the operator's
+// text stops being UTF-8 (a Windows-1251 text typed on an old terminal).
+void CheckOperatorText(const TControl& control, const std::string& value);
 // The index of an item named by its text, else by its number; Exception
 // naming the control when there is no such item.
 int OperatorIndex(const TControl& control, const TStringList& items, const std::string& value);

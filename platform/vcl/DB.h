@@ -516,6 +516,9 @@ class TDataSet : public TComponent {
   bool IsEmpty() const;
   bool Unidirectional() const { return FUnidirectional; }
   void SetUnidirectional(bool value);
+  // The fields that identify a record ("CLIENT_ID", "A;B"), as the data
+  // set's designer gives them; blank: the record's ID field.
+  std::string KeyFields;
 
   // --- Fields --------------------------------------------------------------
   TFields& Fields() { return FFields; }

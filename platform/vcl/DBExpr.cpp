@@ -148,7 +148,7 @@ class TTokenStream {
 };
 
 bool IsReserved(const TToken& t) {
-  for (const char* w : {"AND", "OR", "NOT", "IS", "NULL", "TRUE", "FALSE"})
+  for (const char* w : {"AND", "OR", "NOT", "IS", "IN", "NULL", "TRUE", "FALSE"})
     if (IsKeyword(t, w)) return true;
   return false;
 }
@@ -161,7 +161,7 @@ enum class TTri { False, True, Unknown };
 // Filters
 
 struct TFilterExpr::Node {
-  enum class Kind { Or, And, Not, Compare, IsNull, Literal, Field } K;
+  enum class Kind { Or, And, Not, Compare, IsNull, In, Literal, Field } K;
   std::string Op;  // comparison operator
   bool Negate = false;  // IS NOT NULL
   std::unique_ptr<Node> L, R;
@@ -270,6 +270,26 @@ class TFilterParser {
       n->L = std::move(left);
       return n;
     }
+    const bool notIn = FTokens.Peek().Kind == TTok::Ident && IsKeyword(FTokens.Peek(), "NOT");
+    if (notIn) FTokens.Take();
+    if (FTokens.TakeKeyword("IN")) {
+      // IN (a, b, ...): equal to one of the values; NOT IN: to none.
+      FTokens.Expect("(");
+      auto n = MakeNode(FNode::Kind::In);
+      do {
+        const size_t at = FTokens.Peek().Pos;
+        auto item = Operand();
+        if (left->K == FNode::Kind::Field && item->K == FNode::Kind::Literal) BindLiteral(*item, left->Field, at);
+        n->Items.push_back(std::move(item));
+      } while (FTokens.TakeOp(","));
+      FTokens.Expect(")");
+      n->L = std::move(left);
+      if (!notIn) return n;
+      auto negation = MakeNode(FNode::Kind::Not);
+      negation->L = std::move(n);
+      return negation;
+    }
+    if (notIn) SyntaxError("IN expected", FTokens.Peek().Pos);
     const TToken& t = FTokens.Peek();
     static const char* ops[] = {"=", "<>", "<=", ">=", "<", ">"};
     std::string op;
@@ -361,6 +381,19 @@ TTri FNode::Eval(const TCellReader& read) const {
     }
     case Kind::IsNull:
       return (L->Read(read).Null != Negate) ? TTri::True : TTri::False;
+    case Kind::In: {
+      // As in SQL: True when one value is equal, Unknown when none is but
+      // a value (or the operand) is null, else False.
+      const TCell a = L->Read(read);
+      if (a.Null) return TTri::Unknown;
+      bool unknown = false;
+      for (const auto& item : Items) {
+        const TCell b = item->Read(read);
+        if (b.Null) unknown = true;
+        else if (CompareCells(a, b) == 0) return TTri::True;
+      }
+      return unknown ? TTri::Unknown : TTri::False;
+    }
     case Kind::Compare: {
       TCell a = L->Read(read), b = R->Read(read);
       if (a.Null || b.Null) return TTri::Unknown;

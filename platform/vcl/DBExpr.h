@@ -4,7 +4,8 @@
 //   condition  := term { OR term }
 //   term       := factor { AND factor }
 //   factor     := NOT factor | '(' condition ')' | comparison
-//   comparison := operand ( ('=' | '<>' | '<' | '>' | '<=' | '>=') operand | IS [NOT] NULL )
+//   comparison := operand ( ('=' | '<>' | '<' | '>' | '<=' | '>=') operand | IS [NOT] NULL
+//                           | [NOT] IN '(' operand { ',' operand } ')' )
 //   operand    := number | 'text' | "text" | NULL | TRUE | FALSE | field | [field name]
 // Quotes inside a string are doubled. Comparisons with a null value are
 // unknown (neither true nor false), as in SQL; "= NULL" and "<> NULL" read

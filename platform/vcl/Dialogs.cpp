@@ -106,6 +106,7 @@ void ApplyModalAnswer(TCustomForm& form, const TModalAnswer& answer) {
   for (const auto& [name, value] : answer.Values) {
     auto* control = dynamic_cast<TControl*>(FindFormComponent(&form, name));
     if (!control) NotFound(form, name);
+    CheckOperatorText(*control, value);
     control->SetOperatorValue(value);
   }
   if (!answer.Click.empty()) ClickComponent(form, answer.Click);

@@ -17,6 +17,17 @@ int TSpinEdit::CheckValue(int value) const {
 
 void TSpinEdit::SetValue(int value) { SetText(std::to_string(CheckValue(value))); }
 
+void TSpinEdit::SetOperatorValue(const std::string& value) {
+  CheckOperatorText(*this, value);
+  int number = 0;
+  if (!TryStrToInt(Trim(value), number))
+    throw Exception(ClassName() + " \"" + Name() + "\": \"" + value + "\" is not a whole number");
+  if (MaxValue != MinValue && (number < MinValue || number > MaxValue))
+    throw Exception(ClassName() + " \"" + Name() + "\": " + std::to_string(number) + " is outside " +
+                    std::to_string(MinValue) + ".." + std::to_string(MaxValue));
+  TCustomEdit::SetOperatorValue(std::to_string(number));
+}
+
 void TSpinEdit::UpClick() {
   if (!ReadOnly && Enabled()) SetValue(Value() + Increment);
 }

@@ -19,6 +19,9 @@ class TSpinEdit : public TCustomEdit {
   // The operator presses the up or down button.
   void UpClick();
   void DownClick();
+  // The operator types a whole number: refused (Exception naming the
+  // control) when it is none or lies outside MinValue..MaxValue.
+  void SetOperatorValue(const std::string& value) override;
   bool HasPublishedProp(std::string_view name) const override { return NameIn(name, {"Hint"}); }
 
  private:

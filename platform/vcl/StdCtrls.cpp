@@ -80,6 +80,9 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) { Color = clWin
 
 void TCustomEdit::SetOperatorValue(const std::string& value) {
   if (ReadOnly || !Enabled()) throw Exception(ClassName() + " \"" + Name() + "\" takes no input");
+  CheckOperatorText(*this, value);
+  if (NumbersOnly && (Trim(value).empty() || Trim(value).find_first_not_of("0123456789") != std::string::npos))
+    throw Exception(ClassName() + " \"" + Name() + "\" takes a whole number of digits, not \"" + value + "\"");
   SetText(MaxLength > 0 ? Utf8Copy(value, 0, MaxLength) : value);
 }
 

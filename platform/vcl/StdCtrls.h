@@ -124,9 +124,12 @@ class TCustomEdit : public TWinControl {
   int MaxLength = 0;  // characters the operator may type; 0: no limit
   bool ReadOnly = false;
   char PasswordChar = 0;
+  bool NumbersOnly = false;  // the operator types digits only
   TNotifyEvent OnChange;  // every change of the text, by code or operator
-  // The operator types a text: refused (Exception) when read-only or
-  // disabled; cut to MaxLength characters.
+  // The operator types a text: refused (Exception naming the control) when
+  // read-only or disabled, when it is not UTF-8 (with the byte where it
+  // stops being so) or, with NumbersOnly, when it holds more than digits;
+  // cut to MaxLength characters.
   void SetOperatorValue(const std::string& value) override;
 
  protected:

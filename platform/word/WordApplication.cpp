@@ -23,8 +23,53 @@ bool IsTextPart(const std::string& Name) {
          (Name.rfind("word/footer", 0) == 0 && Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".xml") == 0);
 }
 
+// A replacement as the document can carry it: bytes that are not UTF-8 as
+// U+FFFD; a vertical tab, a line feed, a carriage return or CR LF as one
+// line break ('\n'); other control characters (but the tab) and DEL dropped (XML
+// forbids them even as references).
+std::string DocumentText(const std::string& Text) {
+  const std::string text = Utf8Repaired(Text);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (c == '\v' || c == '\n' || c == '\r') {
+      out += '\n';
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      continue;
+    } else if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+      i += 2;  // U+FFFE and U+FFFF are no XML characters
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Sets a text node's text; its line breaks become breaks of the run
+// (<w:br/>) between text nodes of their own.
+void SetRunText(pugi::xml_node Text, const std::string& Value) {
+  size_t start = 0, end = Value.find('\n');
+  Text.text().set(Value.substr(0, end).c_str());
+  if (!Text.attribute("xml:space")) Text.append_attribute("xml:space") = "preserve";
+  pugi::xml_node run = Text.parent(), after = Text;
+  while (end != std::string::npos) {
+    start = end + 1;
+    end = Value.find('\n', start);
+    after = run.insert_child_after("w:br", after);
+    after = run.insert_child_after("w:t", after);
+    after.append_attribute("xml:space") = "preserve";
+    after.text().set(Value.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
+  }
+}
+
 // Replaces in one paragraph: its text runs read as one text.
-int ReplaceInParagraph(pugi::xml_node Paragraph, const std::string& Find, const std::string& Replacement) {
+int ReplaceInParagraph(pugi::xml_node Paragraph, const std::string& Find, const std::string& Text) {
+  const std::string Replacement = DocumentText(Text);
+  size_t breaks = 0;
+  for (char c : Replacement) breaks += c == '\n';
   int count = 0;
   for (size_t from = 0;;) {
     std::vector<pugi::xml_node> texts;
@@ -49,10 +94,9 @@ int ReplaceInParagraph(pugi::xml_node Paragraph, const std::string& Find, const 
     for (size_t i = first; i <= last; ++i) {
       std::string value = i == first ? head + Replacement : "";
       if (i == last) value += tail;
-      texts[i].text().set(value.c_str());
-      if (!texts[i].attribute("xml:space")) texts[i].append_attribute("xml:space") = "preserve";
+      SetRunText(texts[i], value);
     }
-    from = at + Replacement.size();
+    from = at + Replacement.size() - breaks;  // the breaks are no text of the runs
     ++count;
   }
 }
@@ -115,7 +159,17 @@ void TWordApplication::SaveAs(const std::string& FileName) {
   fs::remove(temp, ignored);
   int error = 0;
   zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) throw Exception("\"" + FileName + "\" cannot be written");
+  // A failure is told with the system's own reason ("No space left on device").
+  auto fail = [&](const std::string& reason) {
+    throw Exception("\"" + FileName + "\" cannot be written" + (reason.empty() ? "" : ": " + reason));
+  };
+  if (!archive) {
+    zip_error_t reason;
+    zip_error_init_with_code(&reason, error);
+    const std::string text = zip_error_strerror(&reason);
+    zip_error_fini(&reason);
+    fail(text);
+  }
   // The content types first, as readers expect.
   std::vector<const std::string*> order;
   if (FParts.count("[Content_Types].xml")) order.push_back(&FParts.find("[Content_Types].xml")->first);
@@ -131,20 +185,17 @@ void TWordApplication::SaveAs(const std::string& FileName) {
       break;
     }
   }
-  if (!ok) {
+  if (!ok || zip_close(archive) != 0) {
+    const std::string reason = zip_strerror(archive);
     zip_discard(archive);
     fs::remove(temp, ignored);
-    throw Exception("\"" + FileName + "\" cannot be written");
+    fail(reason);
   }
-  if (zip_close(archive) != 0) {
-    zip_discard(archive);
+  std::error_code moved;
+  fs::rename(temp, target, moved);
+  if (moved) {
     fs::remove(temp, ignored);
-    throw Exception("\"" + FileName + "\" cannot be written");
-  }
-  fs::rename(temp, target, ignored);
-  if (ignored) {
-    fs::remove(temp, ignored);
-    throw Exception("\"" + FileName + "\" cannot be written");
+    fail(moved.message());
   }
 }
 

@@ -54,16 +54,16 @@ inline std::filesystem::path TestHome(const std::string& Prefix) {
 }
 
 // A fresh Home: its Folders, Settings.ini pointing at the built templates
-// and the demo database (size 12, seed 7) at Database; the generator's exit
-// status, HomeLog(Home) telling why it failed.
+// and the demo database (size 12, seed 7, or the generator's Options) at
+// Database; the generator's exit status, HomeLog(Home) telling why it failed.
 inline int MakeDemoHome(const std::filesystem::path& Home, std::initializer_list<const char*> Folders,
-                        std::string& Database) {
+                        std::string& Database, const std::string& Options = "--size 12 --seed 7") {
   std::filesystem::remove_all(Home);
   std::filesystem::create_directories(Home);
   for (const char* folder : Folders) std::filesystem::create_directories(Home / folder);
   std::ofstream(Home / "Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" ZK_BINARY_DIR "/bin/ReportTemplates/\n";
   Database = (Home / "demo.db").string();
-  return RunInHome(Home, ZK_BINARY_DIR "/bin/zk_demo_db --out '" + Database + "' --size 12 --seed 7");
+  return RunInHome(Home, ZK_BINARY_DIR "/bin/zk_demo_db --out '" + Database + "' " + Options);
 }
 
 // The files of Folder as shell arguments: " 'a.xlsx' 'b.xlsx'".

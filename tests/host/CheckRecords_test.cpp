@@ -61,9 +61,41 @@ TEST_F(CheckRecordsTest, EachFormMarksItsRecordsAndNoOthers) {
   }
 }
 
-TEST_F(CheckRecordsTest, AnIdNotAmongTheRecordsOrGivenTwiceRaises) {
+TEST_F(CheckRecordsTest, AnIdNotAmongTheRecordsIsABadCommandLineNamingIt) {
   std::ostringstream out;
-  for (const std::string what : {"1,999", "5,5"}) EXPECT_ANY_THROW(CheckRecords(*ds, what, out)) << what;
+  try {
+    CheckRecords(*ds, "1,999,998", out);
+    ADD_FAILURE() << "accepted";
+  } catch (const EUsageError& e) {
+    EXPECT_NE(e.Message().find("no record 999, 998 (ID) in cdsClients"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(CheckRecords(*ds, "5,5", out), (std::vector<std::string>{"5", "5"}));
+  EXPECT_EQ(Marked(), std::set<int>{5});
+}
+
+// A data set whose records are identified by another field than ID: the
+// IDs of --check are values of its key field; the filter takes IN (...).
+TEST_F(CheckRecordsTest, IdsAreValuesOfTheDataSetsKeyFieldAndFiltersTakeIn) {
+  auto* clients = new TClientDataSet(&owner);
+  clients->SetName("qryClient");
+  clients->KeyFields = "CLIENT_ID";
+  clients->FieldDefs().Add("RCHECK", ftString, 1);
+  clients->FieldDefs().Add("CLIENT_ID", ftFloat);
+  clients->FieldDefs().Add("CLIENT_GROUP_ID", ftFloat);
+  clients->CreateDataSet();
+  for (int i = 1; i <= 6; ++i) clients->AppendRecord({"-", double(i), double(100 + i)});
+  auto marked = [&] {
+    std::set<int> ids;
+    for (clients->First(); !clients->Eof(); clients->Next())
+      if (clients->FieldByName("RCHECK")->AsString() == "+") ids.insert(clients->FieldByName("CLIENT_ID")->AsInteger());
+    return ids;
+  };
+  std::ostringstream out;
+  EXPECT_EQ(CheckRecords(*clients, "3,5", out), (std::vector<std::string>{"3", "5"}));
+  EXPECT_EQ(marked(), (std::set<int>{3, 5}));
+  CheckRecords(*clients, "filter:CLIENT_ID IN (2,4)", out);
+  EXPECT_EQ(marked(), (std::set<int>{2, 4}));
+  EXPECT_THROW(CheckRecords(*clients, "101", out), EUsageError);  // a value of another field
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ TEST_F(RunCommandTest, BadInputGivesItsExitCode) {
       {"run ReportDesk --report 0 --mode fax", 2, "--mode is show, print, save or email"},
       {"run ReportDesk --check all", 2, "run needs at least one --report"},
       {"run ReportDesk --report 0 --set chkNothing=1", 1, "has no chkNothing"},
-      {"run ReportDesk --report 0 --check 1,99", 3, "Not every record"},
+      {"run ReportDesk --report 0 --check 1,99", 2, "--check 1,99: no record 99 (ID) in cdsClients"},
+      {"run ReportDesk --report 0 --check 1 --set \"$(printf 'edtNote=\\317\\345x')\"", 2,
+       "argument 12 (\"edtNote=\xef\xbf\xbd\xef\xbf\xbdx\") is not UTF-8 at byte 9 (0xCF)"},
       {"run ReportDesk --report 0 --send", 2, "--send needs --mode email"},
       {"run TestDesk --report 0", 1, "has no RepItemBox (is it a report-list window?)"},
   };
@@ -121,6 +123,21 @@ TEST_F(RunCommandTest, BadInputGivesItsExitCode) {
     EXPECT_EQ(run.Code, c.Code) << c.Args << "\n" << run.Output;
     EXPECT_TRUE(Has(run, c.Message)) << c.Args << "\n" << run.Output;
   }
+}
+
+// Text from a terminal or file in another code page is refused where it
+// is wrong, before any window opens.
+TEST_F(RunCommandTest, AnswersAndRunFilesThatAreNotUtf8AreRefusedWithTheLineAndByte) {
+  std::ofstream(Path("answers.txt")) << "box OK\ndialog * edtName=\xcf\xe5 result=OK\n";
+  TConsoleRun run = Console("--answers " + Path("answers.txt") + " run ReportDesk --report 0 --check 1");
+  EXPECT_EQ(run.Code, 2) << run.Output;
+  EXPECT_TRUE(Has(run, "answers.txt\" is not UTF-8 at line 2, byte 18 (0xCF)")) << run.Output;
+  std::ofstream(Path("run.txt")) << "report 0\nset edtNote=\xff\n";
+  run = Console("run ReportDesk --from " + Path("run.txt"));
+  EXPECT_EQ(run.Code, 2) << run.Output;
+  EXPECT_TRUE(Has(run, "run.txt\" is not UTF-8 at line 2, byte 13 (0xFF)")) << run.Output;
+  EXPECT_FALSE(Has(run, "Opened the window")) << run.Output;
+  EXPECT_FALSE(fs::exists(Dir / "ComFormGFG.INI"));
 }
 
 TEST_F(RunCommandTest, RunOptionsFromAFile) {

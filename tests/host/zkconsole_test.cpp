@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
+#include "DBDriver.h"
 #include "DemoGenerator.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +151,65 @@ TEST_F(ZkConsoleTest, DefaultDatabaseIsMadeBesideTheConsole) {
   TRun again = RunProgram((bin / "zkconsole").string(), "--plugins " + std::string(ZK_TEST_PLUGIN_DIR) + " open TestDesk");
   EXPECT_EQ(again.Code, 0);
   EXPECT_EQ(again.Output.find("Creating"), std::string::npos);
+}
+
+void StampDatabase(const fs::path& File, int Stamp) {
+  DBConnect("sqlite:" + File.string())->ExecSQL("PRAGMA ZK.user_version = " + std::to_string(Stamp));
+}
+
+// A default database made by an older program (without the stamp of this
+// one's schema) is made again; one given with --db is never touched, only
+// named with what to do.
+TEST_F(ZkConsoleTest, AnOlderDefaultDatabaseIsRemadeAndAGivenOneIsOnlyNamed) {
+  EXPECT_EQ(DatabaseSchemaVersion((*Dir / "zk.db").string()), DemoSchemaVersion());
+  const fs::path bin = *Dir / "bin_old";
+  fs::create_directories(bin);
+  fs::copy_file(ZK_CONSOLE, bin / "zkconsole");
+  fs::copy_file(*Dir / "zk.db", bin / "zk_demo.db");
+  StampDatabase(bin / "zk_demo.db", 0);
+  TRun run = RunProgram((bin / "zkconsole").string(), "--plugins " + std::string(ZK_TEST_PLUGIN_DIR) + " open TestDesk");
+  EXPECT_EQ(run.Code, 0) << run.Output;
+  EXPECT_NE(run.Output.find("Remaking the demo database " + (bin / "zk_demo.db").string()), std::string::npos)
+      << run.Output;
+  EXPECT_EQ(DatabaseSchemaVersion((bin / "zk_demo.db").string()), DemoSchemaVersion());
+
+  const fs::path given = *Dir / "given.db";
+  fs::copy_file(*Dir / "zk.db", given, fs::copy_options::overwrite_existing);
+  StampDatabase(given, 0);
+  const auto written = fs::last_write_time(given);
+  run = RunProgram(ZK_CONSOLE, "--plugins " + std::string(ZK_TEST_PLUGIN_DIR) + " --db " + given.string() +
+                                   " open TestDesk");
+  EXPECT_EQ(run.Code, 0) << run.Output;
+  EXPECT_NE(run.Output.find("the database \"" + given.string() + "\" was made by an older program"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_NE(run.Output.find("zk_demo_db --out " + given.string()), std::string::npos) << run.Output;
+  EXPECT_EQ(DatabaseSchemaVersion(given.string()), 0);
+  EXPECT_EQ(fs::last_write_time(given), written);
+}
+
+// Consoles started together beside a missing default database each build
+// in a temporary file of their own; the first in place is the one all use.
+TEST_F(ZkConsoleTest, ConsolesThatMakeTheDefaultDatabaseAtOnceAllSucceed) {
+  const fs::path bin = *Dir / "bin_many";
+  fs::create_directories(bin);
+  fs::copy_file(ZK_CONSOLE, bin / "zkconsole");
+  std::string script;
+  for (int i = 0; i < 4; ++i)
+    script += "(" + (bin / "zkconsole").string() + " --plugins " + ZK_TEST_PLUGIN_DIR + " open TestDesk > " +
+              (bin / ("out" + std::to_string(i))).string() + " 2>&1; echo $? > " +
+              (bin / ("rc" + std::to_string(i))).string() + ") & ";
+  ASSERT_EQ(std::system(("sh -c '" + script + "wait'").c_str()), 0);
+  for (int i = 0; i < 4; ++i) {
+    std::ifstream rc(bin / ("rc" + std::to_string(i))), out(bin / ("out" + std::to_string(i)));
+    const std::string output{std::istreambuf_iterator<char>(out), {}};
+    int code = -1;
+    rc >> code;
+    EXPECT_EQ(code, 0) << output;
+  }
+  EXPECT_EQ(DatabaseSchemaVersion((bin / "zk_demo.db").string()), DemoSchemaVersion());
+  for (const auto& entry : fs::directory_iterator(bin))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 }  // namespace

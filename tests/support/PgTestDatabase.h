@@ -26,6 +26,8 @@ inline std::string PgTestUri(std::string* whyNot = nullptr) {
   try {
     DBConnect(uri);
   } catch (const EDBDriverError& e) {
+    // The server answers; its default schema is made by the tests that use it.
+    if (e.DriverMessage().find("no schema ") != std::string::npos) return uri;
     if (whyNot) *whyNot = "PostgreSQL at ZK_TEST_PG not reachable: " + e.DriverMessage();
     return {};
   }
@@ -60,7 +62,8 @@ class TPgTestSchema {
 
  private:
   void Drop() {
-    auto c = DBConnect(FUri);
+    // Through the schema itself: the server's default schema need not exist.
+    auto c = DBConnect(PgUriWith(FUri, "schema=" + FName + "&mode=create"));
     c->ExecSQL("DROP SCHEMA IF EXISTS " + FName + " CASCADE");
   }
   std::string FUri;

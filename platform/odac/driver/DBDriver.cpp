@@ -36,6 +36,7 @@ struct TDriverRegistry {
     {"SQLITE", &SQLiteConnect},
 #ifdef ZK_HAVE_LIBPQ
         {"POSTGRESQL", &PostgresConnect},
+        {"POSTGRES", &PostgresConnect},  // libpq's other name of the scheme
 #endif
   };
 };

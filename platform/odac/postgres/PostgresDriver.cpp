@@ -694,6 +694,28 @@ TArguments ParseArguments(const std::string& arguments) {
   return a;
 }
 
+// A server that accepts and never answers, or a connection lost without a
+// word, ends a wait: a connect timeout and keepalives unless the URI gives
+// its own.
+std::string WithConnectionDefaults(const std::string& uri) {
+  const size_t q = uri.find('?');
+  std::set<std::string> given;
+  if (q != std::string::npos)
+    for (const std::string& pair : SplitString(uri.substr(q + 1), "&")) given.insert(Lower(pair.substr(0, pair.find('='))));
+  std::string out = uri;
+  char separator = q == std::string::npos ? '?' : '&';
+  for (const auto& [key, value] : {std::pair<const char*, const char*>{"connect_timeout", "10"},
+                                   {"keepalives", "1"},
+                                   {"keepalives_idle", "30"},
+                                   {"keepalives_interval", "10"},
+                                   {"keepalives_count", "3"}}) {
+    if (given.count(key)) continue;
+    out += separator + std::string(key) + "=" + value;
+    separator = '&';
+  }
+  return out;
+}
+
 class TPgConnection : public IDBConnection {
  public:
   explicit TPgConnection(const std::string& arguments) : FRoutines(*this) {
@@ -704,7 +726,7 @@ class TPgConnection : public IDBConnection {
                            ora::InvalidIdentifier);
     FSession = std::make_shared<TPgSession>();
     FSession->Schema = a.Schema;
-    FSession->Conn = PQconnectdb(a.Uri.c_str());
+    FSession->Conn = PQconnectdb(WithConnectionDefaults(a.Uri).c_str());
     if (!FSession->Conn || PQstatus(FSession->Conn) != CONNECTION_OK) {
       std::string message = FSession->Conn ? PQerrorMessage(FSession->Conn) : "out of memory";
       while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
@@ -850,7 +872,10 @@ class TPgConnection : public IDBConnection {
                        {schema});
     if (PQntuples(r.get()) > 0 && std::string(PQgetvalue(r.get(), 0, 0)) == PgSupportVersion()) return;
     TResultPtr exists = Run("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema});
-    if (PQntuples(exists.get()) == 0 && !create) return;  // queries will tell what is missing
+    if (PQntuples(exists.get()) == 0 && !create)
+      throw EDBDriverError("postgresql: " + FSchema,
+                           OraMessage(ora::CannotConnect, "no schema " + FSchema + " in this database"),
+                           ora::CannotConnect);
     FSession->Exec("BEGIN", "BEGIN", false);
     try {
       Exec("SELECT pg_advisory_xact_lock(hashtext('zk$support'))");

@@ -121,10 +121,14 @@ Variant IntegerValue(sqlite3_int64 v) {
   return Variant(static_cast<int64_t>(v));
 }
 
+// SQLite keeps whatever bytes were stored (a Windows-1251 name from an old
+// terminal); such bytes are shown as U+FFFD, so that every text the system
+// reads is UTF-8.
 std::string ColumnText(sqlite3_stmt* s, int i) {
   const unsigned char* text = sqlite3_column_text(s, i);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, i)))
-              : std::string();
+  if (!text) return {};
+  return Utf8Repaired(
+      std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, i))));
 }
 
 // A prepared statement handle shared by the statement and its cursor; the
@@ -359,20 +363,37 @@ void ConfigureEngine() {
   (void)done;
 }
 
-// The name a database file records for its schema, or empty.
+// The name a database file records for its schema, or empty when it
+// records none (a new file, a file of another program). Read with the busy
+// timeout of a connection: a database another console is writing is waited
+// for, and a read that still fails is an error, never a guess.
 std::string RecordedSchemaName(const std::string& path) {
   ConfigureEngine();
   sqlite3* db = nullptr;
   std::string name;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT VALUE FROM ZK$SETTING WHERE NAME = 'SCHEMA_NAME'", -1, &s, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      name = ColumnText(s, 0);
-    sqlite3_finalize(s);
+  const std::string context = "sqlite:" + path;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return {};  // a file that is not there yet: the connection tells
   }
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, "SELECT VALUE FROM ZK$SETTING WHERE NAME = 'SCHEMA_NAME'", -1, &s, nullptr);
+  std::string failure;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+      name = ColumnText(s, 0);
+    else if (rc != SQLITE_DONE)
+      failure = sqlite3_errmsg(db);
+  } else if (!std::string_view(sqlite3_errmsg(db)).starts_with("no such table")) {
+    failure = sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(s);
   sqlite3_close_v2(db);
+  if (!failure.empty())
+    throw EDBDriverError(context, OraMessage(ora::CannotConnect, "cannot read the schema name: " + failure),
+                         ora::CannotConnect);
   return SqlUpper(name);
 }
 

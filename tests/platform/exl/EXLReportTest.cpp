@@ -470,7 +470,6 @@ TEST_F(EXLReportTest, BadInputRaisesNamingTheCulpritAndLeavesNoFile) {
     Rep->Bands().Clear();
     Rep->Dictionary().Clear();
     DS->EmptyDataSet();
-    Rep->OnGetFieldValue = nullptr;
     UseGroupedReport();
     c.Spoil();
     std::string file = PathOf("bad.xlsx");
@@ -695,6 +694,43 @@ TEST_F(EXLReportTest, OpenpyxlReadsTheBuiltReport) {
             "H1 Альфа 10 #,##0.00 =B5*2 17.5\n"
             "['A1:C1', 'A3:B3', 'A7:B7']\n"
             "11\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A dictionary text is assigned to its cell as the spreadsheet takes a
+// typed text: a total written with a decimal comma becomes a number a
+// reader can sum; a long identifier, a cell formatted as text and a
+// data-set field keep their text.
+TEST_F(EXLReportTest, DictionaryTextsThatReadAsNumbersBecomeNumbersButIdentifiersStayText) {
+  Rep->SetTemplate(MakeTemplate(R"tpl(
+style text: format="@"
+sheet "Rep"
+A1: "#Total"
+A2: "#Card"
+A3: "#Code"
+A4: "Итого: #Total"
+A5 text: "#Total"
+A6: "#Total"
+A8: "#DS.CLIENT"
+)tpl"));
+  Rep->Dictionary().Add("Total", "-6111975,37");
+  Rep->Dictionary().Add("Card", "7826010000123456");
+  Rep->Dictionary().Add("Code", "0123");
+  Rep->Bands().Add(xlrbtTitle, "A1:A6");
+  Rep->Bands().Add(xlrbtMasterData, "A8:A8");
+  DS->AppendRecord({"5,25", "Бензин", 1.0});
+  auto book = BuildAndRead();
+  const TWorksheet& s = book->Sheet(0);
+  EXPECT_EQ(s.Value(1, 1), TXLValue(-6111975.37));
+  EXPECT_EQ(s.Value(2, 1), TXLValue("7826010000123456"));
+  EXPECT_EQ(s.Value(3, 1), TXLValue("0123"));
+  EXPECT_EQ(s.Value(4, 1), TXLValue("Итого: -6111975,37"));
+  EXPECT_EQ(s.Value(5, 1), TXLValue("-6111975,37"));
+  EXPECT_EQ(s.Value(6, 1), TXLValue(-6111975.37));
+  EXPECT_EQ(s.Value(7, 1), TXLValue("5,25"));  // the data set's text field stays text
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "SysUtils.h"
 
@@ -412,3 +413,25 @@ TEST(Paths, ModuleFolders) {
 }
 
 }  // namespace
+
+TEST(Utf8, InvalidBytesAreFoundAndShownAsTheReplacementCharacter) {
+  struct TCase {
+    std::string Text;
+    size_t InvalidAt;
+    std::string Repaired;
+  };
+  const std::vector<TCase> cases = {
+      {"Иванов", std::string::npos, "Иванов"},
+      {"\xef\xbf\xbd", std::string::npos, "\xef\xbf\xbd"},  // U+FFFD itself is UTF-8
+      {"ab\xff", 2, "ab\xef\xbf\xbd"},
+      {"\xcf\xe5", 0, "\xef\xbf\xbd\xef\xbf\xbd"},          // Windows-1251 "Пе"
+      {"x\xc3(", 1, "x\xef\xbf\xbd("},                      // a lead byte without its continuation
+      {"\xc0\xaf", 0, "\xef\xbf\xbd\xef\xbf\xbd"},          // an overlong form
+      {"\xed\xa0\x80", 0, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"ok\xe2\x82", 2, "ok\xef\xbf\xbd\xef\xbf\xbd"},      // cut in the middle
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Utf8InvalidAt(c.Text), c.InvalidAt) << c.Text;
+    EXPECT_EQ(Utf8Repaired(c.Text), c.Repaired) << c.Text;
+  }
+}

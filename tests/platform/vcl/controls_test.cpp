@@ -6,6 +6,7 @@
 #include "ComCtrls.h"
 #include "Controls.h"
 #include "Menus.h"
+#include "Spin.h"
 #include "StdCtrls.h"
 
 namespace {
@@ -135,6 +136,60 @@ TEST(ActionList, HoldsItsActionsAndFreesThem) {
   EXPECT_EQ(list->Actions(0), b);
   delete list;
   EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the operator types into a number control is refused, naming the
+// control, unless it is a whole number in the control's range.
+TEST(SpinEdit, RefusesWhatIsNoWholeNumberInRangeNamingTheControl) {
+  TComponent owner(nullptr);
+  auto* spin = new TSpinEdit(&owner);
+  spin->SetName("seCount");
+  spin->MinValue = 1;
+  spin->MaxValue = 100;
+  spin->SetValue(5);
+  for (const char* bad : {"'; DROP TABLE CLIENT; --", "31.02.2024", "", "abc", "0", "101", "-3", "1e3"}) {
+    try {
+      spin->SetOperatorValue(bad);
+      ADD_FAILURE() << "accepted \"" << bad << "\"";
+    } catch (const Exception& e) {
+      EXPECT_NE(e.Message().find("seCount"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(spin->Value(), 5) << bad;
+  }
+  spin->SetOperatorValue(" 42 ");
+  EXPECT_EQ(spin->Value(), 42);
+  spin->SetOperatorValue("100");
+  EXPECT_EQ(spin->Value(), 100);
+}
+
+TEST(Edit, NumbersOnlyTakesDigitsAndEveryEditRefusesTextThatIsNotUtf8) {
+  TComponent owner(nullptr);
+  auto* days = new TEdit(&owner);
+  days->SetName("edCountDay");
+  days->NumbersOnly = true;
+  days->SetText("3");
+  for (const char* bad : {"31.02.2024", "-1", "", "3 дня", "'; DROP TABLE CLIENT; --"})
+    EXPECT_THROW(days->SetOperatorValue(bad), Exception) << bad;
+  EXPECT_EQ(days->Text(), "3");
+  days->SetOperatorValue("14");
+  EXPECT_EQ(days->Text(), "14");
+
+  auto* name = new TEdit(&owner);
+  name->SetName("edtName");
+  try {
+    name->SetOperatorValue("Группа \xcf\xe5");
+    ADD_FAILURE() << "accepted bytes that are not UTF-8";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("edtName"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("byte 14"), std::string::npos) << e.Message();
+  }
+  EXPECT_EQ(name->Text(), "");
+  name->SetOperatorValue("Группа «Север» <1>");
+  EXPECT_EQ(name->Text(), "Группа «Север» <1>");
 }
 
 }  // namespace

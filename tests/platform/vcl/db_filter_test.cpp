@@ -75,6 +75,27 @@ TEST_F(FilterTest, ValidConditionsSelectRows) {
   for (const Case& c : cases) EXPECT_EQ(Ids(c.Filter), c.Ids) << c.Filter;
 }
 
+// IN takes a list of values, each compared as "=" compares it; NOT IN none
+// of them; a null value is neither in a list nor out of it, as in SQL.
+TEST_F(FilterTest, InTakesAListOfValues) {
+  const Case cases[] = {
+      {"ID IN (3,5)", "3"},
+      {"ID IN (1, 2, 4)", "124"},
+      {"id in ('2')", "2"},
+      {"NOT ID IN (1,2)", "34"},
+      {"ID NOT IN (1,2)", "34"},
+      {"NAME IN ('beta', 'O''Brien')", "23"},
+      {"AMOUNT IN (0, -3)", "24"},
+      {"AMOUNT NOT IN (0, -3)", "1"},  // the row without an amount is in neither
+      {"AMOUNT IN (10.5, NULL)", "1"},
+      {"ID IN (1) OR ID IN (4)", "14"},
+      {"D IN ('01.02.2024')", "2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Ids(c.Filter), c.Ids) << c.Filter;
+  for (const char* bad : {"ID IN ()", "ID IN (1,", "ID IN 1", "ID IN (1 2)", "ID NOT 1", "AMOUNT IN ('x')"})
+    EXPECT_THROW(ds->SetFilter(bad), EDatabaseError) << bad;
+}
+
 TEST_F(FilterTest, BadConditionsRaiseNamingTheTextAndKeepTheFilter) {
   Ids("ID > 1");
   const char* bad[] = {"ID =",         "ID = 'abc",   "(ID = 1",      "ID = 1)",    "ID 1",
