@@ -14,7 +14,7 @@ TEXLOIL::TEXLOIL(TComponent* AOwner, TOraSession* ASession, const std::string& A
   ospGET_CLIENT_OIL->SetStoredProcName("OWNER.CARD_BALANCE_PACK.GET_CLIENT_OIL");
   AddField(this, DS, "ID_CLIENT", ftFloat);
   AddField(this, DS, "NAME_CLIENT", ftString, 100);
-  AddField(this, DS, "GR_NOMER", ftFloat);
+  AddField(this, DS, "GR_NOMER", ftString, 20);  // the card number, as text
   AddField(this, DS, "OWNER", ftString, 100);
   AddField(this, DS, "ID_SERVICE", ftFloat);
   AddField(this, DS, "NAME_SERVICE", ftString, 40);
@@ -69,8 +69,8 @@ void TEXLOIL::ProcessItemData(TDBItem* Item) {
     DS->Append();
     DS->FieldByName("ID_CLIENT")->SetAsFloat(Item->GetID());
     DS->FieldByName("NAME_CLIENT")->SetAsString(Item->GetCaption());
-    for (const char* name : {"GR_NOMER", "ID_SERVICE", "DAY_LIMIT"}) DS->FieldByName(name)->SetAsFloat(Num(cursor, name));
-    for (const char* name : {"OWNER", "NAME_SERVICE", "TYPE_LIMIT", "DATE_OIL", "state_name", "begin_period",
+    for (const char* name : {"ID_SERVICE", "DAY_LIMIT"}) DS->FieldByName(name)->SetAsFloat(Num(cursor, name));
+    for (const char* name : {"GR_NOMER", "OWNER", "NAME_SERVICE", "TYPE_LIMIT", "DATE_OIL", "state_name", "begin_period",
                              "end_period"})
       DS->FieldByName(name)->SetAsString(Text(cursor, name));
     // The new limit comes as its text.

@@ -29,7 +29,7 @@ double NumberOf(const Variant& Value) {
 void TEXLOdometrControl::AddFillingFields(TComponent* Owner, TDataSet* DataSet) {
   AddField(Owner, DataSet, "CLIENT_ID", ftInteger);
   AddField(Owner, DataSet, "CLIENT_NAME", ftString, 255);
-  AddField(Owner, DataSet, "GR_NOMER", ftFloat);
+  AddField(Owner, DataSet, "GR_NOMER", ftString, 20);  // the card number, as text
   AddField(Owner, DataSet, "CARD_HOLDER", ftString, 100);
   AddField(Owner, DataSet, "DATE_OF", ftDateTime);
   AddField(Owner, DataSet, "POS_NAME", ftString, 165);
@@ -155,8 +155,7 @@ void TEXLOdometrControl::ProcessItemData(TDBItem* Item) {
     DS->Append();
     DS->FieldByName("CLIENT_ID")->SetAsInteger(static_cast<int>(Item->GetID()));
     DS->FieldByName("CLIENT_NAME")->SetAsString(Item->GetCaption());
-    DS->FieldByName("GR_NOMER")->SetAsFloat(Num(cursor, "GR_NOMER"));
-    for (const char* name : {"CARD_HOLDER", "POS_NAME", "OPERATION_NAME", "SERVICE_NAME", "CHECK_NUM"})
+    for (const char* name : {"GR_NOMER", "CARD_HOLDER", "POS_NAME", "OPERATION_NAME", "SERVICE_NAME", "CHECK_NUM"})
       DS->FieldByName(name)->SetAsString(Text(cursor, name));
     DS->FieldByName("DATE_OF")->SetValue(cursor->FieldByName("DATE_OF")->Value());
     for (const char* name : {"SERVICE_ID", "AMOUNT", "ODOMETR", "DISTANCE"})

@@ -112,8 +112,7 @@ void TEXLOdometrControl2::ProcessItemData(TDBItem* Item) {
     DS->Append();
     DS->FieldByName("CLIENT_ID")->SetAsInteger(static_cast<int>(Item->GetID()));
     DS->FieldByName("CLIENT_NAME")->SetAsString(Item->GetCaption());
-    DS->FieldByName("GR_NOMER")->SetAsFloat(Num(cursor, "GR_NOMER"));
-    for (const char* name : {"CARD_HOLDER", "POS_NAME", "OPERATION_NAME", "SERVICE_NAME", "CHECK_NUM"})
+    for (const char* name : {"GR_NOMER", "CARD_HOLDER", "POS_NAME", "OPERATION_NAME", "SERVICE_NAME", "CHECK_NUM"})
       DS->FieldByName(name)->SetAsString(Text(cursor, name));
     DS->FieldByName("DATE_OF")->SetValue(cursor->FieldByName("DATE_OF")->Value());
     for (const char* name : {"SERVICE_ID", "AMOUNT", "ODOMETR", "DISTANCE"})

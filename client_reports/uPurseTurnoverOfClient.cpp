@@ -35,7 +35,7 @@ TEXLPurseTurnoverOfClient::TEXLPurseTurnoverOfClient(TComponent* AOwner, TOraSes
 
   AddField(this, DS, "client_id", ftFloat);
   AddField(this, DS, "client_name", ftString, 512);
-  AddField(this, DS, "card_gr_number", ftFloat);
+  AddField(this, DS, "card_gr_number", ftString, 20);  // the card number, as text
   AddField(this, DS, "card_holder", ftString, 512);
   AddField(this, DS, "currency_id", ftFloat);
   AddField(this, DS, "currency_name", ftString, 512);
@@ -144,7 +144,7 @@ void TEXLPurseTurnoverOfClient::ProcessItemData(TDBItem* Item) {
     DS->Append();
     DS->FieldByName("client_id")->SetAsFloat(Item->GetID());
     DS->FieldByName("client_name")->SetAsString(Item->GetCaption());
-    DS->FieldByName("card_gr_number")->SetAsFloat(StrToFloatDef(card, 0));
+    DS->FieldByName("card_gr_number")->SetAsString(card);
     DS->FieldByName("card_holder")->SetAsString(Text(cursor, "card_holder"));
     DS->FieldByName("currency_id")->SetAsFloat(currency);
     DS->FieldByName("currency_name")->SetAsString(Text(cursor, "currency_name"));
