@@ -563,7 +563,7 @@ TEST_F(AmountCardBalanceTest, DiscountColumnsHideWithoutDiscounts) {
 
 
 // A quantity (goods) purse's footer shows its balance at the period's end
-// beside the label "Количественный остаток:", as the purse table holds it.
+// beside the label "Количественный остаток:", as the purse's moves give it.
 TEST_F(AmountCardBalanceTest, QuantityPurseFooterShowsItsBalance) {
   constexpr int Goods = 952, GoodsCard = 95201;
   {
@@ -575,6 +575,11 @@ TEST_F(AmountCardBalanceTest, QuantityPurseFooterShowsItsBalance) {
                  "VALUES (95201, '7995201', 'E', 952, 'Кузнецов', 0, 1, :ISSUED)",
                  {{"ISSUED", Variant(TDateTime(EncodeDate(2023, 6, 1)))}});
       c->ExecSQL("INSERT INTO PURSE (ID_CARD, ID_SERVICE, BALANCE) VALUES (95201, 3, 120.5)");
+      // A goods purse holds what its fixed-price moves put on it: one top-up before the period.
+      c->ExecSQL("INSERT INTO CARD_FP_MOVE (ID, ID_CARD, ID_CLIENT, ID_CURRENCY, ID_SCHEME, DATEOF, OPERATION, ID_SERVICE,"
+                 " AMOUNT, PRICE, BEFORE_SUMPRICE, DISCONT, AFTER_SUMPRICE) SELECT COALESCE(MAX(ID), 0) + 1, 95201, 952,"
+                 " 3, 1, :D, 2, 3, 120.5, 50, 6025, 0, 6025 FROM CARD_FP_MOVE",
+                 {{"D", Variant(TDateTime(EncodeDate(2023, 7, 1)))}});
     }
   }
   NewGrid();
@@ -583,7 +588,8 @@ TEST_F(AmountCardBalanceTest, QuantityPurseFooterShowsItsBalance) {
   Grid->First();
   const double balance = BalanceDatabase()
                              .Connect()
-                             ->Scalar("SELECT SUM(BALANCE) FROM PURSE WHERE ID_CARD = :C AND ID_SERVICE = 3",
+                             ->Scalar("SELECT SUM(CASE WHEN OPERATION IN (2, 24) THEN AMOUNT ELSE -AMOUNT END)"
+                                      " FROM CARD_FP_MOVE WHERE ID_CARD = :C AND ID_CURRENCY = 3",
                                       {{"C", Variant(GoodsCard)}})
                              .AsDouble();
   for (bool onlyAmount : {false, true}) {

@@ -381,7 +381,9 @@ TEST_F(PlasticDeskCatalogue, CardParametersNarrowTheColumnsLeftOut) {
 // that "Не реализовано" (the template's begin + top-ups - sold) is what is
 // left; a purse is listed when less was sold than it held at the start.
 TEST_F(PlasticDeskCatalogue, UnrealisedBalancesCountWhatWasSoldAsPositive) {
-  const std::string begin = "45292", end = "45383";
+  // The second quarter: the demo's cards start 2024 empty, so only a later
+  // quarter opens with balances that can stay unsold.
+  const std::string begin = "45383", end = "45474";
   // A money purse moves by the card's transactions, a goods purse by its
   // fixed-price moves (top-ups 2 and 24, servicings 1 and returns 11 as
   // signed quantities, write-offs 25).
@@ -407,7 +409,7 @@ TEST_F(PlasticDeskCatalogue, UnrealisedBalancesCountWhatWasSoldAsPositive) {
   const double sold = expected->Value(1).AsDouble(), topups = expected->Value(2).AsDouble();
   expected.reset();
   EXPECT_GT(rows, 0);
-  ASSERT_EQ(Save("unrealised", "--report 21 --check all --period '01.01.2024;31.03.2024'"), 0) << Log("unrealised");
+  ASSERT_EQ(Save("unrealised", "--report 21 --check all --period '01.04.2024;30.06.2024'"), 0) << Log("unrealised");
   const TFigures f = FiguresOf(Books("unrealised").at(0));
   EXPECT_EQ(std::count_if(f.Texts.begin(), f.Texts.end(), [](const std::string& t) { return t.starts_with("=F"); }),
             rows);
