@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchDemo.h"
 #include "BenchProcess.h"
-#include "DemoGenerator.h"
 #include "SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -134,13 +134,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> databases;
   for (int size : sizes) {
     const std::string db = dir + "/demo_" + std::to_string(size) + ".db";
-    if (!fs::exists(db)) {
-      std::printf("making the demo database %s (%d clients)...\n", db.c_str(), size);
-      std::fflush(stdout);
-      TDemoOptions options;
-      options.Size = size;
-      WriteDemoDatabase(db, options);
-    }
+    EnsureDemoDatabase(db, size);
     databases.push_back(db);
   }
   std::vector<TReport> reports = ListReports(console, databases.front(), only, dir);

@@ -25,9 +25,9 @@
 #include <xlsxwriter.h>
 #endif
 
+#include "BenchDemo.h"
 #include "BenchProcess.h"
 #include "DateTime.h"
-#include "DemoGenerator.h"
 #include "SysUtils.h"
 #include "Workbook.h"
 
@@ -152,13 +152,7 @@ int main(int argc, char** argv) {
   }
   if (db.empty()) db = GetTempDir() + "zk_main_job_" + std::to_string(size) + ".db";
   if (out.empty()) out = GetTempDir() + "zk_main_job_" + std::to_string(::getpid());
-  if (!fs::exists(db)) {
-    std::printf("making the demo database %s (%d clients)...\n", db.c_str(), size);
-    std::fflush(stdout);
-    TDemoOptions options;
-    options.Size = size;
-    WriteDemoDatabase(db, options);
-  }
+  EnsureDemoDatabase(db, size);
   const std::string jobOut = out + "/job", baseOut = out + "/baseline";
   fs::remove_all(out);
   fs::create_directories(jobOut);
