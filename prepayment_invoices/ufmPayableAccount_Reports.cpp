@@ -349,8 +349,14 @@ std::vector<std::string> TfmPayableAccount::CreateInvoices() {
     const double client = FReportCopy->FieldByName("CLIENT_ID")->AsFloat();
     const int status = FReportCopy->FieldByName("CLIENT_STATUS")->AsInteger();
     const std::string name = FieldText(FReportCopy, "clc_client_name");
+    // One transaction per invoice: where the locks share the window's
+    // connection the client's lock is written with the invoice's rows, its
+    // number and its stored document, and goes with them on a rollback; a
+    // client that gets no invoice leaves nothing behind.
+    StartWork();
     // The client's lock is taken or refused in one step, before its work.
     if (!FLocks->Take(client, status)) {
+      Session->Rollback();
       locked.push_back(" " + name);
       continue;
     }
@@ -362,17 +368,18 @@ std::vector<std::string> TfmPayableAccount::CreateInvoices() {
       const Variant begin(wizard->ScrollDateTime1->BeginDate()), end(wizard->ScrollDateTime1->EndDate());
       if (opPayable->ExecProc("CHEKING_DATE", {begin, end, Variant(client), Variant(status), Variant(0)}).AsInteger() !=
           0) {
+        Session->Rollback();
         badPeriod.push_back(" " + name);
         continue;
       }
       const int hit =
           opPayable->ExecProc("HIT_TEST_TRN", {Variant(client), Variant(status), begin, end, Variant(0)}).AsInteger();
       if (hit == -1 || hit == 0) {
+        Session->Rollback();
         noData.push_back(" " + name);
         continue;
       }
     }
-    StartWork();
     const double id = FLocks->NextID("PBL_PAYABLE_ID");
     opPayable->ExecProc("PAYABLE_CREATION",
                         {Variant(client), Variant(status), Variant::Null(), Variant(wizard->CurrencyID()),

@@ -6,8 +6,11 @@
 // shown once per run).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../Source/FormReposit/ReportWindowFixture.h"
 #include "DBClient.h"
@@ -28,6 +31,16 @@ double Number(TOraSession& Session, const std::string& Sql) {
   query.Open();
   const Variant v = query.IsEmpty() ? Variant::Null() : query.Fields().Fields(0)->Value();
   return v.IsEmptyOrNull() ? 0 : v.AsDouble();
+}
+
+// The database file's change counter: SQLite counts up every committed
+// transaction that writes to the file.
+uint32_t WriteCommits() {
+  std::ifstream file(OraTestDatabasePath(), std::ios::binary);
+  unsigned char bytes[4] = {};
+  file.seekg(24);
+  file.read(reinterpret_cast<char*>(bytes), 4);
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
 class PayableReportsTest : public ::testing::Test {
@@ -60,6 +73,21 @@ class PayableReportsTest : public ::testing::Test {
     return *Other;
   }
   double Count(const std::string& Sql) { return Number(*Session, Sql); }
+  // The first firms (ids above After) as the run's filter: "CLIENT_ID = a OR ...".
+  std::vector<int> Firms(int Many, int After = 0) {
+    std::vector<int> ids;
+    for (int last = After; int(ids.size()) < Many;) {
+      last = static_cast<int>(Count("SELECT MIN(ID) FROM CLIENT WHERE WHO = 1 AND ID > " + std::to_string(last)));
+      if (last == 0) break;
+      ids.push_back(last);
+    }
+    return ids;
+  }
+  static std::string AnyOf(const std::vector<int>& Ids) {
+    std::string filter;
+    for (int id : Ids) filter += (filter.empty() ? "" : " OR ") + std::string("CLIENT_ID = ") + std::to_string(id);
+    return filter;
+  }
   // Firms (clients, not persons) with the given ids as the rows of a run.
   TDataSet* RowsOfClients(const std::string& Ids) {
     Window->qryClient->SetFilter("CLIENT_STATUS = 1 AND (" + Ids + ")");
@@ -180,6 +208,71 @@ TEST_F(PayableReportsTest, BulkCreationNumbersEachInvoiceWithItsWriteAndListsLoc
   EXPECT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Count("SELECT MAX(CAPTION_NUMBER) FROM PBL_PAYABLE WHERE CLIENT_ID = 3 AND NUMBER_YEAR = CAST(TO_CHAR(SYSDATE, 'YYYY') AS INTEGER)"), next + 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 1);
+}
+
+// Each invoice of a bulk run is one commit: its client's lock, its number,
+// its lines and its stored document together. A client another operator
+// holds costs none; the release of the run's locks is the one more.
+TEST_F(PayableReportsTest, BulkCreationCommitsEachInvoiceOnce) {
+  Window->ReportSettings1->SetFldrSavingRep(ZK_BINARY_DIR "/test_host/bulkcommits");
+  Window->ReportSettings1->SetRepMode(rmSave);
+  const std::vector<int> firms = Firms(4);
+  ASSERT_EQ(firms.size(), 4u);
+  ASSERT_TRUE(OtherOperator().Take(firms.back(), 1));
+  const double invoices = Count("SELECT COUNT(*) FROM PBL_PAYABLE");
+  RowsOfClients(AnyOf(firms));
+  Dialogs.Answer(TModalAnswer{{{"rgAccountType", "На сумму"}, {"edtAmount", "250"}}, "OkBtn", mrNone});
+  TRepCaptionItem item(PayableCreateReportGUID, "Выставление счетов", 0, 0);
+  const uint32_t before = WriteCommits();
+  EXPECT_EQ(Window->FormReport(&item), nullptr);
+  const uint32_t commits = WriteCommits() - before;
+  const std::string general = Window->Results().List(rrkGeneral).Text();
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE"), invoices + 3) << general;
+  EXPECT_EQ(commits, 3u + 1u) << general;
+  EXPECT_NE(general.find("Клиенты заблокированы другими пользователями:"), std::string::npos) << general;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 1);  // the other operator's
+}
+
+// The stored document, the last write of an invoice, fails for the second
+// client: none of that invoice's rows, its identifier or its number stay,
+// the invoice made before it stays whole, and no lock of the run is left.
+TEST_F(PayableReportsTest, AnInvoiceWhoseLastWriteFailsLeavesNoneOfItsRows) {
+  Window->ReportSettings1->SetFldrSavingRep(ZK_BINARY_DIR "/test_host/bulkfail");
+  Window->ReportSettings1->SetRepMode(rmSave);
+  const std::vector<int> firms = Firms(3, 3);
+  ASSERT_EQ(firms.size(), 3u);
+  const int first = firms[0], failing = firms[1];
+  const std::string ofFailing = " WHERE CLIENT_ID = " + std::to_string(failing);
+  const double last = Count("SELECT MAX(PAYABLE_ID) FROM PBL_PAYABLE");
+  const double failingInvoices = Count("SELECT COUNT(*) FROM PBL_PAYABLE" + ofFailing);
+  const double ids = Count("SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'PBL_PAYABLE_ID'");
+  const double sellings = Count("SELECT COUNT(*) FROM PBL_SELLING");
+  const double documents = Count("SELECT COUNT(*) FROM PBL_PAYABLE_DOC");
+  Session->Connection().ExecSQL(
+      "CREATE TRIGGER ZK.PBL_NO_DOC BEFORE INSERT ON PBL_PAYABLE_DOC WHEN (SELECT CLIENT_ID FROM PBL_PAYABLE p "
+      "WHERE p.PAYABLE_ID = NEW.PAYABLE_ID) = " + std::to_string(failing) +
+      " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+  RowsOfClients(AnyOf(firms));
+  Dialogs.Answer(TModalAnswer{{{"rgAccountType", "На сумму"}, {"edtAmount", "300"}}, "OkBtn", mrNone});
+  TRepCaptionItem item(PayableCreateReportGUID, "Выставление счетов", 0, 0);
+  EXPECT_ANY_THROW(Window->FormReport(&item));
+  Session->Connection().ExecSQL("DROP TRIGGER ZK.PBL_NO_DOC");
+  const std::string made = " FROM PBL_PAYABLE WHERE PAYABLE_ID > " + std::to_string(static_cast<long long>(last));
+  // The first client's invoice, whole: its lines and its stored document.
+  EXPECT_EQ(Count("SELECT COUNT(*)" + made), 1);
+  EXPECT_EQ(Count("SELECT CLIENT_ID" + made), first);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE_DOC WHERE PAYABLE_ID IN (SELECT PAYABLE_ID" + made + ")"), 1);
+  EXPECT_GT(Count("SELECT SUM(AMOUNT_OF_SALE) FROM PBL_SELLING WHERE PAYABLE_ID IN (SELECT PAYABLE_ID" + made + ")"),
+            0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE_DOC"), documents + 1);
+  // Nothing of the failing client's invoice, its identifier given back.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_PAYABLE" + ofFailing), failingInvoices);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_SELLING") - sellings,
+            Count("SELECT COUNT(*) FROM PBL_SELLING WHERE PAYABLE_ID IN (SELECT PAYABLE_ID" + made + ")"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PBL_SELLING WHERE PAYABLE_ID NOT IN (SELECT PAYABLE_ID FROM PBL_PAYABLE)"), 0);
+  EXPECT_EQ(Count("SELECT CAST(VALUE AS INTEGER) FROM SETTING WHERE NAME = 'PBL_PAYABLE_ID'"), ids + 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 0);
+  EXPECT_EQ(Window->CallCounter(), 0);
 }
 
 // An invoice over a period (this month: the demo's servicings are older)
