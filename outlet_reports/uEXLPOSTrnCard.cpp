@@ -1,6 +1,8 @@
 #include "uEXLPOSTrnCard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "LangPack.h"
 #include "StdCtrls.h"
@@ -77,6 +79,7 @@ TEXLPOSTrnCardDM::TEXLPOSTrnCardDM(TComponent* AOwner, TOraSession* ASession, co
   exlRep->Bands().Add(xlrbtMasterData, "A22:P22");
   exlRep->Bands().Add(xlrbtSummary, "A29:P43");
   exlRep->OnBeforeBuild = [this](TEXLReport*) {
+    CheckRowsFitSheet();
     SetNumberFormat("H22:H30", "", 1);
     SetNumberFormat("I22", "", 2);
     SetNumberFormat("J22:M30", "", 3);
@@ -185,6 +188,30 @@ void TEXLPOSTrnCardDM::CountItem(TDBItem* Item) {
     proc->Close();
     throw;
   }
+}
+
+// A year of servicings at many outlets can take more rows than a sheet
+// holds. The rows are counted before the sheet is built (headers and
+// footers of every outlet, card, day and interval, the lines, the head and
+// the totals), so such a run is refused at once and writes no file.
+void TEXLPOSTrnCardDM::CheckRowsFitSheet() {
+  const int limit = std::min(exlRep->MaxRows, XLMaxRows);
+  // Every line opening and closing every group bounds the rows from above:
+  // a run within that bound needs no count.
+  int64_t fixed = 0, perLine = 0;
+  for (const auto& band : exlRep->Bands()) {
+    const int64_t height = band->Area().Row2 - band->Area().Row1 + 1;
+    (band->BandType() == xlrbtTitle || band->BandType() == xlrbtSummary ? fixed : perLine) += height;
+  }
+  if (fixed + perLine * DS->RecordCount() <= limit) return;
+  const int rows = exlRep->CountRows();
+  if (rows <= limit) return;
+  const std::string needed = FormatFloat("#,##0", rows), most = FormatFloat("#,##0", limit);
+  throw Exception(CaseMessageTxt(
+      "Отчет не помещается на лист: строк в нем " + needed + ", а лист вмещает не больше " + most +
+          ". Задайте период короче или отметьте " + (IsGroup ? "меньше групп торговых точек." : "меньше торговых точек."),
+      "The report does not fit a sheet: it takes " + needed + " rows, and a sheet holds at most " + most +
+          ". Choose a shorter period or check fewer " + (IsGroup ? "outlet groups." : "outlets.")));
 }
 
 // The head's conditions take as many lines as there are.

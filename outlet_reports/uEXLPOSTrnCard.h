@@ -38,6 +38,10 @@ class TEXLPOSTrnCardDM : public TEXLBasePOSZKRepDM {
   bool IsGroup = false;
   bool ShowOnlyDebet = false;
 
+  // Raises Exception (the rows needed, the sheet's limit and what to
+  // narrow) when the report takes more rows than its sheet may hold.
+  void CheckRowsFitSheet();
+
   // The head's lines of conditions, and how many there are.
   std::string BuildConditionText();
   int ConditionCount() const { return FConditionCount; }

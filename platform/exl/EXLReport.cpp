@@ -341,6 +341,9 @@ class TEXLReportBuilder {
         FStyles(FTemplate.Workbook().Styles(), FSheet.Workbook().Styles()) {}
 
   void Run();
+  // The rows Run would write, found by the same walk over the data without
+  // writing anything.
+  int Count();
 
  private:
   [[noreturn]] void Fail(const TEXLReportBand* band, int row, int col, const std::string& text) const;
@@ -367,7 +370,9 @@ class TEXLReportBuilder {
   void Records();
   int ChangedLevel(const std::vector<Variant>& a, const std::vector<Variant>& b) const;
   std::vector<Variant> Keys() const;
+  void Walk();
   void StretchPrintArea();
+  int Limit() const { return std::clamp(FReport.MaxRows, 1, XLMaxRows); }
 
   TEXLReport& FReport;
   TWorksheet& FTemplate;
@@ -382,6 +387,7 @@ class TEXLReportBuilder {
 
   int FNextRow = 1;
   int FLastCol = 0;
+  bool FCounting = false;  // rows are counted, nothing is written
 };
 
 void TEXLReportBuilder::Fail(const TEXLReportBand* band, int row, int col, const std::string& text) const {
@@ -658,6 +664,14 @@ void TEXLReportBuilder::WriteCell(const TBandProgram& band, const TRowProgram& r
 }
 
 void TEXLReportBuilder::Output(const TBandProgram& band) {
+  const int rows = int(band.Rows.size());
+  if (FCounting) {
+    FNextRow += rows;
+    return;
+  }
+  if (FNextRow - 1 + rows > Limit())
+    Fail(band.Band, 0, 0,
+         "the report does not fit the sheet: it goes past row " + std::to_string(Limit()) + ", the sheet's last");
   int first = FNextRow;
   band.Band->FOutputRows.push_back(first);
   for (const TRowProgram& row : band.Rows) {
@@ -728,7 +742,7 @@ void TEXLReportBuilder::Records() {
       ResetSums(g + 1);
       Output(*FGroups[g].HeaderProgram);
     }
-    AddSums();
+    if (!FCounting) AddSums();
     for (const TBandProgram& data : FData) Output(data);
     OutputDetails();
     ds->Next();
@@ -758,6 +772,24 @@ void TEXLReportBuilder::StretchPrintArea() {
   FSheet.Workbook().SetPrintArea(FSheet, areas);
 }
 
+// The title shows the first record, the summary the last.
+void TEXLReportBuilder::Walk() {
+  TDataSet* ds = FReport.DataSet();
+  if (ds && !ds->Active()) Fail(nullptr, 0, 0, "the data set \"" + ds->Name() + "\" is not open");
+  if (ds) ds->First();
+  for (const TBandProgram& title : FTitles) Output(title);
+  if (ds) Records();
+  for (const TBandProgram& summary : FSummaries) Output(summary);
+}
+
+int TEXLReportBuilder::Count() {
+  Compile();
+  FCounting = true;
+  FNextRow = 1;
+  Walk();
+  return FNextRow - 1;
+}
+
 void TEXLReportBuilder::Run() {
   Compile();
   // The report sheet keeps its columns, page setup and names; its rows are
@@ -767,14 +799,7 @@ void TEXLReportBuilder::Run() {
   if (int rows = int(FSheet.Rows().size())) FSheet.DeleteRows(1, rows);
   book.Names() = names;
   for (const auto& b : FReport.Bands()) b->FOutputRows.clear();
-
-  // The title shows the first record, the summary the last.
-  TDataSet* ds = FReport.DataSet();
-  if (ds && !ds->Active()) Fail(nullptr, 0, 0, "the data set \"" + ds->Name() + "\" is not open");
-  if (ds) ds->First();
-  for (const TBandProgram& title : FTitles) Output(title);
-  if (ds) Records();
-  for (const TBandProgram& summary : FSummaries) Output(summary);
+  Walk();
   StretchPrintArea();
   FReport.FLastRow = FNextRow - 1;
   FReport.FLastCol = FLastCol;
@@ -864,6 +889,11 @@ void TEXLReport::Build() {
   TEXLReportBuilder(*this).Run();
   FBuilt = true;
   if (OnAfterBuild) OnAfterBuild(this, Sheet(), FLastRow, FLastCol);
+}
+
+int TEXLReport::CountRows() {
+  LoadTemplate();
+  return TEXLReportBuilder(*this).Count();
 }
 
 void TEXLReport::Save(const std::string& fileName) {

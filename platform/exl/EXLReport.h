@@ -264,6 +264,14 @@ class TEXLReport : public TComponent {
   void Show(const std::string& FileName = {});
   bool Built() const { return FBuilt; }
   int LastRow() const { return FLastRow; }  // the last output row of the last build
+  // The rows a build would write now (title, group headers and footers,
+  // data and detail bands, summary), found by walking the data as the build
+  // does, without writing. The template is read when needed.
+  int CountRows();
+  // The rows the report sheet may take: a sheet's 1,048,576; a smaller
+  // figure tries the limit on a small report. A build that goes past it
+  // raises EEXLError before writing the first row beyond.
+  int MaxRows = XLMaxRows;
   int LastCol() const { return FLastCol; }
 
   // ---- events

@@ -50,7 +50,7 @@ class OutletCardTrnTest : public OutletReportTest::TFixture {
       FRows->AppendRecord({"+", "[" + VarToStr(groups->Value(0)) + "] " + VarToStr(groups->Value(1)), 0,
                            groups->Value(1), "", 0, 0, groups->Value(0), 0});
   }
-  TEXLPOSTrnCardDM* Make(const TOptions& O, bool ByGroup = false) {
+  TEXLPOSTrnCardDM* Make(const TOptions& O, bool ByGroup = false, TDateTime From = Begin, TDateTime To = End) {
     auto* m = TEXLBaseMGComReportDM::CreateEx<TEXLPOSTrnCardDM>(nullptr, &FSession, "ZK", FRows.get());
     FReport = m->GetInterface();
     FReport->SetQuiet(true);
@@ -63,7 +63,7 @@ class OutletCardTrnTest : public OutletReportTest::TFixture {
     m->ShowOnlyDebet = O.OnlyDebet;
     m->SetByGroup(ByGroup);
     m->SetTitle("Транзакции карт");
-    FReport->SetPeriod(Begin, End);
+    FReport->SetPeriod(From, To);
     FReport->Prepare();
     return m;
   }
@@ -300,6 +300,97 @@ TEST_F(OutletCardTrnTest, TheHeadRowGrowsWithItsLines) {
   const auto cells = Save("three");
   EXPECT_NEAR(FSheet->Range("A6").RowHeight(), 3 * one, 0.01);
   EXPECT_NE(cells.at({6, 2}).find("500"), std::string::npos);
+}
+
+// The rows the sheet takes, from the raw servicings of the period (every
+// servicing listed by day): the head (8 rows) and the totals (15); per
+// outlet with servicings a header and a footer; by card a header and a
+// footer per card and per card's day; by date a header per day, and a
+// header and a footer per card of the day and per its interval. The count
+// made before the build is that figure, and so is the built sheet.
+TEST_F(OutletCardTrnTest, TheRowsCountedBeforeTheBuildAreTheRowsOfTheSheet) {
+  Outlets(false);
+  const TDateTime from = EncodeDate(2024, 2, 15) + EncodeTime(10, 30, 0, 0);
+  const TDateTime to = EncodeDate(2024, 3, 20) + EncodeTime(14, 15, 0, 0);
+  std::set<std::string> outlets, outletDays;
+  std::set<std::tuple<std::string, std::string>> outletCards;
+  std::set<std::tuple<std::string, std::string, std::string>> outletCardDays;
+  int lines = 0;
+  auto q = FDb->OpenQuery(
+      "SELECT t.ID_EMITENT || '/' || t.ID_POS, k.GRAFNUM, t.DATEOF FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD "
+      "JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS "
+      "WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+      {{"B", double(from)}, {"E", double(to)}});
+  while (q->Next()) {
+    const std::string outlet = q->Value(0).AsString(), card = q->Value(1).AsString();
+    const std::string day = FormatDateTime("yyyymmdd", TDateTime(q->Value(2).AsDouble()));
+    outlets.insert(outlet);
+    outletDays.insert(outlet + " " + day);
+    outletCards.insert({outlet, card});
+    outletCardDays.insert({outlet, card, day});
+    ++lines;
+  }
+  ASSERT_GT(outletCardDays.size(), outletCards.size()) << "cards serviced on several days";
+  const int head = 8, totals = 15;
+  const struct {
+    std::string Order;
+    int Rows;
+  } cases[] = {
+      {"GRAPH_NUM", head + 2 * int(outlets.size()) + 2 * int(outletCards.size()) + 2 * int(outletCardDays.size()) +
+                        lines + totals},
+      {"DATEOF", head + 2 * int(outlets.size()) + int(outletDays.size()) + 2 * 2 * int(outletCardDays.size()) + lines +
+                     totals},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Order);
+    auto* m = Make({.Interval = 8, .Order = c.Order}, false, from, to);
+    ASSERT_EQ(m->DS->RecordCount(), lines);
+    EXPECT_EQ(m->exlRep->CountRows(), c.Rows);
+    Save(c.Order);
+    EXPECT_EQ(m->exlRep->LastRow(), c.Rows);
+    // The totals' last rows are blank: the file ends with the last row written on.
+    EXPECT_LE(FSheet->LastRow(), c.Rows);
+    EXPECT_GT(FSheet->LastRow(), c.Rows - totals);
+    FReport = nullptr;
+  }
+}
+
+// A run that needs one row more than the sheet may take is refused before
+// the build, naming the rows, the limit and what to narrow, and writes no
+// file; the same run with exactly its rows is built. (The limit is cut down
+// here; a sheet's is 1,048,576 rows.)
+TEST_F(OutletCardTrnTest, ARunThatDoesNotFitTheSheetIsRefusedBeforeTheBuild) {
+  Outlets(false);
+  for (const bool byGroup : {false, true}) {
+    SCOPED_TRACE(byGroup);
+    if (byGroup) {
+      FRows->EmptyDataSet();
+      AddGroups();
+    }
+    auto* m = Make({.Interval = 8}, byGroup);
+    const int rows = m->exlRep->CountRows();
+    ASSERT_GT(rows, 1000) << "a limit with thousands separators";
+    m->exlRep->MaxRows = rows - 1;
+    const std::string file = TestHostFolder() + "/long" + std::to_string(byGroup) + ".xlsx";
+    std::string message;
+    try {
+      FReport->SaveToFile(file);
+      ADD_FAILURE() << "no refusal";
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_FALSE(m->exlRep->Built());
+    EXPECT_NE(message.find("не помещается на лист: строк в нем " + FormatFloat("#,##0", rows) + ","), std::string::npos) << message;
+    EXPECT_NE(message.find("не больше " + FormatFloat("#,##0", rows - 1) + "."), std::string::npos) << message;
+    EXPECT_NE(message.find(byGroup ? "меньше групп торговых точек" : "Задайте период короче или отметьте меньше торговых точек"),
+              std::string::npos)
+        << message;
+    m->exlRep->MaxRows = rows;
+    EXPECT_TRUE(FReport->SaveToFile(file));
+    EXPECT_EQ(m->exlRep->LastRow(), rows);
+    FReport = nullptr;
+  }
 }
 
 TEST(OutletCardTrnIntervals, TheBoxOffersEightKindsAndStartsOnTheDay) {

@@ -244,6 +244,78 @@ A3: "T #Det.NAME #Det.QTY"
             (std::vector<std::string>{"M s1", "totals", "T a 1", "T b 2", "M s2"}));
 }
 
+// The rows counted before a build are the rows the build writes: title,
+// a header and a footer per group, the data and detail rows, the summary.
+TEST_F(EXLReportTest, CountedRowsAreTheRowsTheBuildWrites) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Data;
+    int Rows;
+  };
+  const std::vector<TCase> cases = {
+      // 2 title rows, 2 clients of (header, footer), 3 records, 1 summary row
+      {"two clients", [] {}, 2 + 2 * 2 + 3 + 1},
+      {"no records", [this] { DS->EmptyDataSet(); }, 2 + 1},
+      {"a client a record",
+       [this] {
+         DS->AppendRecord({"Гамма", "Газ", 1.0});
+         DS->AppendRecord({"Дельта", "Газ", 1.0});
+       },
+       2 + 4 * 2 + 5 + 1},
+      {"details under each record",
+       [this] {
+         auto* det = new TClientDataSet(&Module);
+         det->SetName("Det");
+         det->FieldDefs().Add("SERVICE", ftString, 40);
+         det->FieldDefs().Add("QTY", ftInteger);
+         det->CreateDataSet();
+         det->SetIndexFieldNames("SERVICE");
+         for (const char* service : {"Бензин", "Бензин", "Газ"}) det->AppendRecord({service, 1});
+         auto* source = new TDataSource(&Module);
+         source->SetDataSet(DS);
+         det->SetMasterSource(source);
+         det->SetMasterFields("SERVICE");
+         Rep->TemplateSheet().Range("A9").SetValue("#Det.QTY");
+         Rep->Bands().Add(xlrbtDetailData, "A9:A9").DataSet = det;
+       },
+       2 + 2 * 2 + 3 + 3 + 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Rep->Bands().Clear();
+    Rep->Dictionary().Clear();
+    DS->EmptyDataSet();
+    UseGroupedReport();
+    c.Data();
+    const int counted = Rep->CountRows();
+    EXPECT_EQ(counted, c.Rows);
+    auto book = BuildAndRead(std::string(c.Name) + ".xlsx");
+    EXPECT_EQ(Rep->LastRow(), counted);
+    EXPECT_EQ(book->Sheet(0).LastRow(), counted);
+  }
+}
+
+// A report one row longer than its sheet may take is refused before a row
+// is written, and leaves no file; one that fits exactly is built.
+TEST_F(EXLReportTest, ABuildPastTheSheetsLastRowIsRefusedAndLeavesNoFile) {
+  UseGroupedReport();
+  const int rows = Rep->CountRows();
+  Rep->MaxRows = rows - 1;
+  const std::string file = PathOf("long.xlsx");
+  try {
+    Rep->Show(file);
+    ADD_FAILURE() << "no exception";
+  } catch (const EEXLError& e) {
+    EXPECT_NE(e.Message().find("does not fit the sheet"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find(std::to_string(rows - 1)), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(fs::exists(file));
+  Rep->MaxRows = rows;
+  Rep->Show(file);
+  EXPECT_EQ(Rep->LastRow(), rows);
+  EXPECT_TRUE(fs::exists(file));
+}
+
 // ---------------------------------------------------------------------------
 // Tags and events
 
