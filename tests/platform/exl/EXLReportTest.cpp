@@ -80,6 +80,14 @@ class EXLReportTest : public ExlFolderTest {
     DS->AppendRecord({"Бета", "Газ", 2.0});
   }
 
+  // The grouped report afresh, for each case of a table.
+  void ResetGroupedReport() {
+    Rep->Bands().Clear();
+    Rep->Dictionary().Clear();
+    DS->EmptyDataSet();
+    UseGroupedReport();
+  }
+
   // Builds into a file and reads it back.
   std::unique_ptr<TWorkbook> BuildAndRead(const std::string& name = "out.xlsx") {
     std::string file = PathOf(name);
@@ -282,10 +290,7 @@ TEST_F(EXLReportTest, CountedRowsAreTheRowsTheBuildWrites) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    Rep->Bands().Clear();
-    Rep->Dictionary().Clear();
-    DS->EmptyDataSet();
-    UseGroupedReport();
+    ResetGroupedReport();
     c.Data();
     const int counted = Rep->CountRows();
     EXPECT_EQ(counted, c.Rows);
@@ -539,10 +544,7 @@ TEST_F(EXLReportTest, BadInputRaisesNamingTheCulpritAndLeavesNoFile) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    Rep->Bands().Clear();
-    Rep->Dictionary().Clear();
-    DS->EmptyDataSet();
-    UseGroupedReport();
+    ResetGroupedReport();
     c.Spoil();
     std::string file = PathOf("bad.xlsx");
     try {
