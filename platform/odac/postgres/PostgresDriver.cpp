@@ -44,10 +44,7 @@ int OracleCode(const std::string& state, const std::string& message) {
       {"40P01", ora::Deadlock},          {"22P02", ora::InvalidNumber},     {"22007", ora::NotValidDate},
       {"22008", ora::NotValidDate},      {"42601", InvalidStatement},       {"22012", 1476},
       {"22001", 12899},                  {"23503", 2291},                   {"40001", 8177},
-      {"57014", 1013},                   {"22003", 1426},
-      // The server ended the session (pg_terminate_backend, a fast or a
-      // crash shutdown): ORA-00028 "your session has been killed".
-      {"57P01", 28},                     {"57P02", 28}};
+      {"57014", 1013},                   {"22003", 1426}};
   auto it = codes.find(state);
   if (it != codes.end()) return it->second;
   if (state.rfind("08", 0) == 0) return 3113;  // ORA-03113: end-of-file on communication channel
