@@ -452,14 +452,11 @@ class TReportRunner::TOperator : public IDialogDriver, public IMessageBoxService
   }
   void Beep(UINT Type) override { FBoxes.Beep(Type); }
 
-  // Whether the summary has a section of failures (not saved, not made,
-  // refused, left unmade by a lost connection).
+  // Whether the summary has a section of failures (not saved, not made, refused).
   bool Failed() const {
     for (const TResString* title : {&rstrNotSaved, &rstrRepsIsNotCreated, &rstrRefusedRepsCreation})
       for (const std::string& line : FSummary)
         if (line.ends_with(TranslateAplText(*title) + ":")) return true;
-    for (const std::string& line : FSummary)
-      if (line.find(TranslateAplText(rstrNotMadeConnectionLost) + ": ") != std::string::npos) return true;
     return false;
   }
 
