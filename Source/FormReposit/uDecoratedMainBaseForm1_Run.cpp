@@ -165,13 +165,7 @@ void TDecoratedMainBaseForm_1::RunCheckedReports(TRepCaptionItemList& Items) {
         if (filter) filter->Filtrate();
     RunItems(Items);
   } catch (...) {
-    // The failure that stopped the run is the one told, even when the rows
-    // cannot be found again after it (a lost connection).
-    try {
-      restore();
-    } catch (const Exception& E) {
-      DoTrace("TDecoratedMainBaseForm_1.RunReports: the rows were not restored: " + E.Message());
-    }
+    restore();
     throw;
   }
   restore();

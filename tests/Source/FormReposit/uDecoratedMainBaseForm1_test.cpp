@@ -486,6 +486,26 @@ TEST_F(ReportWindowTest, ComponentReportsAreBuiltIntoTheirFileOrListedWithTheErr
   EXPECT_TRUE(notSaved);
 }
 
+// A component whose build loses the connection files no unsaved workbook:
+// the loss stops the run, and nothing is left under the report's name.
+TEST_F(ReportWindowTest, AComponentThatLosesTheConnectionIsNoFailedSave) {
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  TRepCaptionItem item("{G}", "Реестр карт", 2, 2);
+  for (const bool unique : {false, true}) {
+    SCOPED_TRACE(unique);
+    Window->ReportSettings1->IsNewFileName = unique;
+    TEXLReport report(nullptr);
+    report.SetTemplate(FakeTemplate());
+    report.OnBeforeBuild = [](TEXLReport*) {
+      throw EOraError("TOraQuery.Open: ORA-03113: end-of-file on communication channel", 3113);
+    };
+    EXPECT_THROW(Window->ProceedEXLReport(&item, &report, "Клиент 1", 0, 1), EOraError);
+    EXPECT_EQ(Files(Home + "saved"), std::vector<std::string>{});
+    EXPECT_EQ(Window->Results().List(rrkNotSaved).Count(), 0);
+  }
+}
+
 // --- E-mail mode ----------------------------------------------------------------------------------
 
 class EMailRunTest : public ReportWindowTest {
