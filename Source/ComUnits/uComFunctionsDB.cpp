@@ -6,6 +6,30 @@
 #include "uComFunctions.h"
 #include "uINIConfig.h"
 
+bool IsConnectionLost(const Exception& E) {
+  int code = 0;
+  if (const auto* ora = dynamic_cast<const EOraError*>(&E))
+    code = ora->ErrorCode();
+  else if (const auto* driver = dynamic_cast<const EDBDriverError*>(&E))
+    code = driver->ErrorCode();
+  switch (code) {
+    case 28:    // your session has been killed
+    case 1012:  // not logged on
+    case 3113:  // end-of-file on communication channel
+    case 3114:  // not connected to ORACLE
+    case 3135:  // connection lost contact
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string ConnectionLostReason(const Exception& E) {
+  std::string text = E.Message();
+  if (const size_t at = text.find("ORA-"); at != std::string::npos) text.erase(0, at);
+  return Trim(text.substr(0, text.find_first_of("\r\n")));
+}
+
 namespace {
 
 // The mark as the table of the unit reads it; a float reads as an integer

@@ -31,6 +31,14 @@ bool IsRowListQuery(TDataSet* DataSet);
 // nothing for other data sets. A server error is shown, not raised.
 void Set_ORDER_LINES_REPORT(TDataSet* DataSet, bool Add);
 
+// Whether E says the session's connection to the server is gone (ORA-03113,
+// ORA-03114, ORA-03135, ORA-01012 not logged on, ORA-00028 session killed):
+// nothing more can be done through that session.
+bool IsConnectionLost(const Exception& E);
+// The server's or the system's reason of such a failure: its first line from
+// the Oracle number on ("ORA-03113: end-of-file on communication channel").
+std::string ConnectionLostReason(const Exception& E);
+
 // "(Current) AND (Condition)", or Condition alone when Current is blank.
 std::string AndFilter(const std::string& Current, const std::string& Condition);
 

@@ -262,6 +262,8 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   void ShowReportSettings();
   void RunCheckedReports(TRepCaptionItemList& Items);
   void RunItems(TRepCaptionItemList& Items);
+  int StepsPerReport();
+  void FileConnectionLost(const TRepCaptionItemList& Items, int Failed, int Steps, const Exception& E);
   void FinishRun();
   void RecordReportRun(const TRepCaptionItem& Item);
   struct TItemState {
@@ -295,6 +297,7 @@ class TDecoratedMainBaseForm_1 : public TMainBaseForm {
   std::string FSendFolder;
   TReportResults FResults;
   TDateTime FRunStart = 0, FLastRunEnd = 0, FLastClick = 0;
+  int FStepsStarted = 0;  // the steps of the current report begun so far
   bool FRunning = false;
   bool FMailToEachRecord = false;
   bool FSplitByRecords = false;

@@ -7,6 +7,7 @@
 #include "SysUtils.h"
 #include "uBaseFormSettings.h"
 #include "uComFunctions.h"
+#include "uComFunctionsDB.h"
 #include "uDecoratedMainBaseForm1.h"
 #include "uINIConfig.h"
 #include "uLongPathFilesFunctions.h"
@@ -108,7 +109,8 @@ bool TDecoratedMainBaseForm_1::SaveReport(TRepCaptionItem* Item, const IEXLRepor
     Report->SetUniqueFileName(ReportSettings1->IsNewFileName);
     saved = Report->SaveToFile(FileName);
   } catch (const Exception& E) {
-    if (IsUserBreak(E)) throw;
+    // A lost connection is no failure of this file: it stops the run.
+    if (IsUserBreak(E) || IsConnectionLost(E)) throw;
     AddResult(rrkNotSaved, *Item, FailedSave(FileName, SaveErrorText.empty() ? E.Message() : SaveErrorText));
     return false;
   }
@@ -192,7 +194,8 @@ void TDecoratedMainBaseForm_1::SaveEXLReport(TRepCaptionItem* Item, TEXLReport* 
     else
       Report->Show(file);
   } catch (const Exception& E) {
-    if (IsUserBreak(E)) throw;
+    // A lost connection is no failure of this file: it stops the run.
+    if (IsUserBreak(E) || IsConnectionLost(E)) throw;
     AddResult(rrkNotSaved, *Item, FailedSave(file, SaveErrorText.empty() ? E.Message() : SaveErrorText));
     return;
   }

@@ -46,12 +46,25 @@ void TReportResults::Clear() {
     slot.Lines.Clear();
     slot.LastHeader.clear();
   }
+  FLostReason.clear();
+  FNotMade.clear();
+}
+
+void TReportResults::SetConnectionLost(const std::string& Reason, std::vector<std::pair<std::string, int>> NotMade) {
+  FLostReason = Reason;
+  FNotMade = std::move(NotMade);
+}
+
+int TReportResults::NotMadeCount() const {
+  int count = 0;
+  for (const auto& [caption, reports] : FNotMade) count += reports;
+  return count;
 }
 
 bool TReportResults::Empty() const {
   for (const TSlot& slot : FSlots)
     if (slot.Lines.Count() > 0) return false;
-  return true;
+  return FNotMade.empty();
 }
 
 void TReportResults::Add(int Kind, const TRepCaptionItem& Item, const std::string& Text, bool PerRecord) {
@@ -89,4 +102,11 @@ void TReportResults::TakeSummary(TStringList& Lines) {
     slot.Lines.Clear();
     slot.LastHeader.clear();
   }
+  if (FNotMade.empty()) return;
+  Lines.Add("");
+  Lines.Add(Separator + TranslateAplText(rstrNotMadeConnectionLost) + ": " + std::to_string(NotMadeCount()));
+  Lines.Add(Format(TranslateAplText(rstr_fmt_ConnectionLost), {FLostReason}));
+  for (const auto& [caption, reports] : FNotMade) Lines.Add(caption + "\t" + std::to_string(reports));
+  FLostReason.clear();
+  FNotMade.clear();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Classes.h"
@@ -64,8 +65,16 @@ class TReportResults {
   // header line per report and reason.
   void Add(int Kind, const TRepCaptionItem& Item, const std::string& Text, bool PerRecord);
   const TStringList& List(TReportResultKind Kind) const { return Slot(Kind).Lines; }
+  // The connection to the database was lost: Reason is the server's or the
+  // system's, NotMade the reports the run did not make, with how many of
+  // each (one per record when the run makes one per record).
+  void SetConnectionLost(const std::string& Reason, std::vector<std::pair<std::string, int>> NotMade);
+  // How many reports the lost connection left unmade; 0 when it was not lost.
+  int NotMadeCount() const;
   bool Empty() const;
-  // The summary lines of the non-empty lists, each list emptied after use.
+  // The summary lines of the non-empty lists, each list emptied after use;
+  // the reports a lost connection left unmade come last, with their count
+  // and the reason.
   void TakeSummary(TStringList& Lines);
 
   // The line between the sections: a blank, 45 full stops and two blanks.
@@ -80,4 +89,6 @@ class TReportResults {
   const TSlot& Slot(int Kind) const;
 
   std::array<TSlot, 6> FSlots;
+  std::string FLostReason;
+  std::vector<std::pair<std::string, int>> FNotMade;
 };

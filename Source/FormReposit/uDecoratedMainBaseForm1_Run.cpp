@@ -3,7 +3,10 @@
 // each), delivered, recorded in the database, and summed up at the end.
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "EXLReport.h"
 #include "IniFiles.h"
@@ -177,10 +180,14 @@ void TDecoratedMainBaseForm_1::RunItems(TRepCaptionItemList& Items) {
     SetDbgIsBeforeReport(debugBeforeReport);
   };
   FRunStart = Clock();
+  // Counted before the first report, while the connection serves.
+  const int steps = StepsPerReport();
+  int i = 0;
   try {
     const int count = Items.Count();
-    for (int i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
       TRepCaptionItem* item = Items.GetItem(i);
+      FStepsStarted = 0;
       SetProgressContext("report " + std::to_string(i + 1) + " of " + std::to_string(count));
       RepItemBox->SetItemIndex(item->ItemIndex);
       RepItemBoxSelect(RepItemBox);
@@ -191,11 +198,38 @@ void TDecoratedMainBaseForm_1::RunItems(TRepCaptionItemList& Items) {
       RefusalRecorded = false;
       RecordReportRun(*item);
     }
+  } catch (const Exception& E) {
+    // A lost connection stops the run at once: every step after it would
+    // fail the same way. The summary says what it left unmade.
+    if (IsConnectionLost(E)) FileConnectionLost(Items, i, steps, E);
+    finish();
+    throw;
   } catch (...) {
     finish();
     throw;
   }
   finish();
+}
+
+// The steps each report of the run takes: one per marked row of the data
+// set the run goes through when it makes a report per record (the mark
+// filter is on, so the rows left are the marked ones), else one.
+int TDecoratedMainBaseForm_1::StepsPerReport() {
+  if (ReportSettings1->UseCurrentRecord() || !GetSplitByRecords()) return 1;
+  TDataSet* rows = RunByMasters ? MasterDataSet() : CurrentDataSet();
+  if (!rows || !rows->Active()) return 1;
+  return std::max(rows->RecordCount(), 1);
+}
+
+// Files the reports a lost connection left unmade: the rest of the failed
+// report (its failed step included) and every report after it.
+void TDecoratedMainBaseForm_1::FileConnectionLost(const TRepCaptionItemList& Items, int Failed, int Steps,
+                                                  const Exception& E) {
+  std::vector<std::pair<std::string, int>> notMade;
+  const int done = std::max(FStepsStarted - 1, 0);
+  for (int i = Failed; i < Items.Count(); ++i)
+    notMade.emplace_back(Items.GetItem(i)->Caption, i == Failed ? std::max(Steps - done, 1) : Steps);
+  FResults.SetConnectionLost(ConnectionLostReason(E), std::move(notMade));
 }
 
 // The database keeps who ran which report; its failure never stops a run.
@@ -298,6 +332,7 @@ IEXLReportDMPtr TDecoratedMainBaseForm_1::FormReport(TRepCaptionItem* Item) {
 // the item's record caption; Result keeps the step's outcome.
 bool TDecoratedMainBaseForm_1::RunStep(TRepCaptionItem* Item, int Index, int Count, TDataSet* Source,
                                        bool AllChecked, const std::string& RecordCaption, const TItemState& State) {
+  ++FStepsStarted;
   Item->ItemIndex = State.ItemIndex;
   Item->Caption = State.Caption;
   FReportDataSet = GetReportDataSet(Source, AllChecked);

@@ -4,6 +4,8 @@
 #include "LangPack.h"
 #include "SysUtils.h"
 #include "uApplicationMessaging.h"
+#include "uComFunctions.h"
+#include "uComFunctionsDB.h"
 #include "uINIConfig.h"
 #include "uQLXRes.h"
 
@@ -99,11 +101,19 @@ void TMainBaseForm::RefreshData() { ShowMessage("TMainBaseForm.RefreshData!"); }
 void TMainBaseForm::OkBtnClick(TObject*) { Close(); }
 
 // Work the service left open in the host's session is committed when its
-// window closes.
+// window closes. Over a lost connection there is nothing left to commit
+// (the server ended the transaction with it): the window closes, and the
+// failure that told of the loss stays the one the operator sees.
 void TMainBaseForm::FormClose(TObject* Sender, TCloseAction& Action) {
   TBaseForm::FormClose(Sender, Action);
   if (FreeOnClose) Action = caFree;
-  if (Session) Session->Commit();
+  if (!Session) return;
+  try {
+    Session->Commit();
+  } catch (const Exception& E) {
+    if (!IsConnectionLost(E)) throw;
+    DoTrace("TMainBaseForm.FormClose: " + E.Message());
+  }
 }
 
 // Tells the host that the service's window goes; a host that does not know

@@ -78,7 +78,13 @@ void TOraSession::Disconnect() {
   if (!FConnection) return;
   const std::vector<IOraSessionClient*> clients = FClients;
   for (IOraSessionClient* client : clients) client->SessionClosing();
-  if (FConnection->InTransaction()) FConnection->Rollback();
+  // The server ends an open transaction with the connection anyway, so a
+  // rollback that fails (the connection is gone) stops nothing: closing
+  // never raises, not even from the session's destructor.
+  try {
+    if (FConnection->InTransaction()) FConnection->Rollback();
+  } catch (const EDBDriverError&) {
+  }
   FConnection.reset();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EXLReport.h"
+#include "OraSession.h"
 #include "SysUtils.h"
 #include "Workbook.h"
 #include "uEXLReportDMInt.h"
@@ -50,6 +51,7 @@ class TFakeReport : public IEXLReportDM {
   bool Prepared = true;
   bool SeriesGoesOn = true;
   std::string SaveFailure;  // a build that raises this text
+  int SaveFailureCode = 0;  // with it, as a database error of that Oracle number
 
   void SetOnSaveError(TSaveErrorEvent Handler) override { FOnSaveError = std::move(Handler); }
   void SetPeriod(TDateTime, TDateTime) override {}
@@ -84,6 +86,7 @@ class TFakeReport : public IEXLReportDM {
     ModuleCalls().push_back("Save " + AFileName);
     if (!SaveFailure.empty()) {
       if (FOnSaveError) FOnSaveError(SaveFailure, nullptr);
+      if (SaveFailureCode) throw EOraError(SaveFailure, SaveFailureCode);
       throw Exception(SaveFailure);
     }
     FReport.Show(AFileName);

@@ -242,6 +242,110 @@ TEST_F(ReportWindowTest, AUserBreakIsAnnouncedNotRaised) {
   EXPECT_EQ(Boxes.Shown.back().Text, TranslateAplText(rstr_msg_AbortByUser));
 }
 
+// --- A lost connection --------------------------------------------------------------------------
+
+// A database failure in the middle of a run, one workbook per client: where
+// it strikes, with what Oracle number, and what the run must do about it.
+struct LostConnectionCase {
+  const char* Name;
+  int Code;            // the Oracle number of the failure
+  bool WhileSaving;    // raised by the save, not by the module's making
+  bool Lost;           // the connection is gone: the summary counts what is not made
+};
+
+void PrintTo(const LostConnectionCase& c, std::ostream* os) { *os << c.Name; }
+
+class LostConnectionTest : public ReportWindowTest, public ::testing::WithParamInterface<LostConnectionCase> {};
+
+// Five clients (one more unmarked), two reports, one workbook per client:
+// the third client's step fails. The run stops there (no step after it),
+// the two workbooks made are saved, and, when the connection is lost, the
+// summary counts the rest of the first report and all of the second with
+// the server's reason; any other failure ends the run as it always did.
+TEST_P(LostConnectionTest, TheRunStopsAtTheFailureAndCountsWhatItDidNotMake) {
+  const LostConnectionCase& c = GetParam();
+  for (const char* name : {"Альфа", "Бета", "Гамма", "Дельта", "Эпсилон"}) Window->AddClient(name, "", true);
+  Window->AddClient("Зета", "", false);
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  Window->SetSplitByRecords(true);
+  const std::string failure = "TOraQuery.Open: OraQuery1: " + OraMessage(c.Code, "end-of-file on communication channel") +
+                              "\r\n\tmore of the server's text\r\nSELECT 1 FROM DUAL";
+  int steps = 0;
+  Window->Factory = [&](TRepCaptionItem* Item) -> IEXLReportDMPtr {
+    auto report = std::make_shared<TFakeReport>();
+    report->SetTitle(Item->Caption);
+    if (++steps == 3) {
+      if (!c.WhileSaving) throw EOraError(failure, c.Code);
+      report->SaveFailure = failure;
+      report->SaveFailureCode = c.Code;
+    }
+    return report;
+  };
+  try {
+    Run({0, 2});
+    ADD_FAILURE() << "the run did not raise the failure";
+  } catch (const EOraError& E) {
+    EXPECT_EQ(E.ErrorCode(), c.Code);
+  }
+  EXPECT_FALSE(Window->Running());
+  EXPECT_EQ(Window->StepRecords, (std::vector<std::string>{"Альфа", "Бета", "Гамма"}));
+  EXPECT_EQ(Files(Home + "saved").size(), 2u);
+  EXPECT_EQ(Window->Clients->RecordCount(), 6);  // the mark filter is gone
+  const std::string title = TranslateAplText(rstrNotMadeConnectionLost) + ": ";
+  if (!c.Lost) {
+    EXPECT_FALSE(SummaryHas(title));
+    return;
+  }
+  const std::vector<std::string> lines = Summary();
+  const auto at = std::find(lines.begin(), lines.end(), TReportResults::Separator + title + "8");
+  ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::vector<std::string>(at + 1, lines.end()),
+            (std::vector<std::string>{
+                Format(TranslateAplText(rstr_fmt_ConnectionLost),
+                       {OraMessage(c.Code, "end-of-file on communication channel")}),
+                "Оборот по клиентам\t3", "Реестр карт\t5"}));
+  // The workbooks made before the loss are listed as saved; the failed step
+  // is counted among those not made, not listed as not saved.
+  EXPECT_TRUE(SummaryHas(TranslateAplText(rstrSavedReps)));
+  EXPECT_FALSE(SummaryHas(TranslateAplText(rstrNotSaved)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LostConnectionTest,
+    ::testing::Values(LostConnectionCase{"EndOfFileOnChannel", 3113, false, true},
+                      LostConnectionCase{"NotConnected", 3114, false, true},
+                      LostConnectionCase{"SessionKilled", 28, false, true},
+                      LostConnectionCase{"LostWhileSaving", 3113, true, true},
+                      LostConnectionCase{"TableMissingIsNoLoss", 942, false, false}),
+    [](const ::testing::TestParamInfo<LostConnectionCase>& info) { return std::string(info.param.Name); });
+
+// One report per run, not per client: each report not made counts once.
+TEST_F(ReportWindowTest, ALostConnectionCountsEachReportNotMadeOnce) {
+  Window->AddClient("Альфа", "", true);
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  Window->Factory = [this](TRepCaptionItem* Item) -> IEXLReportDMPtr {
+    if (Item->ItemIndex == 1) throw EOraError("ORA-03113: end-of-file on communication channel", 3113);
+    auto report = std::make_shared<TFakeReport>();
+    report->SetTitle(Item->Caption);
+    return report;
+  };
+  EXPECT_THROW(Run({0, 1, 2}), EOraError);
+  EXPECT_EQ(Files(Home + "saved").size(), 1u);
+  EXPECT_TRUE(SummaryHas(TranslateAplText(rstrNotMadeConnectionLost) + ": 2"));
+  EXPECT_TRUE(SummaryHas("Остатки A/B\t1"));
+  EXPECT_TRUE(SummaryHas("Реестр карт\t1"));
+  // The next run starts with a clean summary.
+  Window->Factory = [](TRepCaptionItem* Item) -> IEXLReportDMPtr {
+    auto report = std::make_shared<TFakeReport>();
+    report->SetTitle(Item->Caption);
+    return report;
+  };
+  Run({0});
+  EXPECT_FALSE(SummaryHas(TranslateAplText(rstrNotMadeConnectionLost)));
+}
+
 // --- Save mode -----------------------------------------------------------------------------------
 
 TEST_F(ReportWindowTest, SavesIntoTheFolderWithUniqueNames) {
@@ -380,6 +484,26 @@ TEST_F(ReportWindowTest, ComponentReportsAreBuiltIntoTheirFileOrListedWithTheErr
   bool notSaved = false;
   for (int i = 0; i < lines.Count(); ++i) notSaved |= lines[i].find("missing.xlsx") != std::string::npos;
   EXPECT_TRUE(notSaved);
+}
+
+// A component whose build loses the connection files no unsaved workbook:
+// the loss stops the run, and nothing is left under the report's name.
+TEST_F(ReportWindowTest, AComponentThatLosesTheConnectionIsNoFailedSave) {
+  Window->Show();
+  Window->ReportSettings1->SetRepMode(rmSave);
+  TRepCaptionItem item("{G}", "Реестр карт", 2, 2);
+  for (const bool unique : {false, true}) {
+    SCOPED_TRACE(unique);
+    Window->ReportSettings1->IsNewFileName = unique;
+    TEXLReport report(nullptr);
+    report.SetTemplate(FakeTemplate());
+    report.OnBeforeBuild = [](TEXLReport*) {
+      throw EOraError("TOraQuery.Open: ORA-03113: end-of-file on communication channel", 3113);
+    };
+    EXPECT_THROW(Window->ProceedEXLReport(&item, &report, "Клиент 1", 0, 1), EOraError);
+    EXPECT_EQ(Files(Home + "saved"), std::vector<std::string>{});
+    EXPECT_EQ(Window->Results().List(rrkNotSaved).Count(), 0);
+  }
 }
 
 // --- E-mail mode ----------------------------------------------------------------------------------
