@@ -246,11 +246,10 @@ const std::vector<TReportRow> Table = {
                 " --set chkAgServiceTotals=1 --set chkAgPriceDet=1",
       EveryGroupPicked}},
 
-    // The card turnover, a line per transaction with every footer: a year of
-    // the larger centre passes the sheet's 1,048,576 rows, so a quarter.
-    {"ClientDesk", 0, 1,
-     {Replace(Client, "{period}", "'01.01.2024;31.03.2024'") +
-      " --set CB_CashSRVItog=1 --set chbServiceSummary=1 --set CB_ClientItog=1 --set chkGroupByHolder=1"}},
+    // The card turnover of the year without its footers: at 4,000 clients it
+    // writes some 510,000 rows; with the holders' groups and the footers it
+    // passes the sheet's 1,048,576 (a month with the groups alone: 800,000).
+    {"ClientDesk", 0, 1, {Client}},
     {"ClientDesk", 0, 2, {ClientAccount}},
     {"ClientDesk", 0, 6, {ClientControl}},
     {"ClientDesk", 0, 7, {Client + " --set chkCardExpense_WrittenOn=1"}},
