@@ -1,5 +1,6 @@
 // The demo database a bench runs over: made at the given size when the file
-// is missing (at tens of thousands of clients that takes minutes).
+// is missing or was made by an earlier program (another schema stamp); at
+// tens of thousands of clients that takes minutes.
 #pragma once
 
 #include <cstdio>
@@ -9,10 +10,10 @@
 #include "DemoGenerator.h"
 
 inline void EnsureDemoDatabase(const std::string& db, int size) {
-  if (std::filesystem::exists(db)) return;
+  if (std::filesystem::exists(db) && DatabaseSchemaVersion(db) == DemoSchemaVersion()) return;
   std::printf("making the demo database %s (%d clients)...\n", db.c_str(), size);
   std::fflush(stdout);
   TDemoOptions options;
   options.Size = size;
-  WriteDemoDatabase(db, options);
+  MakeDemoDatabase(db, options);
 }

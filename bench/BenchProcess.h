@@ -25,11 +25,23 @@ struct TRun {
   bool TimedOut = false;  // killed after the time allowed
 };
 
-// A timeout of 0 waits for ever.
-inline TRun RunProcess(const std::vector<std::string>& args, const std::string& log, double timeoutSeconds = 0) {
+// A timeout of 0 waits for ever. `environment` holds NAME=VALUE lines that
+// are set for the program (over the bench's own environment).
+inline TRun RunProcess(const std::vector<std::string>& args, const std::string& log, double timeoutSeconds = 0,
+                       const std::vector<std::string>& environment = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    const std::string line = *e;
+    bool replaced = false;
+    for (const std::string& v : environment)
+      replaced = replaced || line.compare(0, v.find('=') + 1, v, 0, v.find('=') + 1) == 0;
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& v : environment) envp.push_back(const_cast<char*>(v.c_str()));
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -37,7 +49,7 @@ inline TRun RunProcess(const std::vector<std::string>& args, const std::string& 
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   TRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
     posix_spawn_file_actions_destroy(&actions);
     return run;
   }
