@@ -483,12 +483,6 @@ int TReportRunner::Run(TForm& Window, const TServiceInfo& Service) {
   auto* list = WindowPart<TCheckListBox>(Window, "RepItemBox");
   auto* settings = WindowPart<TReportSettings>(Window, "ReportSettings1");
   TKeptAddresses keptAddresses(*settings);
-  TDataSet* records = nullptr;
-  std::vector<std::string> given;
-  if (!FOptions.Check.empty()) {
-    records = RecordsOf(Window, FOptions.Records);
-    given = CheckRecords(*records, FOptions.Check, FIO.Out);
-  }
   if (FOptions.HasPeriod) {
     auto* period = WindowPart<TScrollDateTime>(Window, "ScrollDateTime");
     if (!period->Enabled()) throw EConsoleError("The window \"" + Window.Caption() + "\" takes no period");
@@ -498,6 +492,15 @@ int TReportRunner::Run(TForm& Window, const TServiceInfo& Service) {
             << FormatDateTime("dd.mm.yyyy hh:nn:ss.zzz", FOptions.PeriodEnd) << std::endl;
   }
   for (const auto& [name, value] : FOptions.Values) SetControl(Window, name, value, FIO.Out);
+  // Records are checked last, as the operator checks them: a page or an
+  // option set above can change which records the list shows (and reopen
+  // it on another master record), which would lose marks made before.
+  TDataSet* records = nullptr;
+  std::vector<std::string> given;
+  if (!FOptions.Check.empty()) {
+    records = RecordsOf(Window, FOptions.Records);
+    given = CheckRecords(*records, FOptions.Check, FIO.Out);
+  }
   ApplyMode(*settings, FOptions);
   for (const std::string& key : FOptions.Reports) {
     const std::string& name = Service.Reports[static_cast<size_t>(FindReport(Service, key))].Name;

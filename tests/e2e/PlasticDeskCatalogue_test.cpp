@@ -356,6 +356,26 @@ TEST_F(PlasticDeskCatalogue, NumberedActsAreJournalledWithTheirWorkbooks) {
   EXPECT_EQ(Sql("SELECT MAX(LAST_NUM) FROM CARD_ACT_COUNTER"), Sql("SELECT MAX(ACT_NUM) FROM CARD_ACT_JOURNAL"));
 }
 
+// The clients' page hides buyers unless asked: when the first client is a
+// buyer, the cards checked are those of the first client the page shows,
+// and the act is made of them (the marks survive the page's filtering).
+TEST_F(PlasticDeskCatalogue, TheActIsMadeForTheCardsCheckedOfTheClientShown) {
+  const double type = Sql("SELECT CLIENTTYPE FROM CLIENT WHERE ID = 1");
+  ExecSql("UPDATE CLIENT SET CLIENTTYPE = 2 WHERE ID = 1");
+  const double before = Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL");
+  const int status = Save("act6buyer", "--records V_CARD --set 'PageControl1=Клиенты' "
+                                       "--set 'MainPageControl=Параметры отчетов' --report 13 --check all");
+  ExecSql("UPDATE CLIENT SET CLIENTTYPE = " + std::to_string(int(type)) + " WHERE ID = 1");
+  ASSERT_EQ(status, 0) << Log("act6buyer");
+  ASSERT_EQ(Books("act6buyer").size(), 1u) << Log("act6buyer");
+  ASSERT_EQ(Sql("SELECT COUNT(*) FROM CARD_ACT_JOURNAL"), before + 1);
+  const double client = Sql("SELECT ID_CLIENT FROM CARD_ACT_JOURNAL WHERE ACT_NUM = (SELECT MAX(ACT_NUM) FROM CARD_ACT_JOURNAL)");
+  EXPECT_NE(client, 1);
+  EXPECT_EQ(Sql("SELECT CLIENTTYPE FROM CLIENT WHERE ID = " + std::to_string(int(client))), 0);
+  EXPECT_EQ(Sql("SELECT AMOUNT_CARDS FROM CARD_ACT_JOURNAL WHERE ACT_NUM = (SELECT MAX(ACT_NUM) FROM CARD_ACT_JOURNAL)"),
+            Sql("SELECT COUNT(*) FROM CARD WHERE ID_CLIENT = " + std::to_string(int(client))));
+}
+
 // The envelopes: one page per card with a PIN code, in either layout.
 TEST_F(PlasticDeskCatalogue, PinEnvelopesPutEveryCardOnAPage) {
   const double cards = Sql(std::string("SELECT COUNT(*) FROM CARD_PIN WHERE ID_CARD IN (") + ListedCards + ")");
