@@ -902,9 +902,7 @@ void TXLRange::Copy(const TXLRange& destination) const {
     for (int c = src.Col1; c <= std::min<int>(src.Col2, int(FSheet->Columns().size())); ++c)
       colsCopied.emplace_back(c, *FSheet->FindColumn(c));
   std::vector<TXLArea> merges;
-  for (const TXLArea& m : FSheet->Merges())
-    if (m.Row1 >= src.Row1 && m.Row2 <= src.Row2 && m.Col1 >= src.Col1 && m.Col2 <= src.Col2)
-      merges.push_back({m.Row1 + dr, m.Col1 + dc, m.Row2 + dr, m.Col2 + dc});
+  for (const TXLArea& m : FSheet->MergesWithin(src)) merges.push_back({m.Row1 + dr, m.Col1 + dc, m.Row2 + dr, m.Col2 + dc});
 
   to.ClearArea(target, true, true);
   to.UnMerge(target);
