@@ -197,24 +197,22 @@ void TdmEXLClientCardsServices::ExlRepFormatCell(TEXLReportBand* Band, const Var
     FormatByCurrency(*this, Sheet, Row, "E", "E", Value);
 }
 
-int TdmEXLClientCardsServices::InsertTotals(TWorksheet& Sheet, TClientDataSet* Totals, int FirstRow) {
-  int inserted = 0;
-  for (Totals->First(); !Totals->Eof(); Totals->Next(), ++inserted) {
-    const std::string r = IntToStr(FirstRow + inserted);
-    Sheet.Range("A" + r).EntireRow().Insert(xlShiftDown);
-    Sheet.Range("D" + r).SetValue(TXLValue(Totals->FieldByName("SERVICE_NAME")->AsString()));
-    Sheet.Range("E" + r).SetValue(TXLValue(Totals->FieldByName("AMOUNT")->AsFloat()));
-    SetNumberFormat("D" + r + ":E" + r, "", Totals->FieldByName("ID_USLUGI")->AsString() == "1" ? 3 : 1);
+void TdmEXLClientCardsServices::InsertTotals(TXLRowInserts& Inserts, TClientDataSet* Totals, int FooterRow) {
+  for (Totals->First(); !Totals->Eof(); Totals->Next()) {
+    Inserts.Add(FooterRow);
+    FTotalLines.push_back({Totals->FieldByName("SERVICE_NAME")->AsString(), Totals->FieldByName("AMOUNT")->AsFloat(),
+                           Totals->FieldByName("ID_USLUGI")->AsString() == "1"});
   }
   Totals->SetFiltered(false);
-  return inserted;
 }
 
 void TdmEXLClientCardsServices::ExlRepAfterBuild(TWorksheet& Sheet) {
   ClearColumn(Sheet, "G");
-  int holderRows = 0, cardRows = 0, clientRows = 0;
+  // The totals lines of every footer are gathered first and inserted by one
+  // edit of the sheet: a long report is not moved once per line.
+  TXLRowInserts inserts;
+  FTotalLines.clear();
   size_t cardCursor = 0, holderCursor = 0;
-  auto shifted = [&](int Row) { return Row + holderRows + cardRows + clientRows; };
   for (size_t c = 1; c <= ClientFooterRows.size(); ++c) {
     const std::string client = "(CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(c)) + ")";
     for (size_t j = cardCursor; j < CardFooterRows.size(); ++j) {
@@ -236,12 +234,21 @@ void TdmEXLClientCardsServices::ExlRepAfterBuild(TWorksheet& Sheet) {
           break;
         }
         holderCursor = k + 1;
-        holderRows += InsertTotals(Sheet, DS_HOLDERS_TOTAL, shifted(HolderFooterRows[k]));
+        InsertTotals(inserts, DS_HOLDERS_TOTAL, HolderFooterRows[k]);
       }
-      cardRows += InsertTotals(Sheet, DS_CARD_TOTAL, shifted(CardFooterRows[j]));
+      InsertTotals(inserts, DS_CARD_TOTAL, CardFooterRows[j]);
     }
     DS_CLIENT_TOTAL->SetFilter("CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(c)));
     DS_CLIENT_TOTAL->SetFiltered(true);
-    clientRows += InsertTotals(Sheet, DS_CLIENT_TOTAL, shifted(ClientFooterRows[c - 1]));
+    InsertTotals(inserts, DS_CLIENT_TOTAL, ClientFooterRows[c - 1]);
   }
+  inserts.Apply(Sheet);
+  for (int i = 0; i < inserts.Lines(); ++i) {
+    const TTotalLine& line = FTotalLines[size_t(i)];
+    const std::string r = IntToStr(inserts.Row(i));
+    Sheet.Range("D" + r).SetValue(TXLValue(line.Service));
+    Sheet.Range("E" + r).SetValue(TXLValue(line.Amount));
+    SetNumberFormat("D" + r + ":E" + r, "", line.Main ? 3 : 1);
+  }
+  FTotalLines.clear();
 }

@@ -12,6 +12,8 @@
 #include "Ora.h"
 #include "uEXLBaseAmountRep.h"
 
+class TXLRowInserts;
+
 class TdmEXLClientCardsServices : public TEXLBaseAmountRep {
   ZK_CLASS(TdmEXLClientCardsServices, TEXLBaseAmountRep)
 
@@ -44,9 +46,16 @@ class TdmEXLClientCardsServices : public TEXLBaseAmountRep {
   void ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                         int TemplateRow);
   void ExlRepAfterBuild(TWorksheet& Sheet);
-  // The rows of the filtered totals set at FirstRow on, one per service;
-  // returns the rows inserted.
-  int InsertTotals(TWorksheet& Sheet, TClientDataSet* Totals, int FirstRow);
+  // A line per service of the filtered totals set, to stand above the footer
+  // row FooterRow (a row of the sheet before the lines are inserted).
+  void InsertTotals(TXLRowInserts& Inserts, TClientDataSet* Totals, int FooterRow);
+
+  struct TTotalLine {
+    std::string Service;
+    double Amount;
+    bool Main;
+  };
+  std::vector<TTotalLine> FTotalLines;  // in the order of the inserted lines
 
   TEXLReportBand* HolderFooterBand = nullptr;
   TEXLReportBand* CardFooterBand = nullptr;

@@ -235,34 +235,41 @@ void TdmEXLClientServices::ExlRepFormatCell(TEXLReportBand* Band, const Variant&
     FormatByCurrency(*this, Sheet, Row, "E", "E", Value);
 }
 
-// One inserted line per service of the client filtered in DS_SRV_TOTALS;
-// returns the lines written.
-int TdmEXLClientServices::WriteClientServiceTotals(TWorksheet& Sheet, int FirstRow) {
-  int written = 0;
-  for (DS_SRV_TOTALS->First(); !DS_SRV_TOTALS->Eof(); DS_SRV_TOTALS->Next(), ++written) {
-    const int row = FirstRow + written;
-    const std::string r = IntToStr(row);
-    Sheet.Range("A" + r).EntireRow().Insert(xlShiftDown);
-    Sheet.Range("D" + r).SetValue(TXLValue(TranslateAplText(rrstrTotal) + " " +
-                                           DS_SRV_TOTALS->FieldByName("SERVICE_NAME")->AsString() + ":"));
-    Sheet.Range("E" + r).SetValue(TXLValue(DS_SRV_TOTALS->FieldByName("AMOUNT")->AsFloat()));
-    Sheet.Range("G" + r).SetValue(TXLValue(DS_SRV_TOTALS->FieldByName("SUMPRICE")->AsFloat()));
-    SetNumberFormat("G" + r, "", 3);
-    SetNumberFormat("E" + r, "", DS_SRV_TOTALS->FieldByName("ID_USLUGI")->AsInteger() == 1 ? 3 : 1);
+void TdmEXLClientServices::WriteClientServiceTotals(TXLRowInserts& Inserts, int FooterRow) {
+  for (DS_SRV_TOTALS->First(); !DS_SRV_TOTALS->Eof(); DS_SRV_TOTALS->Next()) {
+    Inserts.Add(FooterRow);
+    FTotalLines.push_back({DS_SRV_TOTALS->FieldByName("SERVICE_NAME")->AsString(),
+                           DS_SRV_TOTALS->FieldByName("AMOUNT")->AsFloat(),
+                           DS_SRV_TOTALS->FieldByName("SUMPRICE")->AsFloat(),
+                           DS_SRV_TOTALS->FieldByName("ID_USLUGI")->AsInteger() == 1});
   }
-  return written;
 }
 
 void TdmEXLClientServices::ExlRepAfterBuild(TWorksheet& Sheet) {
   ClearColumn(Sheet, "I");
-  int inserted = 0;
+  // The totals lines of every client are gathered first and inserted by one
+  // edit of the sheet: a long report is not moved once per line.
+  TXLRowInserts inserts;
+  FTotalLines.clear();
   for (size_t i = 0; i < FFooterRows.size(); ++i) {
     DS_SRV_TOTALS->First();
     DS_SRV_TOTALS->SetFilter("CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(i) + 1));
     DS_SRV_TOTALS->SetFiltered(true);
-    inserted += WriteClientServiceTotals(Sheet, FFooterRows[i] + inserted);
+    WriteClientServiceTotals(inserts, FFooterRows[i]);
     DS_SRV_TOTALS->SetFiltered(false);
   }
+  inserts.Apply(Sheet);
+  for (int i = 0; i < inserts.Lines(); ++i) {
+    const TTotalLine& line = FTotalLines[size_t(i)];
+    const std::string r = IntToStr(inserts.Row(i));
+    Sheet.Range("D" + r).SetValue(TXLValue(TranslateAplText(rrstrTotal) + " " + line.Service + ":"));
+    Sheet.Range("E" + r).SetValue(TXLValue(line.Amount));
+    Sheet.Range("G" + r).SetValue(TXLValue(line.Sum));
+    SetNumberFormat("G" + r, "", 3);
+    SetNumberFormat("E" + r, "", line.Main ? 3 : 1);
+  }
+  const int inserted = inserts.Lines();
+  FTotalLines.clear();
   if (!ServiceTotals) return;
   const int row = GetRowInReport(BlockLineRow, GetBandByType(xlrbtSummary, 1));
   if (row > 0) OutTotalDataSet(DS_2, "D" + IntToStr(row + inserted) + ":G" + IntToStr(row + inserted), false);

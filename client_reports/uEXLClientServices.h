@@ -13,6 +13,8 @@
 #include "Ora.h"
 #include "uEXLBaseAmountRep.h"
 
+class TXLRowInserts;
+
 class TdmEXLClientServices : public TEXLBaseAmountRep {
   ZK_CLASS(TdmEXLClientServices, TEXLBaseAmountRep)
 
@@ -46,7 +48,16 @@ class TdmEXLClientServices : public TEXLBaseAmountRep {
   void ExlRepAfterBuild(TWorksheet& Sheet);
   void AddServiceBandRow(int Service, int Level, const std::string& Name, const std::string& Amount,
                          const std::string& Price, const std::string& Sum);
-  int WriteClientServiceTotals(TWorksheet& Sheet, int FirstRow);
+  // A line per service of the client filtered in DS_SRV_TOTALS, to stand
+  // above FooterRow (a row of the sheet before the lines are inserted).
+  void WriteClientServiceTotals(TXLRowInserts& Inserts, int FooterRow);
+
+  struct TTotalLine {
+    std::string Service;
+    double Amount, Sum;
+    bool Main;
+  };
+  std::vector<TTotalLine> FTotalLines;  // in the order of the inserted lines
 
   TEXLReportBand* FFooterBand = nullptr;
   std::vector<int> FFooterRows;  // per client footer, in output order: where its service totals go

@@ -148,6 +148,16 @@ class TEXLBaseReportDM : public TQLXBaseDM {
   void FillRangeWithMainItem(TDataSet* DataSet, const std::string& ARange, bool AutoFit, const std::string& MainName);
   void OutTotalDataSet(TDataSet* DataSet, const std::string& ARange, bool AutoFit);
   void FrameRange(const std::string& ARange, bool AutoFit);
+  // Between BeginBlockFills and EndBlockFills the fills above only read their
+  // data sets and the sheet stays as it is, so that every block of a pass is
+  // given by the rows it has before the pass (top to bottom, none
+  // overlapping). EndBlockFills then inserts the copies of all the blocks by
+  // one edit of the sheet and writes them: the sheet ends as the fills one
+  // after another would leave it, without being moved once per block.
+  void BeginBlockFills();
+  void EndBlockFills();
+  // Forgets the fills gathered (a pass that failed).
+  void CancelBlockFills();
 
   // ---- fields (declaration order of the module)
   std::string Title;
@@ -199,10 +209,27 @@ class TEXLBaseReportDM : public TQLXBaseDM {
   std::string NumberFormatOf(int Digits) const;
 
  private:
-  // A copy of ARange's whole rows inserted below it, Copies times at once;
-  // returns the first row of the first copy.
-  int InsertBlockCopies(const TXLArea& Block, int Copies);
+  // A block and what its copies are to show, read from the data set.
+  struct TBlockFill {
+    TXLArea Block;
+    int Copies = 1;
+    bool Empty = false;                      // no records: one copy, its references emptied
+    std::vector<std::pair<int, int>> Cells;  // (row in the block from 0, column) of each reference
+    std::vector<Variant> Values;             // Cells.size() per copy
+    int NameCol = -1, AmountCol = -1;
+    std::string MainName;
+    bool AutoFit = false;
+  };
+  TBlockFill ReadBlockFill(TDataSet* DataSet, const std::string& ARange, bool AutoFit,
+                           const std::string& AmountField, const std::string& NameField, const std::string& MainName);
+  // Copies the block (at BlockRow now) into the rows below it and writes the values.
+  void WriteBlockFill(const TBlockFill& Fill, int BlockRow);
+  // Number formats and frame of the copies, the first at FilledRow.
+  void FinishBlockFill(const TBlockFill& Fill, int FilledRow);
   bool TryShow();
+
+  bool FGatheringFills = false;
+  std::vector<TBlockFill> FBlockFills;
 
   TEXLAfterBuildEvent FFormerAfterBuild;
   TEXLGetFieldValueEvent FFormerFieldValue;
@@ -243,7 +270,7 @@ class TInsertingOrderList : public TCollection {
   TInserting* Items(int Index) const { return static_cast<TInserting*>(TCollection::Items(Index)); }
   TInserting& Add();
   // Fills the blocks in order of creation with a running row offset.
-  void Execute();
+  virtual void Execute();
 };
 
 class TEXLTotalOrderList;
@@ -274,6 +301,11 @@ class TEXLTotalOrderList : public TInsertingOrderList {
   void DefaultOutTotal(TEXLTotalOrderList* Sender, const std::string& TemplRange, const std::string& Range, int& Copies,
                        bool AutoFit);
   TInserting* CurrentInserting() const { return FCurrentInserting; }
+  // Fills every recorded block in one pass of the module's block fills: an
+  // OutTotalEvent fills through the module's fills (or hides rows) and
+  // inserts no rows itself; the ranges it is given are the rows before the
+  // pass.
+  void Execute() override;
 
   TOutTotalEvent OutTotalEvent;
 

@@ -219,15 +219,6 @@ void TEXLBaseReportDM::SetNumberFormat(const std::string& Cell1, const std::stri
 
 // --- blocks filled from data sets ----------------------------------------------------------------
 
-int TEXLBaseReportDM::InsertBlockCopies(const TXLArea& Block, int Copies) {
-  TWorksheet& sheet = EXLReport->Sheet();
-  const int height = Block.Rows(), first = Block.Row2 + 1;
-  sheet.InsertRows(first, height * Copies);
-  const TXLRange source(sheet, WholeRows(Block.Row1, height));
-  for (int i = 0; i < Copies; ++i) source.Copy(TXLRange(sheet, WholeRows(first + i * height, height)));
-  return first;
-}
-
 void TEXLBaseReportDM::FillRangeFromDataSet(TDataSet* DataSet, std::string ARange, bool AutoFit) {
   FillRangeWithAmounts(DataSet, std::move(ARange), AutoFit, {}, {}, {});
 }
@@ -235,40 +226,114 @@ void TEXLBaseReportDM::FillRangeFromDataSet(TDataSet* DataSet, std::string ARang
 void TEXLBaseReportDM::FillRangeWithAmounts(TDataSet* DataSet, std::string ARange, bool AutoFit,
                                             const std::string& AmountField, const std::string& NameField,
                                             const std::string& MainName) {
+  TBlockFill fill = ReadBlockFill(DataSet, ARange, AutoFit, AmountField, NameField, MainName);
+  if (FGatheringFills) {
+    if (!FBlockFills.empty())
+      Assert(fill.Block.Row1 > FBlockFills.back().Block.Row2,
+             "TEXLBaseReportDM.FillRangeWithAmounts: the blocks of a pass go down without overlapping (" + ARange + ")");
+    FBlockFills.push_back(std::move(fill));
+    return;
+  }
+  // All copies at once, so a long data set costs one insertion.
   TWorksheet& sheet = EXLReport->Sheet();
-  const TXLArea block = ParseArea(ARange);
+  const int height = fill.Block.Rows();
+  sheet.InsertRows(fill.Block.Row2 + 1, height * fill.Copies);
+  WriteBlockFill(fill, fill.Block.Row1);
+  sheet.DeleteRows(fill.Block.Row1, height);
+  FinishBlockFill(fill, fill.Block.Row1);
+  ClearCutCopyMode(EXLReport->Application());
+}
+
+TEXLBaseReportDM::TBlockFill TEXLBaseReportDM::ReadBlockFill(TDataSet* DataSet, const std::string& ARange, bool AutoFit,
+                                                             const std::string& AmountField,
+                                                             const std::string& NameField,
+                                                             const std::string& MainName) {
+  TBlockFill fill;
+  fill.Block = ParseArea(ARange);
+  fill.AutoFit = AutoFit;
+  fill.MainName = MainName;
   TMyCellsParser parser;
   // -1: no column to look for.
-  int nameCol = NameField.empty() ? -1 : 0, amountCol = AmountField.empty() ? -1 : 0;
+  fill.NameCol = NameField.empty() ? -1 : 0;
+  fill.AmountCol = AmountField.empty() ? -1 : 0;
   const std::string tag = "#" + DataSet->Name() + ".";
-  parser.ParseRangeFindCols(DataSet->Owner(), sheet.Range(ARange), tag + NameField, tag + AmountField, nameCol,
-                            amountCol);
-  // All copies at once, so a long data set costs one insertion.
+  parser.ParseRangeFindCols(DataSet->Owner(), EXLReport->Sheet().Range(ARange), tag + NameField, tag + AmountField,
+                            fill.NameCol, fill.AmountCol);
+  std::vector<const TMyCellsParserItem*> items;
+  for (int i = 0; i < parser.Count(); ++i)
+    if (!parser.Items(i)->WorkText().empty()) {
+      items.push_back(parser.Items(i));
+      fill.Cells.emplace_back(parser.Items(i)->Row - fill.Block.Row1, parser.Items(i)->Col);
+    }
   const int records = DataSet->IsEmpty() ? 0 : DataSet->RecordCount();
-  const int copies = std::max(records, 1), height = block.Rows();
-  const int first = InsertBlockCopies(block, copies);
-  auto writeCopy = [&](int copy, bool empty) {
-    for (int i = 0; i < parser.Count(); ++i) {
-      const TMyCellsParserItem& item = *parser.Items(i);
-      if (item.WorkText().empty()) continue;
-      const TXLRange cell = sheet.Cells(first + copy * height + item.Row - block.Row1, item.Col);
-      if (empty)
+  fill.Copies = std::max(records, 1);
+  fill.Empty = records == 0;
+  DataSet->First();
+  for (int i = 0; i < records && !DataSet->Eof(); ++i, DataSet->Next())
+    for (const TMyCellsParserItem* item : items) fill.Values.push_back(item->GetValue());
+  return fill;
+}
+
+void TEXLBaseReportDM::WriteBlockFill(const TBlockFill& Fill, int BlockRow) {
+  TWorksheet& sheet = EXLReport->Sheet();
+  const int height = Fill.Block.Rows(), first = BlockRow + height;
+  const TXLRange source(sheet, WholeRows(BlockRow, height));
+  for (int i = 0; i < Fill.Copies; ++i) source.Copy(TXLRange(sheet, WholeRows(first + i * height, height)));
+  size_t value = 0;
+  // A copy past the data set's end (it ended early) keeps the block's references.
+  const int written = Fill.Empty ? 1 : int(Fill.Values.size() / std::max<size_t>(Fill.Cells.size(), 1));
+  for (int copy = 0; copy < (Fill.Cells.empty() ? 0 : written); ++copy)
+    for (auto [row, col] : Fill.Cells) {
+      const TXLRange cell = sheet.Cells(first + copy * height + row, col);
+      if (Fill.Empty)
         cell.ClearContents();
       else
-        SetRangeValue(cell, item.GetValue());
+        SetRangeValue(cell, Fill.Values[value++]);
     }
-  };
-  if (records == 0) writeCopy(0, true);  // one copy, its references emptied
-  DataSet->First();
-  for (int i = 0; i < records && !DataSet->Eof(); ++i, DataSet->Next()) writeCopy(i, false);
-  sheet.DeleteRows(block.Row1, height);
-  const TXLArea filled{block.Row1, block.Col1, block.Row1 + copies * height - 1, block.Col2};
-  if (amountCol > 0 && nameCol > 0)
+}
+
+void TEXLBaseReportDM::FinishBlockFill(const TBlockFill& Fill, int FilledRow) {
+  TWorksheet& sheet = EXLReport->Sheet();
+  const TXLArea filled{FilledRow, Fill.Block.Col1, FilledRow + Fill.Copies * Fill.Block.Rows() - 1, Fill.Block.Col2};
+  if (Fill.AmountCol > 0 && Fill.NameCol > 0)
     for (int row = filled.Row1; row <= filled.Row2; ++row) {
-      const bool main = sheet.Cells(row, nameCol).Text() == MainName;
-      SetNumberFormat(CellAddress(row, amountCol), "", main ? 3 : 1);
+      const bool main = sheet.Cells(row, Fill.NameCol).Text() == Fill.MainName;
+      SetNumberFormat(CellAddress(row, Fill.AmountCol), "", main ? 3 : 1);
     }
-  FrameRange(AreaAddress(filled), AutoFit);
+  FrameRange(AreaAddress(filled), Fill.AutoFit);
+}
+
+void TEXLBaseReportDM::BeginBlockFills() {
+  FBlockFills.clear();
+  FGatheringFills = true;
+}
+
+void TEXLBaseReportDM::CancelBlockFills() {
+  FBlockFills.clear();
+  FGatheringFills = false;
+}
+
+void TEXLBaseReportDM::EndBlockFills() {
+  FGatheringFills = false;
+  std::vector<TBlockFill> fills = std::move(FBlockFills);
+  FBlockFills.clear();
+  if (fills.empty()) return;
+  TWorksheet& sheet = EXLReport->Sheet();
+  // One insertion of every block's copies below the block, the copies
+  // written, then one deletion of the blocks themselves.
+  std::vector<TXLAxisEdit::TSpan> added, blocks;
+  for (const TBlockFill& fill : fills) added.push_back({fill.Block.Row2 + 1, fill.Block.Rows() * fill.Copies});
+  const TXLAxisEdit insert = TXLAxisEdit::Insert(added, XLMaxRows);
+  sheet.ApplyEdit(insert, true);
+  for (const TBlockFill& fill : fills) {
+    const int row = *insert.MapPoint(fill.Block.Row1);
+    WriteBlockFill(fill, row);
+    blocks.push_back({row, fill.Block.Rows()});
+  }
+  const TXLAxisEdit remove = TXLAxisEdit::Delete(blocks, XLMaxRows);
+  sheet.ApplyEdit(remove, true);
+  for (size_t i = 0; i < fills.size(); ++i)
+    FinishBlockFill(fills[i], *remove.MapPoint(blocks[i].At + blocks[i].Count));
   ClearCutCopyMode(EXLReport->Application());
 }
 
@@ -317,6 +382,26 @@ void TInsertingOrderList::Execute() {
     item->Offset = offset;
     if (item->OnFill) item->OnFill(item, item->Copies);
     if (item->Copies > 0) offset += item->RowCount * (item->Copies - 1);
+  }
+}
+
+void TEXLTotalOrderList::Execute() {
+  FModule->BeginBlockFills();
+  try {
+    for (int i = 0; i < Count(); ++i) {
+      TInserting* item = Items(i);
+      item->Offset = 0;  // the rows stay where they are until the pass ends
+      if (item->OnFill) item->OnFill(item, item->Copies);
+    }
+  } catch (...) {
+    FModule->CancelBlockFills();
+    throw;
+  }
+  FModule->EndBlockFills();
+  int offset = 0;
+  for (int i = 0; i < Count(); ++i) {
+    Items(i)->Offset = offset;
+    if (Items(i)->Copies > 0) offset += Items(i)->RowCount * (Items(i)->Copies - 1);
   }
 }
 

@@ -818,6 +818,44 @@ void TXLRange::Insert(int) const {
                                       : FSheet->Cells(clip.WholeCols() ? 1 : clip.Row1, at));
 }
 
+int TXLRowInserts::Add(int At, int Count) {
+  if (FEdit) throw EEXLError("Rows are added after the insertion was made");
+  if (At < 1 || At > XLMaxRows || Count < 0) throw EEXLError("No rows can be inserted at row " + std::to_string(At));
+  const int first = Lines();
+  int& added = FCounts[At];
+  for (int i = 0; i < Count; ++i) FLines.push_back({At, added++});
+  return first;
+}
+
+void TXLRowInserts::Apply(TWorksheet& Sheet) {
+  if (FEdit) throw EEXLError("The rows were inserted already");
+  std::vector<TXLAxisEdit::TSpan> spans;
+  spans.reserve(FCounts.size());
+  int last = Sheet.LastRow();
+  for (auto [at, count] : FCounts) {
+    spans.push_back({at, count});
+    last = std::max(last, at);
+  }
+  TXLAxisEdit edit = TXLAxisEdit::Insert(spans, XLMaxRows);
+  if (int64_t(last) + edit.Delta() > XLMaxRows)
+    throw EEXLError("Inserting " + std::to_string(Lines()) + " rows pushes rows off the sheet");
+  if (!spans.empty()) InsertBlank(Sheet, spans, true);
+  FEdit = std::move(edit);
+}
+
+int TXLRowInserts::Row(int Line) const {
+  if (!FEdit || Line < 0 || Line >= Lines()) throw EEXLError("No inserted line " + std::to_string(Line));
+  const TLine& line = FLines[size_t(Line)];
+  return *FEdit->MapPoint(line.At) - FCounts.at(line.At) + line.Rank;
+}
+
+int TXLRowInserts::Moved(int Row) const {
+  if (!FEdit) throw EEXLError("The rows are not inserted yet");
+  std::optional<int> to = FEdit->MapPoint(Row);
+  if (!to) throw EEXLError("Row " + std::to_string(Row) + " is pushed off the sheet");
+  return *to;
+}
+
 void TXLRange::Delete(int) const {
   RequireWhole("Delete");
   bool rows = Area().WholeRows();
@@ -864,9 +902,7 @@ void TXLRange::Copy(const TXLRange& destination) const {
     for (int c = src.Col1; c <= std::min<int>(src.Col2, int(FSheet->Columns().size())); ++c)
       colsCopied.emplace_back(c, *FSheet->FindColumn(c));
   std::vector<TXLArea> merges;
-  for (const TXLArea& m : FSheet->Merges())
-    if (m.Row1 >= src.Row1 && m.Row2 <= src.Row2 && m.Col1 >= src.Col1 && m.Col2 <= src.Col2)
-      merges.push_back({m.Row1 + dr, m.Col1 + dc, m.Row2 + dr, m.Col2 + dc});
+  for (const TXLArea& m : FSheet->MergesWithin(src)) merges.push_back({m.Row1 + dr, m.Col1 + dc, m.Row2 + dr, m.Col2 + dc});
 
   to.ClearArea(target, true, true);
   to.UnMerge(target);

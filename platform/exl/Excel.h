@@ -7,8 +7,10 @@
 //   sheet.Range("I:I").SetColumnWidth(0);
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Workbook.h"
@@ -170,6 +172,36 @@ class TXLRange {
 
   TWorksheet* FSheet;
   std::vector<TXLArea> FAreas;
+};
+
+// Blank rows inserted at many places of a sheet by one edit, so that a long
+// sheet is not moved once per place. Places are rows of the sheet before the
+// edit; lines added at one row stand above it in the order they were added.
+// Apply gives each inserted row the format of the row above it, as Insert
+// does, and moves what lies below, formulas and names included.
+//
+//   TXLRowInserts lines;
+//   for (...) lines.Add(footerRow);    // rows as they are now
+//   lines.Apply(sheet);
+//   sheet.Cells(lines.Row(0), 4) ...  // where line 0 stands now
+class TXLRowInserts {
+ public:
+  // Adds Count lines before row At; returns the number of the first of them.
+  int Add(int At, int Count = 1);
+  int Lines() const { return int(FLines.size()); }
+  void Apply(TWorksheet& Sheet);
+  // The row a line stands on after Apply.
+  int Row(int Line) const;
+  // The row that stood at Row before Apply (of a row added at, the new place).
+  int Moved(int Row) const;
+
+ private:
+  struct TLine {
+    int At, Rank;  // Rank: the line's place among the lines added at At
+  };
+  std::vector<TLine> FLines;
+  std::unordered_map<int, int> FCounts;  // lines added at a row
+  std::optional<TXLAxisEdit> FEdit;
 };
 
 enum TXLEdge : unsigned { edgeTop = 1, edgeBottom = 2, edgeLeft = 4, edgeRight = 8 };

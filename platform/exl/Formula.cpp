@@ -312,6 +312,7 @@ TXLAxisEdit TXLAxisEdit::Insert(std::vector<TSpan> spans, int limit) {
       e.FSpans.push_back(s);
   }
   e.FLimit = limit;
+  e.Index();
   return e;
 }
 
@@ -327,16 +328,28 @@ TXLAxisEdit TXLAxisEdit::Delete(std::vector<TSpan> spans, int limit) {
       merged.push_back(s);
   }
   e.FSpans = std::move(merged);
+  e.Index();
   return e;
 }
 
+void TXLAxisEdit::Index() {
+  FTotals.resize(FSpans.size() + 1);
+  FTotals[0] = 0;
+  for (size_t i = 0; i < FSpans.size(); ++i) FTotals[i + 1] = FTotals[i] + FSpans[i].Count;
+}
+
+size_t TXLAxisEdit::SpansBefore(int x) const {
+  // Insertions at x come before x; deletions at x do not.
+  auto it = FInsert ? std::upper_bound(FSpans.begin(), FSpans.end(), x, [](int v, TSpan s) { return v < s.At; })
+                    : std::lower_bound(FSpans.begin(), FSpans.end(), x, [](TSpan s, int v) { return s.At < v; });
+  return size_t(it - FSpans.begin());
+}
+
 int TXLAxisEdit::Before(int x) const {
-  int n = 0;
-  for (TSpan s : FSpans) {
-    if (FInsert ? s.At > x : s.At >= x) break;
-    n += FInsert ? s.Count : std::min(s.Count, x - s.At);
-  }
-  return n;
+  const size_t n = SpansBefore(x);
+  if (FInsert || n == 0) return FTotals[n];
+  const TSpan last = FSpans[n - 1];  // a deletion may reach past x
+  return FTotals[n - 1] + std::min(last.Count, x - last.At);
 }
 
 std::optional<int> TXLAxisEdit::MapPoint(int x) const {
@@ -344,8 +357,7 @@ std::optional<int> TXLAxisEdit::MapPoint(int x) const {
     int y = x + Before(x);
     return y <= FLimit ? std::optional<int>(y) : std::nullopt;
   }
-  for (TSpan s : FSpans)
-    if (x >= s.At && x < s.At + s.Count) return std::nullopt;
+  if (const size_t n = SpansBefore(x + 1); n > 0 && x < FSpans[n - 1].At + FSpans[n - 1].Count) return std::nullopt;
   return x - Before(x);
 }
 
@@ -363,11 +375,7 @@ std::optional<std::pair<int, int>> TXLAxisEdit::MapSpan(int a, int b) const {
   return std::pair{first, toEnd ? FLimit : last};
 }
 
-int TXLAxisEdit::Delta() const {
-  int n = 0;
-  for (TSpan s : FSpans) n += s.Count;
-  return FInsert ? n : -n;
-}
+int TXLAxisEdit::Delta() const { return FInsert ? FTotals.back() : -FTotals.back(); }
 
 // ---------------------------------------------------------------------------
 // Formula rewriting

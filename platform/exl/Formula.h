@@ -54,7 +54,10 @@ class TXLAxisEdit {
 
  private:
   int Before(int x) const;  // positions inserted (or deleted) before x
+  size_t SpansBefore(int x) const;
+  void Index();
   std::vector<TSpan> FSpans;  // sorted, disjoint
+  std::vector<int> FTotals{0};  // FTotals[i]: positions of the spans before FSpans[i]
   bool FInsert = true;
   int FLimit = 0;
 };

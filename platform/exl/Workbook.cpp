@@ -345,6 +345,17 @@ const TXLArea* TWorksheet::MergeAt(int row, int col) const {
   return nullptr;
 }
 
+std::vector<TXLArea> TWorksheet::MergesWithin(const TXLArea& area) const {
+  std::vector<uint32_t> ids = MergesOn(area);
+  std::sort(ids.begin(), ids.end());
+  std::vector<TXLArea> inside;
+  for (uint32_t id : ids) {
+    const TXLArea& m = FMerges[id];
+    if (m.Row1 >= area.Row1 && m.Row2 <= area.Row2 && m.Col1 >= area.Col1 && m.Col2 <= area.Col2) inside.push_back(m);
+  }
+  return inside;
+}
+
 std::vector<uint32_t> TWorksheet::MergesOn(const TXLArea& area) const {
   std::vector<uint32_t> ids;
   size_t first = MergeBlock(area.Row1);

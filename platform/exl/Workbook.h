@@ -173,6 +173,8 @@ class TWorksheet {
   // Removes every merge that overlaps the area.
   void UnMerge(const TXLArea& area);
   const TXLArea* MergeAt(int row, int col) const;
+  // The merges lying wholly inside the area, in the order of Merges().
+  std::vector<TXLArea> MergesWithin(const TXLArea& area) const;
   // Rows that start a new page (the row below a horizontal break), ordered.
   const std::vector<int>& RowBreaks() const { return FRowBreaks; }
   const std::vector<int>& ColBreaks() const { return FColBreaks; }

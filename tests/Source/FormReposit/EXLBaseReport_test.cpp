@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DBClient.h"
@@ -260,6 +261,133 @@ TEST_F(EXLBaseReportTest, TotalsBlocksFilledAfterTheBuildMoveTheLaterOnesDown) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Out().Value(5 + i, 2).String(), names[i]) << i;
   EXPECT_EQ(Out().Value(10, 1).String(), "Конец");
   EXPECT_EQ(Out().Value(9, 3).Number(), 6);
+}
+
+// Blocks of different heights and record counts (2, none, 1, 3) below the
+// built report, with merges and formulas inside and below them, a break, a
+// name and a formula on another sheet.
+void LayBlocks(TSheetReport& m) {
+  TWorksheet& s = m.Report->Sheet();
+  auto put = [&](const char* cell, const char* text) { s.Range(cell).SetValue(TXLValue(std::string(text))); };
+  put("A20", "блок");
+  put("B20", "#T2.NAME");
+  put("C21", "#T2.AMOUNT");
+  put("D20", "слито");
+  s.Range("D20:E21").Merge();
+  s.Range("F20").SetFormula("=C21*2");
+  s.Range("A21").SetRowHeight(30);
+  put("A22", "между");
+  s.Range("G22").SetFormula("=SUM(C20:C23)");
+  put("B23", "#E0.NAME");
+  put("C23", "#E0.AMOUNT");
+  put("B25", "#T3.NAME");
+  put("C27", "#T3.AMOUNT");
+  s.Range("C26").SetFormula("=C27+C$22");
+  put("B29", "#T1.NAME");
+  put("C29", "#T1.AMOUNT");
+  put("A31", "низ");
+  s.Range("A31:C32").Merge();
+  s.Range("C33").SetFormula("=SUM(C20:C30)");
+  s.Range("C34").SetFormula("=C30+C22");
+  s.HPageBreaks().Add(s.Range("A31"));
+  m.EXLReport->Sheet().Workbook().SetName("Blocks", s.Name() + "!$C$25:$C$30");
+  TWorksheet& other = s.Workbook().AddSheet("Other");
+  other.Range("A1").SetFormula("=" + s.Name() + "!C30");
+  other.Range("A2").SetFormula("=SUM(" + s.Name() + "!C20:C32)");
+}
+
+void FillBlocks(TSheetReport& m, const int (&offsets)[4]) {
+  auto rows = [](int first, int last) { return "A" + std::to_string(first) + ":F" + std::to_string(last); };
+  m.FillRangeFromDataSet(m.T2, rows(20 + offsets[0], 21 + offsets[0]), false);
+  m.FillRangeFromDataSet(dynamic_cast<TDataSet*>(m.FindComponent("E0")), rows(23 + offsets[1], 23 + offsets[1]), false);
+  m.FillRangeFromDataSet(dynamic_cast<TDataSet*>(m.FindComponent("T3")), rows(25 + offsets[2], 27 + offsets[2]), false);
+  m.FillRangeWithAmounts(m.T1, rows(29 + offsets[3], 29 + offsets[3]), false, "AMOUNT", "NAME", "y");
+}
+
+std::string DumpSheets(TWorkbook& book) {
+  std::string out;
+  for (int i = 0; i < book.SheetCount(); ++i) {
+    TWorksheet& s = book.Sheet(i);
+    out += "sheet " + s.Name() + "\n";
+    for (int r = 1; r <= s.LastRow(); ++r) {
+      out += std::to_string(r) + " h" + std::to_string(s.Range("A" + std::to_string(r)).RowHeight()) + ":";
+      for (int c = 1; c <= 7; ++c) {
+        TXLRange cell = s.Cells(r, c);
+        out += " [" + cell.Text() + "|" + cell.Formula() + "|" + cell.NumberFormat();
+        for (int edge : {xlEdgeTop, xlEdgeBottom}) out += "|" + std::to_string(cell.Borders(edge).LineStyle());
+        out += "]";
+      }
+      out += "\n";
+    }
+    std::vector<std::string> merges;
+    for (TXLArea m : s.Merges()) merges.push_back(AreaAddress(m));
+    std::sort(merges.begin(), merges.end());
+    for (const std::string& m : merges) out += "merge " + m + "\n";
+    for (int b : s.RowBreaks()) out += "break " + std::to_string(b) + "\n";
+  }
+  for (const TXLDefinedName& n : book.Names()) out += "name " + n.Name + "=" + n.Formula + "\n";
+  return out;
+}
+
+TEST_F(EXLBaseReportTest, BlocksOfAPassFilledByOneEditAsOneAfterAnother) {
+  auto built = [&](const char* file) {
+    auto* m = CreateComponent<TSheetReport>(nullptr);
+    m->TemplateFolder = FDir.string() + "/";
+    m->SetTemplateFile("Sheet.xlsx");
+    MakeData(m, "E0", {});
+    MakeData(m, "T3", {{"w", 7}});
+    EXPECT_TRUE(m->Save((FDir / file).string()));
+    LayBlocks(*m);
+    return m;
+  };
+  TSheetReport* one = built("one.xlsx");
+  TSheetReport* pass = built("pass.xlsx");
+  // One after another, each block given where the earlier ones left it.
+  FillBlocks(*one, {0, 2, 2, 2});
+  pass->BeginBlockFills();
+  FillBlocks(*pass, {0, 0, 0, 0});
+  TWorksheet& s = pass->Report->Sheet();
+  EXPECT_EQ(s.Value(20, 2).String(), "#T2.NAME");  // nothing written before the pass ends
+  pass->EndBlockFills();
+
+  EXPECT_EQ(DumpSheets(s.Workbook()), DumpSheets(one->Report->Sheet().Workbook()));
+  // Block 2 rows twice from 20, the empty block at 25, one copy from 27,
+  // three lines from 31, the rows below from 34.
+  EXPECT_EQ(s.Value(20, 2).String(), "p");
+  EXPECT_EQ(s.Value(23, 3).Number(), 6);
+  EXPECT_EQ(s.Range("F22").Formula(), "=C23*2");
+  EXPECT_EQ(s.Range("G24").Formula(), "=SUM(C20:C24)");  // the emptied block's own row left it
+  EXPECT_TRUE(s.Value(25, 2).IsEmpty());
+  EXPECT_EQ(s.Value(29, 3).Number(), 7);
+  EXPECT_EQ(s.Range("C28").Formula(), "=C29+C$24");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.Value(31 + i, 2).String(), std::string(1, "xyz"[i])) << i;
+  EXPECT_EQ(s.Range("C32").NumberFormat(), pass->GetCostFormat());  // the main item's line
+  EXPECT_EQ(s.Range("C31").NumberFormat(), pass->GetAmountFormat());
+  EXPECT_EQ(s.Value(35, 1).String(), "низ");
+  EXPECT_EQ(s.Range("C37").Formula(), "=SUM(C20:C34)");
+  EXPECT_EQ(s.Range("C38").Formula(), "=C34+C24");
+  EXPECT_NE(std::find(s.Merges().begin(), s.Merges().end(), ParseArea("D22:E23")), s.Merges().end());
+  EXPECT_NE(std::find(s.Merges().begin(), s.Merges().end(), ParseArea("A35:C36")), s.Merges().end());
+  EXPECT_EQ(s.RowBreaks(), std::vector<int>{35});
+  EXPECT_EQ(s.Workbook().FindName("Blocks")->Formula, "'S'!$C$27:$C$34");
+  EXPECT_EQ(s.Workbook().SheetByName("Other").Range("A1").Formula(), "='S'!C34");
+  EXPECT_EQ(s.Workbook().SheetByName("Other").Range("A2").Formula(), "=SUM('S'!C20:C36)");
+  one->Free();
+  pass->Free();
+}
+
+TEST_F(EXLBaseReportTest, BlocksOfAPassGoDownWithoutOverlapping) {
+  ASSERT_TRUE(M->Save((FDir / "o.xlsx").string()));
+  Out().SetValue(20, 2, TXLValue(std::string("#T1.NAME")));
+  Out().SetValue(21, 2, TXLValue(std::string("#T2.NAME")));
+  M->BeginBlockFills();
+  M->FillRangeFromDataSet(M->T1, "B21:C21", false);
+  EXPECT_THROW(M->FillRangeFromDataSet(M->T2, "B20:C20", false), EAssertionFailed);
+  M->CancelBlockFills();
+  M->EndBlockFills();  // nothing gathered is left
+  EXPECT_EQ(Out().Value(20, 2).String(), "#T1.NAME");
+  EXPECT_EQ(Out().Value(21, 2).String(), "#T2.NAME");
+  EXPECT_EQ(Out().LastRow(), 21);
 }
 
 TEST_F(EXLBaseReportTest, TotalsListSwitchedOffGivesTheHandlersBack) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "Excel.h"
 #include "Formula.h"
 
@@ -63,6 +67,51 @@ TEST(ExlFormula, BatchEditMapsEveryPosition) {
   EXPECT_FALSE(del.MapPoint(9));
   EXPECT_EQ(del.MapPoint(10), 5);
   EXPECT_EQ(del.MapSpan(1, XLMaxRows)->second, XLMaxRows);
+}
+
+// Many spans, some at one position, some overlapping, against a sheet of
+// positions moved one by one.
+TEST(ExlFormula, BatchEditOfManySpansMapsAsPositionsMovedOneByOne) {
+  const int n = 400;
+  std::vector<TXLAxisEdit::TSpan> spans;
+  for (int i = 0; i < 60; ++i) spans.push_back({1 + (i * 37) % (n - 10), 1 + (i * 7) % 5});
+  for (bool insert : {true, false}) {
+    TXLAxisEdit edit = insert ? TXLAxisEdit::Insert(spans, n * 2) : TXLAxisEdit::Delete(spans, n * 2);
+    // The positions after the edit: 0 for a new one, else the old position.
+    std::vector<int> after;
+    std::vector<int> added(n + 2, 0);
+    std::vector<bool> gone(n + 2, false);
+    for (auto s : spans)
+      if (insert)
+        added[s.At] += s.Count;
+      else
+        for (int x = s.At; x < s.At + s.Count && x <= n; ++x) gone[x] = true;
+    int delta = 0;
+    for (int x = 1; x <= n; ++x) {
+      after.insert(after.end(), added[x], 0);
+      if (!gone[x]) after.push_back(x);
+    }
+    for (int x = 1; x <= n; ++x) delta += insert ? added[x] : -int(gone[x]);
+    EXPECT_EQ(edit.Delta(), delta) << insert;
+    auto where = [&](int x) -> std::optional<int> {
+      auto it = std::find(after.begin(), after.end(), x);
+      return it == after.end() ? std::nullopt : std::optional<int>(int(it - after.begin()) + 1);
+    };
+    for (int x = 1; x <= n; ++x) EXPECT_EQ(edit.MapPoint(x), where(x)) << insert << " " << x;
+    for (int a = 1; a <= n; a += 13)
+      for (int b = a; b <= n; b += 29) {
+        std::optional<std::pair<int, int>> expected;
+        if (insert) {
+          expected = std::pair{*where(a), *where(b)};
+        } else {
+          int first = a, last = b;
+          while (first <= b && gone[first]) ++first;
+          while (last >= a && gone[last]) --last;
+          if (first <= last) expected = std::pair{*where(first), *where(last)};
+        }
+        EXPECT_EQ(edit.MapSpan(a, b), expected) << insert << " " << a << ":" << b;
+      }
+  }
 }
 
 TEST(ExlFormula, CopyAndR1C1) {

@@ -146,3 +146,28 @@ TEST_F(ExlMerge, MergesReadFromAFileAreIndexed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The merges inside an area come from the row index, in the sheet's order,
+// without those that reach out of it (tall ones over several index blocks too).
+TEST(ExlMergeWithin, OnlyMergesWhollyInsideInTheSheetsOrder) {
+  TWorkbook book;
+  TWorksheet& sheet = book.AddSheet("S");
+  const std::vector<const char*> merges = {"A40:B41", "G1:H60", "A10:B11", "E12:F12", "A30:C30", "B14:C16", "A5:A6"};
+  for (const char* m : merges) sheet.Range(m).Merge();
+  std::vector<TXLArea> inside;
+  for (const TXLArea& m : sheet.Merges())
+    if (m.Row1 >= 10 && m.Row2 <= 41 && m.Col2 <= 8) inside.push_back(m);
+  ASSERT_EQ(inside.size(), 5u);  // not G1:H60 (taller), not A5:A6 (above)
+  EXPECT_EQ(sheet.MergesWithin({10, 1, 41, 8}), inside);
+  EXPECT_EQ(sheet.MergesWithin({10, 1, 41, 2}), (std::vector<TXLArea>{ParseArea("A40:B41"), ParseArea("A10:B11")}));
+  EXPECT_TRUE(sheet.MergesWithin({100, 1, 200, XLMaxCols}).empty());
+  // A whole-rows copy brings the merges inside it only.
+  sheet.Range("10:16").Copy(sheet.Range("A70"));
+  EXPECT_NE(sheet.MergeAt(70, 1), nullptr);
+  EXPECT_EQ(*sheet.MergeAt(74, 2), ParseArea("B74:C76"));
+  EXPECT_EQ(sheet.MergeAt(70, 7), nullptr);
+}
+
+}  // namespace

@@ -256,3 +256,97 @@ TEST_F(ExlRange, NavigationMergeAndPageSetup) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Blank rows inserted at many places by one edit
+
+namespace {
+
+// A sheet with formats, a merge, a break, formulas and names around the
+// places where lines go in (rows 3, 5, 6 and 9).
+void LayOut(TWorkbook& book, TWorksheet& sheet) {
+  for (int r = 1; r <= 10; ++r) sheet.SetValue(r, 1, double(r));
+  sheet.Range("A2:D2").Font().SetBold(true);
+  sheet.Range("A2").SetRowHeight(25);
+  sheet.Range("B5").SetNumberFormat("0.000");
+  sheet.Range("B6:C7").Merge();  // two rows, the insertion at 6 moves it, the one at 7 none
+  sheet.Range("E4").SetFormula("=SUM(A3:A9)");
+  sheet.Range("E10").SetFormula("=A9+A3");
+  sheet.HPageBreaks().Add(sheet.Range("A8"));
+  book.SetName(sheet.Name() + "Block", sheet.Name() + "!$A$5:$A$6");
+}
+
+std::string Dump(TWorksheet& sheet) {
+  std::string out;
+  for (int r = 1; r <= sheet.LastRow(); ++r) {
+    out += std::to_string(r) + " h" + std::to_string(sheet.Range("A" + std::to_string(r)).RowHeight()) + ":";
+    for (int c = 1; c <= 5; ++c) {
+      TXLRange cell = sheet.Cells(r, c);
+      out += " [" + cell.Text() + "|" + cell.Formula() + "|" + std::to_string(sheet.StyleAt(r, c)) + "]";
+    }
+    out += "\n";
+  }
+  for (TXLArea m : sheet.Merges()) out += "merge " + AreaAddress(m) + "\n";
+  for (int b : sheet.RowBreaks()) out += "break " + std::to_string(b) + "\n";
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ExlRange, RowsInsertedAtManyPlacesByOneEditAsOneAtATime) {
+  TWorksheet& one = Book.AddSheet("One");
+  TWorksheet& all = Book.AddSheet("All");
+  LayOut(Book, one);
+  LayOut(Book, all);
+  TWorksheet& other = Book.AddSheet("Other");
+  other.Range("A1").SetFormula("=One!A9+All!A9");
+  other.Range("A2").SetFormula("=SUM(All!A5:A6)");
+
+  // Lines as rows of the sheet before the insertion: two at 3, one at 5,
+  // 6 and 9, in an order that is not the rows' order.
+  const std::vector<int> at = {5, 3, 9, 3, 6};
+  TXLRowInserts lines;
+  for (int row : at) lines.Add(row);
+  lines.Apply(all);
+  // The same lines one at a time, each below the ones already in.
+  int added = 0;
+  for (int row : {3, 3, 5, 6, 9}) one.Range("A" + std::to_string(row + added++)).EntireRow().Insert(xlShiftDown);
+  for (int i = 0; i < lines.Lines(); ++i) all.Cells(lines.Row(i), 4).SetValue(TXLValue(double(at[size_t(i)])));
+  const std::vector<int> rows = {7, 3, 13, 4, 9};  // where each line stands
+  for (size_t i = 0; i < at.size(); ++i) {
+    EXPECT_EQ(lines.Row(int(i)), rows[i]) << i;
+    one.Cells(rows[i], 4).SetValue(TXLValue(double(at[i])));
+  }
+  EXPECT_EQ(Dump(all), Dump(one));
+  EXPECT_EQ(all.Range("E6").Formula(), "=SUM(A5:A14)");
+  EXPECT_EQ(all.Range("E15").Formula(), "=A14+A5");
+  ASSERT_EQ(all.Merges().size(), 1u);
+  EXPECT_EQ(all.Merges()[0], ParseArea("B10:C11"));
+  EXPECT_EQ(all.RowBreaks(), std::vector<int>{12});
+  EXPECT_TRUE(all.Range("A3").Font().Bold());  // the lines at 3 take the format of row 2
+  EXPECT_EQ(all.Range("A4").RowHeight(), 25);
+  EXPECT_EQ(all.Range("B9").NumberFormat(), "0.000");  // the line at 6 takes row 5's format
+  EXPECT_EQ(Book.FindName("AllBlock")->Formula, "'All'!$A$8:$A$10");
+  EXPECT_EQ(Book.FindName("OneBlock")->Formula, "'One'!$A$8:$A$10");
+  EXPECT_EQ(other.Range("A1").Formula(), "='One'!A14+'All'!A14");
+  EXPECT_EQ(other.Range("A2").Formula(), "=SUM('All'!A8:A10)");
+  EXPECT_EQ(lines.Moved(9), 14);
+  EXPECT_EQ(lines.Moved(2), 2);
+}
+
+TEST_F(ExlRange, RowsInsertedByOneEditRefuseMisuse) {
+  FillColumn();
+  TXLRowInserts none;
+  none.Apply(Sheet);  // nothing to insert: the sheet stays
+  EXPECT_EQ(Sheet.Range("B7").Formula(), "=SUM(A1:A6)");
+  EXPECT_THROW(none.Apply(Sheet), EEXLError);
+  EXPECT_THROW(none.Add(2), EEXLError);
+
+  TXLRowInserts lines;
+  EXPECT_THROW(lines.Add(0), EEXLError);
+  EXPECT_THROW(lines.Row(0), EEXLError);
+  lines.Add(XLMaxRows - 1, 3);  // the lines themselves would pass the sheet's end
+  EXPECT_THROW(lines.Apply(Sheet), EEXLError);
+  EXPECT_EQ(Sheet.Range("B7").Formula(), "=SUM(A1:A6)");  // nothing moved
+  EXPECT_EQ(Sheet.LastRow(), 7);
+}
