@@ -228,20 +228,39 @@ class TPgSession {
     if (Conn) PQfinish(Conn);
   }
 
-  // A stream is only started outside a transaction, and the server is
-  // busy with it rather than in a transaction.
+  // While a stream runs the server is busy with it; the transaction is as
+  // it was when the stream began.
   PGTransactionStatusType Status() const {
-    return !Conn ? PQTRANS_UNKNOWN : Streaming ? PQTRANS_IDLE : PQtransactionStatus(Conn);
+    return !Conn                  ? PQTRANS_UNKNOWN
+           : !PendingBegin.empty() ? PQTRANS_INTRANS
+           : Streaming             ? StreamStatus
+                                   : PQtransactionStatus(Conn);
+  }
+
+  // The start of a routine's own transaction (BEGIN and its savepoint),
+  // sent with the first statement that may change data: a routine that only
+  // reads runs no transaction on the server (its queries each read as of
+  // their start, as in one of READ COMMITTED).
+  std::string PendingBegin;
+
+  void Begin() {
+    if (PendingBegin.empty()) return;
+    std::string script;
+    script.swap(PendingBegin);
+    Script(script, script);
   }
   bool InTransaction() const { return Conn && Status() != PQTRANS_IDLE; }
 
   // A query opened before with the same text and bind types, outside a
-  // transaction, is prepared on the server and its rows streamed: its plan
-  // is made once. A query opened for the first time, or inside a
-  // transaction, or one whose rows once had to be read ahead in great
-  // number, is a held cursor on the server.
+  // transaction or in a routine's own one, is prepared on the server and its
+  // rows streamed: its plan is made once. A query opened for the first
+  // time, or inside a transaction the caller began (where each statement
+  // runs under a savepoint of its own), or one whose rows once had to be
+  // read ahead in great number, is a held cursor on the server.
   bool ShouldStream(const std::string& sql, const std::vector<Oid>& types) {
-    if (!Conn || Status() != PQTRANS_IDLE || !Loads.empty()) return false;
+    const PGTransactionStatusType status = Status();
+    if (!Conn || !Loads.empty() || !(status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && ImplicitDepth > 0)))
+      return false;
     const std::string key = KeyOf(sql, types);
     if (Unstreamed.count(key)) return false;
     if (Opens.size() >= OpensTracked && !Opens.count(key)) Opens.clear();
@@ -267,10 +286,12 @@ class TPgSession {
     for (int attempt = 0;; ++attempt) {
       std::string name;
       if (TResultPtr failed = Wrap(Kept(sql, types, name))) Raise(failed.get(), Conn, context);
+      const PGTransactionStatusType status = PQtransactionStatus(Conn);
       if (!PQsendQueryPrepared(Conn, name.c_str(), static_cast<int>(values.size()), pointers.data(), lengths.data(),
                                formats.data(), 0))
         Raise(nullptr, Conn, context);
       PQsetSingleRowMode(Conn);
+      StreamStatus = status;
       stream->Live = true;
       Streaming = stream;
       Pull(*stream);
@@ -317,10 +338,12 @@ class TPgSession {
   }
 
   // Ends a stream nobody reads any more: a few more rows are read and
-  // dropped, and a query still running after them is cancelled.
+  // dropped, and a query still running after them is cancelled (inside a
+  // transaction its rows are read to the end: a cancel would end it).
   void Abandon(const std::shared_ptr<TPgStream>& stream) {
     if (Streaming != stream) return;
-    for (int i = 0; i < FetchRows && stream->Live; ++i) {
+    const bool cancel = StreamStatus == PQTRANS_IDLE;
+    for (int i = 0; stream->Live && (i < FetchRows || !cancel); ++i) {
       Pull(*stream);
       stream->Rows.clear();
     }
@@ -355,6 +378,15 @@ class TPgSession {
     for (auto& [key, prepared] : Prepared) Unneeded.push_back(prepared.Name);
     Prepared.clear();
     PreparedUse.clear();
+  }
+
+  // Runs transaction statements of the session's own, with no binds, in one
+  // round trip; raises at the first that fails (the rest do not run).
+  void Script(const std::string& sql, const std::string& context) {
+    if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
+    Settle();
+    TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Raise(r.get(), Conn, context);
   }
 
   TResultPtr Exec(const std::string& sql, const std::string& context, bool guard = true) {
@@ -461,6 +493,7 @@ class TPgSession {
   uint64_t PreparedNumber = 0;
 
   std::shared_ptr<TPgStream> Streaming;              // the stream holding the connection
+  PGTransactionStatusType StreamStatus = PQTRANS_IDLE;  // the transaction it runs in
   std::unordered_map<std::string, int> Opens;         // queries opened, by text and bind types
   std::set<std::string> Unstreamed;                   // queries that stay held cursors
 
@@ -551,6 +584,8 @@ class TPgSession {
                     bool guard, bool reuse = false) {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
     Settle();
+    // A held cursor's fetch and close need no transaction.
+    if (sql.rfind("FETCH ", 0) != 0 && sql.rfind("CLOSE ", 0) != 0) Begin();
     // Inside a routine's own transaction its savepoint undoes a failure.
     const bool savepoint = guard && ImplicitDepth == 0 && PQtransactionStatus(Conn) == PQTRANS_INTRANS;
     if (savepoint) Simple("SAVEPOINT zk$stmt", context);
@@ -588,6 +623,7 @@ class TPgSession {
     for (const std::string& c : load.Columns) columns += (columns.empty() ? "" : ", ") + c;
     const std::string sql = "COPY " + Schema + "." + load.Table + " (" + columns + ") FROM STDIN";
     Settle();
+    Begin();
     const bool savepoint = PQtransactionStatus(Conn) == PQTRANS_INTRANS;
     if (savepoint) Simple("SAVEPOINT zk$stmt", sql);
     TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
@@ -1047,6 +1083,10 @@ class TPgConnection : public IDBConnection {
     FSession->FlushLoads();
     FSession->Explicit = false;
     FSession->ImplicitDepth = 0;
+    if (!FSession->PendingBegin.empty()) {  // a routine's transaction that changed nothing
+      FSession->PendingBegin.clear();
+      return;
+    }
     FSession->Exec("COMMIT", "Commit", false);
   }
   void Rollback() override {
@@ -1058,6 +1098,10 @@ class TPgConnection : public IDBConnection {
     if (!InTransaction()) return;
     FSession->Explicit = false;
     FSession->ImplicitDepth = 0;
+    if (!FSession->PendingBegin.empty()) {
+      FSession->PendingBegin.clear();
+      return;
+    }
     FSession->Exec("ROLLBACK", "Rollback", false);
   }
   bool InTransaction() const override { return FSession->InTransaction(); }
@@ -1079,16 +1123,34 @@ class TPgConnection : public IDBConnection {
   void Control(TControl control, const std::string& sql) {
     switch (control) {
       case TControl::tcSavepoint:
-        if (!InTransaction()) {
+        if (!InTransaction()) {  // the transaction and its savepoint, sent when needed
           FSession->FlushLoads();
-          FSession->Exec("BEGIN", sql, false);
+          FSession->PendingBegin = "BEGIN;\n" + sql;
           FSession->ImplicitDepth = 1;
-        } else if (FSession->ImplicitDepth > 0) {
-          ++FSession->ImplicitDepth;
+          break;
         }
+        if (FSession->ImplicitDepth > 0) ++FSession->ImplicitDepth;
         FSession->Exec(sql, sql, false);
         break;
       case TControl::tcRelease:
+        if (FSession->ImplicitDepth == 1 && InTransaction()) {  // the release and the commit together
+          FSession->FlushLoads();
+          if (!FSession->PendingBegin.empty()) {  // nothing was changed
+            FSession->PendingBegin.clear();
+            FSession->ImplicitDepth = 0;
+            FSession->Explicit = false;
+            break;
+          }
+          try {
+            FSession->Script(sql + "\n;COMMIT", sql);
+          } catch (...) {
+            if (!InTransaction()) FSession->ImplicitDepth = 0;
+            throw;
+          }
+          FSession->ImplicitDepth = 0;
+          FSession->Explicit = false;
+          break;
+        }
         FSession->Exec(sql, sql, false);
         if (FSession->ImplicitDepth > 0 && --FSession->ImplicitDepth == 0) Commit();
         break;

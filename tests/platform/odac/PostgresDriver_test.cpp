@@ -376,6 +376,19 @@ TEST_F(PostgresDriver, KeptServerStatementsAreBoundedOldestFirst) {
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM Q").AsInteger(), 301);
 }
 
+// The rows of a cursor's first column as integers.
+std::vector<int64_t> Ids(IDBCursor& cursor) {
+  std::vector<int64_t> ids;
+  while (cursor.Next()) ids.push_back(cursor.Value(0).AsInt64());
+  return ids;
+}
+
+std::vector<int64_t> Range(int64_t first, int64_t last) {
+  std::vector<int64_t> ids;
+  for (int64_t i = first; i <= last; ++i) ids.push_back(i);
+  return ids;
+}
+
 const char* const TestPackage = R"(PACKAGE ACCOUNTS_PACK;
 CONSTANT C$_LIST VARCHAR2 := 'ACC_LIST';
 VARIABLE CALLS INTEGER := 0;
@@ -480,6 +493,42 @@ TEST_F(PostgresRoutines, PackageStateAndTemporaryTablesBelongToTheirSession) {
   EXPECT_EQ(other->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 0);
 }
 
+TEST_F(PostgresRoutines, RoutinesCalledAgainAndAgainKeepTheirCursorsAndUndoOnlyTheirOwnWork) {
+  for (int id = 1; id <= 6; ++id)
+    C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", id}, {"P_NAME", "a" + std::to_string(id)}});
+  // The cursors a routine opens outlive its transaction; others run between their rows.
+  std::vector<std::unique_ptr<IDBCursor>> lists;
+  for (int from = 1; from <= 4; ++from)
+    lists.push_back(C->CallRoutine("ACCOUNTS_PACK.LIST", {{"P_FROM", static_cast<double>(from)}}).TakeCursor());
+  EXPECT_FALSE(C->InTransaction());
+  for (auto& list : lists) ASSERT_TRUE(list->Next());
+  C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", 7}, {"P_NAME", std::string("late")}});
+  EXPECT_EQ(C->CallRoutinePositional("ACCOUNTS_PACK.NAME_OF", {7}).Value("RESULT").AsString(), "late");
+  for (size_t k = 0; k < lists.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::vector<int64_t> ids{lists[k]->Value(0).AsInt64()};
+    for (int64_t id : Ids(*lists[k])) ids.push_back(id);
+    EXPECT_EQ(ids, Range(static_cast<int64_t>(k) + 1, 6));  // as at the call
+  }
+  // A failing routine undoes its own first insert, whether its call comes
+  // outside a transaction or inside the caller's; reads before it stay right.
+  for (bool inside : {false, true}) {
+    SCOPED_TRACE(inside);
+    if (inside) C->StartTransaction();
+    EXPECT_EQ(C->CallRoutine("ACCOUNTS_PACK.NAME_OF", {{"P_ID", 2}}).Value("RESULT").AsString(), "a2");
+    EXPECT_EQ(CatchDriverError([&] { C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", 3}}); }).ErrorCode(),
+              ora::UniqueConstraint);
+    EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID = 1003").AsInteger(), 0);
+    EXPECT_EQ(C->InTransaction(), inside);
+    if (inside) {
+      C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", 8}, {"P_NAME", std::string("gone")}});
+      C->Rollback();
+    }
+  }
+  EXPECT_EQ(Ids(*C->OpenQuery("SELECT ID FROM ACC ORDER BY ID")), Range(1, 7));
+  EXPECT_EQ(C->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 8);  // not undone, as in Oracle
+}
+
 TEST_F(PostgresDriver, BulkLoadsKeepTextsNullsDatesAndNumberTheRowsAfterThem) {
   C->ExecSQL("CREATE TABLE BL (ID INTEGER PRIMARY KEY, NAME VARCHAR2(40), D DATE, AMOUNT NUMBER(14,2))");
   {
@@ -555,19 +604,6 @@ TEST_F(PostgresDriver, AWholeNumberComparedWithAKeyUsesItsIndexAndArithmeticStay
   const Variant back = C->Scalar("SELECT :A FROM DUAL WHERE 1 = :B", {{"A", 100.0}, {"B", 1.0}});
   EXPECT_EQ(back.VarType(), varDouble);
   EXPECT_EQ(back.AsDouble(), 100.0);
-}
-
-// The rows of a cursor's first column as integers.
-std::vector<int64_t> Ids(IDBCursor& cursor) {
-  std::vector<int64_t> ids;
-  while (cursor.Next()) ids.push_back(cursor.Value(0).AsInt64());
-  return ids;
-}
-
-std::vector<int64_t> Range(int64_t first, int64_t last) {
-  std::vector<int64_t> ids;
-  for (int64_t i = first; i <= last; ++i) ids.push_back(i);
-  return ids;
 }
 
 class PostgresCursors : public PostgresDriver {
