@@ -316,7 +316,7 @@ class TPgSession {
       return;
     }
     if (status == PGRES_TUPLES_OK) {  // the end: an empty result with the columns
-      if (stream.Rows.empty()) stream.Rows.push_back(Wrap(r));
+      if (stream.Rows.empty() || PQntuples(r) > 0) stream.Rows.push_back(Wrap(r));
       else PQclear(r);
     } else {
       stream.Failure = r ? Wrap(r) : Wrap(PQmakeEmptyPGresult(Conn, PGRES_FATAL_ERROR));
@@ -384,7 +384,11 @@ class TPgSession {
   // round trip; raises at the first that fails (the rest do not run).
   void Script(const std::string& sql, const std::string& context) {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
+    // A cursor whose rows fail when read ahead fails its transaction, with its own error.
+    const std::shared_ptr<TPgStream> settled = Streaming;
     Settle();
+    if (settled && settled->Failure && PQtransactionStatus(Conn) == PQTRANS_INERROR)
+      Raise(settled->Failure.get(), Conn, context);
     TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Raise(r.get(), Conn, context);
   }
@@ -738,6 +742,7 @@ class TPgCursor : public IDBCursor {
 
   // One result per row; an empty one ends the rows.
   bool NextStreamed() {
+    if (FChunk && ++FRow < PQntuples(FChunk.get())) return true;
     for (;;) {
       if (!FStream->Rows.empty()) {
         FChunk = std::move(FStream->Rows.front());
@@ -1144,7 +1149,12 @@ class TPgConnection : public IDBConnection {
           try {
             FSession->Script(sql + "\n;COMMIT", sql);
           } catch (...) {
-            if (!InTransaction()) FSession->ImplicitDepth = 0;
+            // A transaction that failed (a cursor's row read ahead) ends as a failed commit does.
+            if (FSession->Status() == PQTRANS_INERROR) Wrap(PQexec(FSession->Conn, "ROLLBACK"));
+            if (!InTransaction()) {
+              FSession->ImplicitDepth = 0;
+              FSession->Explicit = false;
+            }
             throw;
           }
           FSession->ImplicitDepth = 0;

@@ -529,6 +529,37 @@ TEST_F(PostgresRoutines, RoutinesCalledAgainAndAgainKeepTheirCursorsAndUndoOnlyT
   EXPECT_EQ(C->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 8);  // not undone, as in Oracle
 }
 
+TEST_F(PostgresRoutines, ARoutineWhoseCursorFailsAfterItsWritesIsUndoneAndTheSessionGoesOn) {
+  InstallPackageSource(*C, R"(PACKAGE WRITE_PACK;
+PROCEDURE ADD_AND_LIST(P_ID IN NUMBER, P_BAD IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  INSERT INTO ACC (ID, NAME) VALUES (:P_ID, 'added');
+  OPEN DATASET FOR SELECT ID, 1 / (ID - :P_BAD) FROM ACC ORDER BY ID;
+END;
+)");
+  C = Schema->Connect();
+  C->ExecSQL("INSERT INTO ACC (ID, NAME) SELECT g, 'n' FROM generate_series(1, 3000) g");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const int64_t id = 10000 + round;
+    int64_t read = 0;
+    const EDBDriverError e = CatchDriverError([&] {
+      auto rows = C->CallRoutine("WRITE_PACK.ADD_AND_LIST", {{"P_ID", id}, {"P_BAD", 2500}}).TakeCursor();
+      while (rows->Next()) ++read;
+    });
+    EXPECT_EQ(e.ErrorCode(), 1476) << e.Message();
+    EXPECT_LT(read, 2500);
+    EXPECT_FALSE(C->InTransaction());
+    EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID >= 10000").AsInteger(), 0);
+  }
+  // With no failing row the routine's insert stays, and its cursor reads to the end.
+  for (int round = 0; round < 2; ++round) {
+    auto rows = C->CallRoutine("WRITE_PACK.ADD_AND_LIST", {{"P_ID", 20000 + round}, {"P_BAD", -1}}).TakeCursor();
+    EXPECT_EQ(Ids(*rows).size(), static_cast<size_t>(3001 + round));
+  }
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID >= 10000").AsInteger(), 2);
+}
+
 TEST_F(PostgresDriver, BulkLoadsKeepTextsNullsDatesAndNumberTheRowsAfterThem) {
   C->ExecSQL("CREATE TABLE BL (ID INTEGER PRIMARY KEY, NAME VARCHAR2(40), D DATE, AMOUNT NUMBER(14,2))");
   {
