@@ -1038,6 +1038,9 @@ class TPgConnection : public IDBConnection {
     Exec("SET lc_numeric TO 'C'");
     Exec("SET intervalstyle TO postgres");
     Exec("SET lock_timeout TO '10s'");
+    // The reports run many small queries per master record; compiling one
+    // the planner costs high takes longer than running it.
+    Exec("SET jit TO off");
     // SYSDATE is the workstation's time, as it is with SQLite.
     const std::time_t now = std::time(nullptr);
     std::tm local{};

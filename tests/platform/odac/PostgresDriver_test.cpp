@@ -637,6 +637,13 @@ TEST_F(PostgresDriver, AWholeNumberComparedWithAKeyUsesItsIndexAndArithmeticStay
   EXPECT_EQ(back.AsDouble(), 100.0);
 }
 
+TEST_F(PostgresDriver, AQueryThePlannerCostsHighIsNotCompiledBeforeItRuns) {
+  const std::string plan = PlanOf(*C, "SELECT SUM(a.g * b.g) FROM generate_series(1, 3000) a(g) "
+                                      "CROSS JOIN generate_series(1, 3000) b(g)", {});
+  EXPECT_NE(plan.find("Nested Loop"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("JIT"), std::string::npos) << plan;
+}
+
 class PostgresCursors : public PostgresDriver {
  protected:
   void SetUp() override {
