@@ -1,6 +1,7 @@
 // SQLite and PostgreSQL side by side at the same size: the demo load, rows
-// per second from a routine's cursor, and the main job (the console's three
-// GeneralDesk turnover reports over every client of a quarter).
+// per second from a routine's cursor, one query opened per client, and the
+// main job (the console's three GeneralDesk turnover reports over every
+// client of a quarter).
 //
 // The server is the one of ZK_TEST_PG, e.g.
 //   scripts/pg-cluster run build/test/bin/db_postgres_bench
@@ -105,6 +106,33 @@ static void BM_RoutineCursor(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineCursor)->ArgNames({"pg"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A report's query per master record: the same text opened for every
+// client, the key held as a double as the data sets hold it.
+static void BM_QueryPerClient(benchmark::State& state) {
+  const bool postgres = state.range(0) == 1;
+  if (Skip(state, postgres)) return;
+  TDemoOptions options;
+  options.Size = 1000;
+  options.Schema = "BENCH_PER_CLIENT";
+  const std::string target = Target(postgres, "zk_bench_per_client");
+  WriteDemoDatabase(target, options);
+  auto c = DBConnect(postgres ? WithSchema(target, options.Schema) : "sqlite:" + target);
+  const Variant begin(DemoPeriodBegin()), end(TDateTime(DemoPeriodEnd().Value + 1));
+  int64_t clients = 0;
+  for (auto _ : state) {
+    for (int id = 1; id <= options.Size; ++id, ++clients) {
+      auto rows = c->OpenQuery("SELECT v.DATEOF, v.AMOUNT, v.AFTER_SUMPRICE, v.POS_NAME FROM V_SERVICING_TRN v "
+                               "WHERE v.ID_CLIENT = :ID AND v.DATEOF >= :B AND v.DATEOF < :E ORDER BY v.DATEOF",
+                               {{"ID", static_cast<double>(id)}, {"B", begin}, {"E", end}});
+      while (rows->Next()) benchmark::DoNotOptimize(rows->Value(1));
+    }
+  }
+  c.reset();
+  Drop(postgres, target, options.Schema);
+  state.counters["clients/s"] = benchmark::Counter(static_cast<double>(clients), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QueryPerClient)->ArgNames({"pg"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The main job through the console, as an operator runs it.
 static void BM_MainJob(benchmark::State& state) {
   const bool postgres = state.range(0) == 1;
@@ -132,6 +160,6 @@ static void BM_MainJob(benchmark::State& state) {
   fs::remove_all(home);
   Drop(postgres, target, options.Schema);
 }
-BENCHMARK(BM_MainJob)->ArgNames({"pg", "size"})->Args({0, 100})->Args({1, 100})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MainJob)->ArgNames({"pg", "size"})->Args({0, 100})->Args({1, 100})->Args({0, 1000})->Args({1, 1000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();
