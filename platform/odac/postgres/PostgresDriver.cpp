@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,11 @@ constexpr int FetchRows = 1000;         // rows per FETCH of a cursor
 constexpr size_t PreparedKept = 256;    // server-side prepared statements kept per session
 constexpr size_t BulkBatchRows = 20000;  // rows per COPY
 constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted per session
+// The server plans a prepared statement's first runs for their values, then
+// may keep one plan for any values. A query whose runs after those take far
+// longer than the first did is planned for its values every time.
+constexpr int CustomRuns = 5, GenericRunsJudged = 3;
+constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0;
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
 
@@ -264,7 +270,7 @@ class TPgSession {
     const std::string key = KeyOf(sql, types);
     if (Unstreamed.count(key)) return false;
     if (Opens.size() >= OpensTracked && !Opens.count(key)) Opens.clear();
-    return ++Opens[key] > 1;
+    return ++Opens[key].Opens > 1;
   }
 
   // Starts the stream of a prepared query; its first row (or its end, or
@@ -283,18 +289,26 @@ class TPgSession {
     }
     auto stream = std::make_shared<TPgStream>();
     stream->Key = KeyOf(sql, types);
+    TOpened& opened = Opens[stream->Key];
     for (int attempt = 0;; ++attempt) {
       std::string name;
-      if (TResultPtr failed = Wrap(Kept(sql, types, name))) Raise(failed.get(), Conn, context);
+      if (!opened.Replan)
+        if (TResultPtr failed = Wrap(Kept(sql, types, name))) Raise(failed.get(), Conn, context);
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
-      if (!PQsendQueryPrepared(Conn, name.c_str(), static_cast<int>(values.size()), pointers.data(), lengths.data(),
-                               formats.data(), 0))
-        Raise(nullptr, Conn, context);
+      const int count = static_cast<int>(values.size());
+      const auto start = std::chrono::steady_clock::now();
+      const int sent = opened.Replan ? PQsendQueryParams(Conn, sql.c_str(), count, types.data(), pointers.data(),
+                                                         lengths.data(), formats.data(), 0)
+                                     : PQsendQueryPrepared(Conn, name.c_str(), count, pointers.data(),
+                                                           lengths.data(), formats.data(), 0);
+      if (!sent) Raise(nullptr, Conn, context);
       PQsetSingleRowMode(Conn);
       StreamStatus = status;
       stream->Live = true;
       Streaming = stream;
       Pull(*stream);
+      if (!opened.Replan && !stream->Failure)
+        NoteRun(opened, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       if (stream->Failure && attempt == 0 && IsStalePlan(stream->Failure.get())) {
         Forget(stream->Key);
         stream->Failure.reset();
@@ -498,7 +512,27 @@ class TPgSession {
 
   std::shared_ptr<TPgStream> Streaming;              // the stream holding the connection
   PGTransactionStatusType StreamStatus = PQTRANS_IDLE;  // the transaction it runs in
-  std::unordered_map<std::string, int> Opens;         // queries opened, by text and bind types
+  // A query's opens, and the times its prepared runs took to their first row.
+  struct TOpened {
+    int Opens = 0;
+    int Runs = 0;
+    double CustomMs = 0, LaterMs = 0;
+    bool Replan = false;  // run unprepared: planned for its values every time
+  };
+  std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
+
+  // Notes how long a prepared run took to its first row.
+  void NoteRun(TOpened& opened, double ms) {
+    ++opened.Runs;
+    if (opened.Runs <= CustomRuns) {
+      opened.CustomMs += ms;
+    } else if (opened.Runs <= CustomRuns + GenericRunsJudged) {
+      opened.LaterMs += ms;
+      if (opened.Runs == CustomRuns + GenericRunsJudged &&
+          opened.LaterMs / GenericRunsJudged > GenericSlower * (opened.CustomMs / CustomRuns) + GenericSlowerMs)
+        opened.Replan = true;
+    }
+  }
   std::set<std::string> Unstreamed;                   // queries that stay held cursors
 
   static std::string KeyOf(const std::string& sql, const std::vector<Oid>& types) {

@@ -16,8 +16,10 @@
 // million rows never sit in the driver at once; one opened again with the
 // same text is prepared on the server once per session and its rows stream
 // as they are read, the rest read into memory when another statement must
-// run first (a query whose rest was long goes back to a cursor). Queries are
-// not compiled by the server's JIT.
+// run first (a query whose rest was long goes back to a cursor). One whose
+// runs with the plan the server keeps for any values prove far slower than
+// its first runs, planned for their values, is planned for its values every
+// time. Queries are not compiled by the server's JIT.
 //
 // Every statement inside a transaction runs under a savepoint of its own,
 // so that a failing one leaves the transaction usable as Oracle does (a

@@ -760,6 +760,29 @@ TEST_F(PostgresCursors, AFailureHalfWayRaisesAtItsRowAndTheConnectionGoesOn) {
   }
 }
 
+TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValuesAgain) {
+  C->ExecSQL("CREATE TABLE W (ID INTEGER PRIMARY KEY, N INTEGER)");
+  C->ExecSQL("INSERT INTO W (ID, N) SELECT g, g % 1000 FROM generate_series(1, 400000) g");
+  C->ExecSQL("ANALYZE W");
+  // One text for two searches, as the reports write them: planned for its
+  // values it reads one row by the key; the plan kept for any values reads
+  // the whole table.
+  const std::string sql = "SELECT ID, N FROM W WHERE (:BY_N = 0 AND ID = :ID) OR (:BY_N = 1 AND N = :N)";
+  auto run = [&](int64_t id) {
+    auto rows = C->OpenQuery(sql, {{"BY_N", 0}, {"ID", id}, {"N", 0}});
+    return Ids(*rows);
+  };
+  run(1);  // the first open is a held cursor
+  C->ExecSQL("SET plan_cache_mode TO force_custom_plan");
+  for (int64_t id = 2; id <= 6; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
+  C->ExecSQL("SET plan_cache_mode TO force_generic_plan");
+  for (int64_t id = 7; id <= 9; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
+  for (int64_t id = 10; id <= 20; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
+  EXPECT_EQ(C->Scalar("SELECT MAX(generic_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
+                .AsInteger(),
+            3);
+}
+
 TEST_F(PostgresCursors, AKeptPlanFollowsTheTablesChangedByAnotherSession) {
   const std::string sql = "SELECT * FROM R WHERE ID = :ID";
   for (int64_t id = 1; id <= 3; ++id) {
