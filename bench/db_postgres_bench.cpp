@@ -1,6 +1,7 @@
 // SQLite and PostgreSQL side by side at the same size: the demo load, rows
-// per second from a routine's cursor, and the main job (the console's three
-// GeneralDesk turnover reports over every client of a quarter).
+// per second from a routine's cursor, one query opened per client, and the
+// main job (the console's three GeneralDesk turnover reports over every
+// client of a quarter).
 //
 // The server is the one of ZK_TEST_PG, e.g.
 //   scripts/pg-cluster run build/test/bin/db_postgres_bench
@@ -59,6 +60,17 @@ void Drop(bool postgres, const std::string& target, const std::string& schema) {
     DeleteFile(target);
 }
 
+// A demo centre of that size written for a case; the connection string of it.
+std::string WriteDemo(bool postgres, const std::string& name, int size, const std::string& schema,
+                      std::string& target) {
+  TDemoOptions options;
+  options.Size = size;
+  options.Schema = schema;
+  target = Target(postgres, name);
+  WriteDemoDatabase(target, options);
+  return postgres ? WithSchema(target, schema) : "sqlite:" + target;
+}
+
 std::string BinDir() { return fs::canonical("/proc/self/exe").parent_path().string() + "/"; }
 
 }  // namespace
@@ -81,12 +93,8 @@ BENCHMARK(BM_DemoLoad)->ArgNames({"pg", "size"})->Args({0, 1000})->Args({1, 1000
 static void BM_RoutineCursor(benchmark::State& state) {
   const bool postgres = state.range(0) == 1;
   if (Skip(state, postgres)) return;
-  TDemoOptions options;
-  options.Size = 2000;
-  options.Schema = "BENCH_CURSOR";
-  const std::string target = Target(postgres, "zk_bench_cursor");
-  WriteDemoDatabase(target, options);
-  const std::string connect = postgres ? WithSchema(target, options.Schema) : "sqlite:" + target;
+  std::string target;
+  const std::string connect = WriteDemo(postgres, "zk_bench_cursor", 2000, "BENCH_CURSOR", target);
   InstallPackageSource(*DBConnect(connect), BenchPackage);
   auto c = DBConnect(connect);
   int64_t rows = 0;
@@ -100,10 +108,34 @@ static void BM_RoutineCursor(benchmark::State& state) {
     }
   }
   c.reset();
-  Drop(postgres, target, options.Schema);
+  Drop(postgres, target, "BENCH_CURSOR");
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RoutineCursor)->ArgNames({"pg"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A report's query per master record: the same text opened for every
+// client, the key held as a double as the data sets hold it.
+static void BM_QueryPerClient(benchmark::State& state) {
+  const bool postgres = state.range(0) == 1;
+  if (Skip(state, postgres)) return;
+  const int size = 1000;
+  std::string target;
+  auto c = DBConnect(WriteDemo(postgres, "zk_bench_per_client", size, "BENCH_PER_CLIENT", target));
+  const Variant begin(DemoPeriodBegin()), end(TDateTime(DemoPeriodEnd().Value + 1));
+  int64_t clients = 0;
+  for (auto _ : state) {
+    for (int id = 1; id <= size; ++id, ++clients) {
+      auto rows = c->OpenQuery("SELECT v.DATEOF, v.AMOUNT, v.AFTER_SUMPRICE, v.POS_NAME FROM V_SERVICING_TRN v "
+                               "WHERE v.ID_CLIENT = :ID AND v.DATEOF >= :B AND v.DATEOF < :E ORDER BY v.DATEOF",
+                               {{"ID", static_cast<double>(id)}, {"B", begin}, {"E", end}});
+      while (rows->Next()) benchmark::DoNotOptimize(rows->Value(1));
+    }
+  }
+  c.reset();
+  Drop(postgres, target, "BENCH_PER_CLIENT");
+  state.counters["clients/s"] = benchmark::Counter(static_cast<double>(clients), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_QueryPerClient)->ArgNames({"pg"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The main job through the console, as an operator runs it.
 static void BM_MainJob(benchmark::State& state) {
@@ -132,6 +164,6 @@ static void BM_MainJob(benchmark::State& state) {
   fs::remove_all(home);
   Drop(postgres, target, options.Schema);
 }
-BENCHMARK(BM_MainJob)->ArgNames({"pg", "size"})->Args({0, 100})->Args({1, 100})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MainJob)->ArgNames({"pg", "size"})->Args({0, 100})->Args({1, 100})->Args({0, 1000})->Args({1, 1000})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -3,11 +3,13 @@
 #include <libpq-fe.h>
 
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <list>
 #include <set>
 #include <unordered_map>
@@ -28,6 +30,12 @@ constexpr Oid OidBool = 16, OidBytea = 17, OidInt8 = 20, OidInt2 = 21, OidInt4 =
 constexpr int FetchRows = 1000;         // rows per FETCH of a cursor
 constexpr size_t PreparedKept = 256;    // server-side prepared statements kept per session
 constexpr size_t BulkBatchRows = 20000;  // rows per COPY
+constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted per session
+// The server plans a prepared statement's first runs for their values, then
+// may keep one plan for any values. A query whose runs after those take far
+// longer than the first did is planned for its values every time.
+constexpr int CustomRuns = 5, GenericRunsJudged = 3;
+constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0;
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
 
@@ -195,6 +203,16 @@ Variant CellValue(const PGresult* r, int row, int col, const TDBColumn& column) 
 
 class TPgSession;
 
+// The rows of a prepared query as they come over the connection, one
+// result per row. While it is live the connection is busy with it; another
+// statement first moves the rest of its rows into memory.
+struct TPgStream {
+  std::string Key;                // the prepared statement's text and bind types
+  std::deque<TResultPtr> Rows;    // received, not read yet
+  TResultPtr Failure{nullptr, &PQclear};  // the error that ended it
+  bool Live = true;
+};
+
 struct TBulkBuffer {
   std::string Table;
   std::vector<std::string> Columns;
@@ -216,7 +234,144 @@ class TPgSession {
     if (Conn) PQfinish(Conn);
   }
 
-  bool InTransaction() const { return Conn && PQtransactionStatus(Conn) != PQTRANS_IDLE; }
+  // While a stream runs the server is busy with it; the transaction is as
+  // it was when the stream began.
+  PGTransactionStatusType Status() const {
+    return !Conn                  ? PQTRANS_UNKNOWN
+           : !PendingBegin.empty() ? PQTRANS_INTRANS
+           : Streaming             ? StreamStatus
+                                   : PQtransactionStatus(Conn);
+  }
+
+  // The start of a routine's own transaction (BEGIN and its savepoint),
+  // sent with the first statement that may change data: a routine that only
+  // reads runs no transaction on the server (its queries each read as of
+  // their start, as in one of READ COMMITTED).
+  std::string PendingBegin;
+
+  void Begin() {
+    if (PendingBegin.empty()) return;
+    std::string script;
+    script.swap(PendingBegin);
+    Script(script, script);
+  }
+  bool InTransaction() const { return Conn && Status() != PQTRANS_IDLE; }
+
+  // A query opened before with the same text and bind types, outside a
+  // transaction or in a routine's own one, is prepared on the server and its
+  // rows streamed: its plan is made once. A query opened for the first
+  // time, or inside a transaction the caller began (where each statement
+  // runs under a savepoint of its own), or one whose rows once had to be
+  // read ahead in great number, is a held cursor on the server.
+  bool ShouldStream(const std::string& sql, const std::vector<Oid>& types) {
+    const PGTransactionStatusType status = Status();
+    if (!Conn || !Loads.empty() || !(status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && ImplicitDepth > 0)))
+      return false;
+    const std::string key = KeyOf(sql, types);
+    if (Unstreamed.count(key)) return false;
+    if (Opens.size() >= OpensTracked && !Opens.count(key)) Opens.clear();
+    return ++Opens[key].Opens > 1;
+  }
+
+  // Starts the stream of a prepared query; its first row (or its end, or
+  // its failure) is read, so that the columns are known. Raises when the
+  // query fails before its first row.
+  std::shared_ptr<TPgStream> Stream(const std::string& sql, const std::vector<Oid>& types,
+                                    const std::vector<std::string>& values, const std::vector<bool>& nulls,
+                                    const std::vector<int>& formats, const std::string& context) {
+    Settle();
+    ClosePending();
+    std::vector<const char*> pointers(values.size());
+    std::vector<int> lengths(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      pointers[i] = nulls[i] ? nullptr : values[i].c_str();
+      lengths[i] = static_cast<int>(values[i].size());
+    }
+    auto stream = std::make_shared<TPgStream>();
+    stream->Key = KeyOf(sql, types);
+    TOpened& opened = Opens[stream->Key];
+    for (int attempt = 0;; ++attempt) {
+      std::string name;
+      if (!opened.Replan)
+        if (TResultPtr failed = Wrap(Kept(sql, types, name))) Raise(failed.get(), Conn, context);
+      const PGTransactionStatusType status = PQtransactionStatus(Conn);
+      const int count = static_cast<int>(values.size());
+      const auto start = std::chrono::steady_clock::now();
+      const int sent = opened.Replan ? PQsendQueryParams(Conn, sql.c_str(), count, types.data(), pointers.data(),
+                                                         lengths.data(), formats.data(), 0)
+                                     : PQsendQueryPrepared(Conn, name.c_str(), count, pointers.data(),
+                                                           lengths.data(), formats.data(), 0);
+      if (!sent) Raise(nullptr, Conn, context);
+      PQsetSingleRowMode(Conn);
+      StreamStatus = status;
+      stream->Live = true;
+      Streaming = stream;
+      Pull(*stream);
+      if (!opened.Replan && !stream->Failure)
+        NoteRun(opened, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      if (stream->Failure && attempt == 0 && IsStalePlan(stream->Failure.get())) {
+        Forget(stream->Key);
+        stream->Failure.reset();
+        continue;
+      }
+      if (stream->Failure && stream->Rows.empty()) Raise(stream->Failure.get(), Conn, context);
+      return stream;
+    }
+  }
+
+  // Reads the next result of the live stream into its rows (none at its
+  // end); the connection is free again once the stream has ended.
+  void Pull(TPgStream& stream) {
+    if (!stream.Live) return;
+    PGresult* r = PQgetResult(Conn);
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE) {
+      stream.Rows.push_back(Wrap(r));
+      return;
+    }
+    if (status == PGRES_TUPLES_OK) {  // the end: an empty result with the columns
+      if (stream.Rows.empty() || PQntuples(r) > 0) stream.Rows.push_back(Wrap(r));
+      else PQclear(r);
+    } else {
+      stream.Failure = r ? Wrap(r) : Wrap(PQmakeEmptyPGresult(Conn, PGRES_FATAL_ERROR));
+    }
+    while (PGresult* more = PQgetResult(Conn)) PQclear(more);
+    stream.Live = false;
+    Streaming.reset();
+  }
+
+  // Frees the connection for another statement: the rest of a live
+  // stream's rows are read into memory. A query whose rest was long is a
+  // held cursor from now on.
+  void Settle() {
+    if (!Streaming) return;
+    std::shared_ptr<TPgStream> stream = Streaming;
+    const size_t before = stream->Rows.size();
+    while (stream->Live) Pull(*stream);
+    if (stream->Rows.size() - before > static_cast<size_t>(FetchRows)) Unstreamed.insert(stream->Key);
+  }
+
+  // Ends a stream nobody reads any more: a few more rows are read and
+  // dropped, and a query still running after them is cancelled (inside a
+  // transaction its rows are read to the end: a cancel would end it).
+  void Abandon(const std::shared_ptr<TPgStream>& stream) {
+    if (Streaming != stream) return;
+    const bool cancel = StreamStatus == PQTRANS_IDLE;
+    for (int i = 0; stream->Live && (i < FetchRows || !cancel); ++i) {
+      Pull(*stream);
+      stream->Rows.clear();
+    }
+    if (!stream->Live) return;
+    if (PGcancel* cancel = PQgetCancel(Conn)) {
+      char error[256];
+      PQcancel(cancel, error, sizeof error);
+      PQfreeCancel(cancel);
+    }
+    while (PGresult* r = PQgetResult(Conn)) PQclear(r);
+    stream->Rows.clear();
+    stream->Live = false;
+    Streaming.reset();
+  }
 
   // Runs a statement with its binds. Inside a transaction it runs under a
   // savepoint of its own, so that its failure leaves the transaction as it
@@ -239,6 +394,19 @@ class TPgSession {
     PreparedUse.clear();
   }
 
+  // Runs transaction statements of the session's own, with no binds, in one
+  // round trip; raises at the first that fails (the rest do not run).
+  void Script(const std::string& sql, const std::string& context) {
+    if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
+    // A cursor whose rows fail when read ahead fails its transaction, with its own error.
+    const std::shared_ptr<TPgStream> settled = Streaming;
+    Settle();
+    if (settled && settled->Failure && PQtransactionStatus(Conn) == PQTRANS_INERROR)
+      Raise(settled->Failure.get(), Conn, context);
+    TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Raise(r.get(), Conn, context);
+  }
+
   TResultPtr Exec(const std::string& sql, const std::string& context, bool guard = true) {
     return Run(sql, {}, {}, {}, {}, context, guard);
   }
@@ -252,6 +420,7 @@ class TPgSession {
   TResultPtr Declare(const std::string& name, const std::string& sql, const std::vector<Oid>& types,
                      const std::vector<std::string>& values, const std::vector<bool>& nulls,
                      const std::vector<int>& formats, const std::string& context, const std::string& fetch) {
+    Settle();
     FlushLoads();
     const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
     const PGTransactionStatusType status = Conn ? PQtransactionStatus(Conn) : PQTRANS_UNKNOWN;
@@ -296,13 +465,15 @@ class TPgSession {
     }
     PQexitPipelineMode(Conn);
     if (!sent || seen < syncs) Raise(nullptr, Conn, context);
-    // The closes' results come first, then the declaration's and the fetch's.
-    if (results.size() < 2) Raise(nullptr, Conn, context);
-    TResultPtr first = std::move(results[results.size() - 1]);
-    TResultPtr declared = std::move(results[results.size() - 2]);
-    if (PQresultStatus(declared.get()) != PGRES_COMMAND_OK) Raise(declared.get(), Conn, context);
-    if (PQresultStatus(first.get()) != PGRES_TUPLES_OK) Raise(first.get(), Conn, context);
-    return first;
+    // The closes' results come first, then the declaration's and the fetch's,
+    // then the failure of the commit that reads a held cursor's rows to the
+    // end (an error in a row past the first fetch).
+    const size_t at = closes.size();
+    if (results.size() < at + 2) Raise(nullptr, Conn, context);
+    if (PQresultStatus(results[at].get()) != PGRES_COMMAND_OK) Raise(results[at].get(), Conn, context);
+    for (size_t i = at + 1; i < results.size(); ++i)
+      if (PQresultStatus(results[i].get()) != PGRES_TUPLES_OK) Raise(results[i].get(), Conn, context);
+    return std::move(results[at + 1]);
   }
 
   // Sends the rows of the bulk loads, oldest load first (parents are made
@@ -339,25 +510,71 @@ class TPgSession {
   std::vector<std::string> Unneeded;                     // names to deallocate
   uint64_t PreparedNumber = 0;
 
-  // Executes a statement prepared on the server, preparing it first when
-  // it is not kept; the result of whichever step failed.
-  PGresult* ExecPrepared(const std::string& sql, const std::vector<Oid>& types, const char* const* pointers,
-                         const int* lengths, const int* formats) {
+  std::shared_ptr<TPgStream> Streaming;              // the stream holding the connection
+  PGTransactionStatusType StreamStatus = PQTRANS_IDLE;  // the transaction it runs in
+  // A query's opens, and the times its prepared runs took to their first row.
+  struct TOpened {
+    int Opens = 0;
+    int Runs = 0;
+    double CustomMs = 0, LaterMs = 0;
+    bool Replan = false;  // run unprepared: planned for its values every time
+  };
+  std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
+
+  // Notes how long a prepared run took to its first row.
+  void NoteRun(TOpened& opened, double ms) {
+    ++opened.Runs;
+    if (opened.Runs <= CustomRuns) {
+      opened.CustomMs += ms;
+    } else if (opened.Runs <= CustomRuns + GenericRunsJudged) {
+      opened.LaterMs += ms;
+      if (opened.Runs == CustomRuns + GenericRunsJudged &&
+          opened.LaterMs / GenericRunsJudged > GenericSlower * (opened.CustomMs / CustomRuns) + GenericSlowerMs)
+        opened.Replan = true;
+    }
+  }
+  std::set<std::string> Unstreamed;                   // queries that stay held cursors
+
+  static std::string KeyOf(const std::string& sql, const std::vector<Oid>& types) {
     std::string key = sql;
     key.push_back('\0');
     key.append(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+    return key;
+  }
+
+  // A kept plan the server no longer has, or one made for another shape of
+  // the tables (changed by another session).
+  static bool IsStalePlan(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (std::strcmp(state, "26000") == 0 || std::strcmp(state, "0A000") == 0);
+  }
+
+  // Forgets the prepared statement of a key: prepared afresh next time.
+  void Forget(const std::string& key) {
+    auto it = Prepared.find(key);
+    if (it == Prepared.end()) return;
+    Unneeded.push_back(it->second.Name);
+    PreparedUse.erase(it->second.Use);
+    Prepared.erase(it);
+  }
+
+  // The name of the server's prepared statement for the text and bind
+  // types, preparing it when it is not kept; the failed preparation's
+  // result, or nullptr.
+  PGresult* Kept(const std::string& sql, const std::vector<Oid>& types, std::string& name) {
+    const std::string key = KeyOf(sql, types);
     auto it = Prepared.find(key);
     if (it == Prepared.end()) {
       if (PQtransactionStatus(Conn) != PQTRANS_INERROR) {
-        for (const std::string& name : Unneeded) Wrap(PQexec(Conn, ("DEALLOCATE " + name).c_str()));
+        for (const std::string& gone : Unneeded) Wrap(PQexec(Conn, ("DEALLOCATE " + gone).c_str()));
         Unneeded.clear();
       }
-      const std::string name = "zk$p" + std::to_string(++PreparedNumber);
-      PGresult* made = PQprepare(Conn, name.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data());
-      if (!made || PQresultStatus(made) != PGRES_COMMAND_OK) return made;
-      PQclear(made);
+      const std::string made = "zk$p" + std::to_string(++PreparedNumber);
+      PGresult* r = PQprepare(Conn, made.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data());
+      if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) return r ? r : PQmakeEmptyPGresult(Conn, PGRES_FATAL_ERROR);
+      PQclear(r);
       PreparedUse.push_front(key);
-      it = Prepared.emplace(key, TPrepared{name, PreparedUse.begin()}).first;
+      it = Prepared.emplace(key, TPrepared{made, PreparedUse.begin()}).first;
       if (Prepared.size() > PreparedKept) {
         auto oldest = Prepared.find(PreparedUse.back());
         Unneeded.push_back(oldest->second.Name);
@@ -367,21 +584,46 @@ class TPgSession {
     } else {
       PreparedUse.splice(PreparedUse.begin(), PreparedUse, it->second.Use);
     }
-    PGresult* r = PQexecPrepared(Conn, it->second.Name.c_str(), static_cast<int>(types.size()), pointers, lengths,
-                                 formats, 0);
-    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    // Gone from the server, or its plan no longer fits: prepared afresh next time.
-    if (state && (std::strcmp(state, "26000") == 0 || std::strcmp(state, "0A000") == 0)) {
-      PreparedUse.erase(it->second.Use);
-      Prepared.erase(it);
+    name = it->second.Name;
+    return nullptr;
+  }
+
+  // Executes a statement prepared on the server, preparing it first when
+  // it is not kept; the result of whichever step failed. A stale plan is
+  // forgotten, and outside a transaction made afresh at once.
+  PGresult* ExecPrepared(const std::string& sql, const std::vector<Oid>& types, const char* const* pointers,
+                         const int* lengths, const int* formats) {
+    for (int attempt = 0;; ++attempt) {
+      std::string name;
+      if (PGresult* failed = Kept(sql, types, name)) return failed;
+      PGresult* r =
+          PQexecPrepared(Conn, name.c_str(), static_cast<int>(types.size()), pointers, lengths, formats, 0);
+      if (!IsStalePlan(r)) return r;
+      Forget(KeyOf(sql, types));
+      if (attempt > 0 || PQtransactionStatus(Conn) != PQTRANS_IDLE) return r;
+      PQclear(r);
     }
-    return r;
+  }
+
+  // Closes the cursors read to the end (each apart: one gone already fails alone).
+  void ClosePending() {
+    if (PendingCloses.empty() || PQtransactionStatus(Conn) != PQTRANS_IDLE) return;
+    std::vector<std::string> closes;
+    closes.swap(PendingCloses);
+    std::string all;
+    for (const std::string& close : closes) all += "CLOSE " + close + ";";
+    TResultPtr r = Wrap(PQexec(Conn, all.c_str()));
+    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return;
+    for (const std::string& close : closes) Wrap(PQexec(Conn, ("CLOSE " + close).c_str()));
   }
 
   TResultPtr RunNow(const std::string& sql, const std::vector<Oid>& types, const std::vector<std::string>& values,
                     const std::vector<bool>& nulls, const std::vector<int>& formats, const std::string& context,
                     bool guard, bool reuse = false) {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
+    Settle();
+    // A held cursor's fetch and close need no transaction.
+    if (sql.rfind("FETCH ", 0) != 0 && sql.rfind("CLOSE ", 0) != 0) Begin();
     // Inside a routine's own transaction its savepoint undoes a failure.
     const bool savepoint = guard && ImplicitDepth == 0 && PQtransactionStatus(Conn) == PQTRANS_INTRANS;
     if (savepoint) Simple("SAVEPOINT zk$stmt", context);
@@ -418,6 +660,8 @@ class TPgSession {
     std::string columns;
     for (const std::string& c : load.Columns) columns += (columns.empty() ? "" : ", ") + c;
     const std::string sql = "COPY " + Schema + "." + load.Table + " (" + columns + ") FROM STDIN";
+    Settle();
+    Begin();
     const bool savepoint = PQtransactionStatus(Conn) == PQTRANS_INTRANS;
     if (savepoint) Simple("SAVEPOINT zk$stmt", sql);
     TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
@@ -473,9 +717,21 @@ class TPgCursor : public IDBCursor {
       : FSession(std::move(session)), FSql(std::move(sql)), FChunk(std::move(result)), FDone(true) {
     for (int i = 0; i < PQnfields(FChunk.get()); ++i) FColumns.push_back(ColumnOf(FChunk.get(), i));
   }
+  // The rows of a stream already started (its first result read).
+  TPgCursor(std::shared_ptr<TPgSession> session, std::shared_ptr<TPgStream> stream, std::string sql)
+      : FSession(std::move(session)), FSql(std::move(sql)), FStream(std::move(stream)), FDone(true) {
+    if (!FStream->Rows.empty()) {
+      const PGresult* first = FStream->Rows.front().get();
+      for (int i = 0; i < PQnfields(first); ++i) FColumns.push_back(ColumnOf(first, i));
+    }
+  }
   ~TPgCursor() override {
+    if (FStream) {
+      FSession->Abandon(FStream);
+      return;
+    }
     if (FName.empty() || FClosed || !FSession->Conn) return;
-    if (PQtransactionStatus(FSession->Conn) == PQTRANS_INERROR) return;
+    if (FSession->Status() == PQTRANS_INERROR) return;
     try {
       Close();
     } catch (const EDBDriverError&) {
@@ -490,6 +746,7 @@ class TPgCursor : public IDBCursor {
   }
 
   bool Next() override {
+    if (FStream) return NextStreamed();
     ++FRow;
     while (FRow >= PQntuples(FChunk.get())) {
       if (FDone) {
@@ -517,6 +774,31 @@ class TPgCursor : public IDBCursor {
 
   void Fetch() { Took(FSession->Exec(FetchSql(FName), FSql)); }
 
+  // One result per row; an empty one ends the rows.
+  bool NextStreamed() {
+    if (FChunk && ++FRow < PQntuples(FChunk.get())) return true;
+    for (;;) {
+      if (!FStream->Rows.empty()) {
+        FChunk = std::move(FStream->Rows.front());
+        FStream->Rows.pop_front();
+        FRow = 0;
+        if (PQntuples(FChunk.get()) > 0) return true;
+        continue;
+      }
+      if (FStream->Live) {
+        FSession->Pull(*FStream);
+        continue;
+      }
+      FChunk.reset();
+      FRow = 0;
+      if (FStream->Failure) {
+        TResultPtr failure = std::move(FStream->Failure);
+        Raise(failure.get(), nullptr, FSql);
+      }
+      return false;
+    }
+  }
+
   // A chunk short of the whole is the last: the cursor is closed with the
   // session's next query.
   void Took(TResultPtr chunk) {
@@ -532,7 +814,7 @@ class TPgCursor : public IDBCursor {
   // copied whole).
   void Close() {
     FClosed = true;
-    if (PQtransactionStatus(FSession->Conn) == PQTRANS_IDLE)
+    if (FSession->Status() == PQTRANS_IDLE)
       FSession->PendingCloses.push_back(FName);
     else
       FSession->Exec("CLOSE " + FName, FSql);
@@ -548,6 +830,7 @@ class TPgCursor : public IDBCursor {
   std::shared_ptr<TPgSession> FSession;
   std::string FName;
   std::string FSql;
+  std::shared_ptr<TPgStream> FStream;  // the rows of a prepared query, or none
   TResultPtr FChunk{nullptr, &PQclear};
   std::vector<TDBColumn> FColumns;
   int FRow = -1;
@@ -570,6 +853,47 @@ TControl ControlOf(const TSqlLexer& L) {
 }
 
 bool IsQuery(const TSqlLexer& L) { return L.IsWord(0, "SELECT") || L.IsWord(0, "WITH") || L.IsWord(0, "VALUES"); }
+
+// A double that holds a whole number an int8 takes exactly.
+bool IsWhole(double d) { return std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0; }
+
+bool IsComparison(const TSqlLexer& L, size_t i) {
+  static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
+  for (const char* op : ops)
+    if (L.IsSymbol(i, op)) return true;
+  return false;
+}
+
+// Whether the bind at token i stands alone on one side of a comparison
+// (col = :X, :X <= col, col IN (:A, :B), col BETWEEN :A AND :B): its type
+// then only decides how it compares, never the type of a value computed
+// from it (an operand of "/" or "+" keeps its numeric type, so that Oracle's
+// exact division stays).
+bool IsComparedOperand(const TSqlLexer& L, size_t i) {
+  const auto arithmetic = [&](size_t k) {
+    return L.IsSymbol(k, "+") || L.IsSymbol(k, "-") || L.IsSymbol(k, "*") || L.IsSymbol(k, "/") ||
+           L.IsSymbol(k, "||");
+  };
+  const bool before = i > 0;
+  if (before && arithmetic(i - 1)) return false;
+  if (arithmetic(i + 1) || L.IsSymbol(i + 1, "(") || L.IsSymbol(i + 1, ".")) return false;
+  if (IsComparison(L, i + 1)) return true;
+  if (!before) return false;
+  if (IsComparison(L, i - 1) || L.IsWord(i - 1, "BETWEEN")) return true;
+  // The upper bound of BETWEEN a AND :X, with a a single token.
+  if (L.IsWord(i - 1, "AND") && i >= 3 && L.IsWord(i - 3, "BETWEEN")) return true;
+  // An item of IN (...): back to its opening bracket.
+  if (L.IsSymbol(i - 1, "(") || L.IsSymbol(i - 1, ",")) {
+    if (!(L.IsSymbol(i + 1, ",") || L.IsSymbol(i + 1, ")"))) return false;
+    for (size_t k = i; k-- > 0;) {
+      if (L[k].Depth < L[i].Depth) return L.IsSymbol(k, "(") && k > 0 && L.IsWord(k - 1, "IN");
+      if (L[k].Depth == L[i].Depth && !(L.IsSymbol(k, ",") || L[k].Is(TSqlTokenKind::tkBind) ||
+                                         L[k].Is(TSqlTokenKind::tkNumber)))
+        return false;
+    }
+  }
+  return false;
+}
 
 bool IsDDL(const TSqlLexer& L) { return L.IsWord(0, "CREATE") || L.IsWord(0, "ALTER"); }
 
@@ -605,8 +929,8 @@ class TPgStatement : public IDBStatement {
   // The values of $1, $2 ... (one per bind occurrence).
   void Params(std::vector<Oid>& types, std::vector<std::string>& values, std::vector<bool>& nulls,
               std::vector<int>& formats) const {
-    for (const std::string& name : FOrder) {
-      const auto& [value, declared] = FValues.at(name);
+    for (size_t k = 0; k < FOrder.size(); ++k) {
+      const auto& [value, declared] = FValues.at(FOrder[k]);
       Oid type = 0;
       std::string text;
       bool null = false;
@@ -636,8 +960,12 @@ class TPgStatement : public IDBStatement {
       } else if (value.VarType() == varDate) {
         type = OidTimestamp;
         text = DateText(value.AsDateTime());
+      } else if (const double d = value.AsDouble(); FKeyPlace[k] && IsWhole(d)) {
+        // A whole number compared with a column goes as an integer, so that
+        // an index on an integer key is used (a numeric one casts the column).
+        type = OidInt8;
+        text = std::to_string(static_cast<int64_t>(d));
       } else {
-        const double d = value.AsDouble();
         type = std::isfinite(d) ? OidNumeric : OidFloat8;
         text = std::isfinite(d) ? NumberText(d) : (std::isnan(d) ? "NaN" : (d > 0 ? "Infinity" : "-Infinity"));
       }
@@ -658,6 +986,7 @@ class TPgStatement : public IDBStatement {
   bool FShapeChange = false;  // changes the schema: the server's prepared statements are forgotten
   std::vector<std::string> FNames;  // distinct, upper case
   std::vector<std::string> FOrder;  // the name of each $n
+  std::vector<bool> FKeyPlace;      // whether $n is a plain operand of a comparison
   std::map<std::string, std::pair<Variant, TDBType>> FValues;
 };
 
@@ -743,6 +1072,9 @@ class TPgConnection : public IDBConnection {
     Exec("SET lc_numeric TO 'C'");
     Exec("SET intervalstyle TO postgres");
     Exec("SET lock_timeout TO '10s'");
+    // The reports run many small queries per master record; compiling one
+    // the planner costs high takes longer than running it.
+    Exec("SET jit TO off");
     // SYSDATE is the workstation's time, as it is with SQLite.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -793,6 +1125,10 @@ class TPgConnection : public IDBConnection {
     FSession->FlushLoads();
     FSession->Explicit = false;
     FSession->ImplicitDepth = 0;
+    if (!FSession->PendingBegin.empty()) {  // a routine's transaction that changed nothing
+      FSession->PendingBegin.clear();
+      return;
+    }
     FSession->Exec("COMMIT", "Commit", false);
   }
   void Rollback() override {
@@ -804,6 +1140,10 @@ class TPgConnection : public IDBConnection {
     if (!InTransaction()) return;
     FSession->Explicit = false;
     FSession->ImplicitDepth = 0;
+    if (!FSession->PendingBegin.empty()) {
+      FSession->PendingBegin.clear();
+      return;
+    }
     FSession->Exec("ROLLBACK", "Rollback", false);
   }
   bool InTransaction() const override { return FSession->InTransaction(); }
@@ -825,16 +1165,39 @@ class TPgConnection : public IDBConnection {
   void Control(TControl control, const std::string& sql) {
     switch (control) {
       case TControl::tcSavepoint:
-        if (!InTransaction()) {
+        if (!InTransaction()) {  // the transaction and its savepoint, sent when needed
           FSession->FlushLoads();
-          FSession->Exec("BEGIN", sql, false);
+          FSession->PendingBegin = "BEGIN;\n" + sql;
           FSession->ImplicitDepth = 1;
-        } else if (FSession->ImplicitDepth > 0) {
-          ++FSession->ImplicitDepth;
+          break;
         }
+        if (FSession->ImplicitDepth > 0) ++FSession->ImplicitDepth;
         FSession->Exec(sql, sql, false);
         break;
       case TControl::tcRelease:
+        if (FSession->ImplicitDepth == 1 && InTransaction()) {  // the release and the commit together
+          FSession->FlushLoads();
+          if (!FSession->PendingBegin.empty()) {  // nothing was changed
+            FSession->PendingBegin.clear();
+            FSession->ImplicitDepth = 0;
+            FSession->Explicit = false;
+            break;
+          }
+          try {
+            FSession->Script(sql + "\n;COMMIT", sql);
+          } catch (...) {
+            // A transaction that failed (a cursor's row read ahead) ends as a failed commit does.
+            if (FSession->Status() == PQTRANS_INERROR) Wrap(PQexec(FSession->Conn, "ROLLBACK"));
+            if (!InTransaction()) {
+              FSession->ImplicitDepth = 0;
+              FSession->Explicit = false;
+            }
+            throw;
+          }
+          FSession->ImplicitDepth = 0;
+          FSession->Explicit = false;
+          break;
+        }
         FSession->Exec(sql, sql, false);
         if (FSession->ImplicitDepth > 0 && --FSession->ImplicitDepth == 0) Commit();
         break;
@@ -974,6 +1337,7 @@ TPgStatement::TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession
       FValues[name] = {Variant::Null(), TDBType::dtUnknown};
     }
     FOrder.push_back(name);
+    FKeyPlace.push_back(IsComparedOperand(L, i));
     FServer.append(text, copied, L[i].Pos - copied);
     FServer += "$" + std::to_string(FOrder.size());
     copied = L[i].Pos + L[i].Len;
@@ -997,6 +1361,8 @@ std::unique_ptr<IDBCursor> TPgStatement::Open() {
     TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql, true, FReusable);
     return std::make_unique<TPgCursor>(FSession, std::move(r), FSql);
   }
+  if (FSession->ShouldStream(FServer, types))
+    return std::make_unique<TPgCursor>(FSession, FSession->Stream(FServer, types, values, nulls, formats, FSql), FSql);
   const std::string name = "zk$c" + std::to_string(FConnection.NextCursor());
   TResultPtr first = FSession->Declare(name, FServer, types, values, nulls, formats, FSql, TPgCursor::FetchSql(name));
   return std::make_unique<TPgCursor>(FSession, name, FSql, std::move(first));

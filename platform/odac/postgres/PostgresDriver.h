@@ -10,13 +10,23 @@
 // session temporary tables (ZK$TEMP_TABLE: the X$... tables) are temporary
 // tables of the connection. Values travel only as bind parameters; dates are
 // timestamps, amounts numeric (read back as the nearest double, never summed
-// in binary), texts UTF-8. A query runs as a server-side cursor fetched in
-// chunks, so that a million rows never sit in the driver at once.
+// in binary), texts UTF-8; a whole number compared with a column goes as an
+// integer (so that an integer key's index serves). A query opened for the
+// first time runs as a server-side cursor fetched in chunks, so that a
+// million rows never sit in the driver at once; one opened again with the
+// same text is prepared on the server once per session and its rows stream
+// as they are read, the rest read into memory when another statement must
+// run first (a query whose rest was long goes back to a cursor). One whose
+// runs with the plan the server keeps for any values prove far slower than
+// its first runs, planned for their values, is planned for its values every
+// time. Queries are not compiled by the server's JIT.
 //
 // Every statement inside a transaction runs under a savepoint of its own,
 // so that a failing one leaves the transaction usable as Oracle does (a
 // PostgreSQL transaction is otherwise aborted by any error). A SAVEPOINT
-// outside a transaction starts one that its RELEASE commits, as SQLite's do.
+// outside a transaction starts one that its RELEASE commits, as SQLite's do;
+// the server sees it with the first statement that is no query, so that a
+// routine that only reads costs no transaction.
 #pragma once
 
 #include <string>

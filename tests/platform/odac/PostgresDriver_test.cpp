@@ -376,6 +376,19 @@ TEST_F(PostgresDriver, KeptServerStatementsAreBoundedOldestFirst) {
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM Q").AsInteger(), 301);
 }
 
+// The rows of a cursor's first column as integers.
+std::vector<int64_t> Ids(IDBCursor& cursor) {
+  std::vector<int64_t> ids;
+  while (cursor.Next()) ids.push_back(cursor.Value(0).AsInt64());
+  return ids;
+}
+
+std::vector<int64_t> Range(int64_t first, int64_t last) {
+  std::vector<int64_t> ids;
+  for (int64_t i = first; i <= last; ++i) ids.push_back(i);
+  return ids;
+}
+
 const char* const TestPackage = R"(PACKAGE ACCOUNTS_PACK;
 CONSTANT C$_LIST VARCHAR2 := 'ACC_LIST';
 VARIABLE CALLS INTEGER := 0;
@@ -480,6 +493,73 @@ TEST_F(PostgresRoutines, PackageStateAndTemporaryTablesBelongToTheirSession) {
   EXPECT_EQ(other->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 0);
 }
 
+TEST_F(PostgresRoutines, RoutinesCalledAgainAndAgainKeepTheirCursorsAndUndoOnlyTheirOwnWork) {
+  for (int id = 1; id <= 6; ++id)
+    C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", id}, {"P_NAME", "a" + std::to_string(id)}});
+  // The cursors a routine opens outlive its transaction; others run between their rows.
+  std::vector<std::unique_ptr<IDBCursor>> lists;
+  for (int from = 1; from <= 4; ++from)
+    lists.push_back(C->CallRoutine("ACCOUNTS_PACK.LIST", {{"P_FROM", static_cast<double>(from)}}).TakeCursor());
+  EXPECT_FALSE(C->InTransaction());
+  for (auto& list : lists) ASSERT_TRUE(list->Next());
+  C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", 7}, {"P_NAME", std::string("late")}});
+  EXPECT_EQ(C->CallRoutinePositional("ACCOUNTS_PACK.NAME_OF", {7}).Value("RESULT").AsString(), "late");
+  for (size_t k = 0; k < lists.size(); ++k) {
+    SCOPED_TRACE(k);
+    std::vector<int64_t> ids{lists[k]->Value(0).AsInt64()};
+    for (int64_t id : Ids(*lists[k])) ids.push_back(id);
+    EXPECT_EQ(ids, Range(static_cast<int64_t>(k) + 1, 6));  // as at the call
+  }
+  // A failing routine undoes its own first insert, whether its call comes
+  // outside a transaction or inside the caller's; reads before it stay right.
+  for (bool inside : {false, true}) {
+    SCOPED_TRACE(inside);
+    if (inside) C->StartTransaction();
+    EXPECT_EQ(C->CallRoutine("ACCOUNTS_PACK.NAME_OF", {{"P_ID", 2}}).Value("RESULT").AsString(), "a2");
+    EXPECT_EQ(CatchDriverError([&] { C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", 3}}); }).ErrorCode(),
+              ora::UniqueConstraint);
+    EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID = 1003").AsInteger(), 0);
+    EXPECT_EQ(C->InTransaction(), inside);
+    if (inside) {
+      C->CallRoutine("ACCOUNTS_PACK.ADD_ACCOUNT", {{"P_ID", 8}, {"P_NAME", std::string("gone")}});
+      C->Rollback();
+    }
+  }
+  EXPECT_EQ(Ids(*C->OpenQuery("SELECT ID FROM ACC ORDER BY ID")), Range(1, 7));
+  EXPECT_EQ(C->PackageVariable("ACCOUNTS_PACK", "CALLS").AsInteger(), 8);  // not undone, as in Oracle
+}
+
+TEST_F(PostgresRoutines, ARoutineWhoseCursorFailsAfterItsWritesIsUndoneAndTheSessionGoesOn) {
+  InstallPackageSource(*C, R"(PACKAGE WRITE_PACK;
+PROCEDURE ADD_AND_LIST(P_ID IN NUMBER, P_BAD IN NUMBER, DATASET OUT CURSOR)
+BEGIN
+  INSERT INTO ACC (ID, NAME) VALUES (:P_ID, 'added');
+  OPEN DATASET FOR SELECT ID, 1 / (ID - :P_BAD) FROM ACC ORDER BY ID;
+END;
+)");
+  C = Schema->Connect();
+  C->ExecSQL("INSERT INTO ACC (ID, NAME) SELECT g, 'n' FROM generate_series(1, 3000) g");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const int64_t id = 10000 + round;
+    int64_t read = 0;
+    const EDBDriverError e = CatchDriverError([&] {
+      auto rows = C->CallRoutine("WRITE_PACK.ADD_AND_LIST", {{"P_ID", id}, {"P_BAD", 2500}}).TakeCursor();
+      while (rows->Next()) ++read;
+    });
+    EXPECT_EQ(e.ErrorCode(), 1476) << e.Message();
+    EXPECT_LT(read, 2500);
+    EXPECT_FALSE(C->InTransaction());
+    EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID >= 10000").AsInteger(), 0);
+  }
+  // With no failing row the routine's insert stays, and its cursor reads to the end.
+  for (int round = 0; round < 2; ++round) {
+    auto rows = C->CallRoutine("WRITE_PACK.ADD_AND_LIST", {{"P_ID", 20000 + round}, {"P_BAD", -1}}).TakeCursor();
+    EXPECT_EQ(Ids(*rows).size(), static_cast<size_t>(3001 + round));
+  }
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID >= 10000").AsInteger(), 2);
+}
+
 TEST_F(PostgresDriver, BulkLoadsKeepTextsNullsDatesAndNumberTheRowsAfterThem) {
   C->ExecSQL("CREATE TABLE BL (ID INTEGER PRIMARY KEY, NAME VARCHAR2(40), D DATE, AMOUNT NUMBER(14,2))");
   {
@@ -505,6 +585,237 @@ TEST_F(PostgresDriver, BulkLoadsKeepTextsNullsDatesAndNumberTheRowsAfterThem) {
   EXPECT_EQ(CatchDriverError([&] { C->Scalar("SELECT 1 FROM DUAL"); }).ErrorCode(), ora::UniqueConstraint);
   C->Rollback();
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM BL").AsInteger(), 25001);
+}
+
+// The server's plan of a statement with its binds, as one text.
+std::string PlanOf(IDBConnection& c, const std::string& sql, const TDBParams& params) {
+  auto plan = c.OpenQuery("EXPLAIN " + sql, params);
+  std::string text;
+  while (plan->Next()) text += plan->Value(0).AsString() + "\n";
+  return text;
+}
+
+TEST_F(PostgresDriver, AWholeNumberComparedWithAKeyUsesItsIndexAndArithmeticStaysExact) {
+  C->ExecSQL("CREATE TABLE K (ID INTEGER NOT NULL, AMOUNT NUMBER(14,2))");
+  C->ExecSQL("CREATE INDEX IX_K_ID ON K (ID)");
+  C->ExecSQL("INSERT INTO K (ID, AMOUNT) SELECT g, g * 0.5 FROM generate_series(1, 2000) g");
+  C->ExecSQL("ANALYZE K");
+  C->ExecSQL("SET enable_seqscan TO off");  // the index wherever it can serve
+  // Keys held as doubles, as the data sets hold them.
+  for (const char* sql : {"SELECT AMOUNT FROM K WHERE ID = :ID", "SELECT AMOUNT FROM K WHERE :ID = ID",
+                          "SELECT AMOUNT FROM K WHERE ID IN (:ID, :OTHER)",
+                          "SELECT AMOUNT FROM K WHERE ID BETWEEN :ID AND :OTHER"}) {
+    SCOPED_TRACE(sql);
+    TDBParams params{{"ID", 5.0}};
+    if (std::string(sql).find(":OTHER") != std::string::npos) params.push_back({"OTHER", 7.0});
+    const std::string plan = PlanOf(*C, sql, params);
+    EXPECT_NE(plan.find("Index"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+  }
+  struct TCase {
+    const char* Sql;
+    Variant A, B;
+    double Expected;
+  } cases[] = {
+      {"SELECT :A / :B FROM DUAL", 7.0, 2.0, 3.5},
+      {"SELECT (:A + 0) / :B FROM DUAL", 7.0, 2.0, 3.5},
+      {"SELECT 1 FROM DUAL WHERE 3.5 = :A / :B", 7.0, 2.0, 1},
+      {"SELECT SUM(AMOUNT) FROM K WHERE ID IN (:A, :B)", 4.0, 6.0, 5.0},
+      {"SELECT SUM(AMOUNT) FROM K WHERE ID BETWEEN :A AND :B", 1.0, 4.0, 5.0},
+      {"SELECT AMOUNT FROM K WHERE ID = :A + :B", 2.0, 3.0, 2.5},
+      {"SELECT ID FROM K WHERE AMOUNT = :A AND ID > :B", 3.0, 0.0, 6},
+      {"SELECT COUNT(*) FROM K WHERE ID = :A OR ID = :B", 2.5, 1e300, 0},
+      {"SELECT COUNT(*) FROM K WHERE ID <= :A AND ID >= :B", 9007199254740992.0, -3.0, 2000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_DOUBLE_EQ(C->Scalar(c.Sql, {{"A", c.A}, {"B", c.B}}).AsDouble(), c.Expected);
+  }
+  // A value the query gives back keeps its type.
+  const Variant back = C->Scalar("SELECT :A FROM DUAL WHERE 1 = :B", {{"A", 100.0}, {"B", 1.0}});
+  EXPECT_EQ(back.VarType(), varDouble);
+  EXPECT_EQ(back.AsDouble(), 100.0);
+}
+
+TEST_F(PostgresDriver, AQueryThePlannerCostsHighIsNotCompiledBeforeItRuns) {
+  const std::string plan = PlanOf(*C, "SELECT SUM(a.g * b.g) FROM generate_series(1, 3000) a(g) "
+                                      "CROSS JOIN generate_series(1, 3000) b(g)", {});
+  EXPECT_NE(plan.find("Nested Loop"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("JIT"), std::string::npos) << plan;
+}
+
+class PostgresCursors : public PostgresDriver {
+ protected:
+  void SetUp() override {
+    PostgresDriver::SetUp();
+    if (IsSkipped()) return;
+    C->ExecSQL("CREATE TABLE R (ID INTEGER PRIMARY KEY, N INTEGER)");
+    C->ExecSQL("INSERT INTO R (ID, N) SELECT g, g FROM generate_series(1, 5000) g");
+  }
+  std::unique_ptr<IDBCursor> Upto(int64_t last) {
+    return C->OpenQuery("SELECT ID, N FROM R WHERE ID <= :LAST ORDER BY ID", {{"LAST", last}});
+  }
+  // Plans the server made for the statement of that text: the executions of
+  // its prepared statement, or nothing when it is not prepared.
+  int64_t Executions(const std::string& like) {
+    return C->Scalar("SELECT SUM(generic_plans + custom_plans) FROM pg_prepared_statements WHERE UPPER(statement) LIKE :T",
+                     {{"T", like}})
+        .AsInt64();
+  }
+};
+
+TEST_F(PostgresCursors, AQueryOpenedAgainIsPreparedOnceAndItsRowsStayRight) {
+  for (int64_t last = 1; last <= 40; ++last) {
+    SCOPED_TRACE(last);
+    auto rows = Upto(last);
+    ASSERT_EQ(Ids(*rows), Range(1, last));
+  }
+  EXPECT_EQ(PreparedOnServer(*C, "SELECT ID, N FROM R WHERE ID <= %"), 1);
+  EXPECT_EQ(Executions("SELECT ID, N FROM R WHERE ID <= %"), 39);  // the first open is a held cursor
+  // A double key is another bind type, and another prepared statement.
+  auto rows = C->OpenQuery("SELECT ID, N FROM R WHERE ID <= :LAST ORDER BY ID", {{"LAST", 3.0}});
+  EXPECT_EQ(Ids(*rows), Range(1, 3));
+  // A query with no rows still tells its columns.
+  auto none = Upto(0);
+  ASSERT_EQ(none->ColumnCount(), 2);
+  EXPECT_EQ(none->Column(1).Name, "N");
+  EXPECT_FALSE(none->Next());
+  EXPECT_FALSE(none->Next());
+}
+
+TEST_F(PostgresCursors, TwoCursorsOfOneTextReadInterleaved) {
+  Upto(1);  // the text is known: the cursors below are streams
+  auto a = Upto(3000);
+  auto b = Upto(2000);
+  auto c = C->OpenQuery("SELECT ID FROM R WHERE ID > :FIRST ORDER BY ID DESC", {{"FIRST", 4990}});
+  auto d = C->OpenQuery("SELECT ID FROM R WHERE ID > :FIRST ORDER BY ID DESC", {{"FIRST", 4995}});
+  int64_t ia = 0, ib = 0;
+  for (int step = 0; step < 3000; ++step) {
+    ASSERT_TRUE(a->Next());
+    EXPECT_EQ(a->Value(0).AsInt64(), ++ia);
+    if (step % 2 == 0 && ib < 2000) {
+      ASSERT_TRUE(b->Next());
+      EXPECT_EQ(b->Value(1).AsInt64(), ++ib);
+    }
+  }
+  EXPECT_FALSE(a->Next());
+  std::vector<int64_t> rest{ib};
+  for (int64_t id : Ids(*b)) rest.push_back(id);
+  EXPECT_EQ(rest, Range(1500, 2000));
+  EXPECT_EQ(Ids(*d), (std::vector<int64_t>{5000, 4999, 4998, 4997, 4996}));
+  EXPECT_EQ(Ids(*c), (std::vector<int64_t>{5000, 4999, 4998, 4997, 4996, 4995, 4994, 4993, 4992, 4991}));
+}
+
+TEST_F(PostgresCursors, AStatementRunWhileACursorIsHalfReadLeavesItsRowsAsAtItsOpening) {
+  Upto(1);
+  auto rows = Upto(5000);
+  for (int i = 1; i <= 10; ++i) ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(C->ExecSQL("UPDATE R SET N = -N WHERE ID > :FIRST", {{"FIRST", 100}}), 4900);
+  EXPECT_EQ(C->Scalar("SELECT SUM(N) FROM R WHERE ID > 4998").AsInteger(), -9999);
+  int64_t id = 10, sum = 0;
+  while (rows->Next()) {
+    ASSERT_EQ(rows->Value(0).AsInt64(), ++id);
+    sum += rows->Value(1).AsInt64();
+  }
+  EXPECT_EQ(id, 5000);
+  EXPECT_EQ(sum, 5000 * 5001 / 2 - 55);
+  // A half-read cursor dropped leaves the connection to the next statement.
+  for (int round = 0; round < 3; ++round) {
+    auto dropped = C->OpenQuery("SELECT ID FROM R WHERE ID >= :FIRST ORDER BY ID", {{"FIRST", 1}});
+    ASSERT_TRUE(dropped->Next());
+  }
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM R WHERE N < 0").AsInteger(), 4900);
+  EXPECT_EQ(Ids(*Upto(4)), Range(1, 4));
+}
+
+TEST_F(PostgresCursors, ACommitOrRollbackWhileCursorsAreOpenKeepsTheirRows) {
+  Upto(1);
+  auto before = Upto(2500);  // opened outside the transaction
+  ASSERT_TRUE(before->Next());
+  C->StartTransaction();
+  auto inside = Upto(1200);  // opened inside it
+  ASSERT_TRUE(inside->Next());
+  C->ExecSQL("INSERT INTO R (ID, N) VALUES (:ID, 0)", {{"ID", 0}});
+  C->Commit();
+  EXPECT_EQ(Ids(*inside).size(), 1199u);
+  C->StartTransaction();
+  C->ExecSQL("DELETE FROM R WHERE ID > 2");
+  C->Rollback();
+  EXPECT_EQ(Ids(*before), Range(2, 2500));
+  EXPECT_EQ(Ids(*Upto(2)), Range(0, 2));
+}
+
+TEST_F(PostgresCursors, AFailureHalfWayRaisesAtItsRowAndTheConnectionGoesOn) {
+  const std::string sql = "SELECT ID, 1 / (ID - :BAD) FROM R ORDER BY ID";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    int64_t read = 0;
+    const EDBDriverError e = CatchDriverError([&] {
+      auto rows = C->OpenQuery(sql, {{"BAD", 4000}});
+      while (rows->Next()) ++read;
+    });
+    EXPECT_EQ(e.ErrorCode(), 1476);
+    EXPECT_LT(read, 4000);
+    EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM R").AsInteger(), 5000);
+  }
+}
+
+TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValuesAgain) {
+  C->ExecSQL("CREATE TABLE W (ID INTEGER PRIMARY KEY, N INTEGER)");
+  C->ExecSQL("INSERT INTO W (ID, N) SELECT g, g % 1000 FROM generate_series(1, 400000) g");
+  C->ExecSQL("ANALYZE W");
+  // One text for two searches, as the reports write them: planned for its
+  // values it reads one row by the key; the plan kept for any values reads
+  // the whole table.
+  const std::string sql = "SELECT ID, N FROM W WHERE (:BY_N = 0 AND ID = :ID) OR (:BY_N = 1 AND N = :N)";
+  auto run = [&](int64_t id) {
+    auto rows = C->OpenQuery(sql, {{"BY_N", 0}, {"ID", id}, {"N", 0}});
+    return Ids(*rows);
+  };
+  run(1);  // the first open is a held cursor
+  C->ExecSQL("SET plan_cache_mode TO force_custom_plan");
+  for (int64_t id = 2; id <= 6; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
+  C->ExecSQL("SET plan_cache_mode TO force_generic_plan");
+  for (int64_t id = 7; id <= 9; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
+  for (int64_t id = 10; id <= 20; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
+  EXPECT_EQ(C->Scalar("SELECT MAX(generic_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
+                .AsInteger(),
+            3);
+}
+
+TEST_F(PostgresCursors, AKeptPlanFollowsTheTablesChangedByAnotherSession) {
+  const std::string sql = "SELECT * FROM R WHERE ID = :ID";
+  for (int64_t id = 1; id <= 3; ++id) {
+    auto rows = C->OpenQuery(sql, {{"ID", id}});
+    ASSERT_EQ(rows->ColumnCount(), 2);
+    ASSERT_TRUE(rows->Next());
+  }
+  auto other = Schema->Connect();
+  other->ExecSQL("ALTER TABLE R ADD NOTE VARCHAR(10) DEFAULT 'x'");
+  auto rows = C->OpenQuery(sql, {{"ID", 4}});
+  ASSERT_EQ(rows->ColumnCount(), 3);
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Value(2).AsString(), "x");
+  other->ExecSQL("ALTER TABLE R DROP COLUMN NOTE");
+  C->ExecSQL("UPDATE R SET N = :N WHERE ID = :ID", {{"N", 7}, {"ID", 4}});
+  other->ExecSQL("ALTER TABLE R ADD NOTE2 INTEGER");
+  C->ExecSQL("UPDATE R SET N = :N WHERE ID = :ID", {{"N", 8}, {"ID", 4}});
+  auto after = C->OpenQuery(sql, {{"ID", 4}});
+  ASSERT_EQ(after->ColumnCount(), 3);
+  ASSERT_TRUE(after->Next());
+  EXPECT_EQ(after->Value(1).AsInteger(), 8);
+}
+
+TEST_F(PostgresCursors, AQueryWhoseRowsHadToBeReadAheadInBulkStaysOnTheServer) {
+  Upto(1);
+  auto first = Upto(5000);
+  ASSERT_TRUE(first->Next());
+  C->Scalar("SELECT 1 FROM DUAL");  // its rest is read into memory
+  EXPECT_EQ(Ids(*first), Range(2, 5000));
+  auto again = Upto(5000);
+  ASSERT_TRUE(again->Next());
+  EXPECT_GE(C->Scalar("SELECT COUNT(*) FROM pg_cursors").AsInteger(), 1);
+  EXPECT_EQ(Ids(*again), Range(2, 5000));
 }
 
 }  // namespace
