@@ -509,8 +509,8 @@ const char* Mark(const TReportRun& run) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: all_reports_bench [--sizes N,M] [--period \"B;E\"] [--plugin NAME]... [--jobs N]\n"
-               "                         [--timeout SECONDS] [--console PATH] [--dir DIR] [--keep]\n");
+               "usage: all_reports_bench [--sizes N,M] [--period \"B;E\"] [--plugin NAME]... [--report [SERVICE:]N]...\n"
+               "                         [--jobs N] [--timeout SECONDS] [--console PATH] [--dir DIR] [--keep]\n");
   return 2;
 }
 
