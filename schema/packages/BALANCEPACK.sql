@@ -726,12 +726,18 @@ BEGIN
   OPEN DATASET FOR
     SELECT k.GRAFNUM AS CARD_NUMBER, k.OWNER AS CARD_OWNER, p.ID_SERVICE AS SERVICE_ID,
            s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE_NAME,
-           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                       WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                         AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
-           ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                       WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                         AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE,
+           ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                          AND m.DATEOF >= :PDATEOFSTART), 0)
+                              + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                          WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                            AND m.DATEOF >= :PDATEOFSTART), 0)), 2) AS IN_BALANCE,
+           ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                          AND m.DATEOF > :PDATEOFEND), 0)
+                              + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                          WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                            AND m.DATEOF > :PDATEOFEND), 0)), 2) AS OUT_BALANCE,
            ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                            FROM V_SERVICING_TRN v
                            WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
@@ -779,7 +785,10 @@ BEGIN
                 WHERE y.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
                   AND y.DATEOF < :P_BEGIN_DATE), 0), 3));
   P_AMOUNT_ON_END := (SELECT ROUND(CASE WHEN :P_BALANCE_TYPE = 2 THEN
-      COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
+      COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                  WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                    AND m.DATEOF > :P_END_DATE), 0)
+                                     - COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
                                                   WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
                                                     AND m.DATEOF > :P_END_DATE), 0))
                 FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
@@ -1610,25 +1619,42 @@ PROCEDURE GET_CLIENT_CARD_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTA
                                   PSERVICE IN FLOAT, IN_BALANCE OUT FLOAT, OUT_BALANCE OUT FLOAT,
                                   SERVED_C OUT FLOAT, POSPONED OUT FLOAT, POS_CREDIT OUT FLOAT)
 BEGIN
-  IN_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                          AND m.DATEOF >= :PDATEOFSTART), 0)), 0), 2)
+  IN_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                           AND m.DATEOF >= :PDATEOFSTART), 0)
+                                                        + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                           WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                             AND m.DATEOF >= :PDATEOFSTART), 0))), 0), 2)
                  FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
                  WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
-  OUT_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                          AND m.DATEOF > :PDATEOFEND), 0)), 0), 2)
+  OUT_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                           AND m.DATEOF > :PDATEOFEND), 0)
+                                                         + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                           WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                             AND m.DATEOF > :PDATEOFEND), 0))), 0), 2)
                  FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
                  WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
-  SERVED_C := (SELECT ROUND(COALESCE(SUM(-m.DELTA), 0), 2)
-               FROM V_CARD_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
-               WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
-                 AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  -- The money purses' moves and the goods purses' apart, each read by card.
+  SERVED_C := (SELECT ROUND(
+      COALESCE((SELECT SUM(-m.DELTA)
+                FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                  AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0)
+    + COALESCE((SELECT SUM(-m.DELTA)
+                FROM V_GOODS_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                  AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2));
   POSPONED := 0;
-  POS_CREDIT := (SELECT ROUND(COALESCE(SUM(m.DELTA), 0), 2)
-                 FROM V_CARD_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                 WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
-                   AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND);
+  POS_CREDIT := (SELECT ROUND(
+      COALESCE((SELECT SUM(m.DELTA)
+                FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                  AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0)
+    + COALESCE((SELECT SUM(m.DELTA)
+                FROM V_GOODS_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                  AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2));
 END;
 
 -- The moment of the client's last card transaction of any kind (servicing,

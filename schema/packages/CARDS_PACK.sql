@@ -197,9 +197,12 @@ PROCEDURE GET_CARD_IN_OUT_BALANCE(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDAT
 BEGIN
   OPEN DATASET FOR
   SELECT k.GRAFNUM AS GRAF_NUM, p.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                       AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
+         ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                        AND m.DATEOF >= :PDATEOFSTART), 0)
+                            + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                          AND m.DATEOF >= :PDATEOFSTART), 0)), 2) AS IN_BALANCE,
          ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                          FROM V_SERVICING_TRN v
                          WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
@@ -207,9 +210,12 @@ BEGIN
                          + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
                            WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                            AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                       AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE
+         ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                        AND m.DATEOF > :PDATEOFEND), 0)
+                            + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                          AND m.DATEOF > :PDATEOFEND), 0)), 2) AS OUT_BALANCE
   FROM CARD k
   JOIN PURSE p ON p.ID_CARD = k.ID
   JOIN SERVICE s ON s.ID = p.ID_SERVICE
@@ -225,9 +231,12 @@ PROCEDURE GET_CARD_IN_OUT_BALANCE2(PGRAF_NUM IN FLOAT, PDATEOFSTART IN DATE, PDA
 BEGIN
   OPEN DATASET FOR
   SELECT p.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                       AND m.DATEOF >= :PDATEOFSTART), 0), 2) AS IN_BALANCE,
+         ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                        AND m.DATEOF >= :PDATEOFSTART), 0)
+                            + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                          AND m.DATEOF >= :PDATEOFSTART), 0)), 2) AS IN_BALANCE,
          ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                          FROM V_SERVICING_TRN v
                          WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
@@ -235,9 +244,12 @@ BEGIN
                          + COALESCE((SELECT SUM(g.AMOUNT) FROM V_GOODS_SERVICING g
                            WHERE g.ID_CARD = k.ID AND g.ID_SERVICE = p.ID_SERVICE
                            AND g.DATEOF >= :PDATEOFSTART AND g.DATEOF <= :PDATEOFEND), 0), 3) AS SERVED_C,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                       AND m.DATEOF > :PDATEOFEND), 0), 2) AS OUT_BALANCE,
+         ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                        AND m.DATEOF > :PDATEOFEND), 0)
+                            + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                          AND m.DATEOF > :PDATEOFEND), 0)), 2) AS OUT_BALANCE,
          ROUND(COALESCE(o.FORMED_OVERDUE, 0), 2) AS FORMED_OVERDUE,
          ROUND(COALESCE(o.FORMED_NOT_OVERDUE, 0), 2) AS FORMED_NOT_OVERDUE,
          ROUND(COALESCE(o.SENT_OVERDUE, 0), 2) AS SENT_OVERDUE,

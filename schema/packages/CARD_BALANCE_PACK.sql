@@ -207,18 +207,30 @@ BEGIN
                 s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY_NAME,
                 CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
                 p.BALANCE AS AMOUNT_IN_PURSE,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                              AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                              AND m.DATEOF > :P_END_DATE), 0), 2) AS AMOUNT_ON_END,
-                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
-                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
-                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
-                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                               AND m.DATEOF >= :P_BEGIN_DATE), 0)
+                                   + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                               WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                 AND m.DATEOF >= :P_BEGIN_DATE), 0)), 2) AS AMOUNT_ON_BEGIN,
+                ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                               AND m.DATEOF > :P_END_DATE), 0)
+                                   + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                               WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                 AND m.DATEOF > :P_END_DATE), 0)), 2) AS AMOUNT_ON_END,
+                ROUND((COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                 WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                                   AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)
+                       + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                   WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                                     AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)), 2) AS AMOUNT_WRITTEN_ON,
+                ROUND((COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                 WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
+                                   AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)
+                       + COALESCE((SELECT SUM(-m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                   WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
+                                     AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)), 2) AS AMOUNT_WRITTEN_OFF,
                 ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                                 FROM V_SERVICING_TRN v
                                 WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
@@ -286,18 +298,30 @@ BEGIN
   RETURN SELECT p.ID_SERVICE AS CURRENCY_ID, s.NAME || ' (' || s.MEASUREMENT || ')' AS CURRENCY_NAME,
                 CASE WHEN p.ID_SERVICE = 1 THEN 'Денежный' ELSE 'Количественный' END AS SCHEME,
                 p.BALANCE AS AMOUNT_IN_PURSE,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                              AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
-                ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                              AND m.DATEOF > :P_END_DATE), 0), 2) AS AMOUNT_ON_END,
-                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
-                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
-                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
-                                  AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_OFF,
+                ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                               AND m.DATEOF >= :P_BEGIN_DATE), 0)
+                                   + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                               WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                 AND m.DATEOF >= :P_BEGIN_DATE), 0)), 2) AS AMOUNT_ON_BEGIN,
+                ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                               AND m.DATEOF > :P_END_DATE), 0)
+                                   + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                               WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                 AND m.DATEOF > :P_END_DATE), 0)), 2) AS AMOUNT_ON_END,
+                ROUND((COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                 WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                                   AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)
+                       + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                   WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                                     AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)), 2) AS AMOUNT_WRITTEN_ON,
+                ROUND((COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                 WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
+                                   AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)
+                       + COALESCE((SELECT SUM(-m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                   WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 3
+                                     AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)), 2) AS AMOUNT_WRITTEN_OFF,
                 ROUND(COALESCE((SELECT SUM(CASE WHEN p.ID_SERVICE = 1 THEN v.AFTER_SUMPRICE ELSE v.AMOUNT END)
                                 FROM V_SERVICING_TRN v
                                 WHERE v.ID_CARD = k.ID AND p.ID_SERVICE = 1
@@ -327,16 +351,25 @@ PROCEDURE GET_NO_REALIZE_CARD_REST(P_GRAPH_NUM IN FLOAT, P_BEGIN_DATE IN DATE, P
 BEGIN
   OPEN P_RESULT_SET FOR
   SELECT k.OWNER AS CARD_OWNER, p.ID_SERVICE AS SERVICE_ID, s.MEASUREMENT AS SERVICE_UNIT, s.NAME AS SERVICE_NAME,
-         ROUND(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                                     WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                       AND m.DATEOF >= :P_BEGIN_DATE), 0), 2) AS AMOUNT_ON_BEGIN,
-         ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
-                           AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 2) AS AMOUNT_WRITTEN_ON,
+         ROUND(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                        AND m.DATEOF >= :P_BEGIN_DATE), 0)
+                            + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                        WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                          AND m.DATEOF >= :P_BEGIN_DATE), 0)), 2) AS AMOUNT_ON_BEGIN,
+         ROUND((COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                          WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                            AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)
+                + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                            WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION = 2
+                              AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)), 2) AS AMOUNT_WRITTEN_ON,
          -- What the servicings took off the purse less what returns gave back, as a positive amount.
-         ROUND(-COALESCE((SELECT SUM(m.DELTA) FROM V_CARD_PURSE_MOVE m
-                          WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION IN (1, 4)
-                            AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0), 3) AS AMOUNT_SELLING,
+         ROUND(-(COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                           WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION IN (1, 4)
+                             AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)
+                 + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                             WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE AND m.OPERATION IN (1, 4)
+                               AND m.DATEOF >= :P_BEGIN_DATE AND m.DATEOF <= :P_END_DATE), 0)), 3) AS AMOUNT_SELLING,
          c.NAME AS CLIENT_NAME
   FROM CARD k
   JOIN CLIENT c ON c.ID = k.ID_CLIENT
