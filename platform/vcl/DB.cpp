@@ -1039,6 +1039,7 @@ void TDataSet::SwitchIndex(const std::string& fieldNames, const std::string& ind
   CheckBidirectional(caller);
   CheckBrowseMode();
   std::string oldNames = FIndexFieldNames, oldName = FIndexName;
+  const std::vector<TKey> oldKeys = FKeys;
   FIndexFieldNames = fieldNames;
   FIndexName = indexName;
   try {
@@ -1048,6 +1049,13 @@ void TDataSet::SwitchIndex(const std::string& fieldNames, const std::string& ind
     FIndexName = oldName;
     throw;
   }
+  // The index in force set again: the rows are in its order already (and
+  // the searches of the shown rows keep their indexes); only a range ends.
+  const bool same = fieldNames == oldNames && indexName == oldName &&
+                    std::equal(FKeys.begin(), FKeys.end(), oldKeys.begin(), oldKeys.end(), [](const TKey& a, const TKey& b) {
+                      return a.Slot == b.Slot && a.Desc == b.Desc && a.CaseIns == b.CaseIns;
+                    });
+  if (same && !FRange.Active) return;
   ApplyIndex();
 }
 
