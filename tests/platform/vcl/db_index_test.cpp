@@ -69,6 +69,39 @@ TEST_F(IndexTest, EditsKeepTheIndexOrder) {
   EXPECT_EQ(ds->RecNo(), 5);
 }
 
+// Setting the index in force again (as code does before each search) keeps
+// the rows, their order and the cursor; it ends a range, and an index
+// definition changed under the same name takes effect.
+TEST_F(IndexTest, TheIndexInForceSetAgain) {
+  ds->SetIndexFieldNames("GRP;NAME");
+  const std::string ordered = Names();
+  ASSERT_TRUE(ds->Locate("NAME", "Gamma", {}));
+  ds->SetIndexFieldNames("GRP;NAME");
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Gamma");
+  EXPECT_EQ(Names(), ordered);
+  // Rows changed through a second cursor over the same rows are seen.
+  TClientDataSet other(&owner);
+  other.CloneCursor(ds, false);
+  ASSERT_TRUE(other.Locate("NAME", "beta", {}));
+  other.Edit();
+  other.FieldByName("GRP")->SetAsInteger(0);
+  other.Post();
+  ds->SetIndexFieldNames("GRP;NAME");
+  EXPECT_EQ(Names(), "beta Alpha Gamma ёжик alpha Ёлка ");
+  // A range ends.
+  ds->SetRange({Variant(1)}, {Variant(1)});
+  EXPECT_EQ(Names(), "Alpha Gamma ёжик ");
+  ds->SetIndexFieldNames("GRP;NAME");
+  EXPECT_EQ(Names(), "beta Alpha Gamma ёжик alpha Ёлка ");
+  // The same index name over another definition.
+  ds->IndexDefs().Add("BYNAME", "NAME");
+  ds->SetIndexName("BYNAME");
+  EXPECT_EQ(Names(), "Alpha Gamma alpha beta Ёлка ёжик ");
+  ds->IndexDefs().Find("BYNAME")->Options = {ixDescending};
+  ds->SetIndexName("BYNAME");
+  EXPECT_EQ(Names(), "ёжик Ёлка beta alpha Gamma Alpha ");
+}
+
 struct LocateCase {
   const char* Index;  // "" none, or IndexFieldNames / "CI" (case-insensitive NAME)
   const char* Fields;
