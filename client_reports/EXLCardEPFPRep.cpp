@@ -215,6 +215,9 @@ void TEXLCardEPFP::ExlRepBeforeBuild() {
   }
   DS->SetIndexFieldNames("ID_CLIENT;GRAF_NUM;ID_CURRENCY;ID_SCHEME");
   DS->First();
+  // The client footer reads the client's purse services: they follow one
+  // another by client, each client's in the order they were added.
+  DS_AllCardItog->SetIndexFieldNames("ID_CLIENT");
 }
 
 void TEXLCardEPFP::PurseFooterValue(int TemplateRow, int Col, Variant& Value) {
@@ -229,8 +232,9 @@ void TEXLCardEPFP::PurseFooterValue(int TemplateRow, int Col, Variant& Value) {
 void TEXLCardEPFP::ClientFooterValue(int TemplateRow, int Row, int Col, Variant& Value) {
   const int client = DS->FieldByName("ID_CLIENT")->AsInteger();
   int count = 0;
-  for (DS_AllCardItog->First(); !DS_AllCardItog->Eof(); DS_AllCardItog->Next()) {
-    if (DS_AllCardItog->FieldByName("ID_CLIENT")->AsInteger() != client) continue;
+  for (bool found = DS_AllCardItog->Locate("ID_CLIENT", Variant(client)); found && !DS_AllCardItog->Eof();
+       DS_AllCardItog->Next()) {
+    if (DS_AllCardItog->FieldByName("ID_CLIENT")->AsInteger() != client) break;
     const int i = count++;
     const int k = i < Slots ? i : Slots - 1;
     const int nameRow = FirstSlotRow + SlotRows * k;

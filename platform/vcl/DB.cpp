@@ -853,9 +853,12 @@ void TDataSet::Post() {
 
 void TDataSet::PostRow() {
   Sync();
+  const bool inserting = FState == dsInsert;
+  TIndexedRowChange change = BeforeRowChange(inserting ? 0 : FView[FPos], !inserting);
   uint32_t row;
-  if (FState == dsInsert) {
+  if (inserting) {
     row = FStore->AddRow(NewRank());
+    change.Row = row;
     for (int i = 0; i < FDataFieldCount; ++i) FStore->Set(i, row, FEditBuf[i].View());
     FOrder.insert(FOrder.begin() + InsertPosition(FOrder, row), row);
   } else {
@@ -875,7 +878,8 @@ void TDataSet::PostRow() {
   FSyncedVersion = FStore->Version();
   // A row the filter, range or master no longer shows leaves the view; the
   // cursor then stays at the same place.
-  if (RowVisible(row)) {
+  const bool shown = RowVisible(row);
+  if (shown) {
     size_t p = InsertPosition(FView, row);
     FView.insert(FView.begin() + p, row);
     FPos = static_cast<int>(p);
@@ -884,6 +888,7 @@ void TDataSet::PostRow() {
   }
   FBof = FEof = false;
   ViewChanged();
+  AfterRowChange(change, shown);
 }
 
 void TDataSet::Cancel() {
@@ -907,6 +912,7 @@ void TDataSet::Delete() {
   Fire(BeforeDelete, this);
   Fire(BeforeScroll, this);
   uint32_t row = FView[FPos];
+  const TIndexedRowChange change = BeforeRowChange(row, true);
   size_t at = OrderPosition(FOrder, row);
   if (at < FOrder.size()) FOrder.erase(FOrder.begin() + at);
   FView.erase(FView.begin() + FPos);
@@ -919,6 +925,7 @@ void TDataSet::Delete() {
   FBof = FView.empty();
   FPos = FView.empty() ? -1 : std::min(FPos, static_cast<int>(FView.size()) - 1);
   ViewChanged();
+  AfterRowChange(change, false);
   SetState(dsBrowse);
   Resync();
   Fire(AfterDelete, this);
@@ -1032,6 +1039,7 @@ void TDataSet::SwitchIndex(const std::string& fieldNames, const std::string& ind
   CheckBidirectional(caller);
   CheckBrowseMode();
   std::string oldNames = FIndexFieldNames, oldName = FIndexName;
+  const std::vector<TKey> oldKeys = FKeys;
   FIndexFieldNames = fieldNames;
   FIndexName = indexName;
   try {
@@ -1041,6 +1049,13 @@ void TDataSet::SwitchIndex(const std::string& fieldNames, const std::string& ind
     FIndexName = oldName;
     throw;
   }
+  // The index in force set again: the rows are in its order already (and
+  // the searches of the shown rows keep their indexes); only a range ends.
+  const bool same = fieldNames == oldNames && indexName == oldName &&
+                    std::equal(FKeys.begin(), FKeys.end(), oldKeys.begin(), oldKeys.end(), [](const TKey& a, const TKey& b) {
+                      return a.Slot == b.Slot && a.Desc == b.Desc && a.CaseIns == b.CaseIns;
+                    });
+  if (same && !FRange.Active) return;
   ApplyIndex();
 }
 
@@ -1086,11 +1101,12 @@ int64_t TDataSet::FindRow(const std::string& keyFields, const Variant& keyValues
     return it != FView.end() && CompareRowToKey(*it, ordered, partial, &caseIns) == 0 ? static_cast<int64_t>(*it) : -1;
   }
   const bool calc = std::any_of(fields.begin(), fields.end(), [](TField* f) { return f->Calculated(); });
-  // Exact searches on stored fields whose keys are of the fields' kinds can go through a hash index.
-  bool hashable = !calc && !partial && FView.size() >= MinSearchIndexRows;
+  // Exact searches on stored fields whose keys are of the fields' kinds can go
+  // through a hash index (the options only change how texts compare).
+  bool hashable = !calc && FView.size() >= MinSearchIndexRows;
   for (size_t i = 0; hashable && i < fields.size(); ++i) {
     const bool text = fields[i]->StorageKind() == TStorageKind::Str;
-    hashable = fields[i]->FSlot < FDataFieldCount && !(text && ci) &&
+    hashable = fields[i]->FSlot < FDataFieldCount && !(text && (ci || partial)) &&
                (key[i].Null || (key[i].Kind == TStorageKind::Str) == text);
   }
   if (hashable)
@@ -1149,29 +1165,70 @@ const TDataSet::TSearchIndex* TDataSet::SearchIndexFor(const std::vector<TField*
   }
   if (!it->Built) {
     it->Entries.reserve(FView.size());
-    for (size_t pos = 0; pos < FView.size(); ++pos) {
-      uint64_t h = 0;
-      for (int slot : it->Slots) h = CombineHash(h, CellHash(FStore->Get(slot, FView[pos])));
-      it->Entries.emplace_back(h, static_cast<uint32_t>(pos));
-    }
-    std::sort(it->Entries.begin(), it->Entries.end());
+    for (uint32_t row : FView) it->Entries.emplace(RowHash(*it, row), row);
     it->Built = true;
   }
   return &*it;
 }
 
+uint64_t TDataSet::RowHash(const TSearchIndex& index, uint32_t row) const {
+  uint64_t h = 0;
+  for (int slot : index.Slots) h = CombineHash(h, CellHash(FStore->Get(slot, row)));
+  return h;
+}
+
 int64_t TDataSet::FindRowByHash(const TSearchIndex& index, const std::vector<TOwnedCell>& key) const {
   uint64_t h = 0;
   for (const TOwnedCell& k : key) h = CombineHash(h, CellHash(k.View()));
-  auto at = std::lower_bound(index.Entries.begin(), index.Entries.end(), std::make_pair(h, uint32_t{0}));
-  for (; at != index.Entries.end() && at->first == h; ++at) {  // the first shown row among equal hashes
-    const uint32_t row = FView[at->second];
+  // The first shown row among the matching ones, as a scan would find it.
+  int64_t found = -1;
+  size_t foundAt = 0;
+  auto [from, to] = index.Entries.equal_range(h);
+  for (auto at = from; at != to; ++at) {
+    const uint32_t row = at->second;
     bool match = true;
     for (size_t i = 0; match && i < key.size(); ++i)
       match = zkdb::CompareCells(FStore->Get(index.Slots[i], row), key[i].View()) == 0;
-    if (match) return row;
+    if (!match) continue;
+    if (found < 0) {
+      found = row;
+      continue;
+    }
+    if (foundAt == 0) foundAt = OrderPosition(FView, static_cast<uint32_t>(found)) + 1;
+    const size_t p = OrderPosition(FView, row) + 1;
+    if (p < foundAt) {
+      found = row;
+      foundAt = p;
+    }
   }
-  return -1;
+  return found;
+}
+
+TDataSet::TIndexedRowChange TDataSet::BeforeRowChange(uint32_t row, bool shown) const {
+  TIndexedRowChange change;
+  change.Generation = FGeneration;
+  change.StoreVersion = FStore->Version();
+  change.Row = row;
+  change.WasShown = shown;
+  for (const TSearchIndex& x : FSearchIndexes) change.OldHashes.push_back(x.Built && shown ? RowHash(x, row) : 0);
+  return change;
+}
+
+void TDataSet::AfterRowChange(const TIndexedRowChange& change, bool shown) {
+  for (size_t i = 0; i < FSearchIndexes.size() && i < change.OldHashes.size(); ++i) {
+    TSearchIndex& x = FSearchIndexes[i];
+    if (x.Store != FStore.get() || x.Generation != change.Generation || x.StoreVersion != change.StoreVersion)
+      continue;  // it was stale before: the next search starts it again
+    x.Generation = FGeneration;
+    x.StoreVersion = FStore->Version();
+    if (!x.Built) continue;
+    if (change.WasShown) {
+      auto [from, to] = x.Entries.equal_range(change.OldHashes[i]);
+      auto at = std::find_if(from, to, [&](const auto& e) { return e.second == change.Row; });
+      if (at != to) x.Entries.erase(at);
+    }
+    if (shown) x.Entries.emplace(RowHash(x, change.Row), change.Row);
+  }
 }
 
 bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {

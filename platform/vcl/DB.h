@@ -783,15 +783,31 @@ class TDataSet : public TComponent {
   // A hash index of the shown rows over some data fields, made when the same
   // fields are searched a second time over unchanged rows, so that lookups
   // repeated per row or per client do not scan the whole data set each time.
+  // Rows this cursor posts or deletes keep it up to date (a loop that finds a
+  // row, edits or appends, and finds the next one keeps its index); any other
+  // change of the shown rows drops it.
   struct TSearchIndex {
     std::vector<int> Slots;
     const zkdb::TRecordStore* Store = nullptr;
     uint64_t Generation = 0, StoreVersion = 0;
     bool Built = false;
-    std::vector<std::pair<uint64_t, uint32_t>> Entries;  // (hash of the row's key, position in FView), sorted
+    std::unordered_multimap<uint64_t, uint32_t> Entries;  // hash of the row's key -> row
   };
   const TSearchIndex* SearchIndexFor(const std::vector<TField*>& fields) const;
   int64_t FindRowByHash(const TSearchIndex& index, const std::vector<zkdb::TOwnedCell>& key) const;
+  uint64_t RowHash(const TSearchIndex& index, uint32_t row) const;
+  // The search indexes that were current at (generation, version), before
+  // this cursor changed `row`, follow the change: the row leaves them under
+  // its old hashes (one per index, when it was shown) and comes back under
+  // its new values when it is still shown.
+  struct TIndexedRowChange {
+    uint64_t Generation = 0, StoreVersion = 0;
+    uint32_t Row = 0;
+    bool WasShown = false;
+    std::vector<uint64_t> OldHashes;
+  };
+  TIndexedRowChange BeforeRowChange(uint32_t row, bool shown) const;
+  void AfterRowChange(const TIndexedRowChange& change, bool shown);
 
   // aggregates
   Variant AggregateValue(const TAggregate& aggregate) const;

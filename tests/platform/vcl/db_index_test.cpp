@@ -69,6 +69,39 @@ TEST_F(IndexTest, EditsKeepTheIndexOrder) {
   EXPECT_EQ(ds->RecNo(), 5);
 }
 
+// Setting the index in force again (as code does before each search) keeps
+// the rows, their order and the cursor; it ends a range, and an index
+// definition changed under the same name takes effect.
+TEST_F(IndexTest, TheIndexInForceSetAgain) {
+  ds->SetIndexFieldNames("GRP;NAME");
+  const std::string ordered = Names();
+  ASSERT_TRUE(ds->Locate("NAME", "Gamma", {}));
+  ds->SetIndexFieldNames("GRP;NAME");
+  EXPECT_EQ(ds->FieldByName("NAME")->AsString(), "Gamma");
+  EXPECT_EQ(Names(), ordered);
+  // Rows changed through a second cursor over the same rows are seen.
+  TClientDataSet other(&owner);
+  other.CloneCursor(ds, false);
+  ASSERT_TRUE(other.Locate("NAME", "beta", {}));
+  other.Edit();
+  other.FieldByName("GRP")->SetAsInteger(0);
+  other.Post();
+  ds->SetIndexFieldNames("GRP;NAME");
+  EXPECT_EQ(Names(), "beta Alpha Gamma ёжик alpha Ёлка ");
+  // A range ends.
+  ds->SetRange({Variant(1)}, {Variant(1)});
+  EXPECT_EQ(Names(), "Alpha Gamma ёжик ");
+  ds->SetIndexFieldNames("GRP;NAME");
+  EXPECT_EQ(Names(), "beta Alpha Gamma ёжик alpha Ёлка ");
+  // The same index name over another definition.
+  ds->IndexDefs().Add("BYNAME", "NAME");
+  ds->SetIndexName("BYNAME");
+  EXPECT_EQ(Names(), "Alpha Gamma alpha beta Ёлка ёжик ");
+  ds->IndexDefs().Find("BYNAME")->Options = {ixDescending};
+  ds->SetIndexName("BYNAME");
+  EXPECT_EQ(Names(), "ёжик Ёлка beta alpha Gamma Alpha ");
+}
+
 struct LocateCase {
   const char* Index;  // "" none, or IndexFieldNames / "CI" (case-insensitive NAME)
   const char* Fields;
@@ -259,4 +292,119 @@ TEST(SearchIndexTest, RepeatedSearchesFindWhatAScanFinds) {
   ds->SetFilter("ID > 100");
   ds->SetFiltered(true);
   checkAll("filtered");
+}
+
+// The loop of the merging reports: find a row by its key, add to it or append
+// a new one, find the next. The index made at the second search must follow
+// every post and delete of the cursor (values, rows that come and go, rows a
+// filter stops showing) and still find the first shown row, as a scan does.
+TEST(SearchIndexTest, LookupsBetweenPostsFindWhatAScanFinds) {
+  struct TCase {
+    const char* Name;
+    const char* Index;   // IndexFieldNames
+    const char* Filter;  // "" for none
+  };
+  const TCase cases[] = {
+      {"natural order", "", ""},
+      {"in the index order", "GRP;RUN", ""},
+      {"by the sum", "SUM", ""},
+      {"filtered", "", "SUM < 400"},
+      {"filtered in the index order", "GRP;RUN", "SUM < 400"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComponent owner{nullptr};
+    auto* ds = new TClientDataSet(&owner);
+    ds->FieldDefs().Add("GRP", ftInteger);
+    ds->FieldDefs().Add("RUN", ftInteger);
+    ds->FieldDefs().Add("NAME", ftString, 20);
+    ds->FieldDefs().Add("SUM", ftFloat);
+    ds->CreateDataSet();
+    if (*c.Index) ds->SetIndexFieldNames(c.Index);
+    if (*c.Filter) {
+      ds->SetFilter(c.Filter);
+      ds->SetFiltered(true);
+    }
+    // What a scan of the shown rows in their order finds, with the row's sum.
+    auto scan = [&](int run, const std::string& name) -> std::pair<int, double> {
+      TBookmark at = ds->GetBookmark();
+      std::pair<int, double> found{-1, 0};
+      for (ds->First(); !ds->Eof(); ds->Next())
+        if (ds->FieldByName("RUN")->AsInteger() == run && ds->FieldByName("NAME")->AsString() == name) {
+          found = {ds->FieldByName("GRP")->AsInteger(), ds->FieldByName("SUM")->AsFloat()};
+          break;
+        }
+      if (ds->BookmarkValid(at)) ds->GotoBookmark(at);
+      return found;
+    };
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+    for (int step = 0; step < 1500; ++step) {
+      const int run = static_cast<int>(next() % 120);
+      const std::string name = "n" + std::to_string(next() % 3);
+      const std::pair<int, double> want = scan(run, name);
+      const bool found = ds->Locate("RUN;NAME", Variant::ArrayOf({run, Variant(name)}), {});
+      ASSERT_EQ(found, want.first >= 0) << "step " << step << " run " << run << " " << name;
+      if (found) {
+        ASSERT_EQ(ds->FieldByName("GRP")->AsInteger(), want.first) << "step " << step;
+        ASSERT_EQ(ds->FieldByName("SUM")->AsFloat(), want.second) << "step " << step;
+        const unsigned what = next() % 10;
+        if (what == 0) {
+          ds->Delete();
+        } else {
+          ds->Edit();
+          ds->FieldByName("SUM")->SetAsFloat(ds->FieldByName("SUM")->AsFloat() + static_cast<double>(next() % 50));
+          if (what == 1) ds->FieldByName("NAME")->SetAsString("n" + std::to_string(next() % 3));  // the key moves
+          if (what == 2) ds->FieldByName("GRP")->SetAsInteger(static_cast<int>(next() % 5));      // the order moves
+          ds->Post();
+        }
+      } else {
+        // Several rows of one key in different groups: the first shown one is found.
+        ds->AppendRecord({static_cast<int>(next() % 5), run, Variant(name), static_cast<double>(next() % 300)});
+      }
+      if (step % 100 == 99)  // a lookup that does not move the cursor, over the same index
+        for (int r = 0; r < 120; r += 7)
+          for (const char* n : {"n0", "n1", "n2"}) {
+            const std::pair<int, double> w = scan(r, n);
+            const Variant got = ds->Lookup("RUN;NAME", Variant::ArrayOf({r, Variant(n)}), "GRP");
+            ASSERT_EQ(got.IsNull() ? -1 : got.AsInteger(), w.first) << "step " << step << " run " << r << " " << n;
+          }
+    }
+    EXPECT_GT(ds->RecordCount(), 64);  // enough rows for the searches to go through the index
+  }
+}
+
+// A key on numbers compares by value whatever the options say about texts;
+// on texts a case-insensitive or partial search still finds what a scan finds.
+TEST(SearchIndexTest, OptionsOnNumbersAndTexts) {
+  TComponent owner{nullptr};
+  auto* ds = new TClientDataSet(&owner);
+  ds->FieldDefs().Add("ID", ftInteger);
+  ds->FieldDefs().Add("NAME", ftString, 20);
+  ds->CreateDataSet();
+  for (int i = 0; i < 200; ++i) ds->AppendRecord({i, Variant((i % 2 ? "Beta" : "alpha") + std::to_string(i))});
+  struct TCase {
+    const char* Fields;
+    Variant Key;
+    TLocateOptions Options;
+    int Id;  // -1: not found
+  };
+  const TCase cases[] = {
+      {"ID", Variant(150), {loPartialKey}, 150},
+      {"ID", Variant(150.0), {loCaseInsensitive, loPartialKey}, 150},
+      {"ID", Variant(1000), {loPartialKey}, -1},
+      {"NAME", Variant("beta3"), {loCaseInsensitive}, 3},
+      {"NAME", Variant("beta3"), {}, -1},
+      {"NAME", Variant("Beta1"), {loPartialKey}, 1},
+      {"NAME", Variant("ALPHA12"), {loCaseInsensitive, loPartialKey}, 12},
+      {"ID;NAME", Variant::ArrayOf({Variant(151), Variant("beta")}), {loCaseInsensitive, loPartialKey}, 151},
+      {"ID;NAME", Variant::ArrayOf({Variant(151), Variant("beta")}), {loPartialKey}, -1},
+      {"ID;NAME", Variant::ArrayOf({Variant(151), Variant("Beta151")}), {}, 151},
+  };
+  for (int pass = 0; pass < 3; ++pass)  // the later passes search through the indexes
+    for (const TCase& c : cases) {
+      ds->First();
+      const bool found = ds->Locate(c.Fields, c.Key, c.Options);
+      EXPECT_EQ(found ? ds->FieldByName("ID")->AsInteger() : -1, c.Id) << c.Fields << " pass " << pass;
+    }
 }
