@@ -253,13 +253,11 @@ void TEXLCardTrnReportDM::exlrptMainSetCellValue(TEXLReportBand* Band, int Templ
     Value = XLValueToVariant(exlrptMain->TemplateSheet().Value(TemplateRow, Col));
     return;
   }
-  // One footer's service lines from its total table, filtered to the card
-  // or group; the lines beyond its services are hidden.
-  auto lines = [&](TClientDataSet* Totals, int Open, int First, int Max, const std::string& Filter) {
+  // One footer's service lines from its total table, restricted on its index
+  // to the card or group; the lines beyond its services are hidden.
+  auto lines = [&](TClientDataSet* Totals, int Open, int First, int Max, const Variant& Key) {
     if (Col == ColJ && TemplateRow == Open) {
-      Totals->SetFiltered(false);
-      Totals->SetFilter(Filter);
-      Totals->SetFiltered(true);
+      Totals->SetRange({Key}, {Key});
       Totals->First();
       return;
     }
@@ -275,11 +273,10 @@ void TEXLCardTrnReportDM::exlrptMainSetCellValue(TEXLReportBand* Band, int Templ
       Hide(OutputRow);
     }
   };
-  lines(DS_CARD, 17, 19, MaxCardServices,
-        "GRAFNUM = '" + GraphicNumberText(DS->FieldByName("GRAFNUM")->Value()) + "'");
+  lines(DS_CARD, 17, 19, MaxCardServices, Variant(GraphicNumberText(DS->FieldByName("GRAFNUM")->Value())));
   if (DivideByCardGroups)
     lines(DS_CardGroup, MaxCardServices + 20, MaxCardServices + 22, MaxGroupServices,
-          "GROUP_ID = " + GraphicNumberText(DS->FieldByName("GROUP_ID")->Value()));
+          DS->FieldByName("GROUP_ID")->Value());
 }
 
 void TEXLCardTrnReportDM::exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col,

@@ -126,6 +126,7 @@ void TdmAcceptanceReport2::CountItem(TDBItem* Item) {
   p->Open();
   std::string lastClient, address, inn, kpp;
   const double card = GraphicNumberValue(Item->Keys[0].AsString());
+  std::vector<Variant> touched;  // the totals this card's purses moved
   for (; !p->Eof(); p->Next()) {
     auto value = [p](const char* name) { return p->FieldByName(name)->Value(); };
     const std::string key = TCardActRules::ClientKey(p);
@@ -176,7 +177,8 @@ void TdmAcceptanceReport2::CountItem(TDBItem* Item) {
     }
     if (ShowTotalRemainder) {
       const Variant service(p->FieldByName("SERVICE_ID")->AsInteger());
-      if (cdsTotal->Locate("client_key;service_id", VarArrayOf({Variant(key), service}))) {
+      touched.push_back(VarArrayOf({Variant(key), service}));
+      if (cdsTotal->Locate("client_key;service_id", touched.back())) {
         cdsTotal->Edit();
         cdsTotal->FieldByName("Remainder")->SetAsFloat(cdsTotal->FieldByName("Remainder")->AsFloat() +
                                                       p->FieldByName("AMOUNT_PURSE")->AsFloat());
@@ -190,13 +192,11 @@ void TdmAcceptanceReport2::CountItem(TDBItem* Item) {
     LastCardNum = card;
   }
   p->Close();
-  if (ShowTotalRemainder)
-    for (cdsTotal->First(); !cdsTotal->Eof();) {
-      if (cdsTotal->FieldByName("Remainder")->AsFloat() == 0)
-        cdsTotal->Delete();
-      else
-        cdsTotal->Next();
-    }
+  // A total the card brought to nothing goes; the others kept a remainder
+  // after the cards before.
+  for (const Variant& total : touched)
+    if (cdsTotal->Locate("client_key;service_id", total) && cdsTotal->FieldByName("Remainder")->AsFloat() == 0)
+      cdsTotal->Delete();
 }
 
 void TdmAcceptanceReport2::Prepare() {
@@ -219,14 +219,16 @@ void TdmAcceptanceReport2::Prepare() {
   }
 }
 
+// The client's totals (cdsTotal indexed on client_key) under the client's
+// last row.
 void TdmAcceptanceReport2::SetTotalsMaster(int MasterID, const std::string& ClientKey) {
   if (ClientKey.empty() || MasterID == -1) return;
-  for (cdsTotal->First(); !cdsTotal->Eof(); cdsTotal->Next())
-    if (cdsTotal->FieldByName("client_key")->AsString() == ClientKey) {
-      cdsTotal->Edit();
-      cdsTotal->FieldByName("MasterID")->SetAsInteger(MasterID);
-      cdsTotal->Post();
-    }
+  cdsTotal->SetRange({Variant(ClientKey)}, {Variant(ClientKey)});
+  for (cdsTotal->First(); !cdsTotal->Eof(); cdsTotal->Next()) {
+    cdsTotal->Edit();
+    cdsTotal->FieldByName("MasterID")->SetAsInteger(MasterID);
+    cdsTotal->Post();
+  }
 }
 
 void TdmAcceptanceReport2::exlrptMainBeforeBuild() {
@@ -260,6 +262,7 @@ void TdmAcceptanceReport2::exlrptMainBeforeBuild() {
   // Ids in client order (a client's rows as they were read), the totals of
   // each client after its last row.
   cdsTotal->SetMasterSource(nullptr);
+  cdsTotal->SetIndexFieldNames("client_key");
   DS->SetIndexFieldNames("client_name;client_key");
   int id = 0;
   std::string client;
@@ -276,6 +279,8 @@ void TdmAcceptanceReport2::exlrptMainBeforeBuild() {
     DS->Post();
   }
   SetTotalsMaster(last, client);
+  cdsTotal->CancelRange();
+  cdsTotal->SetIndexFieldNames("");
   DS->SetIndexFieldNames("ID");
   DS->First();
   if (ShowTotalRemainder) {

@@ -2,7 +2,8 @@
 // the balance before the period and at its end, the top-ups, write-offs and
 // what the servicings took within it, each summed here from the base tables
 // (TRN for the money purse, CARD_FP_MOVE for a goods purse) per card and
-// service, on SQLite and on PostgreSQL (ZK_TEST_PG).
+// service, on SQLite and on PostgreSQL (ZK_TEST_PG); and a card's bonuses
+// from its servicings at the bonus rates.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -234,6 +235,62 @@ class TCardPurseChecks {
       }
   }
 
+  // The bonuses a card earned within a period, per outlet and service: the
+  // quantity its servicings and returns took at the outlet, at the service's
+  // bonus rate, signed as the centre's issuer signs the servicings (its MARK
+  // not 0: "-"); a card without a bonus purse earns none.
+  void CardBonuses() {
+    const int sign = C->Scalar("SELECT CASE WHEN MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT "
+                               "WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)")
+                         .AsInteger();
+    int earning = 0, servedWithoutPurse = 0;
+    for (const TCard& card : Cards())
+      for (const TPeriod& period : Periods) {
+        SCOPED_TRACE("card " + card.GrafNum + ", " + period.Name);
+        std::map<std::pair<int, int>, std::pair<double, double>> expected;
+        auto rows = C->OpenQuery(
+            "SELECT p.RID, t.ID_SERVICE, SUM(t.AMOUNT), MIN(r.RATE), COUNT(b.ID_CARD) "
+            "FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD "
+            "JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS "
+            "JOIN CARD_BONUS_RATE r ON r.ID_SERVICE = t.ID_SERVICE "
+            "LEFT JOIN CARD_BONUS_PURSE b ON b.ID_CARD = k.ID "
+            "WHERE k.GRAFNUM = :K AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E "
+            "GROUP BY p.RID, t.ID_SERVICE",
+            {{"K", Variant(card.GrafNum)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+        while (rows->Next()) {
+          if (rows->Value(4).AsInteger() == 0) {
+            ++servedWithoutPurse;
+            continue;
+          }
+          const double amount = sign * rows->Value(2).AsDouble();
+          expected[{rows->Value(0).AsInteger(), rows->Value(1).AsInteger()}] = {amount,
+                                                                                amount * rows->Value(3).AsDouble()};
+        }
+        TDBCallResult r = C->CallRoutine("CARD_BALANCE_PACK.BONUS_OF_CARD",
+                                         {{"P_GRAPH_NUMBER", Variant(std::stod(card.GrafNum))},
+                                          {"P_BEGIN_DATE", Variant(period.Begin)}, {"P_END_DATE", Variant(period.End)}});
+        auto got = r.TakeCursor();
+        size_t seen = 0;
+        while (got->Next()) {
+          auto value = [&](const char* name) { return got->Value(got->ColumnIndex(name)); };
+          const std::pair<int, int> key{value("POS_ID").AsInteger(), value("SERVICE_ID").AsInteger()};
+          SCOPED_TRACE("outlet " + std::to_string(key.first) + ", service " + std::to_string(key.second));
+          auto it = expected.find(key);
+          if (it == expected.end()) {
+            ADD_FAILURE() << "a bonus row the card's servicings do not give";
+            continue;
+          }
+          EXPECT_NEAR(value("QUANTITY_SERVICE").AsDouble(), it->second.first, 0.0005);
+          EXPECT_NEAR(value("QUANTITY_BONUS").AsDouble(), it->second.second, 0.0015);
+          ++seen;
+        }
+        EXPECT_EQ(seen, expected.size());
+        earning += static_cast<int>(seen);
+      }
+    EXPECT_GT(earning, 0) << "some card earns bonuses";
+    EXPECT_GT(servedWithoutPurse, 0) << "some card without a bonus purse is served";
+  }
+
   void ExpectEveryKindOfPurse() const {
     EXPECT_GT(GoodsPurses, 0) << "the demo's cards hold goods purses";
     EXPECT_GT(QuietPurses, 0) << "some purse has no move within a period";
@@ -262,6 +319,10 @@ TEST(CardPurseRoutines, EveryPurseOfAClientsCardsFollowsItsMoves) {
   checks.ExpectEveryKindOfPurse();
 }
 
+TEST(CardPurseRoutines, ACardsBonusesAreItsServicingsAtTheBonusRates) {
+  TCardPurseChecks(PurseDatabase().Connect()).CardBonuses();
+}
+
 TEST(CardPurseRoutinesPostgres, EveryPurseFollowsItsMoves) {
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "CP");
@@ -274,6 +335,7 @@ TEST(CardPurseRoutinesPostgres, EveryPurseFollowsItsMoves) {
   checks.CardRoutines();
   checks.ClientRoutines();
   checks.ExpectEveryKindOfPurse();
+  checks.CardBonuses();
 }
 
 }  // namespace

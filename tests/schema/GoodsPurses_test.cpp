@@ -263,6 +263,58 @@ class TGoodsChecks {
     EXPECT_GT(cards, 0);
   }
 
+  // A card's purses with its postponed top-ups (ОП) and write-offs (ОС) still
+  // formed or sent at the period's end, overdue or not by their validity; the
+  // card's purse turnover counts the top-ups among them as not realised.
+  void CardPostponedChanges() {
+    auto cards = C->OpenQuery("SELECT DISTINCT k.GRAFNUM FROM CARD_OP o JOIN CARD k ON k.ID = o.ID_CARD ORDER BY 1");
+    int open = 0, notRealised = 0;
+    while (cards->Next()) {
+      const std::string card = cards->Value(0).AsString();
+      for (const TPeriod& period : Periods) {
+        SCOPED_TRACE("card " + card + ", " + period.Name);
+        TDBCallResult r = Call("CARDS_PACK.GET_CARD_IN_OUT_BALANCE2",
+                               {{"PGRAF_NUM", Variant(std::stod(card))}, {"PDATEOFSTART", Variant(period.Begin)},
+                                {"PDATEOFEND", Variant(period.End)}});
+        auto rows = r.TakeCursor();
+        while (rows->Next()) {
+          const int service = rows->Value(rows->ColumnIndex("ID_SERVICE")).AsInteger();
+          for (int kind : {0, 1})
+            for (int state : {0, 1})
+              for (bool overdue : {true, false}) {
+                const std::string column = std::string(state == 0 ? "FORMED" : "SENT") +
+                                           (overdue ? "_OVERDUE" : "_NOT_OVERDUE") + (kind == 1 ? "_OS" : "");
+                const double expected = Sql(
+                    "SELECT COALESCE(SUM(o.INITIAL_SUMM), 0) FROM CARD_OP o JOIN CARD k ON k.ID = o.ID_CARD "
+                    "WHERE k.GRAFNUM = :K AND o.ID_SERVICE = :S AND o.KIND = :D AND o.STATE = :T "
+                    "AND o.CREATE_TIME <= :E AND (o.END_PERIOD < :E) = (:O = 1)",
+                    {{"K", Variant(card)}, {"S", Variant(service)}, {"D", Variant(kind)}, {"T", Variant(state)},
+                     {"E", Variant(period.End)}, {"O", Variant(overdue ? 1 : 0)}});
+                EXPECT_NEAR(rows->Value(rows->ColumnIndex(column)).AsDouble(), expected, 0.005) << column;
+                if (expected != 0) ++open;
+              }
+        }
+        TDBCallResult t = Call("CARD_BALANCE_PACK.PURSE_TURNOVER_OF_CARD",
+                               {{"P_GRAPH_NUM", Variant(std::stod(card))}, {"P_BEGIN_DATE", Variant(period.Begin)},
+                                {"P_END_DATE", Variant(period.End)}});
+        auto purses = t.TakeCursor();
+        while (purses->Next()) {
+          const int service = purses->Value(purses->ColumnIndex("CURRENCY_ID")).AsInteger();
+          SCOPED_TRACE("service " + std::to_string(service));
+          const double expected = Sql(
+              "SELECT COALESCE(SUM(o.INITIAL_SUMM), 0) FROM CARD_OP o JOIN CARD k ON k.ID = o.ID_CARD "
+              "WHERE k.GRAFNUM = :K AND o.ID_SERVICE = :S AND o.KIND = 0 AND o.STATE IN (0, 1) "
+              "AND o.CREATE_TIME <= :E",
+              {{"K", Variant(card)}, {"S", Variant(service)}, {"E", Variant(period.End)}});
+          EXPECT_NEAR(purses->Value(purses->ColumnIndex("NOT_REALIZED_POSPONED")).AsDouble(), expected, 0.005);
+          if (expected != 0) ++notRealised;
+        }
+      }
+    }
+    EXPECT_GT(open, 0);
+    EXPECT_GT(notRealised, 0);
+  }
+
   TDBConnectionPtr C;
 };
 
@@ -365,37 +417,7 @@ TEST(GoodsPurses, TheRestOnTheCardsIsWhatTheFixedPricePursesHold) {
 // A card's purses with its postponed top-ups (ОП) and write-offs (ОС) still
 // formed or sent at the period's end, overdue or not by their validity.
 TEST(GoodsPurses, ACardsPostponedChangesAreThoseStillOpenAtThePeriodsEnd) {
-  TGoodsChecks checks(GoodsDatabase().Connect());
-  auto cards = checks.C->OpenQuery("SELECT DISTINCT k.GRAFNUM FROM CARD_OP o JOIN CARD k ON k.ID = o.ID_CARD ORDER BY 1");
-  int open = 0;
-  while (cards->Next()) {
-    const std::string card = cards->Value(0).AsString();
-    for (const TPeriod& period : Periods) {
-      SCOPED_TRACE("card " + card + ", " + period.Name);
-      TDBCallResult r = checks.Call("CARDS_PACK.GET_CARD_IN_OUT_BALANCE2",
-                                    {{"PGRAF_NUM", Variant(std::stod(card))}, {"PDATEOFSTART", Variant(period.Begin)},
-                                     {"PDATEOFEND", Variant(period.End)}});
-      auto rows = r.TakeCursor();
-      while (rows->Next()) {
-        const int service = rows->Value(rows->ColumnIndex("ID_SERVICE")).AsInteger();
-        for (int kind : {0, 1})
-          for (int state : {0, 1})
-            for (bool overdue : {true, false}) {
-              const std::string column = std::string(state == 0 ? "FORMED" : "SENT") +
-                                         (overdue ? "_OVERDUE" : "_NOT_OVERDUE") + (kind == 1 ? "_OS" : "");
-              const double expected = checks.Sql(
-                  "SELECT COALESCE(SUM(o.INITIAL_SUMM), 0) FROM CARD_OP o JOIN CARD k ON k.ID = o.ID_CARD "
-                  "WHERE k.GRAFNUM = :K AND o.ID_SERVICE = :S AND o.KIND = :D AND o.STATE = :T "
-                  "AND o.CREATE_TIME <= :E AND (o.END_PERIOD < :E) = (:O = 1)",
-                  {{"K", Variant(card)}, {"S", Variant(service)}, {"D", Variant(kind)}, {"T", Variant(state)},
-                   {"E", Variant(period.End)}, {"O", Variant(overdue ? 1 : 0)}});
-              EXPECT_NEAR(rows->Value(rows->ColumnIndex(column)).AsDouble(), expected, 0.005) << column;
-              if (expected != 0) ++open;
-            }
-      }
-    }
-  }
-  EXPECT_GT(open, 0);
+  TGoodsChecks(GoodsDatabase().Connect()).CardPostponedChanges();
 }
 
 // The same over the demo written into PostgreSQL.
@@ -412,6 +434,7 @@ TEST(GoodsPursesPostgres, TheRoutinesGiveTheSameGoodsFromTheMoves) {
   checks.CardPursesFollowTheirMoves();
   checks.ClientGoodsAreCardsAndAccount();
   checks.ChargesCountWhatTheCentreHolds();
+  checks.CardPostponedChanges();
 }
 
 }  // namespace
