@@ -295,6 +295,9 @@ void TEXLCardTrnReportDM::exlrptMainFormatCell(TEXLReportBand* Band, const Varia
 void TEXLCardTrnReportDM::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) {
   TEXLBaseCardReportDM::DoAfterBuild(Sender, Sheet, Row, Col);
   Sheet.Range("P:P").ClearContents();
+  // The footers' totals show every card and group again.
+  DS_CARD->CancelRange();
+  DS_CardGroup->CancelRange();
   if (TotalsByServices) {
     const TXLArea area = ParseArea(SummaryTotalRange);
     const int r = GetRowInReport(area.Row1, GetBandByType(xlrbtSummary, 1));
