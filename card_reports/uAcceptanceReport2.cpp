@@ -1,5 +1,7 @@
 #include "uAcceptanceReport2.h"
 
+#include <vector>
+
 #include "LangPack.h"
 #include "uINIConfig.h"
 
