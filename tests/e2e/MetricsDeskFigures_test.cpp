@@ -566,11 +566,14 @@ TEST_P(MetricsDeskFigures, UnservicedCardsBalancesAndTheirValue) {
       binds.push_back({"F", Variant(c.From)});
     }
     std::map<std::string, TLine> expected;
+    std::map<std::string, std::pair<double, double>> perService;  // balance, value
     double total = 0;
     for (auto cursor = db->OpenQuery(text, binds); cursor->Next();) {
       const double balance = cursor->Value(3).AsDouble(), price = priceOf(cursor->Value(2).AsInt64());
       const double value = std::round(balance * price * 100) / 100;
       expected[cursor->Value(0).AsString() + " " + cursor->Value(1).AsString()] = {balance, price, value};
+      perService[cursor->Value(1).AsString()].first += balance;
+      perService[cursor->Value(1).AsString()].second += value;
       total += value;
     }
     ASSERT_FALSE(expected.empty());
@@ -586,6 +589,15 @@ TEST_P(MetricsDeskFigures, UnservicedCardsBalancesAndTheirValue) {
     const std::vector<int> all = RowsOf(sheet, 2, "Итого по отчету");
     ASSERT_EQ(all.size(), 1u);
     EXPECT_NEAR(sheet.Num(all[0], 10), total, 0.005);
+    // The report's breakdown by service below its total.
+    std::map<std::string, std::pair<double, double>> breakdown;
+    for (int row = all[0] + 1; row <= sheet.LastRow && !sheet.At(row, 7).empty(); ++row)
+      breakdown[sheet.At(row, 7)] = {sheet.Num(row, 8), sheet.Num(row, 9)};
+    ASSERT_EQ(breakdown.size(), perService.size());
+    for (const auto& [service, sums] : perService) {
+      EXPECT_NEAR(breakdown[service].first, sums.first, 0.0005) << service;
+      EXPECT_NEAR(breakdown[service].second, sums.second, 0.005) << service;
+    }
   }
 }
 
