@@ -137,11 +137,13 @@ BEGIN
                  WHERE h.ID_CARD = k.ID AND h.OPERATION = 'Блокировка'
                    AND h.DATEOF = (SELECT MAX(h2.DATEOF) FROM CARD_STATE_HISTORY h2
                                    WHERE h2.ID_CARD = k.ID AND h2.OPERATION = 'Блокировка')) AS COMMENT_STATE,
-                CASE WHEN NVL(:P_GROUP, 0) = 1
-                     THEN (SELECT MIN(g.NAME) FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
-                           WHERE gi.ID_CLIENT = c.ID) END AS NAME_GROUP
+                CASE WHEN NVL(:P_GROUP, 0) = 1 THEN fg.NAME END AS NAME_GROUP
          FROM CARD k
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         -- Each client's first group, from one pass over the groups' members.
+         LEFT JOIN (SELECT gi.ID_CLIENT, MIN(g.NAME) AS NAME
+                    FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
+                    GROUP BY gi.ID_CLIENT) fg ON fg.ID_CLIENT = c.ID
          WHERE k.STATE = 1
          ORDER BY c.NAME, c.ID, k.GRAFNUM;
 END;
@@ -153,11 +155,13 @@ BEGIN
   OPEN DATASET FOR
     SELECT c.WHO, c.ID AS ID_CLIENT, k.GRAFNUM,
            CASE k.STATE WHEN 0 THEN 'Активна' ELSE 'Заблокирована' END AS STATE, c.NAME AS CLIENT_NAME,
-           CASE WHEN NVL(:P_GROUP, 0) = 1
-                THEN (SELECT MIN(g.NAME) FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
-                      WHERE gi.ID_CLIENT = c.ID) END AS NAME_GROUP
+           CASE WHEN NVL(:P_GROUP, 0) = 1 THEN fg.NAME END AS NAME_GROUP
     FROM CARD k
     JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    -- Each client's first group, from one pass over the groups' members.
+    LEFT JOIN (SELECT gi.ID_CLIENT, MIN(g.NAME) AS NAME
+               FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
+               GROUP BY gi.ID_CLIENT) fg ON fg.ID_CLIENT = c.ID
     WHERE k.STATE <> 2 AND k.DATA_VYDACHI <= :P_DISTRIBUTE_DATE
       AND NOT EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION = 1 AND t.DATEOF >= :PDATEOF)
     ORDER BY c.WHO DESC, c.ID, k.STATE, k.GRAFNUM;

@@ -42,6 +42,7 @@ struct TCentre {
   std::string Failure;
   int64_t Card1 = 0, Card2 = 0, Card3 = 0;
   std::vector<int64_t> Debtors;  // made debtors by the fixture
+  int64_t InEveryGroup = 0;      // a client the fixture put in every group
 };
 
 class MetricsDeskFigures : public ::testing::TestWithParam<const char*> {
@@ -177,6 +178,13 @@ class MetricsDeskFigures : public ::testing::TestWithParam<const char*> {
     db->ExecSQL("UPDATE ACCOUNT SET BALANCE = -1500.25 WHERE ID_SERVICE = 1 AND ID_CLIENT IN (:A, :B)",
                 {{"A", Variant(blocked)}, {"B", Variant(unblocked)}});
     C.Debtors = {blocked, unblocked};
+    // A client with a blocked card in every client group.
+    C.InEveryGroup = db->Scalar("SELECT MIN(k.ID_CLIENT) FROM CARD k WHERE k.STATE = 1 AND EXISTS (SELECT 1 FROM"
+                                " CLIENT_GROUP_ITEM gi WHERE gi.ID_CLIENT = k.ID_CLIENT)")
+                         .AsInt64();
+    db->ExecSQL("INSERT INTO CLIENT_GROUP_ITEM (ID_GROUP, ID_CLIENT) SELECT g.ID, :C FROM CLIENT_GROUP g WHERE NOT EXISTS"
+                " (SELECT 1 FROM CLIENT_GROUP_ITEM gi WHERE gi.ID_GROUP = g.ID AND gi.ID_CLIENT = :C)",
+                {{"C", Variant(C.InEveryGroup)}});
   }
 
   // The console's run of MetricsDesk into Folder; the workbooks read back.
@@ -670,6 +678,45 @@ TEST_P(MetricsDeskFigures, DebtorsShowTheirLastBlocking) {
     (lastBlocking[client].empty() ? never : blocked) = true;
   }
   EXPECT_TRUE(blocked && never);
+}
+
+// The client group beside each card of the black list and of the cards not
+// serviced: the first of its client's groups by name, empty for a client in
+// none.
+TEST_P(MetricsDeskFigures, EachCardShowsItsClientsFirstGroup) {
+  const TBook book =
+      RunReports("groups", "--report 4 --report 7 --set CheckBoxGroup=1 --set CheckBoxGroupClient=1 " + Quarter);
+  auto db = DBConnect(C->Uri);
+  std::map<std::string, std::string> firstGroup;
+  std::set<std::string> inEveryGroup;
+  for (auto cursor = db->OpenQuery("SELECT k.GRAFNUM, g.NAME, k.ID_CLIENT FROM CARD k LEFT JOIN CLIENT_GROUP_ITEM gi"
+                                   " ON gi.ID_CLIENT = k.ID_CLIENT LEFT JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP");
+       cursor->Next();) {
+    const std::string card = cursor->Value(0).AsString(), group = VarToStr(cursor->Value(1));
+    auto it = firstGroup.find(card);
+    if (it == firstGroup.end() || (!group.empty() && group < it->second)) firstGroup[card] = group;
+    if (cursor->Value(2).AsInt64() == C->InEveryGroup) inEveryGroup.insert(card);
+  }
+  const struct {
+    const char* Sheet;
+    int CardCol, GroupCol;
+  } lists[] = {{"Cards in black-list", 2, 7}, {"CardService", 3, 5}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.Sheet);
+    const TSheetCells& sheet = Sheet(book, list.Sheet);
+    int cards = 0, grouped = 0, several = 0;
+    for (int row = 1; row <= sheet.LastRow; ++row) {
+      const std::string card = sheet.At(row, list.CardCol);
+      if (!IsCardNumber(card)) continue;
+      ++cards;
+      EXPECT_EQ(sheet.At(row, list.GroupCol), firstGroup[card]) << card;
+      grouped += firstGroup[card].empty() ? 0 : 1;
+      several += inEveryGroup.count(card) ? 1 : 0;
+    }
+    EXPECT_GT(grouped, 0);
+    EXPECT_LT(grouped, cards);
+    EXPECT_GT(several, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, MetricsDeskFigures, ::testing::Values("sqlite", "pg"));
