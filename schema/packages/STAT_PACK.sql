@@ -137,11 +137,13 @@ BEGIN
                  WHERE h.ID_CARD = k.ID AND h.OPERATION = 'Блокировка'
                    AND h.DATEOF = (SELECT MAX(h2.DATEOF) FROM CARD_STATE_HISTORY h2
                                    WHERE h2.ID_CARD = k.ID AND h2.OPERATION = 'Блокировка')) AS COMMENT_STATE,
-                CASE WHEN NVL(:P_GROUP, 0) = 1
-                     THEN (SELECT MIN(g.NAME) FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
-                           WHERE gi.ID_CLIENT = c.ID) END AS NAME_GROUP
+                CASE WHEN NVL(:P_GROUP, 0) = 1 THEN fg.NAME END AS NAME_GROUP
          FROM CARD k
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
+         -- Each client's first group, from one pass over the groups' members.
+         LEFT JOIN (SELECT gi.ID_CLIENT, MIN(g.NAME) AS NAME
+                    FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
+                    GROUP BY gi.ID_CLIENT) fg ON fg.ID_CLIENT = c.ID
          WHERE k.STATE = 1
          ORDER BY c.NAME, c.ID, k.GRAFNUM;
 END;
@@ -153,11 +155,13 @@ BEGIN
   OPEN DATASET FOR
     SELECT c.WHO, c.ID AS ID_CLIENT, k.GRAFNUM,
            CASE k.STATE WHEN 0 THEN 'Активна' ELSE 'Заблокирована' END AS STATE, c.NAME AS CLIENT_NAME,
-           CASE WHEN NVL(:P_GROUP, 0) = 1
-                THEN (SELECT MIN(g.NAME) FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
-                      WHERE gi.ID_CLIENT = c.ID) END AS NAME_GROUP
+           CASE WHEN NVL(:P_GROUP, 0) = 1 THEN fg.NAME END AS NAME_GROUP
     FROM CARD k
     JOIN CLIENT c ON c.ID = k.ID_CLIENT
+    -- Each client's first group, from one pass over the groups' members.
+    LEFT JOIN (SELECT gi.ID_CLIENT, MIN(g.NAME) AS NAME
+               FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
+               GROUP BY gi.ID_CLIENT) fg ON fg.ID_CLIENT = c.ID
     WHERE k.STATE <> 2 AND k.DATA_VYDACHI <= :P_DISTRIBUTE_DATE
       AND NOT EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION = 1 AND t.DATEOF >= :PDATEOF)
     ORDER BY c.WHO DESC, c.ID, k.STATE, k.GRAFNUM;
@@ -165,20 +169,22 @@ END;
 
 -- The black lists the centre's terminals hold: 1 the blocked cards, by the
 -- cards' issuer; 2 the firms of the stop list, by the firms' issuer; 3 the
--- issuers a terminal refuses.
+-- issuers a terminal refuses. Every terminal holds the whole of the first
+-- two lists, so their counts are taken once and set beside each terminal.
 PROCEDURE Black_List_Card_Term(PCARD_BL OUT CURSOR)
 BEGIN
   OPEN PCARD_BL FOR
     SELECT 1 AS TYPE_BL, 'Карты' AS NAME_BL,
            '[' || CAST(t.ID_EMITENT AS VARCHAR(10)) || '.' || CAST(t.ID_POS AS VARCHAR(10)) || '.'
              || CAST(t.NUM_TERMINAL AS VARCHAR(10)) || '] ' || t.NAME AS NAME_TERMINAL,
-           c.ID_EMITENT, COUNT(*) AS AMOUNT
+           b.ID_EMITENT, b.AMOUNT
     FROM TERMINAL t
     JOIN EMITENT e ON e.ID = t.ID_EMITENT AND e.IS_OWN = 1
-    CROSS JOIN CARD k
-    JOIN CLIENT c ON c.ID = k.ID_CLIENT
-    WHERE k.STATE = 1
-    GROUP BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, t.NAME, c.ID_EMITENT
+    CROSS JOIN (SELECT c.ID_EMITENT, COUNT(*) AS AMOUNT
+                FROM CARD k
+                JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                WHERE k.STATE = 1
+                GROUP BY c.ID_EMITENT) b
     ORDER BY 3, 4;
 END;
 
@@ -188,12 +194,13 @@ BEGIN
     SELECT 2 AS TYPE_BL, 'Фирмы' AS NAME_BL,
            '[' || CAST(t.ID_EMITENT AS VARCHAR(10)) || '.' || CAST(t.ID_POS AS VARCHAR(10)) || '.'
              || CAST(t.NUM_TERMINAL AS VARCHAR(10)) || '] ' || t.NAME AS NAME_TERMINAL,
-           c.ID_EMITENT, COUNT(*) AS AMOUNT
+           b.ID_EMITENT, b.AMOUNT
     FROM TERMINAL t
     JOIN EMITENT e ON e.ID = t.ID_EMITENT AND e.IS_OWN = 1
-    CROSS JOIN FIRM_STOP_LIST f
-    JOIN CLIENT c ON c.ID = f.ID_CLIENT
-    GROUP BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, t.NAME, c.ID_EMITENT
+    CROSS JOIN (SELECT c.ID_EMITENT, COUNT(*) AS AMOUNT
+                FROM FIRM_STOP_LIST f
+                JOIN CLIENT c ON c.ID = f.ID_CLIENT
+                GROUP BY c.ID_EMITENT) b
     ORDER BY 3, 4;
 END;
 
@@ -462,8 +469,7 @@ BEGIN
              AS MAX_DATE,
            m.PHONE AS PHONE_NUM, q.CONT_FACE, 'Договор ' || COALESCE(q.DOGOVOR, '') AS COM,
            UPPER(SUBSTR(q.CLIENT_NAME, 1, 20)) AS FOR_ORDER,
-           (SELECT TO_CHAR(MAX(h.DATEOF), 'DD.MM.YYYY') FROM CARD_STATE_HISTORY h
-            WHERE h.ID_CLIENT = q.CLIENT_ID AND h.OPERATION = 'Блокировка') AS BLOCKED_DATE,
+           TO_CHAR(bl.DATEOF, 'DD.MM.YYYY') AS BLOCKED_DATE,
            e.F_I_O AS MANAGER
     FROM (SELECT c.ID AS CLIENT_ID, c.WHO, c.IN_WORK, c.NAME AS CLIENT_NAME, c.CONTACT_FACE AS CONT_FACE, c.DOGOVOR,
                  a.ID_SERVICE, s.NAME AS SERVICE_NAME,
@@ -481,6 +487,9 @@ BEGIN
     LEFT JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
     LEFT JOIN CLIENT_MANAGER m ON m.ID_CLIENT = q.CLIENT_ID
     LEFT JOIN EMPLOYE e ON e.ID_CHELOVEKA = m.ID_CHELOVEKA
+    -- Each client's last blocking, from one pass over the history.
+    LEFT JOIN (SELECT h.ID_CLIENT, MAX(h.DATEOF) AS DATEOF FROM CARD_STATE_HISTORY h
+               WHERE h.OPERATION = 'Блокировка' GROUP BY h.ID_CLIENT) bl ON bl.ID_CLIENT = q.CLIENT_ID
     WHERE q.BALANCE < 0 AND q.BALANCE >= :P_BEGIN_RANGE AND q.BALANCE <= :P_END_RANGE
     ORDER BY 1, 2, q.CLIENT_ID, q.ID_SERVICE;
 END;
@@ -572,27 +581,31 @@ END;
 FUNCTION GET_CARD_TRN_DAY(PNUM_TRN IN FLOAT, PRETURN IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                           P_ALLTRN IN FLOAT, P_CLIENT_FILTER IN FLOAT) RETURN CURSOR
 BEGIN
+  -- The counts of a card's servicings on a day, at the outlet and at all
+  -- outlets, are taken in one pass over the period's servicings.
   RETURN SELECT TRUNC(t.DATEOF) AS DATE_JOIN, k.GRAFNUM AS GRAF_NUM, p.NAME AS POS_FULL_NAME, t.DATEOF,
                 k.OWNER, t.ID_SERVICE, s.NAME AS SERVICE_NAME,
                 CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION, t.AMOUNT,
                 t.BEFORE_PRICE, t.BEFORE_SUMPRICE, t.AFTER_PRICE, t.AFTER_DISCOUNT, t.AFTER_SUMPRICE,
                 c.NAME AS NAME_CLIENT,
                 CAST(t.ID_EMITENT AS VARCHAR(10)) || '.' || CAST(t.ID_POS AS VARCHAR(10)) AS POS_KEY
-         FROM TRN t
+         FROM (SELECT d.*,
+                      COUNT(*) OVER (PARTITION BY d.ID_CARD, d.TRN_DAY) AS DAY_COUNT,
+                      COUNT(*) OVER (PARTITION BY d.ID_CARD, d.TRN_DAY, d.ID_EMITENT, d.ID_POS) AS POS_COUNT
+               FROM (SELECT x.ID, x.DATEOF, TRUNC(x.DATEOF) AS TRN_DAY, x.OPERATION, x.ID_CARD, x.ID_CLIENT,
+                            x.ID_EMITENT, x.ID_POS, x.ID_SERVICE, x.AMOUNT, x.BEFORE_PRICE, x.BEFORE_SUMPRICE,
+                            x.AFTER_PRICE, x.AFTER_DISCOUNT, x.AFTER_SUMPRICE
+                     FROM TRN x
+                     WHERE x.DATEOF >= :PDATEOFSTART AND x.DATEOF <= :PDATEOFEND
+                       AND (x.OPERATION = 1 OR NVL(:PRETURN, 0) = 1 AND x.OPERATION = 4)) d) t
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN CLIENT c ON c.ID = t.ID_CLIENT
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
          JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
-         WHERE t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
-           AND (t.OPERATION = 1 OR NVL(:PRETURN, 0) = 1 AND t.OPERATION = 4)
+         WHERE CASE WHEN NVL(:P_ALLTRN, 0) = 1 THEN t.DAY_COUNT ELSE t.POS_COUNT END >= NVL(:PNUM_TRN, 0)
            AND (NVL(:P_CLIENT_FILTER, 0) = 0
-                OR t.ID_CLIENT IN (SELECT x.ID FROM X$TEMP_SECONDARY_ID x
-                                   WHERE x.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_STAT_CLIENT))
-           AND (SELECT COUNT(*) FROM TRN d
-                WHERE d.ID_CARD = t.ID_CARD AND TRUNC(d.DATEOF) = TRUNC(t.DATEOF)
-                  AND d.DATEOF >= :PDATEOFSTART AND d.DATEOF <= :PDATEOFEND
-                  AND (d.OPERATION = 1 OR NVL(:PRETURN, 0) = 1 AND d.OPERATION = 4)
-                  AND (NVL(:P_ALLTRN, 0) = 1 OR d.ID_EMITENT = t.ID_EMITENT AND d.ID_POS = t.ID_POS)) >= NVL(:PNUM_TRN, 0)
+                OR t.ID_CLIENT IN (SELECT l.ID FROM X$TEMP_SECONDARY_ID l
+                                   WHERE l.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_STAT_CLIENT))
          ORDER BY 1, 2, t.ID_EMITENT, t.ID_POS, t.DATEOF, t.ID;
 END;
 
@@ -685,15 +698,19 @@ BEGIN
                  c.ID AS ID_CLIENT, c.NAME AS CLIENT_NAME, k.GRAFNUM,
                  CASE k.STATE WHEN 0 THEN 'Активна' ELSE 'Заблокирована' END AS STATE, s.NAME AS SERVICE,
                  p.BALANCE,
-                 CASE WHEN p.ID_SERVICE = 1 THEN 1
-                      ELSE COALESCE((SELECT MAX(pp.PRICE) FROM POS_PRICE pp WHERE pp.ID_SERVICE = p.ID_SERVICE
-                                       AND pp.DATE_FROM = (SELECT MAX(p2.DATE_FROM) FROM POS_PRICE p2
-                                                           WHERE p2.ID_SERVICE = p.ID_SERVICE)), 1) END AS PRICE,
+                 CASE WHEN p.ID_SERVICE = 1 THEN 1 ELSE COALESCE(lp.PRICE, 1) END AS PRICE,
                  (SELECT MAX(t.DATEOF) FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION = 1) AS DATE_OF
           FROM PURSE p
           JOIN CARD k ON k.ID = p.ID_CARD
           JOIN CLIENT c ON c.ID = k.ID_CLIENT
           JOIN SERVICE s ON s.ID = p.ID_SERVICE
+          -- Each service's price: the highest of the outlets' prices set on
+          -- its latest date, worked out once for all purses.
+          LEFT JOIN (SELECT pp.ID_SERVICE, MAX(pp.PRICE) AS PRICE
+                     FROM POS_PRICE pp
+                     JOIN (SELECT ID_SERVICE, MAX(DATE_FROM) AS DATE_FROM FROM POS_PRICE GROUP BY ID_SERVICE) lf
+                       ON lf.ID_SERVICE = pp.ID_SERVICE AND lf.DATE_FROM = pp.DATE_FROM
+                     GROUP BY pp.ID_SERVICE) lp ON lp.ID_SERVICE = p.ID_SERVICE
           WHERE p.BALANCE <> 0 AND k.STATE <> 2) q
     WHERE (q.DATE_OF IS NULL
            OR q.DATE_OF < CASE :P_PERIOD_MEASUREMENT WHEN 'D' THEN :P_DATE_OF - :P_PERIOD_LENGTH

@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ConsoleWorkbookCells.h"
 #include "DateTime.h"
@@ -38,6 +41,8 @@ struct TCentre {
   std::unique_ptr<TPgTestSchema> Schema;
   std::string Failure;
   int64_t Card1 = 0, Card2 = 0, Card3 = 0;
+  std::vector<int64_t> Debtors;  // made debtors by the fixture
+  int64_t InEveryGroup = 0;      // a client the fixture put in every group
 };
 
 class MetricsDeskFigures : public ::testing::TestWithParam<const char*> {
@@ -162,6 +167,24 @@ class MetricsDeskFigures : public ::testing::TestWithParam<const char*> {
                                        {{"B", Variant(At(1, 1, 0, 0))}, {"E", Variant(At(31, 3, 0, 0))}})
                                  .AsInt64();
     Servicing(*db, transit, 2, 9, At(10, 2, 12, 0));
+    // Two more debtors on the money account: one with several blockings of
+    // its cards, one with none.
+    const int64_t blocked = db->Scalar("SELECT MIN(q.ID_CLIENT) FROM (SELECT h.ID_CLIENT FROM CARD_STATE_HISTORY h"
+                                       " WHERE h.OPERATION = 'Блокировка' GROUP BY h.ID_CLIENT HAVING COUNT(*) >= 2) q")
+                                .AsInt64();
+    const int64_t unblocked = db->Scalar("SELECT MIN(c.ID) FROM CLIENT c WHERE NOT EXISTS (SELECT 1 FROM"
+                                         " CARD_STATE_HISTORY h WHERE h.ID_CLIENT = c.ID AND h.OPERATION = 'Блокировка')")
+                                  .AsInt64();
+    db->ExecSQL("UPDATE ACCOUNT SET BALANCE = -1500.25 WHERE ID_SERVICE = 1 AND ID_CLIENT IN (:A, :B)",
+                {{"A", Variant(blocked)}, {"B", Variant(unblocked)}});
+    C.Debtors = {blocked, unblocked};
+    // A client with a blocked card in every client group.
+    C.InEveryGroup = db->Scalar("SELECT MIN(k.ID_CLIENT) FROM CARD k WHERE k.STATE = 1 AND EXISTS (SELECT 1 FROM"
+                                " CLIENT_GROUP_ITEM gi WHERE gi.ID_CLIENT = k.ID_CLIENT)")
+                         .AsInt64();
+    db->ExecSQL("INSERT INTO CLIENT_GROUP_ITEM (ID_GROUP, ID_CLIENT) SELECT g.ID, :C FROM CLIENT_GROUP g WHERE NOT EXISTS"
+                " (SELECT 1 FROM CLIENT_GROUP_ITEM gi WHERE gi.ID_GROUP = g.ID AND gi.ID_CLIENT = :C)",
+                {{"C", Variant(C.InEveryGroup)}});
   }
 
   // The console's run of MetricsDesk into Folder; the workbooks read back.
@@ -447,6 +470,253 @@ TEST_P(MetricsDeskFigures, TransitKeepsBranchesOfOneNameApart) {
                 " WHERE t.OPERATION IN (1, 4) AND c.ID_EMITENT = 1 AND t.ID_EMITENT <> 1 AND t.DATEOF >= :B"
                 " AND t.DATEOF <= :E) q",
                 b, e));
+}
+
+// Cards serviced several times a day, by outlet or at all outlets, with or
+// without returns, at least 2 or 3 times: per card the number and the sum
+// of its listed servicings, only those within the exact period counted.
+TEST_P(MetricsDeskFigures, SeveralServicingsADayByEveryOption) {
+  const std::string period = "--period '15.01.2024 10:30:00;20.03.2024 14:15:00'";
+  const TDateTime b = At(15, 1, 10, 30), e = At(20, 3, 14, 15);
+  const struct {
+    int Times;
+    bool AllOutlets, Returns;
+  } cases[] = {{2, false, false}, {2, true, false}, {2, false, true}, {3, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Times) + (c.AllOutlets ? " all outlets" : " by outlet") +
+                 (c.Returns ? " with returns" : ""));
+    const TBook book = RunReports("r5cases", "--report 5 --set CheckBoxResOnly=1 --set EditNumTrn=" +
+                                                 std::to_string(c.Times) + " --set chbAllTrn=" +
+                                                 (c.AllOutlets ? "1" : "0") + " --set CheckBoxReturn=" +
+                                                 (c.Returns ? "1" : "0") + " " + period);
+    const TSheetCells& sheet = Sheet(book, "CardTrnDay");
+    std::map<std::string, double> counts, sums;
+    for (int row = 1; row <= sheet.LastRow; ++row)
+      if (IsCardNumber(sheet.At(row, 5))) {
+        counts[sheet.At(row, 5)] = sheet.Num(row, 14);
+        sums[sheet.At(row, 5)] = sheet.Num(row, 13);
+      }
+    const std::string kinds = c.Returns ? "IN (1, 4)" : "= 1";
+    const std::string sameOutlet = c.AllOutlets ? "" : " AND d.ID_EMITENT = t.ID_EMITENT AND d.ID_POS = t.ID_POS";
+    const std::string listed =
+        " FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD WHERE t.OPERATION " + kinds +
+        " AND t.DATEOF >= :B AND t.DATEOF <= :E AND (SELECT COUNT(*) FROM TRN d WHERE d.ID_CARD = t.ID_CARD"
+        " AND d.OPERATION " + kinds + " AND d.DATEOF >= :B AND d.DATEOF <= :E"
+        " AND TRUNC(d.DATEOF) = TRUNC(t.DATEOF)" + sameOutlet + ") >= " + std::to_string(c.Times) +
+        " GROUP BY k.GRAFNUM";
+    const auto expectedCounts = Pairs("SELECT k.GRAFNUM, COUNT(*)" + listed, b, e);
+    ASSERT_FALSE(expectedCounts.empty());
+    EXPECT_EQ(counts, expectedCounts);
+    const auto expectedSums = Pairs("SELECT k.GRAFNUM, SUM(t.AFTER_SUMPRICE)" + listed, b, e);
+    ASSERT_EQ(sums.size(), expectedSums.size());
+    for (const auto& [card, sum] : expectedSums) EXPECT_NEAR(sums[card], sum, 0.005) << card;
+  }
+}
+
+// The cards not serviced for a length of days, months or years before the
+// date, with a last servicing from an exact moment on: per card and service
+// the purse's balance, the service's price (the highest of the outlets'
+// prices on its latest date; the money service at 1) and their product.
+TEST_P(MetricsDeskFigures, UnservicedCardsBalancesAndTheirValue) {
+  const struct {
+    const char* Name;
+    std::string Options;
+    TDateTime Since;      // the last servicing lies before this
+    TDateTime From = 0;   // and, when given, on or after this
+  } cases[] = {
+      {"14 days", "--set cbxPeriodMeasurement=0 --set sedPeriodLength=14 --set dtsDateOf=31.12.2024"
+                  " --set chkUseDateBegin=0",
+       EncodeDate(2024, 12, 17)},
+      {"a month, last serviced from a moment",
+       "--set cbxPeriodMeasurement=1 --set sedPeriodLength=1 --set dtsDateOf=15.01.2025 --set chkUseDateBegin=1"
+       " --set 'dtpDateBegin=02.12.2024 10:30:00'",
+       EncodeDate(2024, 12, 15), EncodeDateTime(2024, 12, 2, 10, 30, 0, 0)},
+      {"a year", "--set cbxPeriodMeasurement=2 --set sedPeriodLength=1 --set dtsDateOf=31.12.2025"
+                 " --set chkUseDateBegin=0",
+       EncodeDate(2024, 12, 31)},
+  };
+  auto db = DBConnect(C->Uri);
+  // The price of each service from the outlets' price lists.
+  std::map<int64_t, std::pair<double, double>> latest;  // service: date, highest price on it
+  for (auto cursor = db->OpenQuery("SELECT ID_SERVICE, DATE_FROM, PRICE FROM POS_PRICE"); cursor->Next();) {
+    const int64_t service = cursor->Value(0).AsInt64();
+    const double date = cursor->Value(1).AsDouble(), price = cursor->Value(2).AsDouble();
+    auto it = latest.find(service);
+    if (it == latest.end() || date > it->second.first)
+      latest[service] = {date, price};
+    else if (date == it->second.first)
+      it->second.second = std::max(it->second.second, price);
+  }
+  auto priceOf = [&](int64_t Service) {
+    auto it = latest.find(Service);
+    return Service == 1 || it == latest.end() ? 1.0 : it->second.second;
+  };
+  const double purses = Sql("SELECT COUNT(*) FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD WHERE p.BALANCE <> 0"
+                            " AND k.STATE <> 2");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBook book = RunReports("r27", "--report 27 " + c.Options + " " + Period);
+    const TSheetCells& sheet = Sheet(book, "CardWithoutTrn");
+    struct TLine {
+      double Balance = 0, Price = 0, Value = 0;
+    };
+    std::map<std::string, TLine> listed;
+    for (int row = 1; row <= sheet.LastRow; ++row)
+      if (IsCardNumber(sheet.At(row, 3)))
+        listed[sheet.At(row, 3) + " " + sheet.At(row, 7)] = {sheet.Num(row, 8), sheet.Num(row, 9), sheet.Num(row, 10)};
+    std::string text =
+        "SELECT k.GRAFNUM, s.NAME, p.ID_SERVICE, p.BALANCE FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD"
+        " JOIN SERVICE s ON s.ID = p.ID_SERVICE WHERE p.BALANCE <> 0 AND k.STATE <> 2"
+        " AND NOT EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION = 1 AND t.DATEOF >= :S)";
+    TDBParams binds = {{"S", Variant(c.Since)}};
+    if (c.From.Value != 0) {
+      text += " AND EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CARD = k.ID AND t.OPERATION = 1 AND t.DATEOF >= :F)";
+      binds.push_back({"F", Variant(c.From)});
+    }
+    std::map<std::string, TLine> expected;
+    std::map<std::string, std::pair<double, double>> perService;  // balance, value
+    double total = 0;
+    for (auto cursor = db->OpenQuery(text, binds); cursor->Next();) {
+      const double balance = cursor->Value(3).AsDouble(), price = priceOf(cursor->Value(2).AsInt64());
+      const double value = std::round(balance * price * 100) / 100;
+      expected[cursor->Value(0).AsString() + " " + cursor->Value(1).AsString()] = {balance, price, value};
+      perService[cursor->Value(1).AsString()].first += balance;
+      perService[cursor->Value(1).AsString()].second += value;
+      total += value;
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LT(double(expected.size()), purses) << "every purse is listed: the case tells nothing";
+    ASSERT_EQ(listed.size(), expected.size());
+    for (const auto& [key, line] : expected) {
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(listed.count(key));
+      EXPECT_NEAR(listed[key].Balance, line.Balance, 0.0005);
+      EXPECT_NEAR(listed[key].Price, line.Price, 0.005);
+      EXPECT_NEAR(listed[key].Value, line.Value, 0.005);
+    }
+    const std::vector<int> all = RowsOf(sheet, 2, "Итого по отчету");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_NEAR(sheet.Num(all[0], 10), total, 0.005);
+    // The report's breakdown by service below its total.
+    std::map<std::string, std::pair<double, double>> breakdown;
+    for (int row = all[0] + 1; row <= sheet.LastRow && !sheet.At(row, 7).empty(); ++row)
+      breakdown[sheet.At(row, 7)] = {sheet.Num(row, 8), sheet.Num(row, 9)};
+    ASSERT_EQ(breakdown.size(), perService.size());
+    for (const auto& [service, sums] : perService) {
+      EXPECT_NEAR(breakdown[service].first, sums.first, 0.0005) << service;
+      EXPECT_NEAR(breakdown[service].second, sums.second, 0.005) << service;
+    }
+  }
+}
+
+// The black lists per terminal, by issuer: each of the centre's terminals
+// holds every blocked card and every firm of the stop list, counted by the
+// issuer of their client, and the issuers it refuses.
+TEST_P(MetricsDeskFigures, BlackListsPerTerminalByIssuer) {
+  const TBook book = RunReports("r8", "--report 8 --set CheckBoxDetailEmit=1 " + Period);
+  const TSheetCells& sheet = Sheet(book, "BlackList");
+  std::map<std::string, double> listed;
+  std::string terminal, list;
+  for (int row = 8; row <= sheet.LastRow; ++row) {
+    if (sheet.At(row, 1).rfind("Терминал ", 0) == 0) terminal = sheet.At(row, 1).substr(std::string("Терминал ").size());
+    if (!sheet.At(row, 3).empty()) list = sheet.At(row, 3);
+    if (!sheet.At(row, 4).empty())
+      listed[terminal + "|" + list + "|" + std::to_string(std::llround(sheet.Num(row, 4)))] += sheet.Num(row, 6);
+  }
+  const std::string terminalName =
+      "'[' || CAST(t.ID_EMITENT AS VARCHAR(10)) || '.' || CAST(t.ID_POS AS VARCHAR(10)) || '.' ||"
+      " CAST(t.NUM_TERMINAL AS VARCHAR(10)) || '] ' || t.NAME";
+  const std::string own = " FROM TERMINAL t JOIN EMITENT e ON e.ID = t.ID_EMITENT AND e.IS_OWN = 1";
+  std::map<std::string, double> expected;
+  for (const std::string& text :
+       {"SELECT " + terminalName + " || '|Карты|' || CAST(c.ID_EMITENT AS VARCHAR(10)), COUNT(*)" + own +
+            " JOIN CARD k ON k.STATE = 1 JOIN CLIENT c ON c.ID = k.ID_CLIENT"
+            " GROUP BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, t.NAME, c.ID_EMITENT",
+        "SELECT " + terminalName + " || '|Фирмы|' || CAST(c.ID_EMITENT AS VARCHAR(10)), COUNT(*)" + own +
+            " JOIN FIRM_STOP_LIST f ON 1 = 1 JOIN CLIENT c ON c.ID = f.ID_CLIENT"
+            " GROUP BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, t.NAME, c.ID_EMITENT",
+        "SELECT " + terminalName + " || '|Эмитенты|' || CAST(l.ID_LOCKED_EMITENT AS VARCHAR(10)), COUNT(*)"
+            " FROM LOCKED_EMITENT l JOIN TERMINAL t ON t.ID_EMITENT = l.ID_EMITENT AND t.ID_POS = l.ID_POS"
+            " AND t.NUM_TERMINAL = l.NUM_TERMINAL GROUP BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, t.NAME,"
+            " l.ID_LOCKED_EMITENT"})
+    for (const auto& [key, count] : Pairs(text)) expected[key] += count;
+  ASSERT_GT(expected.size(), 1u);
+  EXPECT_EQ(listed, expected);
+}
+
+// Debtors with the date of the last blocking of their cards, empty for a
+// client whose cards were never blocked.
+TEST_P(MetricsDeskFigures, DebtorsShowTheirLastBlocking) {
+  const TBook book = RunReports(
+      "r18", "--report 18 --set chbDebitors2NoGroupByClients=1 --set chbDebitors2ShowBlockedDate=1 " + Period);
+  const TSheetCells& sheet = Sheet(book, "Debtor");
+  std::map<int, std::set<std::string>> listed;
+  for (int row = 9; row <= sheet.LastRow; ++row)
+    if (const int client = BracketedClient(sheet.At(row, 4)); client > 0 && !sheet.At(row, 9).empty())
+      listed[client].insert(sheet.At(row, 12));
+  std::map<int, double> blockedOn;
+  auto db = DBConnect(C->Uri);
+  for (auto cursor = db->OpenQuery("SELECT ID_CLIENT, DATEOF FROM CARD_STATE_HISTORY WHERE OPERATION = 'Блокировка'");
+       cursor->Next();) {
+    double& last = blockedOn[cursor->Value(0).AsInteger()];
+    last = std::max(last, cursor->Value(1).AsDouble());
+  }
+  std::map<int, std::string> lastBlocking;
+  for (const auto& [client, date] : blockedOn) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(TDateTime(date), year, month, day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
+    lastBlocking[client] = text;
+  }
+  for (int64_t debtor : C->Debtors) EXPECT_TRUE(listed.count(int(debtor))) << debtor;
+  ASSERT_FALSE(listed.empty());
+  bool blocked = false, never = false;
+  for (const auto& [client, dates] : listed) {
+    SCOPED_TRACE(client);
+    EXPECT_EQ(dates, std::set<std::string>{lastBlocking[client]});
+    (lastBlocking[client].empty() ? never : blocked) = true;
+  }
+  EXPECT_TRUE(blocked && never);
+}
+
+// The client group beside each card of the black list and of the cards not
+// serviced: the first of its client's groups by name, empty for a client in
+// none.
+TEST_P(MetricsDeskFigures, EachCardShowsItsClientsFirstGroup) {
+  const TBook book =
+      RunReports("groups", "--report 4 --report 7 --set CheckBoxGroup=1 --set CheckBoxGroupClient=1 " + Quarter);
+  auto db = DBConnect(C->Uri);
+  std::map<std::string, std::string> firstGroup;
+  std::set<std::string> inEveryGroup;
+  for (auto cursor = db->OpenQuery("SELECT k.GRAFNUM, g.NAME, k.ID_CLIENT FROM CARD k LEFT JOIN CLIENT_GROUP_ITEM gi"
+                                   " ON gi.ID_CLIENT = k.ID_CLIENT LEFT JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP");
+       cursor->Next();) {
+    const std::string card = cursor->Value(0).AsString(), group = VarToStr(cursor->Value(1));
+    auto it = firstGroup.find(card);
+    if (it == firstGroup.end() || (!group.empty() && group < it->second)) firstGroup[card] = group;
+    if (cursor->Value(2).AsInt64() == C->InEveryGroup) inEveryGroup.insert(card);
+  }
+  const struct {
+    const char* Sheet;
+    int CardCol, GroupCol;
+  } lists[] = {{"Cards in black-list", 2, 7}, {"CardService", 3, 5}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.Sheet);
+    const TSheetCells& sheet = Sheet(book, list.Sheet);
+    int cards = 0, grouped = 0, several = 0;
+    for (int row = 1; row <= sheet.LastRow; ++row) {
+      const std::string card = sheet.At(row, list.CardCol);
+      if (!IsCardNumber(card)) continue;
+      ++cards;
+      EXPECT_EQ(sheet.At(row, list.GroupCol), firstGroup[card]) << card;
+      grouped += firstGroup[card].empty() ? 0 : 1;
+      several += inEveryGroup.count(card) ? 1 : 0;
+    }
+    EXPECT_GT(grouped, 0);
+    EXPECT_LT(grouped, cards);
+    EXPECT_GT(several, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, MetricsDeskFigures, ::testing::Values("sqlite", "pg"));
