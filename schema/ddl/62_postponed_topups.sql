@@ -22,6 +22,7 @@ CREATE TABLE CARD_OP (
   PERIOD_END     DATE
 );
 CREATE INDEX IX_CARD_OP_CLIENT ON CARD_OP (ID_CLIENT, CREATE_TIME);
+CREATE INDEX IX_CARD_OP_CARD ON CARD_OP (ID_CARD, ID_SERVICE);
 
 -- The sessions' lists of cards with postponed top-ups due (OP_PACK): per
 -- card the amounts due for a period of servicings, from the processing
