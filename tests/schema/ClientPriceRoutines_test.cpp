@@ -17,21 +17,15 @@
 #include "DBDriver.h"
 #include "DateTime.h"
 #include "DemoDatabase.h"
+#include "ExactPeriods.h"
 #include "PgTestDatabase.h"
 #include "SysUtils.h"
 
 namespace {
 
-struct TPeriod {
-  const char* Name;
-  TDateTime Begin, End;
-};
+using TPeriod = TExactPeriod;
 
-const std::vector<TPeriod> Periods{
-    {"15.02.2024 10:30;20.03.2024 14:15", EncodeDateTime(2024, 2, 15, 10, 30, 0, 0),
-     EncodeDateTime(2024, 3, 20, 14, 15, 0, 0)},
-    {"01.05.2024 08:05;17.08.2024 19:40", EncodeDateTime(2024, 5, 1, 8, 5, 0, 0),
-     EncodeDateTime(2024, 8, 17, 19, 40, 0, 0)}};
+const std::vector<TPeriod> Periods{WinterPeriod, SummerPeriod};
 
 constexpr int Groups = 10;  // the column groups of the cursors
 
