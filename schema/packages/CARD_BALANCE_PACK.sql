@@ -1038,7 +1038,15 @@ END;
 FUNCTION GET_CORR_AND_DISC(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                            P_CORR IN FLOAT, P_DISC IN FLOAT, IS_PROCESSING IN FLOAT) RETURN CURSOR
 BEGIN
-  RETURN SELECT x.TRN_GUID, x.ID_SERVICE, x.NAME_SERVICE, x.OPERATION, x.PRICE, x.AMOUNT, x.ID_CURRENCY,
+  -- The client's transactions first, then the changes of each by its key:
+  -- the changes of the period of every client are many more.
+  RETURN WITH ct AS MATERIALIZED (
+           SELECT t.ID, t.ID_SERVICE, t.AFTER_PRICE, t.AMOUNT, t.AFTER_SUMPRICE, t.DATEOF, t.ID_CARD, t.ID_EMITENT,
+                  t.ID_POS
+           FROM TRN t
+           JOIN CLIENT c ON c.ID = t.ID_CLIENT
+           WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO)
+         SELECT x.TRN_GUID, x.ID_SERVICE, x.NAME_SERVICE, x.OPERATION, x.PRICE, x.AMOUNT, x.ID_CURRENCY,
                 x.NAME_CURRENCY, x.SUMPRICE, x.DATE_OF, x.TYPE_CORR, x.DAMOUNT, x.DPRICETRM, x.DPRICECLN, x.DSUMPRICE,
                 TO_CHAR(x.DATE_D, 'DD.MM.YYYY') AS DATE_D, x.TYPE_D, x.VALUE_D, x.CARD, x.NAME_POS
          FROM (SELECT TO_CHAR(t.ID) AS TRN_GUID, t.ID AS TRN_ID, t.ID_SERVICE, s.NAME AS NAME_SERVICE,
@@ -1047,15 +1055,13 @@ BEGIN
                       r.TYPE_CORR, r.DAMOUNT, r.DPRICETRM, r.DPRICECLN, r.DSUMPRICE,
                       CASE WHEN COALESCE(:IS_PROCESSING, 1) = 1 THEN r.DATE_PROCESSED ELSE r.DATE_MADE END AS DATE_D,
                       r.TYPE_D, r.VALUE_D, k.GRAFNUM AS CARD, p.NAME AS NAME_POS, r.ID AS CORR_ID
-               FROM SERVICING_CHANGE r
-               JOIN TRN t ON t.ID = r.ID_TRN
-               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               FROM ct t
+               JOIN SERVICING_CHANGE r ON r.ID_TRN = t.ID
                JOIN CARD k ON k.ID = t.ID_CARD
                JOIN SERVICE s ON s.ID = t.ID_SERVICE
                JOIN SERVICE m ON m.ID = 1
                JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
-               WHERE t.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
-                 AND ((r.TYPE_CORR = 2 AND COALESCE(:P_CORR, 0) = 1) OR (r.TYPE_CORR = 1 AND COALESCE(:P_DISC, 0) = 1))) x
+               WHERE (r.TYPE_CORR = 2 AND COALESCE(:P_CORR, 0) = 1) OR (r.TYPE_CORR = 1 AND COALESCE(:P_DISC, 0) = 1)) x
          WHERE x.DATE_D >= :PDATEOFSTART AND x.DATE_D <= :PDATEOFEND
          ORDER BY x.TRN_ID, x.DATE_D, x.CORR_ID;
 END;
