@@ -16,6 +16,7 @@
 #include "DateTime.h"
 #include "DemoDatabase.h"
 #include "ExactPeriods.h"
+#include "PgDemoSchema.h"
 #include "PgTestDatabase.h"
 
 namespace {
@@ -259,12 +260,7 @@ TEST(CardPurseRoutines, EveryPurseOfAClientsCardsFollowsItsMoves) {
 TEST(CardPurseRoutinesPostgres, EveryPurseFollowsItsMoves) {
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "CP");
-  TDemoOptions options;
-  options.Size = 12;
-  options.Seed = 7;
-  options.Schema = schema.Name();
-  WriteDemoDatabase(uri, options);
-  TCardPurseChecks checks(DBConnect(PgUriWith(uri, "schema=" + schema.Name())));
+  TCardPurseChecks checks(WritePgDemo(uri, schema, 12, 7));
   checks.CardRoutines();
   checks.ClientRoutines();
   checks.ExpectEveryKindOfPurse();

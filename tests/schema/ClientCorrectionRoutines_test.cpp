@@ -13,6 +13,7 @@
 #include "DateTime.h"
 #include "DemoDatabase.h"
 #include "ExactPeriods.h"
+#include "PgDemoSchema.h"
 #include "PgTestDatabase.h"
 #include "SysUtils.h"
 
@@ -90,12 +91,7 @@ TEST(ClientCorrectionRoutines, EveryChangeOfTheClientsServicingsIsListed) {
 TEST(ClientCorrectionRoutinesPostgres, EveryChangeOfTheClientsServicingsIsListed) {
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "CCR");
-  TDemoOptions options;
-  options.Size = 12;
-  options.Seed = 7;
-  options.Schema = schema.Name();
-  WriteDemoDatabase(uri, options);
-  TCorrectionChecks checks(DBConnect(PgUriWith(uri, "schema=" + schema.Name())));
+  TCorrectionChecks checks(WritePgDemo(uri, schema, 12, 7));
   checks.Check();
   EXPECT_GT(checks.Lines, 0);
 }

@@ -18,6 +18,7 @@
 #include "DateTime.h"
 #include "DemoDatabase.h"
 #include "ExactPeriods.h"
+#include "PgDemoSchema.h"
 #include "PgTestDatabase.h"
 #include "SysUtils.h"
 
@@ -185,12 +186,7 @@ TEST(ClientPriceRoutines, EveryLineFollowsTheClientsServicings) {
 TEST(ClientPriceRoutinesPostgres, EveryLineFollowsTheClientsServicings) {
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "CPR");
-  TDemoOptions options;
-  options.Size = 12;
-  options.Seed = 7;
-  options.Schema = schema.Name();
-  WriteDemoDatabase(uri, options);
-  TClientPriceChecks checks(DBConnect(PgUriWith(uri, "schema=" + schema.Name())));
+  TClientPriceChecks checks(WritePgDemo(uri, schema, 12, 7));
   checks.Check();
   ExpectEveryKindOfLine(checks);
 }
