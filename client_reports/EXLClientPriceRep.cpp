@@ -1,5 +1,9 @@
 #include "EXLClientPriceRep.h"
 
+#include <utility>
+#include <vector>
+
+
 #include "Excel.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -80,28 +84,35 @@ void TEXLClientPrice::PrepareData() {
 
 void TEXLClientPrice::ProcessItemData(TDBItem* Item) {
   TDataSet* cursor = ospGET_CLIENT_PRICE;
+  // The group fields are looked up once per client, not once per line.
+  std::vector<std::pair<TField*, TField*>> copied;  // the cursor's field, the record's
+  std::vector<TField*> amounts, sums;
+  for (const char* prefix : {"PRICE_", "AMOUNT_", "SUMPRICE_"})
+    for (int n = 1; n <= Groups; ++n) {
+      const std::string name = prefix + N(n);
+      copied.push_back({cursor->FieldByName(name), DS->FieldByName(name)});
+    }
+  for (int n = 1; n <= Groups; ++n) {
+    amounts.push_back(cursor->FieldByName("AMOUNT_" + N(n)));
+    sums.push_back(cursor->FieldByName("SUMPRICE_" + N(n)));
+  }
+  auto num = [](TField* Field) { return Field->IsNull() ? 0.0 : Field->AsFloat(); };
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     DS->Append();
     DS->FieldByName("ID_CLIENT")->SetAsFloat(Item->GetID());
     DS->FieldByName("NAME_CLIENT")->SetAsString(Item->GetCaption());
     DS->FieldByName("DATE_OF")->SetAsString(Text(cursor, "DATE_OF"));
     DS->FieldByName("NUM_STR")->SetAsFloat(Num(cursor, "NUM_STR"));
-    for (const char* prefix : {"PRICE_", "AMOUNT_", "SUMPRICE_"})
-      for (int n = 1; n <= Groups; ++n) {
-        const std::string name = prefix + N(n);
-        DS->FieldByName(name)->SetAsFloat(Num(cursor, name.c_str()));
-      }
-    DS->FieldByName("TOTAL_AMOUNT")->SetAsFloat(0);
-    DS->FieldByName("TOTAL_SUMPRICE")->SetAsFloat(0);
-    DS->Post();
-    for (int n = 1; n <= Groups; ++n) {
-      DS->Edit();
-      DS->FieldByName("TOTAL_AMOUNT")->SetAsFloat(DS->FieldByName("TOTAL_AMOUNT")->AsFloat() +
-                                                   Num(cursor, ("AMOUNT_" + N(n)).c_str()));
-      DS->FieldByName("TOTAL_SUMPRICE")->SetAsFloat(DS->FieldByName("TOTAL_SUMPRICE")->AsFloat() +
-                                                     Num(cursor, ("SUMPRICE_" + N(n)).c_str()));
-      DS->Post();
+    for (auto [from, to] : copied) to->SetAsFloat(num(from));
+    // The line's totals add the groups up in their order.
+    double amount = 0, sum = 0;
+    for (int n = 0; n < Groups; ++n) {
+      amount += num(amounts[size_t(n)]);
+      sum += num(sums[size_t(n)]);
     }
+    DS->FieldByName("TOTAL_AMOUNT")->SetAsFloat(amount);
+    DS->FieldByName("TOTAL_SUMPRICE")->SetAsFloat(sum);
+    DS->Post();
   }
 }
 

@@ -1,5 +1,8 @@
 #include "uEXLClientCardsServices.h"
 
+#include <map>
+#include <tuple>
+
 #include "Excel.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -197,50 +200,62 @@ void TdmEXLClientCardsServices::ExlRepFormatCell(TEXLReportBand* Band, const Var
     FormatByCurrency(*this, Sheet, Row, "E", "E", Value);
 }
 
-void TdmEXLClientCardsServices::InsertTotals(TXLRowInserts& Inserts, TClientDataSet* Totals, int FooterRow) {
-  for (Totals->First(); !Totals->Eof(); Totals->Next()) {
+void TdmEXLClientCardsServices::InsertTotals(TXLRowInserts& Inserts, const std::vector<TTotalLine>& Lines,
+                                             int FooterRow) {
+  for (const TTotalLine& line : Lines) {
     Inserts.Add(FooterRow);
-    FTotalLines.push_back({Totals->FieldByName("SERVICE_NAME")->AsString(), Totals->FieldByName("AMOUNT")->AsFloat(),
-                           Totals->FieldByName("ID_USLUGI")->AsString() == "1"});
+    FTotalLines.push_back(line);
   }
-  Totals->SetFiltered(false);
 }
 
 void TdmEXLClientCardsServices::ExlRepAfterBuild(TWorksheet& Sheet) {
   ClearColumn(Sheet, "G");
+  // The totals of each client, card and holder, gathered by one pass over
+  // every totals set in its index order (the order the lines are shown in).
+  using TKey = std::tuple<int, int, int>;
+  auto gather = [](TClientDataSet* Totals, const char* Card, const char* Holder) {
+    std::map<TKey, std::vector<TTotalLine>> lines;
+    TField* client = Totals->FieldByName("CLIENT_ID_IN_LIST");
+    TField* card = Card ? Totals->FieldByName(Card) : nullptr;
+    TField* holder = Holder ? Totals->FieldByName(Holder) : nullptr;
+    for (Totals->First(); !Totals->Eof(); Totals->Next())
+      lines[{client->AsInteger(), card ? card->AsInteger() : 0, holder ? holder->AsInteger() : 0}].push_back(
+          {Totals->FieldByName("SERVICE_NAME")->AsString(), Totals->FieldByName("AMOUNT")->AsFloat(),
+           Totals->FieldByName("ID_USLUGI")->AsInteger() == 1});
+    return lines;
+  };
+  const auto clientLines = gather(DS_CLIENT_TOTAL, nullptr, nullptr);
+  const auto cardLines = gather(DS_CARD_TOTAL, "CARD_ID_IN_LIST", nullptr);
+  const auto holderLines = gather(DS_HOLDERS_TOTAL, "CARD_ID_IN_LIST", "HOLDER_ID_IN_LIST");
+
   // The totals lines of every footer are gathered first and inserted by one
   // edit of the sheet: a long report is not moved once per line.
   TXLRowInserts inserts;
   FTotalLines.clear();
   size_t cardCursor = 0, holderCursor = 0;
   for (size_t c = 1; c <= ClientFooterRows.size(); ++c) {
-    const std::string client = "(CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(c)) + ")";
+    const int client = static_cast<int>(c);
     for (size_t j = cardCursor; j < CardFooterRows.size(); ++j) {
-      const std::string card = client + " AND (CARD_ID_IN_LIST=" + IntToStr(static_cast<int>(j + 1)) + ")";
-      DS_CARD_TOTAL->SetFilter(card);
-      DS_CARD_TOTAL->SetFiltered(true);
-      if (DS_CARD_TOTAL->IsEmpty()) {
-        DS_CARD_TOTAL->SetFiltered(false);
+      const int card = static_cast<int>(j + 1);
+      const auto cardTotals = cardLines.find({client, card, 0});
+      if (cardTotals == cardLines.end()) {
         cardCursor = j;
         break;
       }
       cardCursor = j + 1;
       for (size_t k = holderCursor; k < HolderFooterRows.size(); ++k) {
-        DS_HOLDERS_TOTAL->SetFilter(card + " AND (HOLDER_ID_IN_LIST=" + IntToStr(static_cast<int>(k + 1)) + ")");
-        DS_HOLDERS_TOTAL->SetFiltered(true);
-        if (DS_HOLDERS_TOTAL->IsEmpty()) {
-          DS_HOLDERS_TOTAL->SetFiltered(false);
+        const auto holderTotals = holderLines.find({client, card, static_cast<int>(k + 1)});
+        if (holderTotals == holderLines.end()) {
           holderCursor = k;
           break;
         }
         holderCursor = k + 1;
-        InsertTotals(inserts, DS_HOLDERS_TOTAL, HolderFooterRows[k]);
+        InsertTotals(inserts, holderTotals->second, HolderFooterRows[k]);
       }
-      InsertTotals(inserts, DS_CARD_TOTAL, CardFooterRows[j]);
+      InsertTotals(inserts, cardTotals->second, CardFooterRows[j]);
     }
-    DS_CLIENT_TOTAL->SetFilter("CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(c)));
-    DS_CLIENT_TOTAL->SetFiltered(true);
-    InsertTotals(inserts, DS_CLIENT_TOTAL, ClientFooterRows[c - 1]);
+    if (const auto clientTotals = clientLines.find({client, 0, 0}); clientTotals != clientLines.end())
+      InsertTotals(inserts, clientTotals->second, ClientFooterRows[c - 1]);
   }
   inserts.Apply(Sheet);
   for (int i = 0; i < inserts.Lines(); ++i) {

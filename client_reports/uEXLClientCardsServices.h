@@ -46,15 +46,14 @@ class TdmEXLClientCardsServices : public TEXLBaseAmountRep {
   void ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                         int TemplateRow);
   void ExlRepAfterBuild(TWorksheet& Sheet);
-  // A line per service of the filtered totals set, to stand above the footer
-  // row FooterRow (a row of the sheet before the lines are inserted).
-  void InsertTotals(TXLRowInserts& Inserts, TClientDataSet* Totals, int FooterRow);
-
   struct TTotalLine {
     std::string Service;
     double Amount;
     bool Main;
   };
+  // The lines of one group's totals (a line per service), to stand above the
+  // footer row FooterRow (a row of the sheet before the lines are inserted).
+  void InsertTotals(TXLRowInserts& Inserts, const std::vector<TTotalLine>& Lines, int FooterRow);
   std::vector<TTotalLine> FTotalLines;  // in the order of the inserted lines
 
   TEXLReportBand* HolderFooterBand = nullptr;

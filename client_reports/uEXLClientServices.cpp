@@ -1,5 +1,7 @@
 #include "uEXLClientServices.h"
 
+#include <map>
+
 #include "Excel.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -235,14 +237,15 @@ void TdmEXLClientServices::ExlRepFormatCell(TEXLReportBand* Band, const Variant&
     FormatByCurrency(*this, Sheet, Row, "E", "E", Value);
 }
 
-void TdmEXLClientServices::WriteClientServiceTotals(TXLRowInserts& Inserts, int FooterRow) {
-  for (DS_SRV_TOTALS->First(); !DS_SRV_TOTALS->Eof(); DS_SRV_TOTALS->Next()) {
-    Inserts.Add(FooterRow);
-    FTotalLines.push_back({DS_SRV_TOTALS->FieldByName("SERVICE_NAME")->AsString(),
-                           DS_SRV_TOTALS->FieldByName("AMOUNT")->AsFloat(),
-                           DS_SRV_TOTALS->FieldByName("SUMPRICE")->AsFloat(),
-                           DS_SRV_TOTALS->FieldByName("ID_USLUGI")->AsInteger() == 1});
-  }
+std::map<int, std::vector<TdmEXLClientServices::TTotalLine>> TdmEXLClientServices::ClientServiceTotals() {
+  std::map<int, std::vector<TTotalLine>> lines;
+  TField* client = DS_SRV_TOTALS->FieldByName("CLIENT_ID_IN_LIST");
+  for (DS_SRV_TOTALS->First(); !DS_SRV_TOTALS->Eof(); DS_SRV_TOTALS->Next())
+    lines[client->AsInteger()].push_back({DS_SRV_TOTALS->FieldByName("SERVICE_NAME")->AsString(),
+                                          DS_SRV_TOTALS->FieldByName("AMOUNT")->AsFloat(),
+                                          DS_SRV_TOTALS->FieldByName("SUMPRICE")->AsFloat(),
+                                          DS_SRV_TOTALS->FieldByName("ID_USLUGI")->AsInteger() == 1});
+  return lines;
 }
 
 void TdmEXLClientServices::ExlRepAfterBuild(TWorksheet& Sheet) {
@@ -251,12 +254,14 @@ void TdmEXLClientServices::ExlRepAfterBuild(TWorksheet& Sheet) {
   // edit of the sheet: a long report is not moved once per line.
   TXLRowInserts inserts;
   FTotalLines.clear();
+  const auto totals = ClientServiceTotals();
   for (size_t i = 0; i < FFooterRows.size(); ++i) {
-    DS_SRV_TOTALS->First();
-    DS_SRV_TOTALS->SetFilter("CLIENT_ID_IN_LIST=" + IntToStr(static_cast<int>(i) + 1));
-    DS_SRV_TOTALS->SetFiltered(true);
-    WriteClientServiceTotals(inserts, FFooterRows[i]);
-    DS_SRV_TOTALS->SetFiltered(false);
+    const auto client = totals.find(static_cast<int>(i) + 1);
+    if (client == totals.end()) continue;
+    for (const TTotalLine& line : client->second) {
+      inserts.Add(FFooterRows[i]);
+      FTotalLines.push_back(line);
+    }
   }
   inserts.Apply(Sheet);
   for (int i = 0; i < inserts.Lines(); ++i) {

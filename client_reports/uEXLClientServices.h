@@ -6,6 +6,7 @@
 // groups.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "DBClient.h"
@@ -48,15 +49,14 @@ class TdmEXLClientServices : public TEXLBaseAmountRep {
   void ExlRepAfterBuild(TWorksheet& Sheet);
   void AddServiceBandRow(int Service, int Level, const std::string& Name, const std::string& Amount,
                          const std::string& Price, const std::string& Sum);
-  // A line per service of the client filtered in DS_SRV_TOTALS, to stand
-  // above FooterRow (a row of the sheet before the lines are inserted).
-  void WriteClientServiceTotals(TXLRowInserts& Inserts, int FooterRow);
-
   struct TTotalLine {
     std::string Service;
     double Amount, Sum;
     bool Main;
   };
+  // The lines of DS_SRV_TOTALS (a line per service) by the client's number
+  // in the list, in one pass over the set in its index order.
+  std::map<int, std::vector<TTotalLine>> ClientServiceTotals();
   std::vector<TTotalLine> FTotalLines;  // in the order of the inserted lines
 
   TEXLReportBand* FFooterBand = nullptr;

@@ -237,24 +237,29 @@ void TEXLStatClientCard::exlrptMainBeforeBuild(TEXLReport* Sender) {
   DS->First();
 }
 
-int TEXLStatClientCard::InsertStateCounts(TWorksheet& Sheet, int Client, int FirstRow) {
-  int inserted = 0;
+void TEXLStatClientCard::InsertStateCounts(TXLRowInserts& Inserts, std::vector<TStateLine>& Lines, int Client,
+                                           int FooterRow) {
   for (int s = 0; s < StateCount; ++s) {
     if (!DS_2->Locate("Client_NumInList;ID_STATE", VarArrayOf({Variant(Client), Variant(s)}))) continue;
     if (DS_2->FieldByName("AMOUNT")->AsInteger() <= 0) continue;
-    const std::string r = IntToStr(FirstRow + inserted);
-    Sheet.Range("A" + r).EntireRow().Insert(xlShiftDown);
-    Sheet.Range("D" + r).SetValue(TXLValue(DS_2->FieldByName("STATE")->AsString()));
-    Sheet.Range("E" + r).SetValue(TXLValue(static_cast<double>(DS_2->FieldByName("AMOUNT")->AsInteger())));
-    ++inserted;
+    Inserts.Add(FooterRow);
+    Lines.push_back({DS_2->FieldByName("STATE")->AsString(), DS_2->FieldByName("AMOUNT")->AsInteger()});
   }
-  return inserted;
 }
 
 void TEXLStatClientCard::exlrptMainAfterBuild(TWorksheet& Sheet) {
-  int inserted = 0;
+  // The count lines of every client are gathered first and inserted by one
+  // edit of the sheet: a long report is not moved once per line.
+  TXLRowInserts inserts;
+  std::vector<TStateLine> lines;
   for (size_t c = 0; c < ClientFooterRows.size(); ++c)
-    inserted += InsertStateCounts(Sheet, static_cast<int>(c) + 1, ClientFooterRows[c] + inserted);
+    InsertStateCounts(inserts, lines, static_cast<int>(c) + 1, ClientFooterRows[c]);
+  inserts.Apply(Sheet);
+  for (int i = 0; i < inserts.Lines(); ++i) {
+    const std::string r = IntToStr(inserts.Row(i));
+    Sheet.Range("D" + r).SetValue(TXLValue(lines[size_t(i)].State));
+    Sheet.Range("E" + r).SetValue(TXLValue(static_cast<double>(lines[size_t(i)].Amount)));
+  }
   Sheet.Range("D1").EntireColumn().AutoFit();
   if (!ShowEmployee) Sheet.DeleteColumns(6, 1);
 }

@@ -13,6 +13,8 @@
 #include "Ora.h"
 #include "uEXLBaseAmountRep.h"
 
+class TXLRowInserts;
+
 class TEXLStatClientCard : public TEXLBaseAmountRep {
   ZK_CLASS(TEXLStatClientCard, TEXLBaseAmountRep)
 
@@ -53,7 +55,13 @@ class TEXLStatClientCard : public TEXLBaseAmountRep {
   void exlrptMainBeforeBuild(TEXLReport* Sender);
   void exlrptMainAfterBuild(TWorksheet& Sheet);
   void FormatPurseColumn(TWorksheet& Sheet, int Heading, const std::string& Column, int Purse);
-  int InsertStateCounts(TWorksheet& Sheet, int Client, int FirstRow);
+  struct TStateLine {
+    std::string State;
+    int Amount;
+  };
+  // A line per state counted for the client (its number in the list), to
+  // stand above FooterRow (a row of the sheet before the lines are inserted).
+  void InsertStateCounts(TXLRowInserts& Inserts, std::vector<TStateLine>& Lines, int Client, int FooterRow);
 
   TEXLReportBand* ClientFooterBand = nullptr;
   std::vector<TField*> FPurseFields;

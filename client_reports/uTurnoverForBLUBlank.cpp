@@ -109,14 +109,15 @@ void TdmTurnoverForBLUBlank::ProcessItemData(TDBItem* Item) {
   TDataSet* cursor = stprocTurnoverForBLUBlank;
   const Variant& k = Item->Keys;
   std::string typeName;
+  // The client's details are the same on every line: read once per client.
+  stprocInfOfClient->Close();
+  if (!cursor->IsEmpty()) stprocInfOfClient->Open();
+  auto client = [this](const char* field) {
+    return stprocInfOfClient->IsEmpty() ? std::string() : Text(stprocInfOfClient, field);
+  };
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     const std::string name = ServiceTypeName(static_cast<int>(Num(cursor, "service_type_id")));
     if (!name.empty()) typeName = name;
-    stprocInfOfClient->Close();
-    stprocInfOfClient->Open();
-    auto client = [this](const char* field) {
-      return stprocInfOfClient->IsEmpty() ? std::string() : Text(stprocInfOfClient, field);
-    };
     DS->Append();
     DS->FieldByName("client_id")->SetAsInteger(static_cast<int>(Item->GetID()));
     DS->FieldByName("client_name")->SetAsString(Item->GetCaption());

@@ -16,24 +16,19 @@
 #include "DBDriver.h"
 #include "DateTime.h"
 #include "DemoDatabase.h"
+#include "ExactPeriods.h"
+#include "PgDemoSchema.h"
 #include "PgTestDatabase.h"
 
 namespace {
 
-struct TPeriod {
-  const char* Name;
-  TDateTime Begin, End;
-};
+using TPeriod = TExactPeriod;
 
 // Periods that start and end at exact times; the last one lies before any
 // move of the demo, so that every purse is a purse without moves in it.
-const std::vector<TPeriod> Periods{
-    {"15.02.2024 10:30;20.03.2024 14:15", EncodeDateTime(2024, 2, 15, 10, 30, 0, 0),
-     EncodeDateTime(2024, 3, 20, 14, 15, 0, 0)},
-    {"01.05.2024 08:05;17.08.2024 19:40", EncodeDateTime(2024, 5, 1, 8, 5, 0, 0),
-     EncodeDateTime(2024, 8, 17, 19, 40, 0, 0)},
-    {"03.03.2020 09:00;04.04.2020 18:00", EncodeDateTime(2020, 3, 3, 9, 0, 0, 0),
-     EncodeDateTime(2020, 4, 4, 18, 0, 0, 0)}};
+const std::vector<TPeriod> Periods{WinterPeriod, SummerPeriod,
+                                   {"03.03.2020 09:00;04.04.2020 18:00", EncodeDateTime(2020, 3, 3, 9, 0, 0, 0),
+                                    EncodeDateTime(2020, 4, 4, 18, 0, 0, 0)}};
 
 // One purse's figures from its card's own moves: the money purse moves with
 // every transaction of the card (a top-up adds its amount, a write-off takes
@@ -326,12 +321,7 @@ TEST(CardPurseRoutines, ACardsBonusesAreItsServicingsAtTheBonusRates) {
 TEST(CardPurseRoutinesPostgres, EveryPurseFollowsItsMoves) {
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "CP");
-  TDemoOptions options;
-  options.Size = 12;
-  options.Seed = 7;
-  options.Schema = schema.Name();
-  WriteDemoDatabase(uri, options);
-  TCardPurseChecks checks(DBConnect(PgUriWith(uri, "schema=" + schema.Name())));
+  TCardPurseChecks checks(WritePgDemo(uri, schema, 12, 7));
   checks.CardRoutines();
   checks.ClientRoutines();
   checks.ExpectEveryKindOfPurse();
