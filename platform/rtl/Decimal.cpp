@@ -59,27 +59,65 @@ std::string UnitsText(Int x) {
   return negative ? "-" + digits : digits;
 }
 
+// The shortest decimal that reads back as the double, as its digits and the
+// power of ten of the first one, when it has at most 15 significant digits.
+// The double lies within half a unit of its last bit of that decimal, which
+// is less than half a unit of the 15th digit for a normal double: it is
+// then also the double's first 15 digits, rounded.
+bool ShortDigits(double value, long long& digits, int& exponent) {
+  char buf[40];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  if (ec != std::errc()) return false;
+  const char* p = buf + (buf[0] == '-' ? 1 : 0);
+  int count = 0;
+  digits = 0;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits = digits * 10 + (*p - '0'), ++count;
+  if (count > 15 || p == end) return false;
+  ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  exponent = 0;
+  if (std::from_chars(p, end, exponent).ec != std::errc()) return false;
+  if (negative) exponent = -exponent;
+  exponent -= count - 1;  // of the last digit
+  return true;
+}
+
+constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace
 
 std::optional<TDecimal> TDecimal::Of(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   if (value == std::trunc(value) && std::fabs(value) < 9.2e18)
     return TDecimal{static_cast<Int>(static_cast<long long>(value)), 0};
-  // d.dddddddddddddde±x: 15 significant digits; from 10^15 up they no
-  // longer reach the fraction, and the value is taken to its last digit.
-  char buf[40];
-  if (std::fabs(value) < 1e15)
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-  else
-    std::snprintf(buf, sizeof buf, "%.16e", value);
-  const bool negative = buf[0] == '-';
-  const char* p = buf + (negative ? 1 : 0);
-  long long digits = 0;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits = digits * 10 + (*p - '0');
-  const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-  const int decimals = std::fabs(value) < 1e15 ? 14 : 16;
-  TDecimal d{negative ? -Int(digits) : Int(digits), decimals - exponent};
+  TDecimal d;
+  long long shortDigits = 0;
+  int lastExponent = 0;
+  // (Subnormal doubles carry fewer bits, and their shortest decimal may be
+  // shorter than their 15 digits.)
+  if (std::fabs(value) < 1e15 && std::fabs(value) >= std::numeric_limits<double>::min() &&
+      ShortDigits(value, shortDigits, lastExponent)) {
+    d = {value < 0 ? -Int(shortDigits) : Int(shortDigits), -lastExponent};
+  } else {
+    // d.dddddddddddddde±x: 15 significant digits; from 10^15 up they no
+    // longer reach the fraction, and the value is taken to its last digit.
+    char buf[40];
+    if (std::fabs(value) < 1e15)
+      std::snprintf(buf, sizeof buf, "%.14e", value);
+    else
+      std::snprintf(buf, sizeof buf, "%.16e", value);
+    const bool negative = buf[0] == '-';
+    const char* p = buf + (negative ? 1 : 0);
+    long long digits = 0;
+    for (; *p && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') digits = digits * 10 + (*p - '0');
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    const int decimals = std::fabs(value) < 1e15 ? 14 : 16;
+    d = {negative ? -Int(digits) : Int(digits), decimals - exponent};
+  }
   while (d.Scale > 0 && d.Units % 10 == 0) d.Units /= 10, --d.Scale;
   if (d.Scale < 0) {
     auto units = ScaleUp(d.Units, -d.Scale);
@@ -100,6 +138,11 @@ std::string TDecimal::ToString() const {
 }
 
 double TDecimal::ToDouble() const {
+  // Both the units and the power of ten exact as doubles: one division or
+  // multiplication, rounded once, is the nearest double.
+  constexpr Int Exact = Int(1) << 53;
+  if (Abs(Units) <= Exact && Scale >= -22 && Scale <= 22)
+    return Scale >= 0 ? double(Units) / Pow10[Scale] : double(Units) * Pow10[-Scale];
   const std::string text = UnitsText(Units) + "e" + std::to_string(-Scale);
   return std::strtod(text.c_str(), nullptr);  // correctly rounded
 }
@@ -224,6 +267,15 @@ double TDecimalSum::Average(long long Count) const {
 std::string ShortestNumberText(double Value) {
   if (Value == 0) return "0";
   char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, DecimalValue(Value));
+  char* end = std::to_chars(buf, buf + sizeof buf, Value).ptr;
+  // Up to 15 digits (leading zeros aside): the decimal the double stands for.
+  int count = 0;
+  bool leading = true;
+  for (const char* p = buf; p < end && *p != 'e'; ++p) {
+    if (*p < '0' || *p > '9' || (leading && *p == '0')) continue;
+    leading = false;
+    ++count;
+  }
+  if (count > 15) end = std::to_chars(buf, buf + sizeof buf, DecimalValue(Value)).ptr;
   return std::string(buf, end);
 }

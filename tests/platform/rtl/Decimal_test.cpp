@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "Decimal.h"
@@ -130,6 +134,134 @@ TEST(ShortestNumberText, IsTheDecimalTheValueStandsFor) {
   EXPECT_EQ(ShortestNumberText(1e-7), "1e-07");
   EXPECT_EQ(ShortestNumberText(7826010000000018.0), "7826010000000018");
   EXPECT_EQ(ShortestNumberText(45337.4375), "45337.4375");
+}
+
+// The decimal a double stands for, by its definition: the first 15
+// significant digits ("%.14e"), or the last digit from 10^15 up, written
+// without trailing zeros; and the double nearest a decimal text.
+std::string DefinedDecimal(double value) {
+  char buf[64];
+  if (value == std::trunc(value) && std::fabs(value) < 9.2e18) {
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, std::fabs(value) < 1e15 ? "%.14e" : "%.16e", value);
+  std::string text = buf;
+  const size_t e = text.find('e');
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  std::string digits;
+  for (size_t i = 0; i < e; ++i)
+    if (text[i] >= '0' && text[i] <= '9') digits += text[i];
+  const bool negative = text[0] == '-';
+  // digits are d.ddd x 10^exponent: place the point.
+  const int point = exponent + 1;  // digits before the point
+  std::string whole, fraction;
+  if (point <= 0) {
+    whole = "0";
+    fraction = std::string(size_t(-point), '0') + digits;
+  } else if (size_t(point) >= digits.size()) {
+    whole = digits + std::string(size_t(point) - digits.size(), '0');
+  } else {
+    whole = digits.substr(0, size_t(point));
+    fraction = digits.substr(size_t(point));
+  }
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  while (whole.size() > 1 && whole[0] == '0') whole.erase(0, 1);
+  return (negative ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+// Doubles from every kind the reports meet: money, litres, prices, dates
+// with times, drifted sums, long fractions, huge and tiny values.
+std::vector<double> DecimalSamples() {
+  std::vector<double> values = {0.1 + 0.2,
+                                43356.240000000005,
+                                -114.10000000000001,
+                                3805.7299999999996,
+                                1749.995,
+                                20590.205,
+                                2.675,
+                                -0.005,
+                                1e-7,
+                                1.0 / 3,
+                                2.0 / 3,
+                                45337.4375,
+                                45337.999988425923,
+                                123456789012345.67,
+                                99999999999999.99,
+                                999999999999999.9,
+                                0.000123456789012345678,
+                                1234567.8901234567,
+                                7826010000000018.0,
+                                1000000000000000.25,
+                                4503599627370495.5,
+                                1e300,
+                                -1e-300,
+                                5e-324,
+                                -2.5e-320,
+                                2.2250738585072014e-308,
+                                9.2e18,
+                                1.5e20};
+  std::mt19937_64 random(20240331);
+  std::uniform_int_distribution<long long> kopecks(-10000000000LL, 10000000000LL);
+  std::uniform_real_distribution<double> any(-1e6, 1e6);
+  std::uniform_int_distribution<int> power(-20, 20);
+  for (int i = 0; i < 20000; ++i) {
+    const double money = double(kopecks(random)) / 100, litres = double(kopecks(random) / 10) / 1000;
+    values.push_back(money);
+    values.push_back(litres);
+    values.push_back(money * 1.2);                // drifted products
+    values.push_back(money + litres + 0.1);       // drifted sums
+    values.push_back(any(random));                // 16 and 17 digits
+    values.push_back(any(random) * std::pow(10.0, power(random)));
+  }
+  return values;
+}
+
+TEST(TDecimal, EveryDoubleIsTheDecimalOfItsFirstFifteenDigits) {
+  for (const double value : DecimalSamples()) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << value);
+    const std::string defined = DefinedDecimal(value);
+    const auto d = TDecimal::Of(value);
+    if (!d) {  // beyond the decimal range
+      EXPECT_GE(std::fabs(value), 1e38);
+      continue;
+    }
+    std::string text = d->ToString();
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+    EXPECT_EQ(text, defined);
+    const double nearest = std::strtod(defined.c_str(), nullptr);
+    EXPECT_EQ(d->ToDouble(), nearest);
+    EXPECT_EQ(DecimalValue(value), nearest);
+    char shortest[64];
+    std::snprintf(shortest, sizeof shortest, "%.17g", nearest);
+    EXPECT_EQ(std::strtod(ShortestNumberText(value).c_str(), nullptr), nearest);
+    if (nearest != 0) EXPECT_LE(ShortestNumberText(value).size(), std::string(shortest).size());
+  }
+}
+
+TEST(TDecimal, ToDoubleIsTheNearestDoubleOfTheDecimal) {
+  const struct {
+    TDecimal Value;
+    const char* Text;
+  } cases[] = {
+      {{1, 1}, "0.1"},
+      {{-3, 1}, "-0.3"},
+      {{174999500, 5}, "1749.995"},
+      {{(__int128(1) << 53) + 1, 2}, "90071992547409.93"},
+      {{(__int128(1) << 53), 22}, "0.0000009007199254740992"},
+      {{123456789, 23}, "0.00000000000000123456789"},
+      {{7, -22}, "70000000000000000000000"},
+      {{12345678901234567, -3}, "12345678901234567000"},
+      {{__int128(1) << 100, 0}, "1267650600228229401496703205376"},
+      {{0, 7}, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(c.Value.ToDouble(), std::strtod(c.Text, nullptr));
+  }
 }
 
 TEST(TDecimal, TextAndArithmetic) {
