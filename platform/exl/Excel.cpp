@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 #include "NumberFormat.h"
 
@@ -451,12 +452,34 @@ std::string TXLRange::NumberFormat() const {
   return FormatCodeToLocal(code, book.Application().Locale);
 }
 
+namespace {
+
+// The code of a local number format. Reports set the same few formats on
+// cell after cell, so the codes worked out last are kept, each with the
+// parts of the locale the translation reads.
+std::string NumberFormatCode(std::string_view localFormat, const TXLLocale& locale) {
+  if (localFormat.empty() || localFormat == locale.GeneralName) return "General";
+  struct TKnown {
+    std::string Local, Decimal, Thousand;
+    std::array<std::string, 6> DateLetters;
+    std::string Code;
+  };
+  thread_local std::vector<TKnown> known;
+  for (const TKnown& k : known)
+    if (k.Local == localFormat && k.Decimal == locale.DecimalSeparator && k.Thousand == locale.ThousandSeparator &&
+        k.DateLetters == locale.DateLetters)
+      return k.Code;
+  std::string code = FormatCodeFromLocal(localFormat, locale);
+  if (known.size() >= 16) known.erase(known.begin());
+  known.push_back({std::string(localFormat), locale.DecimalSeparator, locale.ThousandSeparator, locale.DateLetters, code});
+  return code;
+}
+
+}  // namespace
+
 void TXLRange::SetNumberFormat(std::string_view localFormat) const {
   TWorkbook& book = FSheet->Workbook();
-  const TXLLocale& locale = book.Application().Locale;
-  std::string code = localFormat.empty() || localFormat == locale.GeneralName
-                         ? std::string("General") : FormatCodeFromLocal(localFormat, locale);
-  uint32_t id = book.Styles().NumFmtId(code);
+  uint32_t id = book.Styles().NumFmtId(NumberFormatCode(localFormat, book.Application().Locale));
   ChangeStyle([&](TXLXf& xf, unsigned) {
     xf.NumFmt = id;
     xf.ApplyNumberFormat = TXLFlag::On;

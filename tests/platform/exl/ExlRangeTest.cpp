@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Excel.h"
+#include "NumberFormat.h"
 
 namespace {
 
@@ -40,6 +41,32 @@ TEST_F(ExlRange, ValuesFormulasAndText) {
   EXPECT_EQ(Sheet.Range("D1").Value(), TXLValue(12.5));
   EXPECT_EQ(Sheet.Range("D1").Formula(), "12.5");
   EXPECT_EQ(Sheet.Range("E1").NumberFormat(), "Основной");
+}
+
+TEST_F(ExlRange, NumberFormatsSetCellByCellFollowTheLocale) {
+  // The same local texts, set over and over, in one locale and then in
+  // another: each time the code that locale reads the text as.
+  const struct {
+    bool English;
+    const char* Local;
+    const char* Code;  // nullptr: as the locale translates it
+  } cases[] = {
+      {false, "# ##0,00", "#,##0.00"}, {false, "0,000", "0.000"}, {false, "ДД.ММ.ГГГГ", "dd.mm.yyyy"},
+      {false, "Основной", "General"}, {true, "#,##0.00", "#,##0.00"}, {true, "0,000", nullptr},
+      {true, "# ##0,00", nullptr},     {false, "0,000", "0.000"},
+  };
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(c.Local) + (c.English ? " (English)" : ""));
+      App.Locale = c.English ? TXLLocale::English() : TXLLocale::Russian();
+      const int row = int(i) + 1, col = round + 1;
+      Sheet.Cells(row, col).SetNumberFormat(c.Local);
+      const TXLXf& xf = Book.Styles().Xf(Sheet.StyleAt(row, col));
+      EXPECT_EQ(Book.Styles().NumFmtCode(xf.NumFmt), c.Code ? c.Code : FormatCodeFromLocal(c.Local, App.Locale));
+      if (round > 0) EXPECT_EQ(Sheet.StyleAt(row, col), Sheet.StyleAt(row, 1));  // one style per format
+    }
+  App.Locale = TXLLocale::Russian();
 }
 
 TEST_F(ExlRange, ClearAndClearContents) {
