@@ -104,11 +104,10 @@ std::optional<TDecimal> TDecimal::Of(double value) {
   } else {
     // d.dddddddddddddde±x: 15 significant digits; from 10^15 up they no
     // longer reach the fraction, and the value is taken to its last digit.
+    // (to_chars with a precision writes what printf's "%.14e" and "%.16e" do.)
     char buf[40];
-    if (std::fabs(value) < 1e15)
-      std::snprintf(buf, sizeof buf, "%.14e", value);
-    else
-      std::snprintf(buf, sizeof buf, "%.16e", value);
+    const int precision = std::fabs(value) < 1e15 ? 14 : 16;
+    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, precision).ptr = '\0';
     const bool negative = buf[0] == '-';
     const char* p = buf + (negative ? 1 : 0);
     long long digits = 0;
