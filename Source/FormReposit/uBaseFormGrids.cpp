@@ -186,8 +186,14 @@ TDataSet* TBaseForm::GetActiveGridDataSet() {
 
 TCustomGrid* TBaseForm::FindGridByDataSet(TDataSet* DataSet) {
   if (!DataSet) return nullptr;
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* grid = dynamic_cast<TCustomDBGrid*>(Components(i)); grid && grid->DataSet() == DataSet) return grid;
+  // Asked on every scroll of a counted data set: the class reference tells a
+  // grid from the window's other components faster than a dynamic cast.
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* component = Components(i);
+    if (!component->Is<TCustomDBGrid>()) continue;
+    auto* grid = static_cast<TCustomDBGrid*>(component);
+    if (grid->DataSet() == DataSet) return grid;
+  }
   return nullptr;
 }
 
