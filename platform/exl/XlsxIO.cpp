@@ -500,6 +500,8 @@ void AppendNumber(std::string& out, double v) {
 // written as they are.
 void AppendCellNumber(std::string& out, double v) { out += ShortestNumberText(v); }
 
+using namespace std::string_view_literals;
+
 void AppendInt(std::string& out, long long v) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -615,32 +617,33 @@ class TSheetXmlWriter {
     return FColumnNames[col - 1];
   }
 
+  // (The literals are views: their lengths are known when compiled.)
   void WriteRow(std::string& out, size_t index) {
     const TXLRow& row = FSheet.Rows()[index];
     if (row.IsBlank()) return;
     long rowNumber = long(index + 1);
-    out += "<row r=\"";
+    out += "<row r=\""sv;
     AppendInt(out, rowNumber);
-    out += "\"";
+    out += "\""sv;
     if (row.Height > 0) {
-      out += " ht=\"";
+      out += " ht=\""sv;
       AppendNumber(out, row.Height);
-      out += "\" customHeight=\"1\"";
+      out += "\" customHeight=\"1\""sv;
     }
-    if (row.Hidden) out += " hidden=\"1\"";
+    if (row.Hidden) out += " hidden=\"1\""sv;
     if (row.CustomStyle) {
-      out += " s=\"";
+      out += " s=\""sv;
       AppendInt(out, row.Style);
-      out += "\" customFormat=\"1\"";
+      out += "\" customFormat=\"1\""sv;
     }
     if (row.OutlineLevel) out += " outlineLevel=\"" + std::to_string(row.OutlineLevel) + "\"";
-    out += ">";
+    out += ">"sv;
     int previous = 0;
     for (const TXLCell& c : row.Cells) {
       WriteCell(out, c, rowNumber, c.Col == previous + 1);
       previous = c.Col;
     }
-    out += "</row>";
+    out += "</row>"sv;
   }
 
   // A cell right after the one before it in its row (or first in column A)
@@ -648,47 +651,47 @@ class TSheetXmlWriter {
   // half of what a compressed sheet holds.
   void WriteCell(std::string& out, const TXLCell& c, long row, bool next) {
     if (next) {
-      out += "<c";
+      out += "<c"sv;
     } else {
-      out += "<c r=\"";
+      out += "<c r=\""sv;
       out += ColumnName(c.Col);
       AppendInt(out, row);
-      out += "\"";
+      out += "\""sv;
     }
     if (c.Style) {
-      out += " s=\"";
+      out += " s=\""sv;
       AppendInt(out, c.Style);
-      out += "\"";
+      out += "\""sv;
     }
     switch (c.Kind) {
-      case TXLValueKind::String: out += c.Formula ? " t=\"str\"" : " t=\"s\""; break;
-      case TXLValueKind::Boolean: out += " t=\"b\""; break;
-      case TXLValueKind::Error: out += " t=\"e\""; break;
+      case TXLValueKind::String: out += c.Formula ? " t=\"str\""sv : " t=\"s\""sv; break;
+      case TXLValueKind::Boolean: out += " t=\"b\""sv; break;
+      case TXLValueKind::Error: out += " t=\"e\""sv; break;
       default: break;
     }
     if (c.Kind == TXLValueKind::Empty && !c.Formula) {
-      out += "/>";
+      out += "/>"sv;
       return;
     }
-    out += ">";
+    out += ">"sv;
     if (c.Formula) {
-      out += "<f>";
+      out += "<f>"sv;
       AppendEscaped(out, FSheet.FormulaOf(c));
-      out += "</f>";
+      out += "</f>"sv;
     }
     switch (c.Kind) {
-      case TXLValueKind::Number: out += "<v>", AppendCellNumber(out, c.Number), out += "</v>"; break;
-      case TXLValueKind::Boolean: out += c.Number != 0 ? "<v>1</v>" : "<v>0</v>"; break;
+      case TXLValueKind::Number: out += "<v>"sv, AppendCellNumber(out, c.Number), out += "</v>"sv; break;
+      case TXLValueKind::Boolean: out += c.Number != 0 ? "<v>1</v>"sv : "<v>0</v>"sv; break;
       case TXLValueKind::String:
-        out += "<v>";
+        out += "<v>"sv;
         if (c.Formula) AppendEscaped(out, FBook.Strings()[c.Text]);
         else AppendInt(out, c.Text);
-        out += "</v>";
+        out += "</v>"sv;
         break;
-      case TXLValueKind::Error: out += "<v>", AppendEscaped(out, FBook.Strings()[c.Text]), out += "</v>"; break;
+      case TXLValueKind::Error: out += "<v>"sv, AppendEscaped(out, FBook.Strings()[c.Text]), out += "</v>"sv; break;
       case TXLValueKind::Empty: break;
     }
-    out += "</c>";
+    out += "</c>"sv;
   }
 
   void WriteBreaks(std::string& out, const char* name, const std::vector<int>& breaks, int max) {
