@@ -682,6 +682,7 @@ void TEXLReportBuilder::Output(const TBandProgram& band) {
     props.OutlineLevel = row.Props.OutlineLevel;
     props.CustomStyle = row.Props.CustomStyle;
     props.Style = row.Props.Style;
+    if (props.Cells.empty()) props.Cells.reserve(row.Cells.size());  // the row's cells in one allocation
     for (const TCellProgram& cell : row.Cells) WriteCell(band, row, cell, out);
   }
   for (TXLArea m : band.Merges) {
