@@ -245,7 +245,7 @@ TCell TDataSet::ReadSlot(int slot) const {
 }
 
 void TDataSet::WriteField(TField* field, const Variant& value) {
-  CheckActive("SetFieldValue");
+  if (FState == dsInactive) CheckActive("SetFieldValue");  // (the method's name made only for the error)
   if (field->FFieldKind == fkAggregate) Error("SetFieldValue", field->Describe() + " cannot be modified");
   if (field->Calculated()) {
     if (!FCalculating) Error("SetFieldValue", field->Describe() + " cannot be modified");
@@ -285,6 +285,7 @@ void TDataSet::DataEvent(TField* field) {
     FChangedWhileDisabled = true;
     return;
   }
+  if (FDataSources.empty()) return;  // a data set no source shows: no copy of the list on every field written
   for (TDataSource* source : std::vector<TDataSource*>(FDataSources)) source->DataChanged(field);
 }
 
@@ -856,6 +857,7 @@ void TDataSet::PostRow() {
   const bool inserting = FState == dsInsert;
   TIndexedRowChange change = BeforeRowChange(inserting ? 0 : FView[FPos], !inserting);
   uint32_t row;
+  bool inPlace = false;  // an edited row whose keys stayed keeps its place in the view
   if (inserting) {
     row = FStore->AddRow(NewRank());
     change.Row = row;
@@ -872,14 +874,19 @@ void TDataSet::PostRow() {
       FOrder.erase(FOrder.begin() + at);
       FOrder.insert(FOrder.begin() + InsertPosition(FOrder, row), row);
     }
-    FView.erase(FView.begin() + FPos);
+    inPlace = !keyChanged;
+    if (!inPlace) FView.erase(FView.begin() + FPos);
   }
   FStore->Touch();
   FSyncedVersion = FStore->Version();
   // A row the filter, range or master no longer shows leaves the view; the
   // cursor then stays at the same place.
   const bool shown = RowVisible(row);
-  if (shown) {
+  if (inPlace && !shown) FView.erase(FView.begin() + FPos);
+  if (shown && inPlace) {
+    // The order compares the keys, then the rank: neither changed, so the
+    // row's place is where it was, and the view need not be shifted.
+  } else if (shown) {
     size_t p = InsertPosition(FView, row);
     FView.insert(FView.begin() + p, row);
     FPos = static_cast<int>(p);

@@ -69,6 +69,50 @@ TEST_F(IndexTest, EditsKeepTheIndexOrder) {
   EXPECT_EQ(ds->RecNo(), 5);
 }
 
+// An edited row under an index, a filter or none: it stays where it was
+// when its keys stayed, moves when they changed, and leaves the view when
+// the filter no longer shows it; the cursor follows it (or stays at its
+// place), and the rows' order is the one a fresh view gives.
+TEST_F(IndexTest, EditedRowsTakeThePlaceTheirKeysGive) {
+  const struct {
+    const char* Index;
+    const char* Filter;
+    const char* Row;  // the NAME of the row edited
+    const char* Field;
+    Variant Value;
+    const char* Order;  // NAME after the post
+    int RecNo;          // the cursor's place after the post
+  } cases[] = {
+      {"", "", "alpha", "AMOUNT", 7.0, "beta Alpha alpha Gamma Ёлка ёжик ", 3},
+      {"GRP", "", "alpha", "AMOUNT", 7.0, "Alpha Gamma ёжик beta alpha Ёлка ", 5},
+      {"GRP", "", "alpha", "GRP", 1, "Alpha alpha Gamma ёжик beta Ёлка ", 2},
+      {"GRP;NAME", "", "Gamma", "AMOUNT", 9.0, "Alpha Gamma ёжик alpha beta Ёлка ", 2},
+      {"GRP;NAME", "", "Gamma", "NAME", "Aa", "Aa Alpha ёжик alpha beta Ёлка ", 1},
+      {"AMOUNT", "GRP < 3", "beta", "NAME", "bet", "Alpha alpha ёжик Gamma bet ", 5},
+      {"AMOUNT", "GRP < 3", "beta", "GRP", 3, "Alpha alpha ёжик Gamma ", 4},
+      {"AMOUNT", "GRP < 3", "Alpha", "GRP", 5, "alpha ёжик Gamma beta ", 1},
+      {"", "GRP < 3", "alpha", "GRP", 4, "beta Alpha Gamma ёжик ", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Index) + " / " + c.Filter + " / " + c.Row + "." + c.Field);
+    SetUp();
+    ds->SetIndexFieldNames(c.Index);
+    ds->SetFilter(c.Filter);
+    ds->SetFiltered(*c.Filter != 0);
+    ASSERT_TRUE(ds->Locate("NAME", c.Row, {}));
+    ds->Edit();
+    ds->FieldByName(c.Field)->SetValue(c.Value);
+    ds->Post();
+    EXPECT_EQ(ds->RecNo(), c.RecNo);
+    const std::string current = ds->FieldByName("NAME")->AsString();
+    EXPECT_EQ(Names(), c.Order);
+    ds->SetIndexFieldNames(c.Index);  // a view made afresh agrees
+    EXPECT_EQ(Names(), c.Order);
+    ASSERT_TRUE(ds->Locate("NAME", current, {}));
+    EXPECT_EQ(ds->RecNo(), c.RecNo);
+  }
+}
+
 // Setting the index in force again (as code does before each search) keeps
 // the rows, their order and the cursor; it ends a range, and an index
 // definition changed under the same name takes effect.
