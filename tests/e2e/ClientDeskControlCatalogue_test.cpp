@@ -677,6 +677,38 @@ TEST_F(ClientDeskDocuments, ReturnSheetCountsTheDocumentsOfEachKind) {
   EXPECT_EQ(blocks, static_cast<int>(clients.size()));
 }
 
+// Report 63 with the table: each letter lists the client's debt per
+// service at the date, a fuel in litres and the rest in money, as the
+// account moves (the money account: payments less the top-ups of the
+// cards) give it.
+TEST_F(ClientDeskDocuments, DebtNoticeListsEachServicesDebtOfTheClient) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const auto expected = ByKey(
+      "SELECT c.NAME || '|' || s.NAME, CASE WHEN s.MEASUREMENT = 'л' THEN SUM(a.MARK * a.AMOUNT) "
+      "ELSE SUM(a.MARK * a.AMOUNT * a.PRICE) END FROM ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT "
+      "JOIN SERVICE s ON s.ID = a.ID_SERVICE WHERE c.WHO = 1 AND c.IN_WORK = 1 AND a.ID_SERVICE <> 1 "
+      "AND a.DATEOF <= :E AND :B <= :E GROUP BY c.NAME, s.NAME, s.MEASUREMENT "
+      "HAVING ROUND(SUM(a.MARK * a.AMOUNT * a.PRICE), 2) < 0 "
+      "UNION ALL "
+      "SELECT c.NAME || '|' || s.NAME, SUM(m.MONEY) FROM (SELECT p.ID_CLIENT, p.AMOUNT AS MONEY FROM PAYMENT p "
+      "WHERE p.ID_SERVICE = 1 AND p.DATEOF <= :E UNION ALL SELECT t.ID_CLIENT, -t.AMOUNT FROM TRN t "
+      "WHERE t.OPERATION = 2 AND t.DATEOF <= :E) m JOIN CLIENT c ON c.ID = m.ID_CLIENT JOIN SERVICE s ON s.ID = 1 "
+      "WHERE c.WHO = 1 AND c.IN_WORK = 1 GROUP BY c.NAME, s.NAME HAVING ROUND(SUM(m.MONEY), 2) < 0");
+  std::set<std::string> services;
+  for (const auto& [key, debt] : expected) services.insert(key.substr(key.find('|') + 1));
+  ASSERT_GT(services.size(), 2u);
+  const TSheetCells& t = Sheet(Books["table"], "ArrearsOnAccDate");
+  std::map<std::string, double> listed;
+  std::string client;
+  for (int row = 1; row <= t.LastRow; ++row) {
+    if (!t.At(row, 4).empty() && t.At(row, 1).empty() && t.At(row, 4).find("Телефон") == std::string::npos)
+      client = t.At(row, 4);
+    if (services.count(t.At(row, 1))) listed[client + "|" + t.At(row, 1)] += t.Num(row, 4);
+  }
+  ASSERT_EQ(listed.size(), expected.size()) << Logs;
+  for (const auto& [key, debt] : expected) EXPECT_NEAR(listed[key], debt, 0.005) << key;
+}
+
 // Report 63: one letter per firm in debt at the quarter's end, its third
 // phrase carrying the total debt, a page break after each; with the table,
 // each service's debt is listed.
