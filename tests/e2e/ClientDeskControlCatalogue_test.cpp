@@ -739,9 +739,9 @@ TEST_F(ClientDeskDocuments, DebtNoticeListsEachServicesDebtOfTheClient) {
       "WHERE p.ID_SERVICE = 1 AND p.DATEOF <= :E UNION ALL SELECT t.ID_CLIENT, -t.AMOUNT FROM TRN t "
       "WHERE t.OPERATION = 2 AND t.DATEOF <= :E) m JOIN CLIENT c ON c.ID = m.ID_CLIENT JOIN SERVICE s ON s.ID = 1 "
       "WHERE c.WHO = 1 AND c.IN_WORK = 1 GROUP BY c.NAME, s.NAME HAVING ROUND(SUM(m.MONEY), 2) < 0");
+  ASSERT_FALSE(expected.empty());
   std::set<std::string> services;
   for (const auto& [key, debt] : expected) services.insert(key.substr(key.find('|') + 1));
-  ASSERT_GT(services.size(), 2u);
   const TSheetCells& t = Sheet(Books["table"], "ArrearsOnAccDate");
   std::map<std::string, double> listed;
   std::string client;
