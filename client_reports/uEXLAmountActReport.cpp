@@ -223,6 +223,8 @@ void TfrmEXLAmountActReport::ProcessItemData(TDBItem* Item) {
   TCustomOraQuery* cursor = ospGetClientAct;
   if (cursor->IsEmpty()) return;
   const int sign = k[7].IsEmptyOrNull() ? ExtSignDefault : k[7].AsInteger();
+  // One contract for all the lines of the client: the period and kind do not change between them.
+  const std::string contract = ContractOf(Item);
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     const std::string period = Text(cursor, "SORT_PERIOD");
     DS->Append();
@@ -235,7 +237,7 @@ void TfrmEXLAmountActReport::ProcessItemData(TDBItem* Item) {
     DS->FieldByName("SALDO")->SetAsFloat(saldo);
     DS->FieldByName("debit_begin")->SetAsFloat(debit);
     DS->FieldByName("credit_begin")->SetAsFloat(credit);
-    DS->FieldByName("Dogovor")->SetAsString(ContractOf(Item));
+    DS->FieldByName("Dogovor")->SetAsString(contract);
     DS->FieldByName("NAME_PERIOD")->SetAsString(MonthName(period));
     DS->FieldByName("POSITION_SIGN_PERSON")->SetAsString(sign == 0 ? ManagerJobTitle : ExtSignPosition);
     DS->FieldByName("FIO_SIGN_PERSON")->SetAsString(sign == 0 ? ManagerName : ExtSignFIO);

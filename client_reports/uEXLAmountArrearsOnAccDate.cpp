@@ -60,6 +60,7 @@ TEXLAmountArrearsOnAccDateRep::TEXLAmountArrearsOnAccDateRep(TComponent* AOwner,
   AddField(this, DS2, "CLN_NAME", ftString, 255);
   AddField(this, DS2, "BALANCE_SUM", ftFloat);
   DS2->CreateDataSet();
+  DS2->SetIndexFieldNames("CLN_ID");  // found by the client's ID once per client
 
   exlrptMain = new TEXLReport(this);
   exlrptMain->SetName("exlrptMain");
@@ -95,11 +96,15 @@ void TEXLAmountArrearsOnAccDateRep::SetItemParams(TDBItem* Item) {
 
 bool TEXLAmountArrearsOnAccDateRep::IsFuelService(int ServiceID) {
   if (ServiceID == 0) return false;
+  if (auto known = FFuelServices.find(ServiceID); known != FFuelServices.end()) return known->second;
+  bool fuel = false;
   try {
-    return PARAM_PACK->ExecProc("CHECK_FUEL_SERVICES", {Variant(ServiceID)}).AsInteger() == 1;
+    fuel = PARAM_PACK->ExecProc("CHECK_FUEL_SERVICES", {Variant(ServiceID)}).AsInteger() == 1;
   } catch (const Exception&) {
-    return false;
+    fuel = false;
   }
+  FFuelServices[ServiceID] = fuel;
+  return fuel;
 }
 
 void TEXLAmountArrearsOnAccDateRep::DSCalcFields(TDataSet* DataSet) {
@@ -128,6 +133,8 @@ void TEXLAmountArrearsOnAccDateRep::ProcessItemData(TDBItem* Item) {
   TDataSet* cursor = proc;
   double total = 0;
   bool any = false;
+  if (DS->IsEmpty()) FClientRows.clear();  // a new data set: the rows kept belong to the old one
+  std::vector<TBookmark>& clientRows = FClientRows[id];
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     const double sum = Num(cursor, "balance_sum");
     total += sum;
@@ -152,6 +159,7 @@ void TEXLAmountArrearsOnAccDateRep::ProcessItemData(TDBItem* Item) {
         ->SetAsString(phone.empty() ? std::string() : TranslateAplText(rrstrTelephone) + ": " + phone);
     DS->FieldByName("ArrearsPhrase3")->SetAsString(plainPhrase3 ? FPhrase3 : std::string());
     DS->Post();
+    clientRows.push_back(DS->GetBookmark());
   }
   if (!totalDebt || !any) return;
   // The client's total debt, kept by the client's ID (two clients of one
@@ -167,8 +175,9 @@ void TEXLAmountArrearsOnAccDateRep::ProcessItemData(TDBItem* Item) {
   }
   DS2->Post();
   const std::string phrase3 = Format(FPhrase3, {Variant(FloatToStr(std::fabs(DS2->FieldByName("BALANCE_SUM")->AsFloat())))});
-  for (DS->First(); !DS->Eof(); DS->Next()) {
-    if (DS->FieldByName("CLN_ID")->AsInteger() != id) continue;
+  for (const TBookmark& row : clientRows) {
+    if (!DS->BookmarkValid(row)) continue;
+    DS->GotoBookmark(row);
     DS->Edit();
     DS->FieldByName("ArrearsPhrase3")->SetAsString(phrase3);
     DS->Post();

@@ -4,6 +4,7 @@
 // client's total debt instead of the table of services.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,4 +49,8 @@ class TEXLAmountArrearsOnAccDateRep : public TEXLBaseAmountRep {
   void exlrptMainAfterBuild(TWorksheet& Sheet);
 
   std::vector<int> FPageBreakRows;
+  // The service kinds asked of the package once each (the calculated field reads one per row).
+  std::map<int, bool> FFuelServices;
+  // The rows of DS of each client, so that its total reaches them without passing the others.
+  std::map<int, std::vector<TBookmark>> FClientRows;
 };

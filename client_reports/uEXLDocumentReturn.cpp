@@ -367,6 +367,7 @@ void TEXLDocumentClientReturn::ExlRepBeforeBuild() {
   FDetailRows.clear();
   FSummaryRow = 0;
   for (auto& entry : FClientKeys) entry.second = 0;
+  FNextClientKey = 0;
 }
 
 void TEXLDocumentClientReturn::ExlRepFormatCell(TWorksheet& Sheet, const Variant& Value, int Col, int Row,
@@ -376,11 +377,8 @@ void TEXLDocumentClientReturn::ExlRepFormatCell(TWorksheet& Sheet, const Variant
     else if (TemplateRow == DetailRow) FDetailRows.push_back(Row);
     else if (TemplateRow == SummaryRow) FSummaryRow = Row;
     else if (TemplateRow == ClientSummaryRow) {
-      for (auto& entry : FClientKeys)
-        if (entry.second == 0) {
-          entry.second = Row;
-          break;
-        }
+      // The clients' summary lines come in the order of their keys.
+      if (FNextClientKey < FClientKeys.size()) FClientKeys[FNextClientKey++].second = Row;
     }
   }
   // A status column colours the month's text cell to its left.
@@ -392,13 +390,18 @@ void TEXLDocumentClientReturn::ExlRepFormatCell(TWorksheet& Sheet, const Variant
   }
 }
 
-// The totals line of the row, one line per record of the data set.
-void TEXLDocumentClientReturn::FillTotals(TWorksheet& Sheet, TClientDataSet* Data, int Row) {
+// The fields of the data set in the totals line of the row.
+void TEXLDocumentClientReturn::WriteTotalTags(TWorksheet& Sheet, TClientDataSet* Data, int Row) {
   const std::string name = Data->Name(), r = IntToStr(Row);
   const std::pair<const char*, const char*> cells[] = {{"B", "TYPE_NAME"}, {"C", "NODATA"}, {"D", "FORMED"},
                                                        {"F", "SEND"},      {"H", "RETURN"}, {"J", "RESEND"}};
   for (auto [column, field] : cells) Sheet.Range(column + r).SetValue(TXLValue("#" + name + "." + field));
-  OutTotalDataSet(Data, "B" + r + ":J" + r, false);
+}
+
+// The totals line of the row, one line per record of the data set.
+void TEXLDocumentClientReturn::FillTotals(TWorksheet& Sheet, TClientDataSet* Data, int Row) {
+  WriteTotalTags(Sheet, Data, Row);
+  OutTotalDataSet(Data, "B" + IntToStr(Row) + ":J" + IntToStr(Row), false);
 }
 
 void TEXLDocumentClientReturn::ExlRepAfterBuild(TWorksheet& Sheet) {
@@ -424,15 +427,30 @@ void TEXLDocumentClientReturn::ExlRepAfterBuild(TWorksheet& Sheet) {
     AutoFitRow(d);
     Borders(Sheet.Range("C" + IntToStr(d) + ":" + FLastMonthColumn + IntToStr(d + 3)), xlMedium);
   }
-  if (FSummaryRow > 0) FillTotals(Sheet, REPDS, FSummaryRow);
-  for (auto entry = FClientKeys.rbegin(); entry != FClientKeys.rend(); ++entry) {
-    if (entry->second == 0) continue;
-    const int id = StrToInt(entry->first.substr(0, 6)), kind = StrToInt(entry->first.substr(6, 2));
-    CLIENTDS->SetFilter(Format("(ID = %d) and (TYPE = %d)", {id, kind}));
-    CLIENTDS->SetFiltered(true);
-    FillTotals(Sheet, CLIENTDS, entry->second);
-    CLIENTDS->SetFiltered(false);
+  // The tags of the totals lines first, the report's and then the clients'
+  // from the bottom up, so that the workbook's texts keep their order.
+  if (FSummaryRow > 0) WriteTotalTags(Sheet, REPDS, FSummaryRow);
+  for (auto entry = FClientKeys.rbegin(); entry != FClientKeys.rend(); ++entry)
+    if (entry->second != 0) WriteTotalTags(Sheet, CLIENTDS, entry->second);
+  // The clients' totals from the top down, then the report's below them: one
+  // insertion of all their lines. Each client's lines are the range of its
+  // ID and kind on the index.
+  BeginBlockFills();
+  try {
+    for (const auto& [key, row] : FClientKeys) {
+      if (row == 0) continue;
+      const int id = StrToInt(key.substr(0, 6)), kind = StrToInt(key.substr(6, 2));
+      CLIENTDS->SetRange({Variant(id), Variant(kind)}, {Variant(id), Variant(kind)});
+      FillTotals(Sheet, CLIENTDS, row);
+    }
+    CLIENTDS->CancelRange();
+    if (FSummaryRow > 0) FillTotals(Sheet, REPDS, FSummaryRow);
+  } catch (...) {
+    CLIENTDS->CancelRange();
+    CancelBlockFills();
+    throw;
   }
+  EndBlockFills();
   // The status columns go: from E to the last month's status column, each
   // zero-width column is deleted and the one after it examined.
   const int months = std::max(MonthsInPeriod(BeginDate, EndDate), TemplateMonths);

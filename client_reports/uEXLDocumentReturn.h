@@ -99,11 +99,13 @@ class TEXLDocumentClientReturn : public TEXLBaseAmountRep {
   void ExlRepFormatCell(TWorksheet& Sheet, const Variant& Value, int Col, int Row, int TemplateRow);
   void ExlRepAfterBuild(TWorksheet& Sheet);
   void FillTotals(TWorksheet& Sheet, TClientDataSet* Data, int Row);
+  void WriteTotalTags(TWorksheet& Sheet, TClientDataSet* Data, int Row);
 
   std::vector<int> FDetailRows;
   // Client keys ("%.6d%.2d" of ID and kind) in order, with the output row
   // of each client's summary line (0 until known).
   std::vector<std::pair<std::string, int>> FClientKeys;
+  size_t FNextClientKey = 0;  // the first of FClientKeys whose row is not yet known
   int FSummaryRow = 0;
   std::string FLastMonthColumn;
 };

@@ -92,6 +92,7 @@ void TEXLOdometrControl2::AfterCreate() {
   ds_2->Close();
   ds_2->CreateDataSet();
   StatBlocks.clear();
+  FCardStats.clear();
 }
 
 void TEXLOdometrControl2::AddResFields() {
@@ -147,6 +148,7 @@ void TEXLOdometrControl2::ProcessItemData(TDBItem* Item) {
     for (const char* name : Statistics) ds_2->FieldByName(name)->SetAsFloat(row ? Num(ospDetail, name) : 0.0);
     ds_2->FieldByName("ANOMALIES_CODE")->SetAsString(row ? Text(ospDetail, "ANOMALIES_CODE") : "");
     ds_2->Post();
+    FCardStats.emplace(ds_2->FieldByName("SERVICE")->AsString(), ds_2->GetBookmark());
   }
 }
 
@@ -155,16 +157,12 @@ void TEXLOdometrControl2::ProcessItemData(TDBItem* Item) {
 void TEXLOdometrControl2::exlRepAfterBuild(TWorksheet& Sheet) {
   Sheet.Range("A:A").SetFormula("");
   for (const TMyParam& entry : StatBlocks) {
-    const std::string key = entry.Key;
-    ds_2->SetFiltered(false);
-    ds_2->OnFilterRecord = [key](TDataSet* DataSet, bool& Accept) {
-      Accept = DataSet->FieldByName("SERVICE")->AsString() == key;
-    };
-    ds_2->SetFiltered(true);
-    ds_2->First();
+    const auto stats = FCardStats.find(entry.Key);
+    const bool found = stats != FCardStats.end() && ds_2->BookmarkValid(stats->second);
+    if (found) ds_2->GotoBookmark(stats->second);
     const TXLRange range = Sheet.Range(entry.Range);
     const int c = range.Area().Col1, r = range.Area().Row1;
-    if (ds_2->Eof()) {
+    if (!found) {
       for (int col = c + 1; col <= c + 4; ++col) {
         const TXLRange cell = Sheet.Cells(r - 1, col);
         cell.SetFormula("");
@@ -184,5 +182,4 @@ void TEXLOdometrControl2::exlRepAfterBuild(TWorksheet& Sheet) {
     put(r + 2, c, Num(ds_2, "VARIANCE_AFC") / 100);
     Sheet.Cells(r + 3, c).SetValue(TXLValue(Text(ds_2, "ANOMALIES_CODE")));
   }
-  ds_2->SetFiltered(false);
 }

@@ -5,6 +5,8 @@
 // and an anomaly code) written into the built sheet.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DBClient.h"
@@ -41,5 +43,7 @@ class TEXLOdometrControl2 : public TEXLBaseAmountRep {
     std::string Key, Range;
   };
   std::vector<TMyParam> StatBlocks;
+  // The first statistics record of each card in ds_2, by its SERVICE text.
+  std::unordered_map<std::string, TBookmark> FCardStats;
   void exlRepAfterBuild(TWorksheet& Sheet);
 };

@@ -21,6 +21,7 @@
 #include "ConsoleWorkbookCells.h"
 #include "DBDriver.h"
 #include "DateTime.h"
+#include "ExactPeriods.h"
 
 namespace fs = std::filesystem;
 
@@ -569,7 +570,8 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
  protected:
   static void SetUpTestSuite() {
     Home = TestHome("zk_cd_documents");
-    ASSERT_EQ(MakeDemoHome(Home, {"sheet", "total", "table", "cover", "other", "contract"}, Database), 0) << Log();
+    ASSERT_EQ(MakeDemoHome(Home, {"sheet", "total", "table", "cover", "other", "contract", "winter"}, Database), 0)
+        << Log();
     const std::string console = Bin + "zkconsole --db '" + Database + "' run ClientDesk --check all" + Quarter;
     auto save = [&](const std::string& Options, const char* Folder) {
       const int status = Run(console + Options + " --mode save --folder '" + (Home / Folder).string() + "'");
@@ -586,6 +588,10 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
              save(" --report 61 --set rgrCodeStamp=0 --set edPometa=Лично", "cover") |
              save(" --report 61 --set chOtherViewCover=1 --set chFormatCover=1 --set chPrintIDClient=1", "other") |
              save(" --report 52 --set WHOBox=1 --set CB_NewPage=1", "contract");
+    // The return sheet of a period that starts and ends within its months.
+    Status |= Run(Bin + "zkconsole --db '" + Database + "' run ClientDesk --check all --period '" + WinterPeriod.Name +
+                  "' --report 65 --mode save --folder '" + (Home / "winter").string() + "'");
+    Logs += Log();
     // The contracts' text as a reader other than ours sees it.
     Run("/usr/bin/python3 -c \"import sys, zipfile, re\n"
         "for p in sys.argv[1:]:\n"
@@ -593,7 +599,8 @@ class ClientDeskDocuments : public ClientDeskControlCatalogue {
         "  print('CONTRACT', re.sub('<[^>]+>', '', re.sub('</w:p>', '|', x)))\n\" '" +
         (Home / "contract").string() + "'/*.docx");
     Contracts = Log();
-    for (const char* folder : {"sheet", "total", "table", "cover", "other"}) ReadSheets(Home / folder, Books[folder]);
+    for (const char* folder : {"sheet", "total", "table", "cover", "other", "winter"})
+      ReadSheets(Home / folder, Books[folder]);
     // Page breaks and hidden columns as openpyxl sees them.
     std::string files;
     for (const char* folder : {"sheet", "total", "cover", "other"})
@@ -675,6 +682,76 @@ TEST_F(ClientDeskDocuments, ReturnSheetCountsTheDocumentsOfEachKind) {
   int blocks = 0;
   for (int row = 1; row <= s.LastRow; ++row) blocks += s.At(row, 3) == "Документ";
   EXPECT_EQ(blocks, static_cast<int>(clients.size()));
+}
+
+// Report 65 of a period from mid-February to mid-March: each client's
+// summary lines give per kind of document the months without one and the
+// documents formed, sent, returned and resent within the period, as
+// CLIENT_DOC holds them for the client.
+TEST_F(ClientDeskDocuments, ReturnSheetCountsEachClientsDocumentsOfEachKind) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const TSheetCells& s = Sheet(Books["winter"], "DocClientReturn");
+  // Client and kind, then no document, formed, sent, returned, resent in columns C to G.
+  std::map<std::string, std::vector<double>> shown;
+  std::string client;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    if (s.At(row, 4) == "Договор:") client = s.At(row, 2);
+    if (s.At(row, 2) == "Итого по отчету") break;
+    if (s.At(row, 2) != "Итого по клиенту") continue;
+    for (row += 2; row <= s.LastRow && !s.At(row, 2).empty(); ++row)
+      shown[client + "|" + s.At(row, 2)] = {s.Num(row, 3), s.Num(row, 4), s.Num(row, 5), s.Num(row, 6), s.Num(row, 7)};
+  }
+  auto db = DBConnect("sqlite:" + Database);
+  const TDBParams period{{"B", Variant(WinterPeriod.Begin)}, {"E", Variant(WinterPeriod.End)}};
+  const std::string documents = " FROM CLIENT_DOC d JOIN CLIENT_DOC_TYPE t ON t.ID = d.ID_TYPE JOIN CLIENT c ON "
+                                "c.ID = d.ID_CLIENT WHERE c.WHO = 1 AND c.IN_WORK = 1 AND d.DOC_DATEOF >= :B AND "
+                                "d.DOC_DATEOF <= :E GROUP BY c.NAME, t.NAME";
+  // The period covers two months: February and March.
+  const std::pair<const char*, const char*> columns[] = {
+      {"no document", "2 - COUNT(DISTINCT strftime('%m', d.DOC_DATEOF + 2415018.5))"},
+      {"formed", "SUM(CASE WHEN d.ID_STATUS = 1 THEN 1 ELSE 0 END)"},
+      {"sent", "SUM(CASE WHEN d.ID_STATUS = 2 THEN 1 ELSE 0 END)"},
+      {"returned", "SUM(CASE WHEN d.ID_STATUS = 3 THEN 1 ELSE 0 END)"},
+      {"resent", "SUM(CASE WHEN d.ID_STATUS = 4 THEN 1 ELSE 0 END)"}};
+  std::map<std::string, std::vector<double>> expected;
+  for (const auto& [label, count] : columns) {
+    auto rows = db->OpenQuery(std::string("SELECT c.NAME || '|' || t.NAME, ") + count + documents, period);
+    while (rows->Next()) expected[rows->Value(0).AsString()].push_back(rows->Value(1).AsDouble());
+  }
+  ASSERT_GT(expected.size(), 10u);
+  EXPECT_EQ(shown, expected);
+}
+
+// Report 63 with the table: each letter lists the client's debt per
+// service at the date, a fuel in litres and the rest in money, as the
+// account moves (the money account: payments less the top-ups of the
+// cards) give it.
+TEST_F(ClientDeskDocuments, DebtNoticeListsEachServicesDebtOfTheClient) {
+  ASSERT_EQ(Status, 0) << Logs;
+  const auto expected = ByKey(
+      "SELECT c.NAME || '|' || s.NAME, CASE WHEN s.MEASUREMENT = 'л' THEN SUM(a.MARK * a.AMOUNT) "
+      "ELSE SUM(a.MARK * a.AMOUNT * a.PRICE) END FROM ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT "
+      "JOIN SERVICE s ON s.ID = a.ID_SERVICE WHERE c.WHO = 1 AND c.IN_WORK = 1 AND a.ID_SERVICE <> 1 "
+      "AND a.DATEOF <= :E AND :B <= :E GROUP BY c.NAME, s.NAME, s.MEASUREMENT "
+      "HAVING ROUND(SUM(a.MARK * a.AMOUNT * a.PRICE), 2) < 0 "
+      "UNION ALL "
+      "SELECT c.NAME || '|' || s.NAME, SUM(m.MONEY) FROM (SELECT p.ID_CLIENT, p.AMOUNT AS MONEY FROM PAYMENT p "
+      "WHERE p.ID_SERVICE = 1 AND p.DATEOF <= :E UNION ALL SELECT t.ID_CLIENT, -t.AMOUNT FROM TRN t "
+      "WHERE t.OPERATION = 2 AND t.DATEOF <= :E) m JOIN CLIENT c ON c.ID = m.ID_CLIENT JOIN SERVICE s ON s.ID = 1 "
+      "WHERE c.WHO = 1 AND c.IN_WORK = 1 GROUP BY c.NAME, s.NAME HAVING ROUND(SUM(m.MONEY), 2) < 0");
+  ASSERT_FALSE(expected.empty());
+  std::set<std::string> services;
+  for (const auto& [key, debt] : expected) services.insert(key.substr(key.find('|') + 1));
+  const TSheetCells& t = Sheet(Books["table"], "ArrearsOnAccDate");
+  std::map<std::string, double> listed;
+  std::string client;
+  for (int row = 1; row <= t.LastRow; ++row) {
+    if (!t.At(row, 4).empty() && t.At(row, 1).empty() && t.At(row, 4).find("Телефон") == std::string::npos)
+      client = t.At(row, 4);
+    if (services.count(t.At(row, 1))) listed[client + "|" + t.At(row, 1)] += t.Num(row, 4);
+  }
+  ASSERT_EQ(listed.size(), expected.size()) << Logs;
+  for (const auto& [key, debt] : expected) EXPECT_NEAR(listed[key], debt, 0.005) << key;
 }
 
 // Report 63: one letter per firm in debt at the quarter's end, its third

@@ -129,6 +129,40 @@ TEST_F(ClientDeskDocumentsCatalogue, ReconciliationActWithoutAContractHasNoStray
   EXPECT_EQ(named, 1);
 }
 
+// Report 35: each act names its firm's contract in force within the quarter
+// (the one begun last), as CONTRACT holds it; a firm without one its name alone.
+TEST_F(ClientDeskDocumentsCatalogue, ReconciliationActNamesEachFirmsContract) {
+  const TSheetCells& s = Sheet("ComCheckAct");
+  auto db = DBConnect("sqlite:" + Database);
+  std::map<std::string, std::string> expected;
+  auto firms = db->OpenQuery("SELECT c.NAME FROM CLIENT c WHERE c.WHO = 1 AND c.IN_WORK = 1");
+  while (firms->Next()) expected[firms->Value(0).AsString()] = firms->Value(0).AsString();
+  auto contracts = db->OpenQuery(
+      "SELECT c.NAME, '№ ' || k.NUM || ' от ' || strftime('%d.%m.%Y', k.DATE_BEGIN + 2415018.5) FROM CONTRACT k "
+      "JOIN CLIENT c ON c.ID = k.ID_CLIENT WHERE c.WHO = 1 AND c.IN_WORK = 1 AND k.DATE_BEGIN <= :E "
+      "AND (k.DATE_END IS NULL OR k.DATE_END >= :B) ORDER BY c.ID, k.DATE_BEGIN DESC",
+      {{"B", Variant(TDateTime(EncodeDate(2024, 1, 1)))},
+       {"E", Variant(TDateTime(EncodeDate(2024, 3, 31).Value + 86399.0 / 86400))}});
+  std::set<std::string> named;
+  while (contracts->Next()) {
+    const std::string name = contracts->Value(0).AsString();
+    if (named.insert(name).second) expected[name] = name + ", " + contracts->Value(1).AsString();
+  }
+  ASSERT_FALSE(named.empty());
+  int acts = 0, withContract = 0;
+  for (int row = 1; row <= s.LastRow; ++row) {
+    if (s.At(row, 1) != "и") continue;
+    const std::string text = s.At(row, 2);
+    const std::string name = text.substr(0, text.find(", № "));
+    ASSERT_TRUE(expected.count(name)) << row << ": " << text;
+    EXPECT_EQ(text, expected.at(name)) << row;
+    ++acts;
+    withContract += named.count(name) ? 1 : 0;
+  }
+  EXPECT_GT(acts, 2);
+  EXPECT_GT(withContract, 1);
+}
+
 // Report 29 of a centre that names no firm of its own: the seller's INN/KPP,
 // address and account are the issuer's; the form's day has its month in the
 // genitive.
