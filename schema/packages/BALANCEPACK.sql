@@ -2603,7 +2603,8 @@ END;
 -- was sold within the period (RLZ_*), and the quantities sold in the day,
 -- the week and the month back from the period's exact end (ALARM_*). PPREPAYMENT 1..3 keeps the
 -- contracts of that kind of prepayment (0 all); without PWITHOUT_TRN = 1
--- only contracts with sales in the period.
+-- only contracts with sales in the period. The sales are summed for the
+-- client's own balances only, each found by its balance's index.
 PROCEDURE GET_TURNOVER_BY_CONTRACT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                    PPREPAYMENT IN FLOAT, PWITHOUT_TRN IN FLOAT, P_DATASET OUT CURSOR)
 BEGIN
@@ -2641,6 +2642,9 @@ BEGIN
                             SUM(CASE WHEN e.DATEOF > ADD_MONTHS(:PDATEOFEND, -1) THEN e.AMOUNT ELSE 0 END) AS LAST_MONTH
                      FROM FP_BALANCE_SALE e
                      WHERE e.DATEOF <= :PDATEOFEND
+                       AND e.LINK_GUID IN (SELECT j.LINK_GUID FROM FP_CONTRACT_ITEM j
+                                           JOIN FP_CONTRACT g ON g.GUID = j.CONTRACT_GUID
+                                           WHERE g.ID_CLIENT = :PID_CLIENT)
                      GROUP BY e.LINK_GUID) x ON x.LINK_GUID = i.LINK_GUID
           WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
             AND f.DATE_BEGIN <= :PDATEOFEND AND (f.DATE_END IS NULL OR f.DATE_END >= :PDATEOFSTART)
