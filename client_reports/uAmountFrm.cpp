@@ -54,8 +54,10 @@ TField* AddCalcField(TDataSet* DataSet, const char* Name, int Size, const char* 
   return field;
 }
 
-// The online card types of each card owner (firms 1, private persons 0).
-const char* const CardTypeSummary =
+// The online card types of each card owner (firms 1, private persons 0);
+// with Owners, of the owners that term keeps only.
+std::string CardTypeSummary(const std::string& Owners = {}) {
+  return std::string(
     "SELECT t.id_vladeltza, t.kind,\n"
     "       MAX(CASE WHEN t.olct = 1 THEN 1 ELSE 0 END) AS online_cardtype_a,\n"
     "       MAX(CASE WHEN t.olct = 2 THEN 1 ELSE 0 END) AS online_cardtype_b,\n"
@@ -65,8 +67,11 @@ const char* const CardTypeSummary =
     "FROM (SELECT DISTINCT c.id_vladeltza,\n"
     "             CASE c.id_prinadlejnosti WHEN 2 THEN 1 WHEN 3 THEN 0 END AS kind,\n"
     "             ooc.online_cardtype AS olct\n"
-    "      FROM &shema.v_zk_onl_cards ooc JOIN &shema.v_drzk_ECFIL012 c ON c.id_karty = ooc.id_karty) t\n"
-    "GROUP BY t.id_vladeltza, t.kind";
+    "      FROM &shema.v_zk_onl_cards ooc JOIN &shema.v_drzk_ECFIL012 c ON c.id_karty = ooc.id_karty") +
+         (Owners.empty() ? std::string() : "\n      WHERE " + Owners) +
+         ") t\n"
+         "GROUP BY t.id_vladeltza, t.kind";
+}
 
 const char* const CardTypeColumns =
     "COALESCE(crds.online_cardtype_a, 0) AS online_cardtype_a, COALESCE(crds.online_cardtype_b, 0) AS online_cardtype_b,\n"
@@ -274,7 +279,7 @@ void TAmountFrm::DefineClientList() {
       "       v.name, v.clienttype, v.inn, v.kpp, v.pasport, v.adress, v.dogovor, v.id, v.who, v.in_work, v.okpo,\n"
       "       v.rowid_query, v.name_for_report, v.e_mail, v.contact_face, v.rcheck AS rcheck_1, v.real_address,\n"
       "       v.block_day, v.block_month, v.block_week, v.sign_person, v.warrant_use_view,\n       " +
-      CardTypeColumns + "\nFROM &shema.V_BGLCLIENT v\n" + ServerMarksJoin + "LEFT JOIN (" + CardTypeSummary +
+      CardTypeColumns + "\nFROM &shema.V_BGLCLIENT v\n" + ServerMarksJoin + "LEFT JOIN (" + CardTypeSummary() +
       ") crds ON crds.id_vladeltza = v.id AND crds.kind = v.who\n&ORDER &FIELD");
   OraQuery1->MacroByName("ORDER")->SetValue("ORDER BY");
   OraQuery1->MacroByName("FIELD")->SetValue("ID");
@@ -307,7 +312,8 @@ void TAmountFrm::DefineGroupLists() {
       "       v.rowid_query, v.name_for_report, v.e_mail, v.id_group, c.real_address, c.sign_person,\n"
       "       v.block_day, v.block_month,\n       " +
       CardTypeColumns + "\nFROM &shema.V_GRPCLIENT v\nJOIN &shema.V_BGLCLIENT c ON c.id = v.id\nLEFT JOIN (" +
-      CardTypeSummary +
+      // The cards of the group's clients only: the group is opened once per group.
+      CardTypeSummary("c.id_vladeltza IN (SELECT g.id FROM &shema.V_GRPCLIENT g WHERE g.id_group = :id_group)") +
       ") crds ON crds.id_vladeltza = v.id AND crds.kind = v.who\n"
       "WHERE v.id_group = :id_group AND v.who = :who\nORDER BY v.id");
   Q_GroupItems->SetFetchAll(true);

@@ -530,9 +530,10 @@ void TdmCertificateActOfSelling::OutServiceTotals(TEXLTotalOrderList* Sender, co
                                                   const std::string& Range, int& Copies) {
   Variant client;
   Sender->GetMainDSFieldsValues("client_id", client);
-  cldsService->SetFiltered(false);
-  cldsService->SetFilter("client_id=" + FloatToStr(client.IsNull() || client.IsEmpty() ? -1.0 : client.AsDouble()));
-  cldsService->SetFiltered(true);
+  // The client's totals by a range of the index on the client, in the order they were added.
+  if (cldsService->IndexFieldNames() != "client_id") cldsService->SetIndexFieldNames("client_id");
+  const Variant key(client.IsNull() || client.IsEmpty() ? -1.0 : client.AsDouble());
+  cldsService->SetRange({key}, {key});
   if (!cldsService->IsEmpty()) {
     Sender->DefaultOutTotal(Sender, TemplRange, Range, Copies, false);
     return;

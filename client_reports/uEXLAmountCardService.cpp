@@ -43,14 +43,15 @@ void TEXLAmountCardService::AddResFields() {
   SetResGroups(ResGroups + TCaptionGroups{1, 3, 8, 9, 10});
 }
 
+// The client's cards come from the item's one opening of the routine.
+void TEXLAmountCardService::SetItemParams(TDBItem* Item) {
+  TEXLBaseAmountRep::SetItemParams(Item);
+  ospGetCardWithoutTrn->ParamByName("PDATEOF")->SetAsDateTime(ReportDate);
+  ospGetCardWithoutTrn->ParamByName("P_DISTRIBUTE_DATE")->SetAsDateTime(DistributeDate);
+}
+
 void TEXLAmountCardService::ProcessItemData(TDBItem* Item) {
   TOraStoredProc* proc = ospGetCardWithoutTrn;
-  proc->Close();
-  proc->ParamByName("PID_CLIENT")->SetAsFloat(Item->GetID());
-  proc->ParamByName("PWHO")->SetAsFloat(Who);
-  proc->ParamByName("PDATEOF")->SetAsDateTime(ReportDate);
-  proc->ParamByName("P_DISTRIBUTE_DATE")->SetAsDateTime(DistributeDate);
-  proc->Open();
   for (proc->First(); !proc->Eof(); proc->Next()) {
     DS->Append();
     DS->FieldByName("ID")->SetAsInteger(static_cast<int>(Item->GetID()));

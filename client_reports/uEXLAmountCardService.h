@@ -23,5 +23,6 @@ class TEXLAmountCardService : public TEXLBaseAmountRep {
 
  protected:
   void AddResFields() override;
+  void SetItemParams(TDBItem* Item) override;
   void ProcessItemData(TDBItem* Item) override;
 };

@@ -198,32 +198,54 @@ void TEXLAmountOnlineParams::exlrptMainBeforeBuild(TEXLReport*) {
   }
 }
 
-// The client limit blocks from DS2, last first, so the rows inserted for
-// one block leave the ranges recorded above it valid.
+// The client limit blocks from DS2: each block's rows by one range of
+// DS2's index on the name, every block filled by one edit of the sheet (the
+// blocks given top to bottom by the rows they have before it), then framed
+// where the edit left them.
 void TEXLAmountOnlineParams::exlrptMainAfterBuild(TWorksheet& Sheet) {
   ClearColumn(Sheet, "Y");
   if (!ShowLimitClnt) return;
-  for (auto entry = LimitBlocks.rbegin(); entry != LimitBlocks.rend(); ++entry) {
-    const std::string caption = entry->Caption;
-    DS2->SetFiltered(false);
-    DS2->OnFilterRecord = [caption](TDataSet* DataSet, bool& Accept) {
-      Accept = DataSet->FieldByName("NAME")->AsString() == caption;
-    };
-    DS2->SetFiltered(true);
-    const TXLRange range = Sheet.Range(entry->Range);
-    const int row = range.Row();
-    int count = 0;
-    for (DS2->First(); !DS2->Eof(); DS2->Next()) ++count;
-    if (count < 2) {
-      Sheet.Range("J" + IntToStr(row - 4) + ":W" + IntToStr(row)).EntireRow().SetHidden(true);
-      continue;
+  struct TFilled {
+    int Row, Count;
+  };
+  std::vector<TFilled> filled;
+  DS2->SetFiltered(false);
+  DS2->SetIndexFieldNames("NAME");
+  auto restore = [this] {
+    DS2->CancelRange();
+    DS2->SetIndexFieldNames("");
+  };
+  BeginBlockFills();
+  try {
+    for (const TMyParam& entry : LimitBlocks) {
+      DS2->SetRange({Variant(entry.Caption)}, {Variant(entry.Caption)});
+      const int row = Sheet.Range(entry.Range).Row();
+      int count = 0;
+      for (DS2->First(); !DS2->Eof(); DS2->Next()) ++count;
+      if (count < 2) {
+        Sheet.Range("J" + IntToStr(row - 4) + ":W" + IntToStr(row)).EntireRow().SetHidden(true);
+        continue;
+      }
+      // The row's cells name DS2's fields only now: the build would have
+      // written DS2's current record into them.
+      for (size_t i = 0; i < std::size(LimitRowFields); ++i)
+        Sheet.Cells(row, 10 + static_cast<int>(i)).SetValue(TXLValue(std::string("#DS2.") + LimitRowFields[i]));
+      OutTotalDataSet(DS2, entry.Range, false);
+      filled.push_back({row, count});
     }
-    // The row's cells name DS2's fields only now: the build would have
-    // written DS2's current record into them.
-    for (size_t i = 0; i < std::size(LimitRowFields); ++i)
-      Sheet.Cells(row, 10 + static_cast<int>(i)).SetValue(TXLValue(std::string("#DS2.") + LimitRowFields[i]));
-    OutTotalDataSet(DS2, entry->Range, false);
-    const TXLRange names = Sheet.Range("J" + IntToStr(row - 1) + ":K" + IntToStr(row + count - 1));
+  } catch (...) {
+    CancelBlockFills();
+    restore();
+    throw;
+  }
+  EndBlockFills();
+  restore();
+  // A block's one template row became its Count rows: the blocks below it moved down by the rest.
+  int moved = 0;
+  for (const TFilled& block : filled) {
+    const int row = block.Row + moved;
+    moved += block.Count - 1;
+    const TXLRange names = Sheet.Range("J" + IntToStr(row - 1) + ":K" + IntToStr(row + block.Count - 1));
     names.Borders(xlEdgeBottom).SetLineStyle(xlLineStyleNone);
     names.Borders(xlEdgeTop).SetLineStyle(xlLineStyleNone);
     const TXLRange top = Sheet.Range("L" + IntToStr(row) + ":W" + IntToStr(row));

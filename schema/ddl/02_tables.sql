@@ -154,6 +154,8 @@ CREATE TABLE CARD_GROUP_ITEM (
   ID_CARD  INTEGER NOT NULL REFERENCES CARD (ID),
   PRIMARY KEY (ID_GROUP, ID_CARD)
 );
+-- A card's groups, for the per-card look-ups.
+CREATE INDEX IX_CARD_GROUP_ITEM_CARD ON CARD_GROUP_ITEM (ID_CARD);
 
 -- Trade outlets, numbered within their issuer.
 CREATE TABLE POS (

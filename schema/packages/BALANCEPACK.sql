@@ -824,9 +824,13 @@ BEGIN
        FROM V_CLIENT_GOODS_MOVE y
        WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
          AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
-  P_AMOUNT_SELLING := (SELECT ROUND(COALESCE(SUM(v.AFTER_SUMPRICE), 0), 2) FROM V_SERVICING_TRN v
-                       WHERE v.ID_CLIENT = :P_CLIENT_ID AND v.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                         AND v.DATEOF >= :P_BEGIN_DATE AND v.DATEOF <= :P_END_DATE)
+  -- The servicings' sums signed as V_SERVICING_TRN signs them, read from TRN alone.
+  P_AMOUNT_SELLING := (SELECT ROUND(COALESCE(SUM(m.SGN * t.AFTER_SUMPRICE), 0), 2)
+                       FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                       CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                                   WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+                       WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                         AND t.OPERATION IN (1, 4) AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
     + (SELECT ROUND(COALESCE(SUM(y.SALES), 0), 3) FROM V_CLIENT_GOODS_MOVE y
        WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
          AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
@@ -2617,7 +2621,8 @@ END;
 -- was sold within the period (RLZ_*), and the quantities sold in the day,
 -- the week and the month back from the period's exact end (ALARM_*). PPREPAYMENT 1..3 keeps the
 -- contracts of that kind of prepayment (0 all); without PWITHOUT_TRN = 1
--- only contracts with sales in the period.
+-- only contracts with sales in the period. The sales are summed for the
+-- client's own balances only, each found by its balance's index.
 PROCEDURE GET_TURNOVER_BY_CONTRACT(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                    PPREPAYMENT IN FLOAT, PWITHOUT_TRN IN FLOAT, P_DATASET OUT CURSOR)
 BEGIN
@@ -2655,6 +2660,9 @@ BEGIN
                             SUM(CASE WHEN e.DATEOF > ADD_MONTHS(:PDATEOFEND, -1) THEN e.AMOUNT ELSE 0 END) AS LAST_MONTH
                      FROM FP_BALANCE_SALE e
                      WHERE e.DATEOF <= :PDATEOFEND
+                       AND e.LINK_GUID IN (SELECT j.LINK_GUID FROM FP_CONTRACT_ITEM j
+                                           JOIN FP_CONTRACT g ON g.GUID = j.CONTRACT_GUID
+                                           WHERE g.ID_CLIENT = :PID_CLIENT)
                      GROUP BY e.LINK_GUID) x ON x.LINK_GUID = i.LINK_GUID
           WHERE f.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO
             AND f.DATE_BEGIN <= :PDATEOFEND AND (f.DATE_END IS NULL OR f.DATE_END >= :PDATEOFSTART)

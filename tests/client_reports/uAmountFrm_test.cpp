@@ -143,6 +143,47 @@ TEST_F(AmountWindowTest, GroupPageClosesTheClientListAndBack) {
   EXPECT_TRUE(Window->OraQuery1->Active());
 }
 
+// Every group lists its members of the group's kind, each with the online
+// types of its own cards, as the cards and the group's items give them.
+TEST_F(AmountWindowTest, EveryGroupListsItsMembersWithTheirCardTypes) {
+  Window->InWorkBox->SetItemIndex(2);
+  Window->PageControlClient->SetActivePageIndex(1);
+  Window->PageControlClientChange(Window->PageControlClient);
+  const char* const Types[] = {"ONLINE_CARDTYPE_A", "ONLINE_CARDTYPE_B", "ONLINE_CARDTYPE_C", "ONLINE_CARDTYPE_D",
+                               "ONLINE_CARDTYPE_F"};
+  TOraQuery expected(nullptr);
+  expected.SetSession(Session.get());
+  expected.SetSQLText(
+      "SELECT c.ID, MAX(CASE WHEN k.ONLINE_CARDTYPE = 1 THEN 1 ELSE 0 END), "
+      "MAX(CASE WHEN k.ONLINE_CARDTYPE = 2 THEN 1 ELSE 0 END), MAX(CASE WHEN k.ONLINE_CARDTYPE = 3 THEN 1 ELSE 0 END), "
+      "MAX(CASE WHEN k.ONLINE_CARDTYPE = 4 THEN 1 ELSE 0 END), MAX(CASE WHEN k.ONLINE_CARDTYPE = 6 THEN 1 ELSE 0 END) "
+      "FROM CLIENT_GROUP_ITEM gi JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP JOIN CLIENT c ON c.ID = gi.ID_CLIENT "
+      "LEFT JOIN CARD k ON k.ID_CLIENT = c.ID "
+      "WHERE gi.ID_GROUP = :G AND c.WHO = g.WHO GROUP BY c.ID ORDER BY c.ID");
+  TDataSet* groups = Window->Q_Group;
+  TDataSet* items = Window->Q_GroupItems;
+  int members = 0, typed = 0;
+  ASSERT_GT(groups->RecordCount(), 1);
+  for (groups->First(); !groups->Eof(); groups->Next()) {
+    SCOPED_TRACE("group " + groups->FieldByName("ID")->AsString());
+    expected.Close();
+    expected.ParamByName("G")->SetAsInteger(groups->FieldByName("ID")->AsInteger());
+    expected.Open();
+    ASSERT_EQ(items->RecordCount(), expected.RecordCount());
+    for (items->First(), expected.First(); !items->Eof(); items->Next(), expected.Next()) {
+      ASSERT_EQ(items->FieldByName("ID")->AsInteger(), expected.Fields().Fields(0)->AsInteger());
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(items->FieldByName(Types[i])->AsInteger(), expected.Fields().Fields(i + 1)->AsInteger())
+            << items->FieldByName("ID")->AsString() << " " << Types[i];
+        typed += expected.Fields().Fields(i + 1)->AsInteger();
+      }
+      ++members;
+    }
+  }
+  EXPECT_GT(members, 0);
+  EXPECT_GT(typed, 0) << "some member holds online cards";
+}
+
 TEST_F(AmountWindowTest, PreselectionPutsTheCounterIntoTheMarkedRow) {
   const int before = Window->PreselectionCounter();
   Window->SelectionBox->SetItemIndex(3);

@@ -226,6 +226,19 @@ class TCardPurseChecks {
                {"P_END_DATE", Variant(period.End)}, {"P_SERVICE_ID", Variant(service)},
                {"P_BALANCE_TYPE", Variant(2)}, {"P_ONLY_ACCOUNT", Variant(0)}, {"P_IS_PROCESSING", Variant(0)}});
           EXPECT_NEAR(b.Value("P_AMOUNT_ON_END").AsDouble(), sum.End, 0.0051);
+          if (service == 1) {
+            // The money sold: the client's servicings and returns within the
+            // period, signed as the centre's issuer signs them.
+            const double sold =
+                C->Scalar("SELECT COALESCE(SUM(t.AFTER_SUMPRICE), 0) * (SELECT CASE WHEN MARK <> 0 THEN -1 ELSE 1 END "
+                          "FROM EMITENT WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) "
+                          "FROM TRN t WHERE t.ID_CLIENT = :C AND t.OPERATION IN (1, 4) "
+                          "AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                          {{"C", Variant(id)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}})
+                    .AsDouble();
+            EXPECT_NEAR(b.Value("P_AMOUNT_SELLING").AsDouble(), sold, 0.0051);
+            SoldChecked += sold != 0;
+          }
         }
       }
   }
@@ -293,7 +306,7 @@ class TCardPurseChecks {
   }
 
   TDBConnectionPtr C;
-  int GoodsPurses = 0, QuietPurses = 0, MovingPurses = 0;
+  int GoodsPurses = 0, QuietPurses = 0, MovingPurses = 0, SoldChecked = 0;
 };
 
 // The demo of these tests: 12 clients, seed 7, as the catalogues'.
@@ -312,6 +325,7 @@ TEST(CardPurseRoutines, EveryPurseOfAClientsCardsFollowsItsMoves) {
   TCardPurseChecks checks(PurseDatabase().Connect());
   checks.ClientRoutines();
   checks.ExpectEveryKindOfPurse();
+  EXPECT_GT(checks.SoldChecked, 0) << "some client sold money within a period";
 }
 
 TEST(CardPurseRoutines, ACardsBonusesAreItsServicingsAtTheBonusRates) {
