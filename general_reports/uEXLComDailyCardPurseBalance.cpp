@@ -20,6 +20,9 @@ TEXLComDailyCardPurseBalance::TEXLComDailyCardPurseBalance(TComponent* AOwner, T
   ospGetClientBalance = new TOraStoredProc(this);
   ospGetClientBalance->SetName("ospGetClientBalance");
   ospGetClientBalance->SetStoredProcName("OWNER.BALANCEPACK.BALANCE_OF_CLIENT");
+  ospGetClientMoneyMoves = new TOraStoredProc(this);
+  ospGetClientMoneyMoves->SetName("ospGetClientMoneyMoves");
+  ospGetClientMoneyMoves->SetStoredProcName("OWNER.BALANCEPACK.CLIENT_MONEY_MOVES");
 
   exlrptMain = new TEXLReport(this);
   exlrptMain->SetName("exlrptMain");
@@ -94,21 +97,49 @@ double TEXLComDailyCardPurseBalance::BalanceAt(TDateTime Moment, int BalanceType
   return p->ParamByName("P_AMOUNT_ON_END")->AsFloat();
 }
 
+// The balances at the first day's end come from the balance routine; each
+// later day's adds the client's moves after it up to that day's end, read
+// once for the whole period, rounded as the routine rounds its sums.
 void TEXLComDailyCardPurseBalance::ProcessItemData(TDBItem* Item) {
   TEXLBaseComReportDM::ProcessItemData(Item);
+  const int n = DayCount(BeginDate, EndDate);
+  double card = 0, purse = 0;
+  if (n > 0) {
+    card = BalanceAt(DayEnd(BeginDate, 0), 1);
+    purse = BalanceAt(DayEnd(BeginDate, 0), 2);
+  }
+  TOraStoredProc* moves = ospGetClientMoneyMoves;
+  if (n > 1) {
+    moves->Close();
+    moves->ParamByName("P_CLIENT_ID")->SetAsFloat(Item->Keys[0].AsDouble());
+    moves->ParamByName("P_WHO")->SetAsInteger(ClientKind);
+    moves->ParamByName("P_BEGIN_DATE")->SetAsDateTime(DayEnd(BeginDate, 0));
+    moves->ParamByName("P_END_DATE")->SetAsDateTime(DayEnd(BeginDate, n - 1));
+    moves->Open();
+    moves->First();
+  }
+  TField* type = n > 1 ? moves->FieldByName("BALANCE_TYPE") : nullptr;
+  TField* moment = n > 1 ? moves->FieldByName("DATEOF") : nullptr;
+  TField* delta = n > 1 ? moves->FieldByName("DELTA") : nullptr;
   DS->Append();
   DS->FieldByName("ID")->SetValue(Item->Keys[0]);
   DS->FieldByName("NAME")->SetValue(Item->Keys[1]);
-  for (int i = 0, n = DayCount(BeginDate, EndDate); i < n; ++i) {
-    const TDateTime moment = DayEnd(BeginDate, i);
-    const double card = BalanceAt(moment, 1);
-    const double purse = BalanceAt(moment, 2);
-    DS->FieldByName("Date_" + IntToStr(i))->SetAsDateTime(moment);
-    DS->FieldByName("Purse_" + IntToStr(i))->SetAsFloat(purse);
-    DS->FieldByName("Card_" + IntToStr(i))->SetAsFloat(card);
+  double cardMoves = 0, purseMoves = 0;
+  for (int i = 0; i < n; ++i) {
+    const TDateTime dayEnd = DayEnd(BeginDate, i);
+    if (i > 0) {
+      for (; !moves->Eof() && moment->AsDateTime().Value <= dayEnd.Value; moves->Next())
+        (type->AsInteger() == 1 ? cardMoves : purseMoves) += delta->AsFloat();
+    }
+    DS->FieldByName("Date_" + IntToStr(i))->SetAsDateTime(dayEnd);
+    DS->FieldByName("Purse_" + IntToStr(i))->SetAsFloat(RoundBalance(purse + purseMoves));
+    DS->FieldByName("Card_" + IntToStr(i))->SetAsFloat(RoundBalance(card + cardMoves));
   }
+  if (n > 1) moves->Close();
   DS->Post();
 }
+
+double TEXLComDailyCardPurseBalance::RoundBalance(double Value) { return std::round(Value * 1000) / 1000; }
 
 // --- the build ---------------------------------------------------------------------------------------
 

@@ -23,9 +23,13 @@ class TEXLComDailyCardPurseBalance : public TEXLBaseComReportDM {
   static int DayCount(TDateTime Begin, TDateTime End);
   // The end of day Index of the period (23:59:59.999).
   static TDateTime DayEnd(TDateTime Begin, int Index);
+  // A balance rounded to three decimals, as the balance routine gives it.
+  static double RoundBalance(double Value);
 
   TEXLReport* exlrptMain;
   TOraStoredProc* ospGetClientBalance;
+  // The client's money moves of the period after its first day's end.
+  TOraStoredProc* ospGetClientMoneyMoves;
 
  protected:
   void AddResFields() override;

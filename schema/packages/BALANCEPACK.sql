@@ -839,6 +839,44 @@ BEGIN
   P_AMOUNT_COMPENSATION := 0;
 END;
 
+-- The moves of a client's money after P_BEGIN_DATE up to P_END_DATE (both
+-- exact moments, the first one left out), as BALANCE_OF_CLIENT of the money
+-- service sums them: BALANCE_TYPE 1 those of its account alone (payments
+-- in, top-ups of its cards out), 2 those of its cards' money purses (each
+-- purse row of the service counting its card's moves, as the balance of
+-- type 2 does). A day-by-day balance is the balance at the first moment
+-- plus these moves up to each day's end.
+FUNCTION CLIENT_MONEY_MOVES(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT m.BALANCE_TYPE, m.DATEOF, m.DELTA
+         FROM (SELECT 1 AS BALANCE_TYPE, p.DATEOF, p.AMOUNT AS DELTA
+               FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+               WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
+                 AND p.DATEOF > :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE
+               UNION ALL
+               SELECT 1, t.DATEOF, -t.AMOUNT
+               FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND t.OPERATION = 2
+                 AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
+               UNION ALL
+               SELECT 2, t.DATEOF,
+                      CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END
+               FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+               JOIN PURSE pu ON pu.ID_CARD = k.ID
+               JOIN TRN t ON t.ID_CARD = k.ID
+               WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
+                 AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
+               UNION ALL
+               SELECT 2, f.DATEOF, CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END
+               FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+               JOIN PURSE pu ON pu.ID_CARD = k.ID
+               JOIN CARD_FP_MOVE f ON f.ID_CARD = k.ID AND f.ID_CURRENCY = pu.ID_SERVICE
+               WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
+                 AND f.DATEOF > :P_BEGIN_DATE AND f.DATEOF <= :P_END_DATE) m
+         ORDER BY m.DATEOF;
+END;
+
 -- Stores who signs the client's documents for the issuer (0 the head, 1 an
 -- additional person).
 PROCEDURE UPD_SIGN_PERSON(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_SIGN_PERSON IN FLOAT)
