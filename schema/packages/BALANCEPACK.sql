@@ -1744,7 +1744,9 @@ END;
 -- the write-offs apart (both positive). SUMPRICE is the cost at the client's price, BEFORE_SUMPRICE
 -- what was paid after the discount; SEL 1 marks a money amount. Goods
 -- purses have no operations. P_ONLINE_TRN_TYPE 2 (online ones not
--- confirmed) finds none: the centre confirms every one.
+-- confirmed) finds none: the centre confirms every one. The balances and
+-- totals come from each card's moves since the period's start, summed once
+-- per card.
 FUNCTION GET_CLIENT_PURSE_TRN(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                               P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
 BEGIN
@@ -1760,25 +1762,13 @@ BEGIN
                 t.AMOUNT, p.NAME || ', ' || p.ADRES AS POS_FULL_NAME,
                 CASE k.STATE WHEN 0 THEN 'Активна' WHEN 1 THEN 'Заблокирована' ELSE 'Изъята' END AS STATE,
                 k.OWNER AS HOLDER,
-                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.DATEOF >= :PDATEOFSTART), 0), 2)
-                  AS AMOUNT_ON_BEGIN,
-                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.DATEOF > :PDATEOFEND), 0), 2)
-                  AS AMOUNT_ON_END,
-                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION IN (2, 3)
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITTEN,
-                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION NOT IN (2, 3)
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_SELLING,
+                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE(a.FROM_BEGIN, 0), 2) AS AMOUNT_ON_BEGIN,
+                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE(a.AFTER_END, 0), 2) AS AMOUNT_ON_END,
+                ROUND(COALESCE(a.WRITTEN, 0), 2) AS AMOUNT_WRITTEN,
+                ROUND(COALESCE(a.SELLING, 0), 2) AS AMOUNT_SELLING,
                 CASE WHEN t.OPERATION IN (2, 3) OR t.ID_SERVICE = 1 THEN 1 ELSE 0 END AS SEL,
-                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION = 2
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_TOP_UP,
-                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION = 3
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITE_OFF
+                ROUND(COALESCE(a.TOP_UP, 0), 2) AS AMOUNT_TOP_UP,
+                ROUND(COALESCE(a.WRITE_OFF, 0), 2) AS AMOUNT_WRITE_OFF
          FROM TRN t
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
@@ -1786,6 +1776,18 @@ BEGIN
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
          JOIN SERVICE ps ON ps.ID = 1
          LEFT JOIN PURSE pu ON pu.ID_CARD = k.ID AND pu.ID_SERVICE = 1
+         LEFT JOIN (SELECT m.ID_CARD,
+                           SUM(m.DELTA) AS FROM_BEGIN,
+                           SUM(CASE WHEN m.DATEOF > :PDATEOFEND THEN m.DELTA END) AS AFTER_END,
+                           SUM(CASE WHEN m.OPERATION IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS WRITTEN,
+                           SUM(CASE WHEN m.OPERATION NOT IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END)
+                             AS SELLING,
+                           SUM(CASE WHEN m.OPERATION = 2 AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS TOP_UP,
+                           SUM(CASE WHEN m.OPERATION = 3 AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END) AS WRITE_OFF
+                    FROM CARD mk
+                    JOIN V_PURSE_MOVE m ON m.ID_CARD = mk.ID
+                    WHERE mk.ID_CLIENT = :PID_CLIENT AND m.DATEOF >= :PDATEOFSTART
+                    GROUP BY m.ID_CARD) a ON a.ID_CARD = k.ID
          WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO
            AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
            AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
