@@ -17,7 +17,7 @@ class TEXLComDailyCardPurseBalance : public TEXLBaseComReportDM {
   void AfterCreate() override;
   // DS made anew with three fields per day, then the base's preparation.
   void Prepare() override;
-  TCustomOraQuery* GetWorkQuery() override { return ospGetClientBalance; }
+  TCustomOraQuery* GetWorkQuery() override { return ospGetClientMoneyMoves; }
 
   // Calendar days from the begin date to the end date, both counted.
   static int DayCount(TDateTime Begin, TDateTime End);
@@ -27,8 +27,8 @@ class TEXLComDailyCardPurseBalance : public TEXLBaseComReportDM {
   static double RoundBalance(double Value);
 
   TEXLReport* exlrptMain;
-  TOraStoredProc* ospGetClientBalance;
-  // The client's money moves of the period after its first day's end.
+  // The client's money at the first day's end and its moves after it up
+  // to the last day's end: the work query.
   TOraStoredProc* ospGetClientMoneyMoves;
 
  protected:
@@ -40,5 +40,4 @@ class TEXLComDailyCardPurseBalance : public TEXLBaseComReportDM {
  private:
   void exlrptMainBeforeBuild();
   void WriteDayColumn(TWorksheet& Sheet, int Day);
-  double BalanceAt(TDateTime Moment, int BalanceType);
 };

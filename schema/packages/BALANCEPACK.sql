@@ -870,28 +870,52 @@ BEGIN
   P_AMOUNT_COMPENSATION := 0;
 END;
 
--- The moves of a client's money after P_BEGIN_DATE up to P_END_DATE (both
--- exact moments, the first one left out), as BALANCE_OF_CLIENT of the money
--- service sums them: BALANCE_TYPE 1 those of its account alone (payments
--- in, top-ups of its cards out), 2 those of its cards' money purses (each
--- purse row of the service counting its card's moves, as the balance of
--- type 2 does). A day-by-day balance is the balance at the first moment
--- plus these moves up to each day's end.
+-- A client's money of the money service at P_BEGIN_DATE and its moves
+-- after it up to P_END_DATE (both exact moments), as BALANCE_OF_CLIENT of
+-- the money service counts them: BALANCE_TYPE 1 its account alone
+-- (payments in, top-ups of its cards out), 2 its cards' money purses (the
+-- purse balances less their cards' moves after the moment). The balances at
+-- P_BEGIN_DATE come first (OPENING 1, rounded as BALANCE_OF_CLIENT rounds
+-- them, no DATEOF), then the moves (OPENING 0) in time order. A day-by-day
+-- balance is the opening balance plus the moves up to each day's end.
 FUNCTION CLIENT_MONEY_MOVES(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
   RETURN CURSOR
 BEGIN
-  RETURN SELECT m.BALANCE_TYPE, m.DATEOF, m.DELTA
-         FROM (SELECT 1 AS BALANCE_TYPE, p.DATEOF, p.AMOUNT AS DELTA
+  RETURN SELECT m.BALANCE_TYPE, m.OPENING, m.DATEOF, m.DELTA
+         FROM (SELECT 1 AS BALANCE_TYPE, 1 AS OPENING, CAST(NULL AS DATE) AS DATEOF,
+                      ROUND(COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p
+                                      WHERE p.ID_CLIENT = c.ID AND p.DATEOF <= :P_BEGIN_DATE), 0)
+                            - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                        WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
+                                          AND t.DATEOF <= :P_BEGIN_DATE), 0), 3) AS DELTA
+               FROM CLIENT c
+               WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO
+               UNION ALL
+               SELECT 2, 1, CAST(NULL AS DATE),
+                      ROUND(COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                                      WHERE m.ID_CARD = k.ID
+                                                                        AND m.ID_SERVICE = p.ID_SERVICE
+                                                                        AND m.DATEOF > :P_BEGIN_DATE), 0)
+                                                         - COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                                      WHERE m.ID_CARD = k.ID
+                                                                        AND m.ID_SERVICE = p.ID_SERVICE
+                                                                        AND m.DATEOF > :P_BEGIN_DATE), 0))
+                                      FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID
+                                      WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = 1), 0), 3)
+               FROM CLIENT c
+               WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO
+               UNION ALL
+               SELECT 1, 0, p.DATEOF, p.AMOUNT
                FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
                WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
                  AND p.DATEOF > :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE
                UNION ALL
-               SELECT 1, t.DATEOF, -t.AMOUNT
+               SELECT 1, 0, t.DATEOF, -t.AMOUNT
                FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
                WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND t.OPERATION = 2
                  AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
                UNION ALL
-               SELECT 2, t.DATEOF,
+               SELECT 2, 0, t.DATEOF,
                       CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END
                FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
                JOIN PURSE pu ON pu.ID_CARD = k.ID
@@ -899,13 +923,13 @@ BEGIN
                WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
                  AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
                UNION ALL
-               SELECT 2, f.DATEOF, CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END
+               SELECT 2, 0, f.DATEOF, CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END
                FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
                JOIN PURSE pu ON pu.ID_CARD = k.ID
                JOIN CARD_FP_MOVE f ON f.ID_CARD = k.ID AND f.ID_CURRENCY = pu.ID_SERVICE
                WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
                  AND f.DATEOF > :P_BEGIN_DATE AND f.DATEOF <= :P_END_DATE) m
-         ORDER BY m.DATEOF;
+         ORDER BY m.OPENING DESC, m.DATEOF, m.BALANCE_TYPE;
 END;
 
 -- Stores who signs the client's documents for the issuer (0 the head, 1 an

@@ -2,7 +2,7 @@
 // in one call, client by client, against sums over the base tables (PAYMENT,
 // TRN, CARD_FP_MOVE, PURSE, POS_GROUP_ITEM), on SQLite and on PostgreSQL
 // (ZK_TEST_PG): the moves of its account and of its cards' money purses
-// after a moment, day by day from the balances at the first day's end; and
+// after a moment, day by day from its balances at the first day's end; and
 // its turnover in every outlet group at once.
 #include <gtest/gtest.h>
 
@@ -61,31 +61,32 @@ class TClientMoneyChecks {
     return C->Scalar(sql, {{"C", Variant(client)}, {"M", Variant(moment)}}).AsDouble();
   }
 
-  double BalanceAt(int client, int who, TDateTime moment, int type) {
-    TDBCallResult r = C->CallRoutine(
-        "BALANCEPACK.BALANCE_OF_CLIENT",
-        {{"P_CLIENT_ID", Variant(client)}, {"P_WHO", Variant(who)}, {"P_BEGIN_DATE", Variant(moment)},
-         {"P_END_DATE", Variant(moment)}, {"P_SERVICE_ID", Variant(1)}, {"P_BALANCE_TYPE", Variant(type)},
-         {"P_ONLY_ACCOUNT", Variant(type == 1 ? 1 : 0)}, {"P_IS_PROCESSING", Variant(0)}});
-    return r.Value("P_AMOUNT_ON_END").AsDouble();
-  }
-
-  // Each day's account and purses: the balances at the first day's end and
-  // the moves after it up to the day's end, against the base tables.
+  // Each day's account and purses: the opening balances at the first day's
+  // end and the moves after it up to the day's end, against the base tables;
+  // the opening balances come first, one of each kind.
   void DailyMoney() {
     int moving = 0;
     for (const auto& [client, who] : Clients())
       for (const TExactPeriod& period : Periods) {
         SCOPED_TRACE("client " + std::to_string(client) + ", " + period.Name);
         const int days = Days(period);
-        double account = BalanceAt(client, who, DayEnd(period.Begin, 0), 1);
-        double purses = BalanceAt(client, who, DayEnd(period.Begin, 0), 2);
         TDBCallResult r = C->CallRoutine("BALANCEPACK.CLIENT_MONEY_MOVES",
                                          {{"P_CLIENT_ID", Variant(client)}, {"P_WHO", Variant(who)},
                                           {"P_BEGIN_DATE", Variant(DayEnd(period.Begin, 0))},
                                           {"P_END_DATE", Variant(DayEnd(period.Begin, days - 1))}});
         auto moves = r.TakeCursor();
         bool more = moves->Next();
+        double opening[3] = {0, 0, 0};
+        int openings = 0;
+        for (; more && moves->Value(moves->ColumnIndex("OPENING")).AsInteger() == 1; more = moves->Next()) {
+          const int type = moves->Value(moves->ColumnIndex("BALANCE_TYPE")).AsInteger();
+          ASSERT_TRUE(type == 1 || type == 2) << type;
+          EXPECT_TRUE(moves->Value(moves->ColumnIndex("DATEOF")).IsNull());
+          opening[type] = moves->Value(moves->ColumnIndex("DELTA")).AsDouble();
+          ++openings;
+        }
+        EXPECT_EQ(openings, 2);
+        double account = opening[1], purses = opening[2];
         double last = 0;
         for (int day = 0; day < days; ++day) {
           const TDateTime end = DayEnd(period.Begin, day);
@@ -97,6 +98,7 @@ class TClientMoneyChecks {
             const double delta = moves->Value(moves->ColumnIndex("DELTA")).AsDouble();
             const int type = moves->Value(moves->ColumnIndex("BALANCE_TYPE")).AsInteger();
             ASSERT_TRUE(type == 1 || type == 2) << type;
+            EXPECT_EQ(moves->Value(moves->ColumnIndex("OPENING")).AsInteger(), 0);
             (type == 1 ? account : purses) += delta;
             ++moving;
           }
