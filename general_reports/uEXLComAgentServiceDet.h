@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EXLBaseComReport.h"
 
@@ -35,6 +36,7 @@ class TEXLComAgentServiceDet : public TEXLBaseComReportDM {
   bool ByPrice = false;
   TStringList Groups;
   int GroupIndex = 0;
+  std::vector<int> GroupIDs;  // the page's groups, in its order
   int ClientNo = 0;
   double LastClientID = 0;
   std::string GroupTotalRange, ClientTotalRange, GroupDropRows, ClientDropRows, AmountCol;
