@@ -41,7 +41,7 @@ TEXLComAgentServiceDet::TEXLComAgentServiceDet(TComponent* AOwner, TOraSession* 
   // A client's turnover in every outlet group at once, by service or by price.
   ospGetClientGrpPosBalance = proc("ospGetClientGrpPosBalance", "BALANCEPACK.GET_CLIENT_ALL_GRPOS_BALANSE");
   ospGetGrPosPriceBalance = proc("ospGetGrPosPriceBalance", "BALANCEPACK.GET_CLIENT_ALL_GRPOS_PRICE_BALANSE");
-  ospGetGrPosSrvBlns = proc("ospGetGrPosSrvBlns", "balancepack.GET_GRPOS_SRV_BLNS");
+  ospGetGrPosSrvBlns = proc("ospGetGrPosSrvBlns", "balancepack.GET_CLIENT_ALL_GRPOS_SRV_BLNS");
   ospInfOfClient = proc("ospInfOfClient", "param_pack.inf_of_client");
 
   // "num" first, then the base's ID and Name.
@@ -145,6 +145,8 @@ void TEXLComAgentServiceDet::PrepareData() {
 void TEXLComAgentServiceDet::Prepare() {
   LoadPosGroups(POSGroupList, Groups);
   HasCardNumbers = false;
+  FGroupTotalsRead = false;
+  FGroupTotals.clear();
   SetupTotals();
   TEXLBaseComReportDM::Prepare();
 }
@@ -300,24 +302,35 @@ void TEXLComAgentServiceDet::OutTotal(TEXLTotalOrderList* Sender, const std::str
     GroupSrvTotal->Close();
     GroupSrvTotal->CreateDataSet();
     if (values.IsArray() && !values[0].IsNull() && DS->Locate("ID;ID_GROUP", values)) {
-      TOraStoredProc* proc = OutSrvTotalGrPos;
-      proc->Close();
-      proc->Prepare();
-      proc->ParamByName("P_DATE_OF_START")->SetAsDateTime(BeginDate);
-      proc->ParamByName("P_DATE_OF_END")->SetAsDateTime(EndDate);
-      proc->ParamByName("P_ID_CLIENT")->SetValue(values[0]);
-      proc->ParamByName("P_WHO")->SetAsInteger(ClientKind);
-      proc->ParamByName("P_ID_GROUP")->SetValue(values[1]);
-      proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(0);
-      proc->Open();
-      for (proc->First(); !proc->Eof(); proc->Next()) {
-        const double figures[4] = {proc->FieldByName("AMOUNT")->AsFloat(), proc->FieldByName("BEFORE_SUMPRICE")->AsFloat(),
-                                   proc->FieldByName("DISCOUNT")->AsFloat(), proc->FieldByName("AFTER_SUMPRICE")->AsFloat()};
-        const Variant id = proc->FieldByName("ID_SERVICE")->Value(), service = proc->FieldByName("SERVICE")->Value();
-        AddClientTotal(id, service, figures);
-        GroupSrvTotal->AppendRecord({id, service, figures[0], figures[1], figures[2], figures[3]});
+      // The client's totals of every group are read at its first group block.
+      const double client = values[0].AsDouble();
+      if (!FGroupTotalsRead || client != FGroupTotalsClient) {
+        FGroupTotals.clear();
+        FGroupTotalsRead = true;
+        FGroupTotalsClient = client;
+        TOraStoredProc* proc = OutSrvTotalGrPos;
+        proc->Close();
+        proc->Prepare();
+        proc->ParamByName("P_DATE_OF_START")->SetAsDateTime(BeginDate);
+        proc->ParamByName("P_DATE_OF_END")->SetAsDateTime(EndDate);
+        proc->ParamByName("P_ID_CLIENT")->SetValue(values[0]);
+        proc->ParamByName("P_WHO")->SetAsInteger(ClientKind);
+        proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(0);
+        proc->Open();
+        for (proc->First(); !proc->Eof(); proc->Next())
+          FGroupTotals[proc->FieldByName("ID_GROUP")->AsInteger()].push_back(
+              {proc->FieldByName("ID_SERVICE")->Value(), proc->FieldByName("SERVICE")->Value(),
+               {proc->FieldByName("AMOUNT")->AsFloat(), proc->FieldByName("BEFORE_SUMPRICE")->AsFloat(),
+                proc->FieldByName("DISCOUNT")->AsFloat(), proc->FieldByName("AFTER_SUMPRICE")->AsFloat()}});
+        proc->Close();
       }
-      proc->Close();
+      const auto found = FGroupTotals.find(values[1].AsInteger());
+      if (found != FGroupTotals.end())
+        for (const TGroupTotal& total : found->second) {
+          AddClientTotal(total.ID, total.Service, total.Figures);
+          GroupSrvTotal->AppendRecord({total.ID, total.Service, total.Figures[0], total.Figures[1],
+                                       total.Figures[2], total.Figures[3]});
+        }
     }
     Sender->DefaultOutTotal(Sender, TemplRange, Range, Copies, false);
     return;

@@ -6,6 +6,7 @@
 // service.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,4 +65,13 @@ class TEXLComAgentServiceDet : public TEXLBaseComReportDM {
   std::unique_ptr<TEXLTotalOrderList> FTotalList;
   bool FClientTotalFromRows = false;
   bool HasCardNumbers = false;  // a cursor of the run gave card numbers
+  // One client's totals by service of every outlet group, read once for
+  // its group blocks.
+  struct TGroupTotal {
+    Variant ID, Service;
+    double Figures[4];
+  };
+  std::map<int, std::vector<TGroupTotal>> FGroupTotals;
+  double FGroupTotalsClient = 0;
+  bool FGroupTotalsRead = false;
 };

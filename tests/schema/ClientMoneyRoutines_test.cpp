@@ -140,45 +140,106 @@ class TClientMoneyChecks {
             std::get<2>(e) += sign * rows->Value(4).AsDouble();
             std::get<3>(e) += sign * rows->Value(5).AsDouble();
           }
-          TDBCallResult r = C->CallRoutine(
-              "BALANCEPACK.GET_CLIENT_ALL_GRPOS_BALANSE",
-              {{"PID_CLIENT", Variant(client)}, {"PWHO", Variant(who)}, {"PDATEOFSTART", Variant(period.Begin)},
-               {"PDATEOFEND", Variant(period.End)}, {"P_GRPSERV", Variant(0)}, {"P_POSDETAIL", Variant(detail)},
-               {"P_SEPARATE_IBS_TRN", Variant(0)}});
-          auto got = r.TakeCursor();
-          size_t seen = 0;
-          int lastGroup = 0;
-          while (got->Next()) {
-            auto value = [&](const char* name) { return got->Value(got->ColumnIndex(name)); };
-            const int group = value("ID_GROUP").AsInteger();
-            EXPECT_GE(group, lastGroup) << "the groups come in order";
-            lastGroup = group;
-            const TKey key{group, detail ? value("ID_POS").AsInteger() : 0};
-            SCOPED_TRACE("group " + std::to_string(key.first) + ", outlet " + std::to_string(key.second));
-            if (!detail) EXPECT_TRUE(value("ID_POS").IsNull());
-            auto it = expected.find(key);
-            if (it == expected.end()) {
-              ADD_FAILURE() << "a line the client's servicings do not give";
-              continue;
+          // By outlet alone, then by service and price: the price lines of
+          // an outlet add up to its line.
+          for (const char* routine :
+               {"BALANCEPACK.GET_CLIENT_ALL_GRPOS_BALANSE", "BALANCEPACK.GET_CLIENT_ALL_GRPOS_PRICE_BALANSE"}) {
+            SCOPED_TRACE(routine);
+            const bool byPrice = std::string(routine).find("PRICE") != std::string::npos;
+            TDBParams params{{"PID_CLIENT", Variant(client)}, {"PWHO", Variant(who)},
+                             {"PDATEOFSTART", Variant(period.Begin)}, {"PDATEOFEND", Variant(period.End)},
+                             {"P_POSDETAIL", Variant(detail)}, {"P_SEPARATE_IBS_TRN", Variant(0)}};
+            if (!byPrice) params.push_back({"P_GRPSERV", Variant(0)});
+            TDBCallResult r = C->CallRoutine(routine, params);
+            auto got = r.TakeCursor();
+            std::map<TKey, std::tuple<double, double, double, double>> sums;
+            int lastGroup = 0;
+            while (got->Next()) {
+              auto value = [&](const char* name) { return got->Value(got->ColumnIndex(name)); };
+              const int group = value("ID_GROUP").AsInteger();
+              EXPECT_GE(group, lastGroup) << "the groups come in order";
+              lastGroup = group;
+              const TKey key{group, detail ? value("ID_POS").AsInteger() : 0};
+              SCOPED_TRACE("group " + std::to_string(key.first) + ", outlet " + std::to_string(key.second));
+              if (!detail) EXPECT_TRUE(value("ID_POS").IsNull());
+              if (byPrice) EXPECT_NE(value("PRICE").AsDouble(), 0.0);
+              auto& sum = sums[key];
+              std::get<0>(sum) += value("AMOUNT").AsDouble();
+              std::get<1>(sum) += value("BEFORE_SUMPRICE").AsDouble();
+              std::get<2>(sum) += value("DISCONT").AsDouble();
+              std::get<3>(sum) += value("AFTER_SUMPRICE").AsDouble();
+              EXPECT_EQ(value("GROUP_NAME").AsString(),
+                        C->Scalar("SELECT NAME FROM POS_GROUP WHERE ID = :G", {{"G", Variant(group)}}).AsString());
+              EXPECT_EQ(value("FIRM_INN").AsString(),
+                        C->Scalar("SELECT INN FROM EMITENT WHERE ID = (SELECT MIN(ID_EMITENT) FROM POS_GROUP_ITEM "
+                                  "WHERE ID_GROUP = :G)",
+                                  {{"G", Variant(group)}})
+                            .AsString());
+              if (!byPrice) ++lines;
             }
-            const auto [amount, before, discount, after] = it->second;
-            EXPECT_NEAR(value("AMOUNT").AsDouble(), amount, 0.0006);
-            EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), before, 0.006);
-            EXPECT_NEAR(value("DISCONT").AsDouble(), discount, 0.006);
-            EXPECT_NEAR(value("AFTER_SUMPRICE").AsDouble(), after, 0.006);
-            EXPECT_EQ(value("GROUP_NAME").AsString(),
-                      C->Scalar("SELECT NAME FROM POS_GROUP WHERE ID = :G", {{"G", Variant(group)}}).AsString());
-            EXPECT_EQ(value("FIRM_INN").AsString(),
-                      C->Scalar("SELECT INN FROM EMITENT WHERE ID = (SELECT MIN(ID_EMITENT) FROM POS_GROUP_ITEM "
-                                "WHERE ID_GROUP = :G)",
-                                {{"G", Variant(group)}})
-                          .AsString());
-            ++seen;
+            EXPECT_EQ(sums.size(), expected.size());
+            for (const auto& [key, figures] : expected) {
+              SCOPED_TRACE("group " + std::to_string(key.first) + ", outlet " + std::to_string(key.second));
+              auto it = sums.find(key);
+              if (it == sums.end()) {
+                ADD_FAILURE() << "no line for the client's servicings";
+                continue;
+              }
+              const auto [amount, before, discount, after] = figures;
+              const double cents = byPrice ? 0.006 * 20 : 0.006;  // each price line rounds on its own
+              EXPECT_NEAR(std::get<0>(it->second), amount, cents / 10);
+              EXPECT_NEAR(std::get<1>(it->second), before, cents);
+              EXPECT_NEAR(std::get<2>(it->second), discount, cents);
+              EXPECT_NEAR(std::get<3>(it->second), after, cents);
+            }
           }
-          EXPECT_EQ(seen, expected.size());
-          lines += static_cast<int>(seen);
         }
     EXPECT_GT(lines, 0) << "some client is served in an outlet group";
+  }
+
+  // The client's totals by service in every outlet group, against its
+  // servicings at the group's outlets.
+  void ServiceTotalsByEveryOutletGroup() {
+    const double sign = C->Scalar("SELECT CASE WHEN MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT "
+                                  "WHERE ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)")
+                            .AsDouble();
+    int totals = 0;
+    for (const auto& [client, who] : Clients())
+      for (const TExactPeriod& period : Periods) {
+        SCOPED_TRACE("client " + std::to_string(client) + ", " + period.Name);
+        std::map<std::pair<int, int>, std::pair<double, double>> expected;  // (group, service) -> amount, paid
+        auto rows = C->OpenQuery(
+            "SELECT gi.ID_GROUP, t.ID_SERVICE, SUM(t.AMOUNT), SUM(t.AFTER_SUMPRICE) "
+            "FROM TRN t JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS "
+            "WHERE t.ID_CLIENT = :C AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E "
+            "GROUP BY gi.ID_GROUP, t.ID_SERVICE",
+            {{"C", Variant(client)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+        while (rows->Next())
+          expected[{rows->Value(0).AsInteger(), rows->Value(1).AsInteger()}] = {sign * rows->Value(2).AsDouble(),
+                                                                                sign * rows->Value(3).AsDouble()};
+        TDBCallResult r = C->CallRoutine(
+            "BALANCEPACK.GET_CLIENT_ALL_GRPOS_SRV_BLNS",
+            {{"P_ID_CLIENT", Variant(client)}, {"P_WHO", Variant(who)}, {"P_DATE_OF_START", Variant(period.Begin)},
+             {"P_DATE_OF_END", Variant(period.End)}, {"P_SEPARATE_IBS_TRN", Variant(0)}});
+        auto got = r.TakeCursor();
+        size_t seen = 0;
+        while (got->Next()) {
+          auto value = [&](const char* name) { return got->Value(got->ColumnIndex(name)); };
+          const std::pair<int, int> key{value("ID_GROUP").AsInteger(), value("ID_SERVICE").AsInteger()};
+          SCOPED_TRACE("group " + std::to_string(key.first) + ", service " + std::to_string(key.second));
+          auto it = expected.find(key);
+          if (it == expected.end()) {
+            ADD_FAILURE() << "a total the client's servicings do not give";
+            continue;
+          }
+          EXPECT_NEAR(value("AMOUNT").AsDouble(), it->second.first, 0.0006);
+          EXPECT_NEAR(value("AFTER_SUMPRICE").AsDouble(), it->second.second, 0.006);
+          ++seen;
+        }
+        EXPECT_EQ(seen, expected.size());
+        totals += static_cast<int>(seen);
+      }
+    EXPECT_GT(totals, 0) << "some client is served in an outlet group";
   }
 
   TDBConnectionPtr C;
@@ -194,7 +255,9 @@ TEST(ClientMoneyRoutines, DailyMoneyFollowsTheAccountAndPurseMoves) {
 }
 
 TEST(ClientMoneyRoutines, TurnoverByEveryOutletGroupFollowsTheServicings) {
-  TClientMoneyChecks(MoneyDatabase().Connect()).TurnoverByEveryOutletGroup();
+  TClientMoneyChecks checks(MoneyDatabase().Connect());
+  checks.TurnoverByEveryOutletGroup();
+  checks.ServiceTotalsByEveryOutletGroup();
 }
 
 TEST(ClientMoneyRoutinesPostgres, BothFollowTheBaseTables) {
@@ -203,6 +266,7 @@ TEST(ClientMoneyRoutinesPostgres, BothFollowTheBaseTables) {
   TClientMoneyChecks checks(WritePgDemo(uri, schema, 12, 7));
   checks.DailyMoney();
   checks.TurnoverByEveryOutletGroup();
+  checks.ServiceTotalsByEveryOutletGroup();
 }
 
 }  // namespace
