@@ -165,7 +165,9 @@ END;
 -- GET_CLIENT_GRPOS_BALANSE for every outlet group at once: the client's
 -- turnover at the outlets of each group that holds one of them (ID_GROUP),
 -- with the group's name and the details of its first issuer as that
--- routine's outputs give them, in its order within each group.
+-- routine's outputs give them, in its order within each group. The
+-- client's key is compared as an integer, so that PostgreSQL seeks it by
+-- its index as SQLite does.
 FUNCTION GET_CLIENT_ALL_GRPOS_BALANSE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                       P_GRPSERV IN FLOAT, P_POSDETAIL IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT)
   RETURN CURSOR
@@ -185,7 +187,7 @@ BEGIN
                             v.AMOUNT, v.POS_SUMPRICE, v.POS_DISCOUNT, v.AFTER_SUMPRICE
                      FROM V_SERVICING_TRN v
                      JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
-                     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+                     WHERE v.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND v.WHO = :PWHO
                        AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
                GROUP BY q.ID_GROUP, q.ID_POS, q.POS_FULL_NAME, q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE) r
          LEFT JOIN POS_GROUP g ON g.ID = r.ID_GROUP
@@ -285,7 +287,7 @@ BEGIN
                             v.AMOUNT, v.POS_SUMPRICE, v.POS_DISCOUNT, v.AFTER_SUMPRICE
                      FROM V_SERVICING_TRN v
                      JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
-                     WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
+                     WHERE v.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND v.WHO = :PWHO
                        AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
                GROUP BY q.ID_GROUP, q.ID_POS, q.POS_FULL_NAME, q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE, q.PRICE,
                         q.BEFORE_PRICE) r
@@ -357,7 +359,7 @@ BEGIN
                 ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
          FROM V_SERVICING_TRN v
          JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
-         WHERE v.ID_CLIENT = :P_ID_CLIENT AND v.WHO = :P_WHO
+         WHERE v.ID_CLIENT = CAST(:P_ID_CLIENT AS INTEGER) AND v.WHO = :P_WHO
            AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
          GROUP BY gi.ID_GROUP, v.ID_SERVICE, v.SERVICE
          ORDER BY gi.ID_GROUP, v.ID_SERVICE;
@@ -923,7 +925,9 @@ END;
 -- purse balances less their cards' moves after the moment). The balances at
 -- P_BEGIN_DATE come first (OPENING 1, rounded as BALANCE_OF_CLIENT rounds
 -- them, no DATEOF), then the moves (OPENING 0) in time order. A day-by-day
--- balance is the opening balance plus the moves up to each day's end.
+-- balance is the opening balance plus the moves up to each day's end. The
+-- client's key is compared as an integer, so that PostgreSQL seeks it by
+-- its index as SQLite does.
 FUNCTION CLIENT_MONEY_MOVES(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
   RETURN CURSOR
 BEGIN
@@ -935,7 +939,7 @@ BEGIN
                                         WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
                                           AND t.DATEOF <= :P_BEGIN_DATE), 0), 3) AS DELTA
                FROM CLIENT c
-               WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO
+               WHERE c.ID = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO
                UNION ALL
                SELECT 2, 1, CAST(NULL AS DATE),
                       ROUND(COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
@@ -949,16 +953,16 @@ BEGIN
                                       FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID
                                       WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = 1), 0), 3)
                FROM CLIENT c
-               WHERE c.ID = :P_CLIENT_ID AND c.WHO = :P_WHO
+               WHERE c.ID = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO
                UNION ALL
                SELECT 1, 0, p.DATEOF, p.AMOUNT
                FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
-               WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO
+               WHERE p.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO
                  AND p.DATEOF > :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE
                UNION ALL
                SELECT 1, 0, t.DATEOF, -t.AMOUNT
                FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
-               WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND t.OPERATION = 2
+               WHERE t.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO AND t.OPERATION = 2
                  AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
                UNION ALL
                SELECT 2, 0, t.DATEOF,
@@ -966,14 +970,14 @@ BEGIN
                FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
                JOIN PURSE pu ON pu.ID_CARD = k.ID
                JOIN TRN t ON t.ID_CARD = k.ID
-               WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
+               WHERE k.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
                  AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
                UNION ALL
                SELECT 2, 0, f.DATEOF, CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END
                FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
                JOIN PURSE pu ON pu.ID_CARD = k.ID
                JOIN CARD_FP_MOVE f ON f.ID_CARD = k.ID AND f.ID_CURRENCY = pu.ID_SERVICE
-               WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
+               WHERE k.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
                  AND f.DATEOF > :P_BEGIN_DATE AND f.DATEOF <= :P_END_DATE) m
          ORDER BY m.OPENING DESC, m.DATEOF, m.BALANCE_TYPE;
 END;
@@ -1856,9 +1860,9 @@ BEGIN
                            SUM(CASE WHEN m.OPERATION = 3 AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END) AS WRITE_OFF
                     FROM CARD mk
                     JOIN V_PURSE_MOVE m ON m.ID_CARD = mk.ID
-                    WHERE mk.ID_CLIENT = :PID_CLIENT AND m.DATEOF >= :PDATEOFSTART
+                    WHERE mk.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND m.DATEOF >= :PDATEOFSTART
                     GROUP BY m.ID_CARD) a ON a.ID_CARD = k.ID
-         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO
+         WHERE k.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND c.WHO = :P_WHO
            AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
            AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
          ORDER BY k.GRAFNUM, t.DATEOF, t.ID;

@@ -128,7 +128,8 @@ TEST_F(AgentReportTest, EachClientsGroupsFollowThePageOrder) {
       if (expected.empty() || expected.back() != group) expected.push_back(group);
       // The group listed twice gives its lines twice.
       const int times = group == page.front() ? 2 : 1;
-      EXPECT_NEAR(sums[{client, group}], times * after, 0.01) << "client " << client << ", group " << group;
+      const double got = sums[std::make_pair(client, group)];
+      EXPECT_NEAR(got, times * after, 0.01) << "client " << client << ", group " << group;
     }
     EXPECT_EQ(order[client], expected) << "client " << client;
   }
