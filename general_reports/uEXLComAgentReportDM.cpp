@@ -1,5 +1,7 @@
 #include "uEXLComAgentReportDM.h"
 
+#include <map>
+
 #include "EXLComPosGrpReport.h"
 #include "LangPack.h"
 #include "Ora.h"
@@ -12,6 +14,10 @@ TEXLComAgentReportDM::TEXLComAgentReportDM(TComponent* AOwner, TOraSession* ASes
   ospGetClientGrpPosBalance->SetName("ospGetClientGrpPosBalance");
   ospGetClientGrpPosBalance->SetStoredProcName("OWNER.BALANCEPACK.GET_CLIENT_GRPOS_BALANSE");
   ospGetClientGrpPosBalance->SetUnidirectional(true);
+  ospGetClientAllGrpPosBalance = new TOraStoredProc(this);
+  ospGetClientAllGrpPosBalance->SetName("ospGetClientAllGrpPosBalance");
+  ospGetClientAllGrpPosBalance->SetStoredProcName("OWNER.BALANCEPACK.GET_CLIENT_ALL_GRPOS_BALANSE");
+  ospGetClientAllGrpPosBalance->SetUnidirectional(true);
   ospInfOfClient = new TOraStoredProc(this);
   ospInfOfClient->SetName("ospInfOfClient");
   ospInfOfClient->SetStoredProcName("OWNER.param_pack.inf_of_client");
@@ -75,15 +81,19 @@ void TEXLComAgentReportDM::Prepare() {
   TEXLBaseComReportDM::Prepare();
 }
 
+// One query per client gives its turnover in every outlet group; the
+// groups of the page are then taken from it in the page's order.
 void TEXLComAgentReportDM::CountItem(TDBItem* Item) {
-  for (GroupIndex = 0; GroupIndex < Groups.Count(); ++GroupIndex) TEXLBaseComReportDM::CountItem(Item);
+  GroupIDs.clear();
+  for (GroupIndex = 0; GroupIndex < Groups.Count(); ++GroupIndex)
+    GroupIDs.push_back(StrToInt(Trim(Groups[GroupIndex])));
+  TEXLBaseComReportDM::CountItem(Item);
 }
 
 void TEXLComAgentReportDM::SetItemParams(TDBItem* Item) {
   TEXLBaseComReportDM::SetItemParams(Item);
   TCustomOraQuery* query = GetWorkQuery();
   query->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(0);
-  query->ParamByName("PID_GROUP")->SetAsInteger(StrToInt(Trim(Groups[GroupIndex])));
   query->ParamByName("P_GRPSERV")->SetAsInteger(0);
   if (POSDetail) query->ParamByName("P_POSDETAIL")->SetAsInteger(1);
 }
@@ -106,33 +116,55 @@ std::vector<Variant> TEXLComAgentReportDM::ClientDetails(const Variant& ClientID
 void TEXLComAgentReportDM::ProcessItemData(TDBItem* Item) {
   TEXLBaseComReportDM::ProcessItemData(Item);
   TCustomOraQuery* cursor = GetWorkQuery();
-  const std::vector<Variant> client = ClientDetails(Item->Keys[0]);
-  std::vector<Variant> consignee{Item->Keys[0], Item->Keys[1], client[1], client[2], client[3]};
-  if (!client[4].IsNull() && client[4].AsDouble() >= 1) {
-    const std::vector<Variant> other = ClientDetails(client[4]);
-    consignee = {client[4], other[0], other[1], other[2], other[3]};
-  }
-  if (cursor->Eof()) return;
-  // A client counted for several groups keeps one number.
-  if (Item->GetID() != LastClientID || LastClientID == 0) {
-    ++ClientNo;
-    LastClientID = Item->GetID();
-  }
+  // The client's lines by group, each group's in the routine's order.
+  struct TLine {
+    Variant GroupName, FirmName, FirmInn;
+    std::string POSName, POSAddress;
+    double Figures[4];
+  };
+  std::map<int, std::vector<TLine>> lines;
   TField* grafNum = cursor->FindField("GRAF_NUM");
-  HasCardNumbers = HasCardNumbers || grafNum;
-  const Variant group = cursor->ParamByName("PID_GROUP")->Value();
-  const std::string groupName =
-      Format("[%s] %s", {VarToStr(group), cursor->ParamByName("PGROUPNAME")->Value().AsString()});
   for (; !cursor->Eof(); cursor->Next()) {
-    std::vector<Variant> record{ClientNo, Item->Keys[0], Item->Keys[1], client[1], client[2], client[3], group,
-                                groupName, cursor->ParamByName("PFIRM_NAME")->Value(),
-                                cursor->ParamByName("PFIRM_INN")->Value(), grafNum ? grafNum->AsString() : "",
-                                POSDetail ? cursor->FieldByName("POS_FULL_NAME")->AsString() : "",
-                                POSDetail ? cursor->FieldByName("POS_ADDRESS")->AsString() : ""};
+    TLine line{cursor->FieldByName("GROUP_NAME")->Value(), cursor->FieldByName("FIRM_NAME")->Value(),
+               cursor->FieldByName("FIRM_INN")->Value(),
+               POSDetail ? cursor->FieldByName("POS_FULL_NAME")->AsString() : "",
+               POSDetail ? cursor->FieldByName("POS_ADDRESS")->AsString() : "", {}};
+    int i = 0;
     for (const char* field : {"AMOUNT", "BEFORE_SUMPRICE", "DISCONT", "AFTER_SUMPRICE"})
-      record.push_back(cursor->FieldByName(field)->AsFloat());
-    record.insert(record.end(), consignee.begin(), consignee.end());
-    DS->AppendRecord(record);
+      line.Figures[i++] = cursor->FieldByName(field)->AsFloat();
+    lines[cursor->FieldByName("ID_GROUP")->AsInteger()].push_back(std::move(line));
+  }
+  if (lines.empty()) return;
+  bool detailsRead = false;
+  std::vector<Variant> client, consignee;
+  for (const int group : GroupIDs) {
+    const auto found = lines.find(group);
+    if (found == lines.end()) continue;
+    if (!detailsRead) {
+      detailsRead = true;
+      client = ClientDetails(Item->Keys[0]);
+      consignee = {Item->Keys[0], Item->Keys[1], client[1], client[2], client[3]};
+      if (!client[4].IsNull() && client[4].AsDouble() >= 1) {
+        const std::vector<Variant> other = ClientDetails(client[4]);
+        consignee = {client[4], other[0], other[1], other[2], other[3]};
+      }
+    }
+    // A client counted for several groups keeps one number.
+    if (Item->GetID() != LastClientID || LastClientID == 0) {
+      ++ClientNo;
+      LastClientID = Item->GetID();
+    }
+    HasCardNumbers = HasCardNumbers || grafNum;
+    const Variant groupID(group);
+    for (const TLine& line : found->second) {
+      const std::string groupName = Format("[%s] %s", {VarToStr(groupID), line.GroupName.AsString()});
+      std::vector<Variant> record{ClientNo, Item->Keys[0], Item->Keys[1], client[1], client[2], client[3], groupID,
+                                  groupName, line.FirmName, line.FirmInn, grafNum ? grafNum->AsString() : "",
+                                  line.POSName, line.POSAddress};
+      for (double figure : line.Figures) record.push_back(figure);
+      record.insert(record.end(), consignee.begin(), consignee.end());
+      DS->AppendRecord(record);
+    }
   }
 }
 

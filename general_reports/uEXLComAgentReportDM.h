@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "EXLBaseComReport.h"
 
@@ -17,18 +18,21 @@ class TEXLComAgentReportDM : public TEXLBaseComReportDM {
 
   void AfterCreate() override;
   void Prepare() override;
-  TCustomOraQuery* GetWorkQuery() override { return ospGetClientGrpPosBalance; }
+  TCustomOraQuery* GetWorkQuery() override { return ospGetClientAllGrpPosBalance; }
 
   std::string POSGroupList;
   bool POSDetail = false;
   TStringList Groups;
   int GroupIndex = 0;
+  std::vector<int> GroupIDs;  // the page's groups, in its order
   int ClientNo = 0;
   bool HasCardNumbers = false;  // a cursor of the run gave card numbers
   double LastClientID = 0;
 
   TEXLReport* exlrptMain;
   TOraStoredProc* ospGetClientGrpPosBalance;
+  // The client's turnover in every outlet group at once: the work query.
+  TOraStoredProc* ospGetClientAllGrpPosBalance;
   TOraStoredProc* ospInfOfClient;
 
  protected:

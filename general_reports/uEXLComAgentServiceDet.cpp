@@ -1,5 +1,7 @@
 #include "uEXLComAgentServiceDet.h"
 
+#include <map>
+
 #include "EXLComPosGrpReport.h"
 #include "LangPack.h"
 #include "Ora.h"
@@ -36,9 +38,10 @@ TEXLComAgentServiceDet::TEXLComAgentServiceDet(TComponent* AOwner, TOraSession* 
     p->SetStoredProcName("OWNER." + routine);
     return p;
   };
-  ospGetClientGrpPosBalance = proc("ospGetClientGrpPosBalance", "BALANCEPACK.GET_CLIENT_GRPOS_BALANSE");
-  ospGetGrPosPriceBalance = proc("ospGetGrPosPriceBalance", "BALANCEPACK.GET_GRPOS_PRICE_BALANSE");
-  ospGetGrPosSrvBlns = proc("ospGetGrPosSrvBlns", "balancepack.GET_GRPOS_SRV_BLNS");
+  // A client's turnover in every outlet group at once, by service or by price.
+  ospGetClientGrpPosBalance = proc("ospGetClientGrpPosBalance", "BALANCEPACK.GET_CLIENT_ALL_GRPOS_BALANSE");
+  ospGetGrPosPriceBalance = proc("ospGetGrPosPriceBalance", "BALANCEPACK.GET_CLIENT_ALL_GRPOS_PRICE_BALANSE");
+  ospGetGrPosSrvBlns = proc("ospGetGrPosSrvBlns", "balancepack.GET_CLIENT_ALL_GRPOS_SRV_BLNS");
   ospInfOfClient = proc("ospInfOfClient", "param_pack.inf_of_client");
 
   // "num" first, then the base's ID and Name.
@@ -142,19 +145,25 @@ void TEXLComAgentServiceDet::PrepareData() {
 void TEXLComAgentServiceDet::Prepare() {
   LoadPosGroups(POSGroupList, Groups);
   HasCardNumbers = false;
+  FGroupTotalsRead = false;
+  FGroupTotals.clear();
   SetupTotals();
   TEXLBaseComReportDM::Prepare();
 }
 
+// One query per client gives its turnover in every outlet group; the
+// groups of the page are then taken from it in the page's order.
 void TEXLComAgentServiceDet::CountItem(TDBItem* Item) {
-  for (GroupIndex = 0; GroupIndex < Groups.Count(); ++GroupIndex) TEXLBaseComReportDM::CountItem(Item);
+  GroupIDs.clear();
+  for (GroupIndex = 0; GroupIndex < Groups.Count(); ++GroupIndex)
+    GroupIDs.push_back(StrToInt(Trim(Groups[GroupIndex])));
+  TEXLBaseComReportDM::CountItem(Item);
 }
 
 void TEXLComAgentServiceDet::SetItemParams(TDBItem* Item) {
   TEXLBaseComReportDM::SetItemParams(Item);
   TCustomOraQuery* query = GetWorkQuery();
   query->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(0);
-  query->ParamByName("PID_GROUP")->SetAsInteger(StrToInt(Trim(Groups[GroupIndex])));
   if (!ByPrice) query->ParamByName("P_GRPSERV")->SetAsInteger(1);
   query->ParamByName("P_POSDETAIL")->SetAsInteger(POSDetail ? 1 : 0);
 }
@@ -177,49 +186,69 @@ std::vector<Variant> TEXLComAgentServiceDet::ClientDetails(const Variant& Client
 void TEXLComAgentServiceDet::ProcessItemData(TDBItem* Item) {
   TEXLBaseComReportDM::ProcessItemData(Item);
   TCustomOraQuery* cursor = GetWorkQuery();
-  const std::vector<Variant> client = ClientDetails(Item->Keys[0]);
-  std::vector<Variant> consignee{Item->Keys[0], Item->Keys[1], client[1], client[2], client[3]};
-  if (!client[4].IsNull() && client[4].AsDouble() >= 1) {
-    const std::vector<Variant> other = ClientDetails(client[4]);
-    consignee = {client[4], other[0], other[1], other[2], other[3]};
-  }
-  if (cursor->Eof()) return;
-  // A client counted for several groups keeps one number.
-  if (Item->GetID() != LastClientID || LastClientID == 0) {
-    ++ClientNo;
-    LastClientID = Item->GetID();
-  }
   TField* grafNum = cursor->FindField("GRAF_NUM");
   TField* price = cursor->FindField("PRICE");
   TField* outlet = cursor->FindField("ID_POS");
-  HasCardNumbers = HasCardNumbers || grafNum;
-  const Variant group = cursor->ParamByName("PID_GROUP")->Value();
-  const std::string groupName =
-      Format("[%s] %s", {VarToStr(group), cursor->ParamByName("PGROUPNAME")->Value().AsString()});
+  // The client's lines by group, each group's in the routine's order.
+  struct TLine {
+    Variant GroupName, FirmName, FirmInn, ServiceID, Service, Outlet;
+    std::string GrafNum, POSName, POSAddress;
+    double Figures[4], BeforePrice, Price;
+  };
+  std::map<int, std::vector<TLine>> lines;
   for (; !cursor->Eof(); cursor->Next()) {
     auto value = [cursor](const char* name) { return cursor->FieldByName(name)->AsFloat(); };
-    std::vector<Variant> record{ClientNo, Item->Keys[0], Item->Keys[1], client[1], client[2], client[3], group,
-                                groupName, cursor->ParamByName("PFIRM_NAME")->Value(),
-                                cursor->ParamByName("PFIRM_INN")->Value(), grafNum ? grafNum->AsString() : "",
-                                POSDetail ? cursor->FieldByName("POS_FULL_NAME")->AsString() : "",
-                                POSDetail ? cursor->FieldByName("POS_ADDRESS")->AsString() : "",
-                                cursor->FieldByName("ID_SERVICE")->Value(), cursor->FieldByName("SERVICE")->Value(),
-                                value("AMOUNT"), value("BEFORE_SUMPRICE"), value("DISCONT"), value("AFTER_SUMPRICE"),
-                                price ? value("BEFORE_PRICE") : 0.0, price ? price->AsFloat() : 0.0};
-    record.insert(record.end(), consignee.begin(), consignee.end());
-    record.push_back(POSDetail && outlet ? outlet->Value() : Variant());
-    DS->AppendRecord(record);
-    if (!ServiceSummary) continue;
-    const Variant service = cursor->FieldByName("SERVICE")->Value();
-    if (DS_2->Locate("ID_SERVICE", cursor->FieldByName("ID_SERVICE")->Value())) {
-      DS_2->Edit();
-      for (auto [target, source] : {std::pair{"AMOUNT", "AMOUNT"}, std::pair{"BEFORE_SUMPRICE", "BEFORE_SUMPRICE"},
-                                    std::pair{"DISCONT", "DISCONT"}, std::pair{"SUMPRICE", "AFTER_SUMPRICE"}})
-        DS_2->FieldByName(target)->SetAsFloat(DS_2->FieldByName(target)->AsFloat() + value(source));
-      DS_2->Post();
-    } else {
-      DS_2->AppendRecord({cursor->FieldByName("ID_SERVICE")->Value(), service, value("AMOUNT"),
-                          value("BEFORE_SUMPRICE"), value("DISCONT"), value("AFTER_SUMPRICE")});
+    lines[cursor->FieldByName("ID_GROUP")->AsInteger()].push_back(
+        {cursor->FieldByName("GROUP_NAME")->Value(), cursor->FieldByName("FIRM_NAME")->Value(),
+         cursor->FieldByName("FIRM_INN")->Value(), cursor->FieldByName("ID_SERVICE")->Value(),
+         cursor->FieldByName("SERVICE")->Value(), POSDetail && outlet ? outlet->Value() : Variant(),
+         grafNum ? grafNum->AsString() : "", POSDetail ? cursor->FieldByName("POS_FULL_NAME")->AsString() : "",
+         POSDetail ? cursor->FieldByName("POS_ADDRESS")->AsString() : "",
+         {value("AMOUNT"), value("BEFORE_SUMPRICE"), value("DISCONT"), value("AFTER_SUMPRICE")},
+         price ? value("BEFORE_PRICE") : 0.0, price ? price->AsFloat() : 0.0});
+  }
+  if (lines.empty()) return;
+  bool detailsRead = false;
+  std::vector<Variant> client, consignee;
+  for (const int id : GroupIDs) {
+    const auto found = lines.find(id);
+    if (found == lines.end()) continue;
+    if (!detailsRead) {
+      detailsRead = true;
+      client = ClientDetails(Item->Keys[0]);
+      consignee = {Item->Keys[0], Item->Keys[1], client[1], client[2], client[3]};
+      if (!client[4].IsNull() && client[4].AsDouble() >= 1) {
+        const std::vector<Variant> other = ClientDetails(client[4]);
+        consignee = {client[4], other[0], other[1], other[2], other[3]};
+      }
+    }
+    // A client counted for several groups keeps one number.
+    if (Item->GetID() != LastClientID || LastClientID == 0) {
+      ++ClientNo;
+      LastClientID = Item->GetID();
+    }
+    HasCardNumbers = HasCardNumbers || grafNum;
+    const Variant group(id);
+    for (const TLine& line : found->second) {
+      const std::string groupName = Format("[%s] %s", {VarToStr(group), line.GroupName.AsString()});
+      std::vector<Variant> record{ClientNo, Item->Keys[0], Item->Keys[1], client[1], client[2], client[3], group,
+                                  groupName, line.FirmName, line.FirmInn, line.GrafNum, line.POSName,
+                                  line.POSAddress, line.ServiceID, line.Service, line.Figures[0], line.Figures[1],
+                                  line.Figures[2], line.Figures[3], line.BeforePrice, line.Price};
+      record.insert(record.end(), consignee.begin(), consignee.end());
+      record.push_back(line.Outlet);
+      DS->AppendRecord(record);
+      if (!ServiceSummary) continue;
+      if (DS_2->Locate("ID_SERVICE", line.ServiceID)) {
+        DS_2->Edit();
+        const char* const targets[] = {"AMOUNT", "BEFORE_SUMPRICE", "DISCONT", "SUMPRICE"};
+        for (int i = 0; i < 4; ++i)
+          DS_2->FieldByName(targets[i])->SetAsFloat(DS_2->FieldByName(targets[i])->AsFloat() + line.Figures[i]);
+        DS_2->Post();
+      } else {
+        DS_2->AppendRecord({line.ServiceID, line.Service, line.Figures[0], line.Figures[1], line.Figures[2],
+                            line.Figures[3]});
+      }
     }
   }
 }
@@ -273,24 +302,35 @@ void TEXLComAgentServiceDet::OutTotal(TEXLTotalOrderList* Sender, const std::str
     GroupSrvTotal->Close();
     GroupSrvTotal->CreateDataSet();
     if (values.IsArray() && !values[0].IsNull() && DS->Locate("ID;ID_GROUP", values)) {
-      TOraStoredProc* proc = OutSrvTotalGrPos;
-      proc->Close();
-      proc->Prepare();
-      proc->ParamByName("P_DATE_OF_START")->SetAsDateTime(BeginDate);
-      proc->ParamByName("P_DATE_OF_END")->SetAsDateTime(EndDate);
-      proc->ParamByName("P_ID_CLIENT")->SetValue(values[0]);
-      proc->ParamByName("P_WHO")->SetAsInteger(ClientKind);
-      proc->ParamByName("P_ID_GROUP")->SetValue(values[1]);
-      proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(0);
-      proc->Open();
-      for (proc->First(); !proc->Eof(); proc->Next()) {
-        const double figures[4] = {proc->FieldByName("AMOUNT")->AsFloat(), proc->FieldByName("BEFORE_SUMPRICE")->AsFloat(),
-                                   proc->FieldByName("DISCOUNT")->AsFloat(), proc->FieldByName("AFTER_SUMPRICE")->AsFloat()};
-        const Variant id = proc->FieldByName("ID_SERVICE")->Value(), service = proc->FieldByName("SERVICE")->Value();
-        AddClientTotal(id, service, figures);
-        GroupSrvTotal->AppendRecord({id, service, figures[0], figures[1], figures[2], figures[3]});
+      // The client's totals of every group are read at its first group block.
+      const double client = values[0].AsDouble();
+      if (!FGroupTotalsRead || client != FGroupTotalsClient) {
+        FGroupTotals.clear();
+        FGroupTotalsRead = true;
+        FGroupTotalsClient = client;
+        TOraStoredProc* proc = OutSrvTotalGrPos;
+        proc->Close();
+        proc->Prepare();
+        proc->ParamByName("P_DATE_OF_START")->SetAsDateTime(BeginDate);
+        proc->ParamByName("P_DATE_OF_END")->SetAsDateTime(EndDate);
+        proc->ParamByName("P_ID_CLIENT")->SetValue(values[0]);
+        proc->ParamByName("P_WHO")->SetAsInteger(ClientKind);
+        proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(0);
+        proc->Open();
+        for (proc->First(); !proc->Eof(); proc->Next())
+          FGroupTotals[proc->FieldByName("ID_GROUP")->AsInteger()].push_back(
+              {proc->FieldByName("ID_SERVICE")->Value(), proc->FieldByName("SERVICE")->Value(),
+               {proc->FieldByName("AMOUNT")->AsFloat(), proc->FieldByName("BEFORE_SUMPRICE")->AsFloat(),
+                proc->FieldByName("DISCOUNT")->AsFloat(), proc->FieldByName("AFTER_SUMPRICE")->AsFloat()}});
+        proc->Close();
       }
-      proc->Close();
+      const auto found = FGroupTotals.find(values[1].AsInteger());
+      if (found != FGroupTotals.end())
+        for (const TGroupTotal& total : found->second) {
+          AddClientTotal(total.ID, total.Service, total.Figures);
+          GroupSrvTotal->AppendRecord({total.ID, total.Service, total.Figures[0], total.Figures[1],
+                                       total.Figures[2], total.Figures[3]});
+        }
     }
     Sender->DefaultOutTotal(Sender, TemplRange, Range, Copies, false);
     return;

@@ -6,8 +6,10 @@
 // service.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EXLBaseComReport.h"
 
@@ -35,6 +37,7 @@ class TEXLComAgentServiceDet : public TEXLBaseComReportDM {
   bool ByPrice = false;
   TStringList Groups;
   int GroupIndex = 0;
+  std::vector<int> GroupIDs;  // the page's groups, in its order
   int ClientNo = 0;
   double LastClientID = 0;
   std::string GroupTotalRange, ClientTotalRange, GroupDropRows, ClientDropRows, AmountCol;
@@ -62,4 +65,13 @@ class TEXLComAgentServiceDet : public TEXLBaseComReportDM {
   std::unique_ptr<TEXLTotalOrderList> FTotalList;
   bool FClientTotalFromRows = false;
   bool HasCardNumbers = false;  // a cursor of the run gave card numbers
+  // One client's totals by service of every outlet group, read once for
+  // its group blocks.
+  struct TGroupTotal {
+    Variant ID, Service;
+    double Figures[4];
+  };
+  std::map<int, std::vector<TGroupTotal>> FGroupTotals;
+  double FGroupTotalsClient = 0;
+  bool FGroupTotalsRead = false;
 };

@@ -1,5 +1,6 @@
 #include "uEXLComDailyCardPurseBalance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "NumberFormat.h"
@@ -17,9 +18,9 @@ TEXLComDailyCardPurseBalance::TEXLComDailyCardPurseBalance(TComponent* AOwner, T
                                                            const std::string& ASchema, TDataSet* ADataSet, int X,
                                                            int Y, int Z)
     : TEXLBaseComReportDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
-  ospGetClientBalance = new TOraStoredProc(this);
-  ospGetClientBalance->SetName("ospGetClientBalance");
-  ospGetClientBalance->SetStoredProcName("OWNER.BALANCEPACK.BALANCE_OF_CLIENT");
+  ospGetClientMoneyMoves = new TOraStoredProc(this);
+  ospGetClientMoneyMoves->SetName("ospGetClientMoneyMoves");
+  ospGetClientMoneyMoves->SetStoredProcName("OWNER.BALANCEPACK.CLIENT_MONEY_MOVES");
 
   exlrptMain = new TEXLReport(this);
   exlrptMain->SetName("exlrptMain");
@@ -39,7 +40,7 @@ TDateTime TEXLComDailyCardPurseBalance::DayEnd(TDateTime Begin, int Index) {
 }
 
 void TEXLComDailyCardPurseBalance::AfterCreate() {
-  OpenModes = TOpenModes{omExecute};
+  OpenModes = TOpenModes{omOpen};
   TEXLBaseComReportDM::AfterCreate();
   exlrptMain->SetDataSet(DS);
   exlrptMain->SetTemplSheet("CardPurseDailyRemains");
@@ -71,44 +72,46 @@ void TEXLComDailyCardPurseBalance::Prepare() {
 
 void TEXLComDailyCardPurseBalance::SetItemParams(TDBItem* Item) {
   TEXLBaseComReportDM::SetItemParams(Item);
-  TOraStoredProc* p = ospGetClientBalance;
-  p->ParamByName("P_CLIENT_ID")->SetAsInteger(Item->Keys[0].AsInteger());
-  p->ParamByName("P_WHO")->SetAsInteger(ClientKind);
-  p->ParamByName("P_SERVICE_ID")->SetAsFloat(1);
-  p->ParamByName("P_BALANCE_TYPE")->SetAsFloat(1);
-  p->ParamByName("P_ONLY_ACCOUNT")->SetAsFloat(0);
-  p->ParamByName("P_IS_PROCESSING")->SetAsFloat(0);
+  const int n = DayCount(BeginDate, EndDate);
+  TOraStoredProc* p = ospGetClientMoneyMoves;
+  p->ParamByName("P_BEGIN_DATE")->SetAsDateTime(DayEnd(BeginDate, 0));
+  p->ParamByName("P_END_DATE")->SetAsDateTime(DayEnd(BeginDate, std::max(n - 1, 0)));
 }
 
-// The money at the moment: type 1 of the account alone (so that the day's
-// sum does not count the cards twice: type 1 with the cards is the whole
-// money), type 2 the cards' purses.
-double TEXLComDailyCardPurseBalance::BalanceAt(TDateTime Moment, int BalanceType) {
-  TOraStoredProc* p = ospGetClientBalance;
-  p->Close();
-  p->ParamByName("P_BEGIN_DATE")->SetAsDateTime(Moment);
-  p->ParamByName("P_END_DATE")->SetAsDateTime(Moment);
-  p->ParamByName("P_BALANCE_TYPE")->SetAsFloat(BalanceType);
-  p->ParamByName("P_ONLY_ACCOUNT")->SetAsFloat(BalanceType == 1 ? 1 : 0);
-  p->Execute();
-  return p->ParamByName("P_AMOUNT_ON_END")->AsFloat();
-}
-
+// The client's account alone (so that the day's sum does not count the
+// cards twice) and its cards' purses at the first day's end, then each
+// later day's: those plus the client's moves after the first day's end up
+// to that day's end, all from one cursor, rounded as the balance routine
+// rounds its sums.
 void TEXLComDailyCardPurseBalance::ProcessItemData(TDBItem* Item) {
   TEXLBaseComReportDM::ProcessItemData(Item);
+  const int n = DayCount(BeginDate, EndDate);
+  TOraStoredProc* moves = ospGetClientMoneyMoves;
+  TField* type = moves->FieldByName("BALANCE_TYPE");
+  TField* opening = moves->FieldByName("OPENING");
+  TField* moment = moves->FieldByName("DATEOF");
+  TField* delta = moves->FieldByName("DELTA");
+  double card = 0, purse = 0;
+  for (; !moves->Eof() && opening->AsInteger() == 1; moves->Next())
+    (type->AsInteger() == 1 ? card : purse) = delta->AsFloat();
   DS->Append();
   DS->FieldByName("ID")->SetValue(Item->Keys[0]);
   DS->FieldByName("NAME")->SetValue(Item->Keys[1]);
-  for (int i = 0, n = DayCount(BeginDate, EndDate); i < n; ++i) {
-    const TDateTime moment = DayEnd(BeginDate, i);
-    const double card = BalanceAt(moment, 1);
-    const double purse = BalanceAt(moment, 2);
-    DS->FieldByName("Date_" + IntToStr(i))->SetAsDateTime(moment);
-    DS->FieldByName("Purse_" + IntToStr(i))->SetAsFloat(purse);
-    DS->FieldByName("Card_" + IntToStr(i))->SetAsFloat(card);
+  double cardMoves = 0, purseMoves = 0;
+  for (int i = 0; i < n; ++i) {
+    const TDateTime dayEnd = DayEnd(BeginDate, i);
+    if (i > 0) {
+      for (; !moves->Eof() && moment->AsDateTime().Value <= dayEnd.Value; moves->Next())
+        (type->AsInteger() == 1 ? cardMoves : purseMoves) += delta->AsFloat();
+    }
+    DS->FieldByName("Date_" + IntToStr(i))->SetAsDateTime(dayEnd);
+    DS->FieldByName("Purse_" + IntToStr(i))->SetAsFloat(RoundBalance(purse + purseMoves));
+    DS->FieldByName("Card_" + IntToStr(i))->SetAsFloat(RoundBalance(card + cardMoves));
   }
   DS->Post();
 }
+
+double TEXLComDailyCardPurseBalance::RoundBalance(double Value) { return std::round(Value * 1000) / 1000; }
 
 // --- the build ---------------------------------------------------------------------------------------
 

@@ -17,15 +17,19 @@ class TEXLComDailyCardPurseBalance : public TEXLBaseComReportDM {
   void AfterCreate() override;
   // DS made anew with three fields per day, then the base's preparation.
   void Prepare() override;
-  TCustomOraQuery* GetWorkQuery() override { return ospGetClientBalance; }
+  TCustomOraQuery* GetWorkQuery() override { return ospGetClientMoneyMoves; }
 
   // Calendar days from the begin date to the end date, both counted.
   static int DayCount(TDateTime Begin, TDateTime End);
   // The end of day Index of the period (23:59:59.999).
   static TDateTime DayEnd(TDateTime Begin, int Index);
+  // A balance rounded to three decimals, as the balance routine gives it.
+  static double RoundBalance(double Value);
 
   TEXLReport* exlrptMain;
-  TOraStoredProc* ospGetClientBalance;
+  // The client's money at the first day's end and its moves after it up
+  // to the last day's end: the work query.
+  TOraStoredProc* ospGetClientMoneyMoves;
 
  protected:
   void AddResFields() override;
@@ -36,5 +40,4 @@ class TEXLComDailyCardPurseBalance : public TEXLBaseComReportDM {
  private:
   void exlrptMainBeforeBuild();
   void WriteDayColumn(TWorksheet& Sheet, int Day);
-  double BalanceAt(TDateTime Moment, int BalanceType);
 };

@@ -407,7 +407,9 @@ int AnsiCompareStr(std::string_view a, std::string_view b) {
   return (bytes > 0) - (bytes < 0);
 }
 
-bool SameText(std::string_view a, std::string_view b) { return AnsiCompareText(a, b) == 0; }
+// Folding keeps a character's UTF-8 length (UnicodeLower maps within
+// blocks of one length), so texts of different lengths never match.
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && AnsiCompareText(a, b) == 0; }
 
 bool StartsText(std::string_view prefix, std::string_view s) {
   return prefix.size() <= s.size() && SameText(prefix, s.substr(0, prefix.size()));

@@ -162,6 +162,39 @@ BEGIN
     ORDER BY q.POS_FULL_NAME, q.ID_POS, q.SERVICE, q.ID_SERVICE;
 END;
 
+-- GET_CLIENT_GRPOS_BALANSE for every outlet group at once: the client's
+-- turnover at the outlets of each group that holds one of them (ID_GROUP),
+-- with the group's name and the details of its first issuer as that
+-- routine's outputs give them, in its order within each group. The
+-- client's key is compared as an integer, so that PostgreSQL seeks it by
+-- its index as SQLite does.
+FUNCTION GET_CLIENT_ALL_GRPOS_BALANSE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
+                                      P_GRPSERV IN FLOAT, P_POSDETAIL IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_GROUP, g.NAME AS GROUP_NAME, e.FIRM_NAME, e.INN AS FIRM_INN,
+                r.ID_POS, r.POS_FULL_NAME, r.POS_ADDRESS, r.ID_SERVICE, r.SERVICE,
+                r.AMOUNT, r.BEFORE_SUMPRICE, r.DISCONT, r.AFTER_SUMPRICE
+         FROM (SELECT q.ID_GROUP, q.ID_POS, q.POS_FULL_NAME, q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE,
+                      ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, ROUND(SUM(q.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                      ROUND(SUM(q.POS_DISCOUNT), 2) AS DISCONT, ROUND(SUM(q.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+               FROM (SELECT gi.ID_GROUP,
+                            CASE WHEN COALESCE(:P_POSDETAIL, 0) = 1 THEN v.POS_RID END AS ID_POS,
+                            CASE WHEN COALESCE(:P_POSDETAIL, 0) = 1 THEN v.POS_NAME END AS POS_FULL_NAME,
+                            CASE WHEN COALESCE(:P_POSDETAIL, 0) = 1 THEN v.POS_ADDRESS END AS POS_ADDRESS,
+                            CASE WHEN COALESCE(:P_GRPSERV, 0) = 1 THEN v.ID_SERVICE END AS ID_SERVICE,
+                            CASE WHEN COALESCE(:P_GRPSERV, 0) = 1 THEN v.SERVICE END AS SERVICE,
+                            v.AMOUNT, v.POS_SUMPRICE, v.POS_DISCOUNT, v.AFTER_SUMPRICE
+                     FROM V_SERVICING_TRN v
+                     JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
+                     WHERE v.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND v.WHO = :PWHO
+                       AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+               GROUP BY q.ID_GROUP, q.ID_POS, q.POS_FULL_NAME, q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE) r
+         LEFT JOIN POS_GROUP g ON g.ID = r.ID_GROUP
+         LEFT JOIN EMITENT e ON e.ID = (SELECT MIN(i.ID_EMITENT) FROM POS_GROUP_ITEM i WHERE i.ID_GROUP = r.ID_GROUP)
+         ORDER BY r.ID_GROUP, r.POS_FULL_NAME, r.ID_POS, r.SERVICE, r.ID_SERVICE;
+END;
+
 PROCEDURE GET_CLIENT_GRPOS_CARD_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PID_GROUP IN FLOAT, PDATEOFSTART IN DATE,
                 PDATEOFEND IN DATE, P_GRPCARDSERV IN FLOAT, P_POSDETAIL IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT,
                 DATASET OUT CURSOR, PGROUPNAME OUT VARCHAR2, PFIRM_NAME OUT VARCHAR2, PFIRM_INN OUT VARCHAR2,
@@ -233,6 +266,36 @@ BEGIN
     ORDER BY q.POS_FULL_NAME, q.ID_POS, q.SERVICE, q.ID_SERVICE, q.PRICE, q.BEFORE_PRICE;
 END;
 
+-- GET_GRPOS_PRICE_BALANSE for every outlet group at once, as
+-- GET_CLIENT_ALL_GRPOS_BALANSE gives GET_CLIENT_GRPOS_BALANSE.
+FUNCTION GET_CLIENT_ALL_GRPOS_PRICE_BALANSE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE,
+                                            PDATEOFEND IN DATE, P_POSDETAIL IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT r.ID_GROUP, g.NAME AS GROUP_NAME, e.FIRM_NAME, e.INN AS FIRM_INN,
+                r.ID_POS, r.POS_FULL_NAME, r.POS_ADDRESS, r.ID_SERVICE, r.SERVICE, r.PRICE, r.BEFORE_PRICE,
+                r.AMOUNT, r.BEFORE_SUMPRICE, r.DISCONT, r.AFTER_SUMPRICE
+         FROM (SELECT q.ID_GROUP, q.ID_POS, q.POS_FULL_NAME, q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE, q.PRICE,
+                      q.BEFORE_PRICE,
+                      ROUND(SUM(q.AMOUNT), 3) AS AMOUNT, ROUND(SUM(q.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+                      ROUND(SUM(q.POS_DISCOUNT), 2) AS DISCONT, ROUND(SUM(q.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+               FROM (SELECT gi.ID_GROUP,
+                            CASE WHEN COALESCE(:P_POSDETAIL, 0) = 1 THEN v.POS_RID END AS ID_POS,
+                            CASE WHEN COALESCE(:P_POSDETAIL, 0) = 1 THEN v.POS_NAME END AS POS_FULL_NAME,
+                            CASE WHEN COALESCE(:P_POSDETAIL, 0) = 1 THEN v.POS_ADDRESS END AS POS_ADDRESS,
+                            v.ID_SERVICE, v.SERVICE, v.POS_PRICE AS PRICE, v.BEFORE_PRICE,
+                            v.AMOUNT, v.POS_SUMPRICE, v.POS_DISCOUNT, v.AFTER_SUMPRICE
+                     FROM V_SERVICING_TRN v
+                     JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
+                     WHERE v.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND v.WHO = :PWHO
+                       AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+               GROUP BY q.ID_GROUP, q.ID_POS, q.POS_FULL_NAME, q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE, q.PRICE,
+                        q.BEFORE_PRICE) r
+         LEFT JOIN POS_GROUP g ON g.ID = r.ID_GROUP
+         LEFT JOIN EMITENT e ON e.ID = (SELECT MIN(i.ID_EMITENT) FROM POS_GROUP_ITEM i WHERE i.ID_GROUP = r.ID_GROUP)
+         ORDER BY r.ID_GROUP, r.POS_FULL_NAME, r.ID_POS, r.SERVICE, r.ID_SERVICE, r.PRICE, r.BEFORE_PRICE;
+END;
+
 PROCEDURE GET_GRPOS_CARD_PRICE_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PID_GROUP IN FLOAT, PDATEOFSTART IN DATE,
                 PDATEOFEND IN DATE, P_POSDETAIL IN FLOAT, P_SEPARATE_IBS_TRN IN FLOAT,
                 DATASET OUT CURSOR, PGROUPNAME OUT VARCHAR2, PFIRM_NAME OUT VARCHAR2, PFIRM_INN OUT VARCHAR2,
@@ -284,6 +347,22 @@ BEGIN
       AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
     GROUP BY v.ID_SERVICE, v.SERVICE
     ORDER BY v.ID_SERVICE;
+END;
+
+-- GET_GRPOS_SRV_BLNS for every outlet group at once: the client's totals
+-- by service at the outlets of each group (ID_GROUP).
+FUNCTION GET_CLIENT_ALL_GRPOS_SRV_BLNS(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_DATE_OF_START IN DATE,
+                                       P_DATE_OF_END IN DATE, P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT gi.ID_GROUP, v.ID_SERVICE, v.SERVICE, ROUND(SUM(v.AMOUNT), 3) AS AMOUNT,
+                ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE, ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCOUNT,
+                ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+         FROM V_SERVICING_TRN v
+         JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS
+         WHERE v.ID_CLIENT = CAST(:P_ID_CLIENT AS INTEGER) AND v.WHO = :P_WHO
+           AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
+         GROUP BY gi.ID_GROUP, v.ID_SERVICE, v.SERVICE
+         ORDER BY gi.ID_GROUP, v.ID_SERVICE;
 END;
 
 PROCEDURE GET_CRD_GRPOS_SRV_BLNS(P_ID_CLIENT IN FLOAT, P_WHO IN FLOAT, P_GRAPH_NUM IN VARCHAR2, P_ID_GROUP IN FLOAT,
@@ -841,6 +920,70 @@ BEGIN
   WHERE o.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
     AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE;
   P_AMOUNT_COMPENSATION := 0;
+END;
+
+-- A client's money of the money service at P_BEGIN_DATE and its moves
+-- after it up to P_END_DATE (both exact moments), as BALANCE_OF_CLIENT of
+-- the money service counts them: BALANCE_TYPE 1 its account alone
+-- (payments in, top-ups of its cards out), 2 its cards' money purses (the
+-- purse balances less their cards' moves after the moment). The balances at
+-- P_BEGIN_DATE come first (OPENING 1, rounded as BALANCE_OF_CLIENT rounds
+-- them, no DATEOF), then the moves (OPENING 0) in time order. A day-by-day
+-- balance is the opening balance plus the moves up to each day's end. The
+-- client's key is compared as an integer, so that PostgreSQL seeks it by
+-- its index as SQLite does.
+FUNCTION CLIENT_MONEY_MOVES(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE IN DATE, P_END_DATE IN DATE)
+  RETURN CURSOR
+BEGIN
+  RETURN SELECT m.BALANCE_TYPE, m.OPENING, m.DATEOF, m.DELTA
+         FROM (SELECT 1 AS BALANCE_TYPE, 1 AS OPENING, CAST(NULL AS DATE) AS DATEOF,
+                      ROUND(COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p
+                                      WHERE p.ID_CLIENT = c.ID AND p.DATEOF <= :P_BEGIN_DATE), 0)
+                            - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t
+                                        WHERE t.ID_CLIENT = c.ID AND t.OPERATION = 2
+                                          AND t.DATEOF <= :P_BEGIN_DATE), 0), 3) AS DELTA
+               FROM CLIENT c
+               WHERE c.ID = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO
+               UNION ALL
+               SELECT 2, 1, CAST(NULL AS DATE),
+                      ROUND(COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                                      WHERE m.ID_CARD = k.ID
+                                                                        AND m.ID_SERVICE = p.ID_SERVICE
+                                                                        AND m.DATEOF > :P_BEGIN_DATE), 0)
+                                                         - COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                                      WHERE m.ID_CARD = k.ID
+                                                                        AND m.ID_SERVICE = p.ID_SERVICE
+                                                                        AND m.DATEOF > :P_BEGIN_DATE), 0))
+                                      FROM CARD k JOIN PURSE p ON p.ID_CARD = k.ID
+                                      WHERE k.ID_CLIENT = c.ID AND p.ID_SERVICE = 1), 0), 3)
+               FROM CLIENT c
+               WHERE c.ID = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO
+               UNION ALL
+               SELECT 1, 0, p.DATEOF, p.AMOUNT
+               FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+               WHERE p.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO
+                 AND p.DATEOF > :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE
+               UNION ALL
+               SELECT 1, 0, t.DATEOF, -t.AMOUNT
+               FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               WHERE t.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO AND t.OPERATION = 2
+                 AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
+               UNION ALL
+               SELECT 2, 0, t.DATEOF,
+                      CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END
+               FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+               JOIN PURSE pu ON pu.ID_CARD = k.ID
+               JOIN TRN t ON t.ID_CARD = k.ID
+               WHERE k.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
+                 AND t.DATEOF > :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE
+               UNION ALL
+               SELECT 2, 0, f.DATEOF, CASE WHEN f.OPERATION IN (2, 24) THEN f.AMOUNT ELSE -f.AMOUNT END
+               FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT
+               JOIN PURSE pu ON pu.ID_CARD = k.ID
+               JOIN CARD_FP_MOVE f ON f.ID_CARD = k.ID AND f.ID_CURRENCY = pu.ID_SERVICE
+               WHERE k.ID_CLIENT = CAST(:P_CLIENT_ID AS INTEGER) AND c.WHO = :P_WHO AND pu.ID_SERVICE = 1
+                 AND f.DATEOF > :P_BEGIN_DATE AND f.DATEOF <= :P_END_DATE) m
+         ORDER BY m.OPENING DESC, m.DATEOF, m.BALANCE_TYPE;
 END;
 
 -- Stores who signs the client's documents for the issuer (0 the head, 1 an
@@ -1679,7 +1822,9 @@ END;
 -- the write-offs apart (both positive). SUMPRICE is the cost at the client's price, BEFORE_SUMPRICE
 -- what was paid after the discount; SEL 1 marks a money amount. Goods
 -- purses have no operations. P_ONLINE_TRN_TYPE 2 (online ones not
--- confirmed) finds none: the centre confirms every one.
+-- confirmed) finds none: the centre confirms every one. The balances and
+-- totals come from each card's moves since the period's start, summed once
+-- per card.
 FUNCTION GET_CLIENT_PURSE_TRN(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                               P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
 BEGIN
@@ -1695,25 +1840,13 @@ BEGIN
                 t.AMOUNT, p.NAME || ', ' || p.ADRES AS POS_FULL_NAME,
                 CASE k.STATE WHEN 0 THEN 'Активна' WHEN 1 THEN 'Заблокирована' ELSE 'Изъята' END AS STATE,
                 k.OWNER AS HOLDER,
-                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.DATEOF >= :PDATEOFSTART), 0), 2)
-                  AS AMOUNT_ON_BEGIN,
-                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                        WHERE m.ID_CARD = k.ID AND m.DATEOF > :PDATEOFEND), 0), 2)
-                  AS AMOUNT_ON_END,
-                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION IN (2, 3)
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITTEN,
-                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION NOT IN (2, 3)
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_SELLING,
+                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE(a.FROM_BEGIN, 0), 2) AS AMOUNT_ON_BEGIN,
+                ROUND(COALESCE(pu.BALANCE, 0) - COALESCE(a.AFTER_END, 0), 2) AS AMOUNT_ON_END,
+                ROUND(COALESCE(a.WRITTEN, 0), 2) AS AMOUNT_WRITTEN,
+                ROUND(COALESCE(a.SELLING, 0), 2) AS AMOUNT_SELLING,
                 CASE WHEN t.OPERATION IN (2, 3) OR t.ID_SERVICE = 1 THEN 1 ELSE 0 END AS SEL,
-                ROUND(COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION = 2
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_TOP_UP,
-                ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
-                                WHERE m.ID_CARD = k.ID AND m.OPERATION = 3
-                                  AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITE_OFF
+                ROUND(COALESCE(a.TOP_UP, 0), 2) AS AMOUNT_TOP_UP,
+                ROUND(COALESCE(a.WRITE_OFF, 0), 2) AS AMOUNT_WRITE_OFF
          FROM TRN t
          JOIN CARD k ON k.ID = t.ID_CARD
          JOIN CLIENT c ON c.ID = k.ID_CLIENT
@@ -1721,7 +1854,19 @@ BEGIN
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
          JOIN SERVICE ps ON ps.ID = 1
          LEFT JOIN PURSE pu ON pu.ID_CARD = k.ID AND pu.ID_SERVICE = 1
-         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO
+         LEFT JOIN (SELECT m.ID_CARD,
+                           SUM(m.DELTA) AS FROM_BEGIN,
+                           SUM(CASE WHEN m.DATEOF > :PDATEOFEND THEN m.DELTA END) AS AFTER_END,
+                           SUM(CASE WHEN m.OPERATION IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS WRITTEN,
+                           SUM(CASE WHEN m.OPERATION NOT IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END)
+                             AS SELLING,
+                           SUM(CASE WHEN m.OPERATION = 2 AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS TOP_UP,
+                           SUM(CASE WHEN m.OPERATION = 3 AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END) AS WRITE_OFF
+                    FROM CARD mk
+                    JOIN V_PURSE_MOVE m ON m.ID_CARD = mk.ID
+                    WHERE mk.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND m.DATEOF >= :PDATEOFSTART
+                    GROUP BY m.ID_CARD) a ON a.ID_CARD = k.ID
+         WHERE k.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND c.WHO = :P_WHO
            AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
            AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2
          ORDER BY k.GRAFNUM, t.DATEOF, t.ID;

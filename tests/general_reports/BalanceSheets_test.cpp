@@ -8,6 +8,7 @@
 
 #include "EXLCheckSettlementRep.h"
 #include "EXLTotalBalanceForPeriod.h"
+#include "ExactPeriods.h"
 #include "GeneralReportsFixture.h"
 #include "uEXLComDailyCardPurseBalance.h"
 #include "uEXLComRepBonusOfCard.h"
@@ -361,6 +362,50 @@ TEST_F(BalanceSheetsTest, DailyBalancesOfAccountAndCards) {
   EXPECT_NEAR(XLValueToVariant(sheet.Value(7, 5)).AsDouble(),
               TEXLComDailyCardPurseBalance::DayEnd(EncodeDate(2024, 3, 1), 0).Value, 1e-6);
   EXPECT_EQ(sheet.Range("E7").NumberFormat().find("hh"), std::string::npos) << sheet.Range("E7").NumberFormat();
+}
+
+// A period that starts and ends at exact times: each client's account and
+// cards' money purses at every day's end, apart, against its payments, card
+// top-ups and its cards' moves up to that moment.
+TEST_F(BalanceSheetsTest, DailyAccountAndPursesOfEachClientOnAnExactPeriod) {
+  Check({2, 3, 4});
+  auto* m = Make<TEXLComDailyCardPurseBalance>();
+  FReport->SetTitle("Ежедневные остатки на счетах и картах");
+  FReport->SetPeriod(WinterPeriod.Begin, WinterPeriod.End);
+  FReport->Prepare();
+  const int days = TEXLComDailyCardPurseBalance::DayCount(WinterPeriod.Begin, WinterPeriod.End);
+  ASSERT_EQ(days, 35);
+  ASSERT_EQ(m->DS->RecordCount(), 3);
+  struct TColumn {
+    const char* Field;
+    const char* Sql;
+  };
+  const TColumn columns[] = {
+      {"Card_",
+       "SELECT COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p WHERE p.ID_CLIENT = :C AND p.DATEOF <= :M), 0)"
+       " - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t WHERE t.ID_CLIENT = :C AND t.OPERATION = 2"
+       " AND t.DATEOF <= :M), 0)"},
+      {"Purse_",
+       "SELECT COALESCE(SUM(CASE t.OPERATION WHEN 2 THEN t.AMOUNT WHEN 3 THEN -t.AMOUNT ELSE -t.AFTER_SUMPRICE END), 0)"
+       " FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD JOIN PURSE p ON p.ID_CARD = k.ID AND p.ID_SERVICE = 1"
+       " WHERE k.ID_CLIENT = :C AND t.DATEOF <= :M"},
+  };
+  int changes = 0;
+  for (m->DS->First(); !m->DS->Eof(); m->DS->Next()) {
+    const double client = F(m->DS, "ID");
+    for (const TColumn& column : columns) {
+      double previous = 0;
+      for (int day = 0; day < days; ++day) {
+        SCOPED_TRACE(std::string(column.Field) + std::to_string(day) + ", client " + std::to_string(client));
+        const TDateTime moment = TEXLComDailyCardPurseBalance::DayEnd(WinterPeriod.Begin, day);
+        const double got = F(m->DS, (column.Field + std::to_string(day)).c_str());
+        EXPECT_NEAR(got, FDb->Scalar(column.Sql, {{"C", client}, {"M", moment.Value}}).AsDouble(), 0.0051);
+        if (day > 0 && got != previous) ++changes;
+        previous = got;
+      }
+    }
+  }
+  EXPECT_GT(changes, 0) << "some balance changes within the period";
 }
 
 // --- accumulated bonuses -----------------------------------------------------------------------------

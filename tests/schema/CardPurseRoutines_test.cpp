@@ -194,6 +194,22 @@ class TCardPurseChecks {
                                 {"CARD_NUMBER", "SERVICE_ID", "IN_BALANCE", "OUT_BALANCE", nullptr, nullptr, nullptr}),
                     purses);
         }
+        {
+          // One row per move of the client's cards within the period, each
+          // with its card's money purse figures.
+          const int moves = C->Scalar("SELECT COUNT(*) FROM TRN t JOIN CARD k ON k.ID = t.ID_CARD "
+                                      "WHERE k.ID_CLIENT = :C AND t.DATEOF >= :B AND t.DATEOF <= :E",
+                                      {{"C", Variant(id)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}})
+                                .AsInteger();
+          TDBCallResult r = C->CallRoutine("BALANCEPACK.GET_CLIENT_PURSE_TRN",
+                                           {{"PID_CLIENT", Variant(id)}, {"P_WHO", Variant(who)},
+                                            {"PDATEOFSTART", Variant(period.Begin)}, {"PDATEOFEND", Variant(period.End)},
+                                            {"P_ONLINE_TRN_TYPE", Variant(0)}});
+          EXPECT_EQ(CheckCursor(r, "", period,
+                                {"CARD_NUM", "ID_PURSE", "AMOUNT_ON_BEGIN", "AMOUNT_ON_END", "AMOUNT_TOP_UP",
+                                 "AMOUNT_WRITE_OFF", "AMOUNT_SELLING"}),
+                    moves);
+        }
         // One service over all the client's cards: the sums of its purses.
         auto services = C->OpenQuery(
             "SELECT DISTINCT p.ID_SERVICE FROM PURSE p JOIN CARD k ON k.ID = p.ID_CARD WHERE k.ID_CLIENT = :C "

@@ -28,6 +28,9 @@ const std::map<std::string, std::string> NoSource{
     // document).
     {"BALANCEPACK.AMOUNT_CLIENT_BALANCE_3.ID_CURRENCY", "payments are of the money account"},
     {"BALANCEPACK.AMOUNT_CLIENT_BALANCE_3.SRC", "the branch's source key for the order"},
+    {"BALANCEPACK.CLIENT_MONEY_MOVES.BALANCE_TYPE", "the branch's balance: the account or the cards' purses"},
+    {"BALANCEPACK.CLIENT_MONEY_MOVES.OPENING", "the branch's kind of row: an opening balance or a move"},
+    {"BALANCEPACK.CLIENT_MONEY_MOVES.DATEOF", "an opening balance is no move"},
     {"BALANCEPACK.GET_CARD_PARAM.Q_KIND", "a row of a fixed list of kinds"},
     {"BALANCEPACK.GET_CHECK_SETTLEMENT.ID_TYPE", "the branch's kind of document"},
     {"BALANCEPACK.GET_CLIENT_ACCOUNTS.CARD_NUM", "an account's line has no card"},

@@ -76,6 +76,16 @@ TEST(Text, Comparisons) {
   EXPECT_EQ(AnsiCompareText("ёж", "ЁЖ"), 0);
   EXPECT_TRUE(SameText("Привет", "ПРИВЕТ"));
   EXPECT_FALSE(SameText("Привет", "Привет!"));
+  // Every folded pair, ASCII, Latin-1, Ÿ and Cyrillic alike; texts that
+  // differ in their UTF-8 length never match.
+  struct TCase {
+    const char *A, *B;
+    bool Same;
+  };
+  for (const TCase& c : {TCase{"Field_Name", "FIELD_NAME", true}, {"ÀÉŸ", "àéÿ", true}, {"ЁЛКА ЄЇІЎҐ", "ёлка єїіўґ", true},
+                         {"ёж", "еж", false}, {"ÿ", "y", false}, {"a", "а", false}, {"Name", "Name ", false},
+                         {"", "", true}, {"", "a", false}})
+    EXPECT_EQ(SameText(c.A, c.B), c.Same) << c.A << " / " << c.B;
   // Ё sorts between Е and Ж, not after Я.
   EXPECT_LT(AnsiCompareText("Ель", "Ёж"), 0);
   EXPECT_LT(AnsiCompareText("Ёж", "Жук"), 0);
