@@ -70,6 +70,8 @@ CREATE TABLE CONTRACT (
   DATE_BEGIN DATE NOT NULL,
   DATE_END   DATE
 );
+-- The contract a client had on a day: the reports seek it per transaction.
+CREATE INDEX IX_CONTRACT_CLIENT ON CONTRACT (ID_CLIENT, DATE_BEGIN);
 
 CREATE TABLE CLIENT_GROUP (
   ID          INTEGER PRIMARY KEY,
