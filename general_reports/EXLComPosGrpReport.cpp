@@ -10,6 +10,30 @@ void LoadPosGroups(const std::string& Text, TStringList& Ids) {
   Ids.SetCommaText(Text);
 }
 
+TOraQuery* NewServedGroupsQuery(TComponent* Owner) {
+  auto* query = new TOraQuery(Owner);
+  query->SetName("oqServedGroups");
+  query->SetSQLText(
+      "SELECT DISTINCT gi.ID_GROUP FROM &SHEMA.V_SERVICING_TRN v\r\n"
+      "JOIN &SHEMA.POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS\r\n"
+      "WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO\r\n"
+      "AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND");
+  return query;
+}
+
+std::set<int> ServedGroups(TOraQuery* Query, double Client, int Who, TDateTime Begin, TDateTime End) {
+  Query->Close();
+  Query->ParamByName("PID_CLIENT")->SetAsFloat(Client);
+  Query->ParamByName("PWHO")->SetAsInteger(Who);
+  Query->ParamByName("PDATEOFSTART")->SetAsDateTime(Begin);
+  Query->ParamByName("PDATEOFEND")->SetAsDateTime(End);
+  Query->Open();
+  std::set<int> served;
+  for (TField* group = Query->FieldByName("ID_GROUP"); !Query->Eof(); Query->Next()) served.insert(group->AsInteger());
+  Query->Close();
+  return served;
+}
+
 TEXLComPosGrpReportDM::TEXLComPosGrpReportDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                                              TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLBaseComReportDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
@@ -22,6 +46,7 @@ TEXLComPosGrpReportDM::TEXLComPosGrpReportDM(TComponent* AOwner, TOraSession* AS
   };
   ospGetClientGrpPosBalance = proc("ospGetClientGrpPosBalance", "GET_CLIENT_GRPOS_BALANSE");
   ospGetClientGrpPosCardBalance = proc("ospGetClientGrpPosCardBalance", "GET_CLIENT_GRPOS_CARD_BALANCE");
+  oqServedGroups = NewServedGroupsQuery(this);
 
   DS->FieldByName("Name")->SetSize(120);
   AddField(DS, "ID_GROUP", ftFloat);
@@ -85,8 +110,12 @@ void TEXLComPosGrpReportDM::Prepare() {
   TEXLBaseComReportDM::Prepare();
 }
 
+// A group where the client was not served gives no rows: its routine is
+// not called (a client then costs one query, not one per group).
 void TEXLComPosGrpReportDM::CountItem(TDBItem* Item) {
-  for (FGroupIndex = 0; FGroupIndex < FGroupIds.Count(); ++FGroupIndex) TEXLBaseComReportDM::CountItem(Item);
+  const std::set<int> served = ServedGroups(oqServedGroups, Item->GetID(), ClientKind, BeginDate, EndDate);
+  for (FGroupIndex = 0; FGroupIndex < FGroupIds.Count(); ++FGroupIndex)
+    if (served.count(StrToInt(Trim(FGroupIds[FGroupIndex])))) TEXLBaseComReportDM::CountItem(Item);
 }
 
 void TEXLComPosGrpReportDM::SetItemParams(TDBItem* Item) {

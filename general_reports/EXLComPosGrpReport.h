@@ -4,6 +4,7 @@
 // outlet).
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "EXLBaseComReport.h"
@@ -34,11 +35,13 @@ class TEXLComPosGrpReportDM : public TEXLBaseComReportDM {
   TEXLReport* exlrptMain;
   TOraStoredProc* ospGetClientGrpPosBalance;
   TOraStoredProc* ospGetClientGrpPosCardBalance;
+  TOraQuery* oqServedGroups;
 
  protected:
   void AddResFields() override;
   void PrepareData() override;
-  // The client once per outlet group, in the order of the list.
+  // The client once per outlet group of the list where it was served
+  // within the period, in the order of the list.
   void CountItem(TDBItem* Item) override;
   void SetItemParams(TDBItem* Item) override;
   void ProcessItemData(TDBItem* Item) override;
@@ -50,3 +53,9 @@ class TEXLComPosGrpReportDM : public TEXLBaseComReportDM {
 // The outlet-group ids of a comma text; an empty text fails with the
 // translated "list not set" text.
 void LoadPosGroups(const std::string& Text, TStringList& Ids);
+
+// The query of the outlet groups in whose outlets a client was served within
+// a period, under the conditions of the group routines (a group it was not
+// served in gives them no rows), and the groups it answers.
+TOraQuery* NewServedGroupsQuery(TComponent* Owner);
+std::set<int> ServedGroups(TOraQuery* Query, double Client, int Who, TDateTime Begin, TDateTime End);

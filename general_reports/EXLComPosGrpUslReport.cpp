@@ -40,6 +40,7 @@ TEXLComPosGrpUslReportDM::TEXLComPosGrpUslReportDM(TComponent* AOwner, TOraSessi
   ocpGetGrpPosCardPriceBalance = proc("ocpGetGrpPosCardPriceBalance", "GET_GRPOS_CARD_PRICE_BALANCE");
   DS_SrvTotalGrPos = proc("DS_SrvTotalGrPos", "GET_GRPOS_SRV_BLNS");
   DS_SrvTotalCrdGrPos = proc("DS_SrvTotalCrdGrPos", "GET_CRD_GRPOS_SRV_BLNS");
+  oqServedGroups = NewServedGroupsQuery(this);
 
   DS->FieldByName("Name")->SetSize(120);
   AddField(DS, "ID_GROUP", ftFloat);
@@ -140,8 +141,12 @@ void TEXLComPosGrpUslReportDM::Prepare() {
   TEXLBaseComReportDM::Prepare();
 }
 
+// A group where the client was not served gives no rows: its routine is
+// not called.
 void TEXLComPosGrpUslReportDM::CountItem(TDBItem* Item) {
-  for (FGroupIndex = 0; FGroupIndex < FGroupIds.Count(); ++FGroupIndex) TEXLBaseComReportDM::CountItem(Item);
+  const std::set<int> served = ServedGroups(oqServedGroups, Item->GetID(), ClientKind, BeginDate, EndDate);
+  for (FGroupIndex = 0; FGroupIndex < FGroupIds.Count(); ++FGroupIndex)
+    if (served.count(StrToInt(Trim(FGroupIds[FGroupIndex])))) TEXLBaseComReportDM::CountItem(Item);
 }
 
 void TEXLComPosGrpUslReportDM::SetItemParams(TDBItem* Item) {

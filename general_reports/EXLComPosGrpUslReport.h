@@ -56,6 +56,7 @@ class TEXLComPosGrpUslReportDM : public TEXLBaseComReportDM {
   TOraStoredProc* DS_SrvTotalGrPos;
   TOraStoredProc* DS_SrvTotalCrdGrPos;
   TOraStoredProc* FGroupTotalsProc = nullptr;  // "OutSrvTotalGrPos"
+  TOraQuery* oqServedGroups;
   TClientDataSet* GroupSrvTotal;  // the rows of FGroupTotalsProc for one block: the block's data set
   TClientDataSet* DS_SrvTotalOfClnt;           // the client's totals by service
   TClientDataSet* DS_2;                        // grand totals by service
@@ -85,6 +86,8 @@ class TEXLComPosGrpUslReportDM : public TEXLBaseComReportDM {
 
   void AddResFields() override;
   void PrepareData() override;
+  // The client once per outlet group of the list where it was served
+  // within the period, in the order of the list.
   void CountItem(TDBItem* Item) override;
   void SetItemParams(TDBItem* Item) override;
   void ProcessItemData(TDBItem* Item) override;

@@ -126,6 +126,8 @@ const char* const GeneralTwoPeriodsOptions =
 const char* const GeneralAgentOptions =
     " --check all --set edpanAgPOSGroups=click --set chkAgPOSDet=1 --set chkAgClientTotal=1"
     " --set chkAgServiceTotals=1 --set chkAgPriceDet=1";
+// Report 5 over both outlet groups (the picker's answer).
+const char* const GeneralOutletGroupsOptions = " --check all --set pnlGrpTO=click";
 const char* const ClientGroupsOptions = " --set 'PageControlClient=Группы клиентов' --records Q_Group --check all";
 const char* const ClientWrittenOnOptions =
     " --check all --set chkCardExpense_WrittenOn=1 --set chkConsiderHistoryCard=1";
@@ -339,7 +341,7 @@ const TReportRow EveryReport[] = {
     {"GeneralDesk", 12, GeneralOptions}, {"GeneralDesk", 13, GeneralOptions}, {"GeneralDesk", 14, GeneralOptions},
     {"GeneralDesk", 14, GeneralTwoPeriodsOptions}, {"GeneralDesk", 12, GeneralTwoPeriodsOptions},
     {"GeneralDesk", 41, GeneralOptions}, {"GeneralDesk", 15, GeneralFirmsOptions},
-    {"GeneralDesk", 43, GeneralAgentOptions},
+    {"GeneralDesk", 43, GeneralAgentOptions}, {"GeneralDesk", 5, GeneralOutletGroupsOptions},
     {"ClientDesk", 2, ClientAccountOptions},  {"ClientDesk", 10, ClientAccountOptions},
     {"ClientDesk", 12, ClientAccountOptions}, {"ClientDesk", 13, ClientAccountOptions},
     {"ClientDesk", 19, ClientAccountOptions}, {"ClientDesk", 27, ClientAccountOptions},

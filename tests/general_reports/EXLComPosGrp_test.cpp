@@ -6,7 +6,10 @@
 #include "EXLComGrpTotalPrice.h"
 #include "EXLComPosGrpReport.h"
 #include "EXLComPosGrpUslReport.h"
+#include "ExactPeriods.h"
 #include "GeneralReportsFixture.h"
+
+#include <map>
 
 namespace {
 
@@ -87,6 +90,60 @@ TEST_F(PosGroupReportTest, PlainReportGroupTotalsAgreeWithTheServicings) {
     ++groupRows;
   }
   EXPECT_EQ(groupRows, (InGroup("1", client, 1) != 0) + (InGroup("1", client, 2) != 0));
+}
+
+// Every firm over every group within periods that start and end at exact
+// times: a row for each group in whose outlets the firm was served, none for
+// the others, each with the firm's quantity and payment there from TRN.
+TEST_F(PosGroupReportTest, EveryFirmHasARowForEachGroupItWasServedIn) {
+  const double sign = FDb->Scalar("SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT o "
+                                  "WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)")
+                          .AsDouble();
+  std::vector<int> all;
+  for (int recNo = 1; recNo <= FGrid->RecordCount(); ++recNo) all.push_back(recNo);
+  for (int recNo : all) {
+    FGrid->SetRecNo(recNo);
+    FGrid->Edit();
+    FGrid->FieldByName("RCHECK")->SetAsString("+");
+    FGrid->Post();
+  }
+  FGrid->First();
+  for (const TExactPeriod& period : {WinterPeriod, SummerPeriod}) {
+    SCOPED_TRACE(period.Name);
+    using TKey = std::pair<int, int>;  // client, group
+    std::map<TKey, std::pair<double, double>> expected;  // quantity, payment
+    auto rows = FDb->OpenQuery(
+        "SELECT t.ID_CLIENT, gi.ID_GROUP, SUM(t.AMOUNT), SUM(t.AFTER_SUMPRICE) FROM TRN t "
+        "JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+        "JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS "
+        "WHERE c.WHO = 1 AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E "
+        "GROUP BY t.ID_CLIENT, gi.ID_GROUP",
+        {{"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+    while (rows->Next())
+      expected[{rows->Value(0).AsInteger(), rows->Value(1).AsInteger()}] = {sign * rows->Value(2).AsDouble(),
+                                                                             sign * rows->Value(3).AsDouble()};
+    ASSERT_GT(expected.size(), 2u);
+    auto* module = Make<TEXLComPosGrpReportDM>();
+    module->SetCardDetail(false);
+    module->SetPosGroupList(Groups);
+    FReport->SetTitle("Оборот по группам ТО");
+    FReport->SetPeriod(period.Begin, period.End);
+    FReport->Prepare();
+    std::map<TKey, std::pair<double, double>> got;
+    for (module->DS->First(); !module->DS->Eof(); module->DS->Next()) {
+      auto& [amount, sum] = got[{module->DS->FieldByName("ID")->AsInteger(),
+                                 module->DS->FieldByName("ID_GROUP")->AsInteger()}];
+      amount += module->DS->FieldByName("AMOUNT")->AsFloat();
+      sum += module->DS->FieldByName("AFTER_SUMPRICE")->AsFloat();
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (const auto& [key, figures] : expected) {
+      SCOPED_TRACE("client " + std::to_string(key.first) + ", group " + std::to_string(key.second));
+      ASSERT_EQ(got.count(key), 1u);
+      EXPECT_NEAR(got[key].first, figures.first, 0.0005);
+      EXPECT_NEAR(got[key].second, figures.second, 0.005);
+    }
+  }
 }
 
 // Without outlet detail one row per group, showing the group and its firm;
