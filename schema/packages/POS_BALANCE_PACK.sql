@@ -820,7 +820,9 @@ END;
 -- Turnover by clients-3: the clients served at the outlet (group) in one
 -- service, by client kind: 20 own firms, 30 own private persons, 99 clients
 -- of other issuers; the members of the chosen firm group again as kind 25
--- and of the chosen group of private persons as kind 35.
+-- and of the chosen group of private persons as kind 35. The servicings are
+-- read from TRN as V_SERVICING_TRN gives them, so that the server seeks the
+-- outlet's own.
 FUNCTION GET_POS_CLIENT_BALANCE_3(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                                   PID_UCLIENT IN NUMBER, PID_FCLIENT IN NUMBER, PID_SERVICE IN NUMBER,
                                   PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
@@ -831,26 +833,32 @@ BEGIN
                       CASE WHEN ce.IS_OWN = 0 THEN 'Клиенты других эмитентов'
                            WHEN c.WHO = 1 THEN 'Фирмы' ELSE 'Частные лица' END AS NAME_KIND,
                       CASE WHEN ce.IS_OWN = 0 THEN 99 WHEN c.WHO = 1 THEN 20 ELSE 30 END AS KIND,
-                      v.AMOUNT, v.AFTER_SUMPRICE AS SUMPRICE
-               FROM V_SERVICING_TRN v
-               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+                      m.SGN * t.AMOUNT AS AMOUNT, m.SGN * t.AFTER_SUMPRICE AS SUMPRICE
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
-               WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+               CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                           WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+               WHERE t.OPERATION IN (1, 4) AND t.ID_SERVICE = :PID_SERVICE
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                 AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                       WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                          OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                                (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                UNION ALL
                SELECT c.ID, c.NAME, CASE WHEN g.WHO = 1 THEN 'Группа фирм' ELSE 'Группа ЧЛ' END,
-                      CASE WHEN g.WHO = 1 THEN 25 ELSE 35 END, v.AMOUNT, v.AFTER_SUMPRICE
-               FROM V_SERVICING_TRN v
-               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+                      CASE WHEN g.WHO = 1 THEN 25 ELSE 35 END, m.SGN * t.AMOUNT, m.SGN * t.AFTER_SUMPRICE
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
                JOIN CLIENT_GROUP_ITEM gc ON gc.ID_CLIENT = c.ID
                JOIN CLIENT_GROUP g ON g.ID = gc.ID_GROUP AND g.WHO = c.WHO
-               WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+               CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                           WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+               WHERE t.OPERATION IN (1, 4) AND t.ID_SERVICE = :PID_SERVICE
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
                  AND ((g.WHO = 1 AND g.ID = COALESCE(:PID_UCLIENT, -1))
                       OR (g.WHO = 0 AND g.ID = COALESCE(:PID_FCLIENT, -1)))
-                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                 AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                       WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                          OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                                (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))) r
