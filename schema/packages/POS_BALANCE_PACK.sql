@@ -980,26 +980,35 @@ END;
 -- Turnover of client groups by outlet group: per client group listed under
 -- REP_GROUP_CLIENT (its id and kind, 1 firms, 0 private persons) and
 -- service, what its members took at the group's outlets. A client in two
--- listed groups counts in each.
+-- listed groups counts in each. The servicings are read from TRN as
+-- V_SERVICING_TRN gives them, outlet by outlet of the group (the group's key
+-- an integer, so that the server seeks its outlets by their index).
 PROCEDURE GET_GROUP_POS_GROUP_CLIENT(PID_GRPOS IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                      P_POSGROUPNAME OUT VARCHAR2, DATASET OUT CURSOR)
 BEGIN
   P_POSGROUPNAME := (SELECT NAME FROM POS_GROUP WHERE ID = :PID_GRPOS);
   OPEN DATASET FOR
-    SELECT g.ID AS ID_GROUP_CLIENT, g.NAME AS GROUP_CLN_NAME, v.ID_SERVICE, v.SERVICE,
-           ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
-           ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCONT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
-    FROM V_SERVICING_TRN v
-    JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS AND gi.ID_GROUP = :PID_GRPOS
+    SELECT g.ID AS ID_GROUP_CLIENT, g.NAME AS GROUP_CLN_NAME, t.ID_SERVICE,
+           s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE, ROUND(SUM(m.SGN * t.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(m.SGN * t.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+           ROUND(SUM(m.SGN * (t.POS_SUMPRICE - t.AFTER_SUMPRICE)), 2) AS DISCONT,
+           ROUND(SUM(m.SGN * t.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+    FROM POS_GROUP_ITEM gi
+    JOIN TRN t ON t.ID_EMITENT = gi.ID_EMITENT AND t.ID_POS = gi.ID_POS
+    JOIN CLIENT c ON c.ID = t.ID_CLIENT
+    JOIN SERVICE s ON s.ID = t.ID_SERVICE
     -- The listed groups' members gathered once, then sought by the client.
     JOIN (SELECT DISTINCT ci.ID_CLIENT, cg.ID, cg.NAME, cg.WHO
           FROM X$TEMP_SECONDARY_ID x
           JOIN CLIENT_GROUP cg ON cg.ID = x.ID AND cg.WHO = x.SID
           JOIN CLIENT_GROUP_ITEM ci ON ci.ID_GROUP = cg.ID
-          WHERE x.TYPE = 'REP_GROUP_CLIENT') g ON g.ID_CLIENT = v.ID_CLIENT AND g.WHO = v.WHO
-    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-    GROUP BY g.ID, g.NAME, v.ID_SERVICE, v.SERVICE
-    ORDER BY g.NAME, g.ID, v.ID_SERVICE;
+          WHERE x.TYPE = 'REP_GROUP_CLIENT') g ON g.ID_CLIENT = t.ID_CLIENT AND g.WHO = c.WHO
+    CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+    WHERE gi.ID_GROUP = CAST(:PID_GRPOS AS INTEGER) AND t.OPERATION IN (1, 4)
+      AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+    GROUP BY g.ID, g.NAME, t.ID_SERVICE, s.NAME, s.MEASUREMENT
+    ORDER BY g.NAME, g.ID, t.ID_SERVICE;
 END;
 
 -- Turnover by clients with terminal shifts: every servicing at the outlet
