@@ -434,9 +434,8 @@ void TEXLClntFamily::EXLRptMainFormatCell(TEXLReportBand*, const Variant& Value,
   const std::string text = VarToStr(Value);
   const bool main = !MainItemName.empty() && text == MainItemName;
   auto cost = [&](int column) { Sheet.Cells(Row, column).SetNumberFormat(GetCostFormat()); };
-  auto emptyRow = [&](int lastCol) {
-    for (int c = 1; c <= lastCol; ++c) Sheet.Cells(Row, c).SetFormula("");
-  };
+  // The row's cells emptied at once (an empty formula is an empty cell).
+  auto emptyRow = [&](int lastCol) { TXLRange(Sheet, TXLArea{Row, 1, Row, lastCol}).SetValue(TXLValue()); };
   switch (FKind) {
     case kClnt:
       if (Col == ColA && TemplateRow >= 15 && TemplateRow <= 18 && text == "1") cost(ColH);

@@ -1,5 +1,7 @@
 #include "uEXLCardTurnover.h"
 
+#include <map>
+
 #include "LangPack.h"
 #include "SysUtils.h"
 
@@ -122,6 +124,7 @@ void TEXLCardTurnover::exlMainBeforeBuild(TEXLReport*) {
 
   DS_2->EmptyDataSet();
   FTotals.clear();
+  std::map<std::pair<int, std::string>, size_t> lines;
   for (DS->First(); !DS->Eof(); DS->Next()) {
     const int service = DS->FieldByName("ID")->AsInteger();
     const double amount = DS->FieldByName("AMOUNT")->AsFloat(), sum = DS->FieldByName("SUMPRICE")->AsFloat();
@@ -139,18 +142,15 @@ void TEXLCardTurnover::exlMainBeforeBuild(TEXLReport*) {
                DS->FieldByName("POS_NAME")->AsString(), DS->FieldByName("id_emitent")->AsInteger(),
                DS->FieldByName("ID_FILIAL")->AsInteger(), DS->FieldByName("ID_POS")->AsInteger(),
                DS->FieldByName("ID_GROUP")->AsInteger(), DS->FieldByName("GROUP_NAME")->AsString()};
-    auto same = [&](const TTotal& t) {
-      return t.Service == row.Service && (ByGroup ? t.Group == row.Group : t.PosName == row.PosName);
-    };
-    bool found = false;
-    for (TTotal& t : FTotals)
-      if (same(t)) {
-        t.Amount += amount;
-        t.Sumprice += sum;
-        found = true;
-        break;
-      }
-    if (!found) FTotals.push_back(row);
+    // One line per service and outlet (group), in the order of their first record.
+    const auto [at, added] =
+        lines.try_emplace({service, ByGroup ? IntToStr(row.Group) : row.PosName}, FTotals.size());
+    if (added) {
+      FTotals.push_back(row);
+    } else {
+      FTotals[at->second].Amount += amount;
+      FTotals[at->second].Sumprice += sum;
+    }
   }
   DS->First();
 
@@ -199,20 +199,33 @@ void TEXLCardTurnover::DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int R
   Sheet.Range("K:K").ClearContents();
   if (!ByGroup) Sheet.Range("E1").EntireColumn().Delete();
   if (ByGroup && !DetailByPOS) Sheet.Range("F:F").SetColumnWidth(0);
-  if (ShowTotal) {
-    const int row = GetRowInReport(ByGroup ? 23 : 26, GetBandByType(xlrbtSummary, 1));
-    if (row >= 1)
-      OutTotalDataSet(DS_2, (ByGroup ? "H" : "G") + IntToStr(row) + (ByGroup ? ":J" : ":I") + IntToStr(row), false);
+  // The footers' blocks and the report's one are filled by one edit of the
+  // sheet, top to bottom: each block is given by its rows before the edit.
+  std::map<std::string, std::vector<size_t>> byFooter;
+  for (size_t i = 0; i < FTotals.size(); ++i) {
+    const std::string& name = ByGroup ? FTotals[i].GroupName : FTotals[i].PosName;
+    const size_t bracket = name.find('[');
+    byFooter[bracket == std::string::npos ? name : name.substr(bracket)].push_back(i);
   }
-  // From the last footer up: the rows inserted below leave those above in place.
-  for (auto entry = FFooters.rbegin(); entry != FFooters.rend(); ++entry) {
-    DS_3->EmptyDataSet();
-    for (const TTotal& t : FTotals) {
-      const std::string& name = ByGroup ? t.GroupName : t.PosName;
-      const size_t bracket = name.find('[');
-      const bool mine = (bracket == std::string::npos ? name : name.substr(bracket)) == entry->first;
-      if (mine) DS_3->AppendRecord({t.Service, t.ServiceName, t.Amount, t.Sumprice});
+  BeginBlockFills();
+  try {
+    for (const auto& [key, range] : FFooters) {
+      DS_3->EmptyDataSet();
+      if (auto mine = byFooter.find(key); mine != byFooter.end())
+        for (size_t i : mine->second) {
+          const TTotal& t = FTotals[i];
+          DS_3->AppendRecord({t.Service, t.ServiceName, t.Amount, t.Sumprice});
+        }
+      OutTotalDataSet(DS_3, range, false);
     }
-    OutTotalDataSet(DS_3, entry->second, false);
+    if (ShowTotal) {
+      const int row = GetRowInReport(ByGroup ? 23 : 26, GetBandByType(xlrbtSummary, 1));
+      if (row >= 1)
+        OutTotalDataSet(DS_2, (ByGroup ? "H" : "G") + IntToStr(row) + (ByGroup ? ":J" : ":I") + IntToStr(row), false);
+    }
+  } catch (...) {
+    CancelBlockFills();
+    throw;
   }
+  EndBlockFills();
 }

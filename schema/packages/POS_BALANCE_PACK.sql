@@ -505,54 +505,70 @@ END;
 -- client, "CLIENT" by client and then service; P_ORDER_BY is accepted and
 -- not needed here. AFTER_SUMNDS is the VAT contained in what the client
 -- paid at the service's rate of SERVICE_VAT; FE240 the service's weight.
+-- The servicings are read from TRN with only the tables the lines show (as
+-- V_SERVICING_TRN gives them), so that the server seeks the outlet's own.
 FUNCTION GET_POS_CLIENT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                                 PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2,
                                 P_ORDER_BY IN NUMBER) RETURN CURSOR
 BEGIN
-  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE, v.BEFORE_SUMPRICE,
-                v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE,
-                ROUND(v.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
-                v.POS_PRICE AS TERMINAL_PRICE, v.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
-                v.OWNER AS CARD_HOLDER, v.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
-                v.DATEOF, v.OPERATION, v.GRAF_NUM
-         FROM V_SERVICING_TRN v
-         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+  RETURN SELECT t.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE, m.SGN * t.AMOUNT AS AMOUNT,
+                t.AFTER_PRICE AS PRICE, m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+                m.SGN * t.AFTER_DISCOUNT AS DISCONT, m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+                ROUND(m.SGN * t.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
+                t.POS_PRICE AS TERMINAL_PRICE, m.SGN * t.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
+                k.OWNER AS CARD_HOLDER, t.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
+                t.DATEOF, CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION,
+                k.GRAFNUM AS GRAF_NUM
+         FROM TRN t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
-         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
-         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = t.ID_SERVICE
+         CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                     WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+         WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                 WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                          (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND ce.IS_OWN = 1
            AND (NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST')
-                OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST' AND x.ID = v.ID_CLIENT))
-         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
-                  CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
+                OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST' AND x.ID = t.ID_CLIENT))
+         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE s.NAME || ' (' || s.MEASUREMENT || ')' END,
+                  CASE WHEN :PSORT = 'CLIENT' THEN s.NAME || ' (' || s.MEASUREMENT || ')' ELSE c.NAME END,
+                  t.DATEOF, t.ID;
 END;
 
 FUNCTION GET_POS_EXTCLIENT_BALANCE(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                                    PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2,
                                    P_ORDER_BY IN NUMBER) RETURN CURSOR
 BEGIN
-  RETURN SELECT v.ID_SERVICE, v.SERVICE, v.AMOUNT, v.AFTER_PRICE AS PRICE, v.BEFORE_SUMPRICE,
-                v.AFTER_DISCOUNT AS DISCONT, v.AFTER_SUMPRICE,
-                ROUND(v.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
-                v.POS_PRICE AS TERMINAL_PRICE, v.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
-                v.OWNER AS CARD_HOLDER, v.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
-                v.DATEOF, v.OPERATION, v.GRAF_NUM
-         FROM V_SERVICING_TRN v
-         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+  RETURN SELECT t.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE, m.SGN * t.AMOUNT AS AMOUNT,
+                t.AFTER_PRICE AS PRICE, m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+                m.SGN * t.AFTER_DISCOUNT AS DISCONT, m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+                ROUND(m.SGN * t.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
+                t.POS_PRICE AS TERMINAL_PRICE, m.SGN * t.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
+                k.OWNER AS CARD_HOLDER, t.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
+                t.DATEOF, CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION,
+                k.GRAFNUM AS GRAF_NUM
+         FROM TRN t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
          JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
-         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = v.ID_SERVICE
-         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = t.ID_SERVICE
+         CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                     WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+         WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                 WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                          (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND ce.IS_OWN = 0
-         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE v.SERVICE END,
-                  CASE WHEN :PSORT = 'CLIENT' THEN v.SERVICE ELSE c.NAME END, v.DATEOF, v.ID;
+         ORDER BY CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE s.NAME || ' (' || s.MEASUREMENT || ')' END,
+                  CASE WHEN :PSORT = 'CLIENT' THEN s.NAME || ' (' || s.MEASUREMENT || ')' ELSE c.NAME END,
+                  t.DATEOF, t.ID;
 END;
 
 -- Turnover by clients with VAT at an outlet or outlet group: per client (its
@@ -804,7 +820,9 @@ END;
 -- Turnover by clients-3: the clients served at the outlet (group) in one
 -- service, by client kind: 20 own firms, 30 own private persons, 99 clients
 -- of other issuers; the members of the chosen firm group again as kind 25
--- and of the chosen group of private persons as kind 35.
+-- and of the chosen group of private persons as kind 35. The servicings are
+-- read from TRN as V_SERVICING_TRN gives them, so that the server seeks the
+-- outlet's own.
 FUNCTION GET_POS_CLIENT_BALANCE_3(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                                   PID_UCLIENT IN NUMBER, PID_FCLIENT IN NUMBER, PID_SERVICE IN NUMBER,
                                   PDATEOFSTART IN DATE, PDATEOFEND IN DATE) RETURN CURSOR
@@ -815,26 +833,32 @@ BEGIN
                       CASE WHEN ce.IS_OWN = 0 THEN 'Клиенты других эмитентов'
                            WHEN c.WHO = 1 THEN 'Фирмы' ELSE 'Частные лица' END AS NAME_KIND,
                       CASE WHEN ce.IS_OWN = 0 THEN 99 WHEN c.WHO = 1 THEN 20 ELSE 30 END AS KIND,
-                      v.AMOUNT, v.AFTER_SUMPRICE AS SUMPRICE
-               FROM V_SERVICING_TRN v
-               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+                      m.SGN * t.AMOUNT AS AMOUNT, m.SGN * t.AFTER_SUMPRICE AS SUMPRICE
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
-               WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+               CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                           WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+               WHERE t.OPERATION IN (1, 4) AND t.ID_SERVICE = :PID_SERVICE
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                 AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                       WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                          OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                                (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
                UNION ALL
                SELECT c.ID, c.NAME, CASE WHEN g.WHO = 1 THEN 'Группа фирм' ELSE 'Группа ЧЛ' END,
-                      CASE WHEN g.WHO = 1 THEN 25 ELSE 35 END, v.AMOUNT, v.AFTER_SUMPRICE
-               FROM V_SERVICING_TRN v
-               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+                      CASE WHEN g.WHO = 1 THEN 25 ELSE 35 END, m.SGN * t.AMOUNT, m.SGN * t.AFTER_SUMPRICE
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
                JOIN CLIENT_GROUP_ITEM gc ON gc.ID_CLIENT = c.ID
                JOIN CLIENT_GROUP g ON g.ID = gc.ID_GROUP AND g.WHO = c.WHO
-               WHERE v.ID_SERVICE = :PID_SERVICE AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+               CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                           WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+               WHERE t.OPERATION IN (1, 4) AND t.ID_SERVICE = :PID_SERVICE
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
                  AND ((g.WHO = 1 AND g.ID = COALESCE(:PID_UCLIENT, -1))
                       OR (g.WHO = 0 AND g.ID = COALESCE(:PID_FCLIENT, -1)))
-                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                 AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                       WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                          OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                                (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))) r
@@ -956,23 +980,35 @@ END;
 -- Turnover of client groups by outlet group: per client group listed under
 -- REP_GROUP_CLIENT (its id and kind, 1 firms, 0 private persons) and
 -- service, what its members took at the group's outlets. A client in two
--- listed groups counts in each.
+-- listed groups counts in each. The servicings are read from TRN as
+-- V_SERVICING_TRN gives them, outlet by outlet of the group (the group's key
+-- an integer, so that the server seeks its outlets by their index).
 PROCEDURE GET_GROUP_POS_GROUP_CLIENT(PID_GRPOS IN NUMBER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                      P_POSGROUPNAME OUT VARCHAR2, DATASET OUT CURSOR)
 BEGIN
   P_POSGROUPNAME := (SELECT NAME FROM POS_GROUP WHERE ID = :PID_GRPOS);
   OPEN DATASET FOR
-    SELECT g.ID AS ID_GROUP_CLIENT, g.NAME AS GROUP_CLN_NAME, v.ID_SERVICE, v.SERVICE,
-           ROUND(SUM(v.AMOUNT), 3) AS AMOUNT, ROUND(SUM(v.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
-           ROUND(SUM(v.POS_DISCOUNT), 2) AS DISCONT, ROUND(SUM(v.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
-    FROM V_SERVICING_TRN v
-    JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = v.ID_EMITENT AND gi.ID_POS = v.ID_POS AND gi.ID_GROUP = :PID_GRPOS
-    JOIN CLIENT_GROUP_ITEM ci ON ci.ID_CLIENT = v.ID_CLIENT
-    JOIN CLIENT_GROUP g ON g.ID = ci.ID_GROUP AND g.WHO = v.WHO
-    JOIN X$TEMP_SECONDARY_ID x ON x.TYPE = 'REP_GROUP_CLIENT' AND x.ID = g.ID AND x.SID = g.WHO
-    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-    GROUP BY g.ID, g.NAME, v.ID_SERVICE, v.SERVICE
-    ORDER BY g.NAME, g.ID, v.ID_SERVICE;
+    SELECT g.ID AS ID_GROUP_CLIENT, g.NAME AS GROUP_CLN_NAME, t.ID_SERVICE,
+           s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE, ROUND(SUM(m.SGN * t.AMOUNT), 3) AS AMOUNT,
+           ROUND(SUM(m.SGN * t.POS_SUMPRICE), 2) AS BEFORE_SUMPRICE,
+           ROUND(SUM(m.SGN * (t.POS_SUMPRICE - t.AFTER_SUMPRICE)), 2) AS DISCONT,
+           ROUND(SUM(m.SGN * t.AFTER_SUMPRICE), 2) AS AFTER_SUMPRICE
+    FROM POS_GROUP_ITEM gi
+    JOIN TRN t ON t.ID_EMITENT = gi.ID_EMITENT AND t.ID_POS = gi.ID_POS
+    JOIN CLIENT c ON c.ID = t.ID_CLIENT
+    JOIN SERVICE s ON s.ID = t.ID_SERVICE
+    -- The listed groups' members gathered once, then sought by the client.
+    JOIN (SELECT DISTINCT ci.ID_CLIENT, cg.ID, cg.NAME, cg.WHO
+          FROM X$TEMP_SECONDARY_ID x
+          JOIN CLIENT_GROUP cg ON cg.ID = x.ID AND cg.WHO = x.SID
+          JOIN CLIENT_GROUP_ITEM ci ON ci.ID_GROUP = cg.ID
+          WHERE x.TYPE = 'REP_GROUP_CLIENT') g ON g.ID_CLIENT = t.ID_CLIENT AND g.WHO = c.WHO
+    CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+    WHERE gi.ID_GROUP = CAST(:PID_GRPOS AS INTEGER) AND t.OPERATION IN (1, 4)
+      AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+    GROUP BY g.ID, g.NAME, t.ID_SERVICE, s.NAME, s.MEASUREMENT
+    ORDER BY g.NAME, g.ID, t.ID_SERVICE;
 END;
 
 -- Turnover by clients with terminal shifts: every servicing at the outlet
