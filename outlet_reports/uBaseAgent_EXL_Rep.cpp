@@ -306,7 +306,12 @@ void TBaseAgent_EXL_Rep::LoadExcelFunctionNamesOnBuild(TEXLReport* Sender) {
 }
 
 std::string TBaseAgent_EXL_Rep::GetFirmKPP(int ClientId) {
-  return VarToStr(Pack_PC_BGLPACK->ExecProc("GET_FIRM_ATRIBUT", {Variant(ClientId), Variant(1), Variant("KPP")}));
+  auto known = FFirmKPPs.find(ClientId);
+  if (known != FFirmKPPs.end()) return known->second;
+  const std::string kpp =
+      VarToStr(Pack_PC_BGLPACK->ExecProc("GET_FIRM_ATRIBUT", {Variant(ClientId), Variant(1), Variant("KPP")}));
+  FFirmKPPs.emplace(ClientId, kpp);
+  return kpp;
 }
 
 double TBaseAgent_EXL_Rep::GetServiceVAT(int ServiceId) {

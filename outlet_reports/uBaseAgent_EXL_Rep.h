@@ -4,6 +4,7 @@
 // user's language with the formulas put into it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,6 +79,8 @@ class TBaseAgent_EXL_Rep : public TEXLBasePOSZKRepDM {
 
   void SetFirmParams(const sFirmParams& Params) { FirmParams = Params; }
   std::string LocalizeFormula(const std::string& Text) const { return ::LocalizeFormula(Text, FunctionNames); }
+  // The firm's tax registration code, asked of the server once per firm and
+  // run: every line of a group's firm shows it.
   std::string GetFirmKPP(int ClientId);
   double GetServiceVAT(int ServiceId);
   std::string GetClientContract(int ClientId);
@@ -180,5 +183,6 @@ class TBaseAgent_EXL_Rep : public TEXLBasePOSZKRepDM {
 
  private:
   TEXLReportNotifyEvent FFormerBeforeBuild;
+  std::map<int, std::string> FFirmKPPs;
   void ParenthesizeValue(TObject* Sender, const std::string& Source, std::string& Result);
 };

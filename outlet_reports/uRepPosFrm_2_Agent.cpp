@@ -90,7 +90,7 @@ void TRepPosFrm_2::LoadAgentSelections() {
     WriteAgentGroupClients(*FAgentClientGroups);
     return;
   }
-  selection.WriteAllClients(Session, Shema);
+  selection.WriteAllClients();
 }
 
 bool TRepPosFrm_2::AgentRunByGroups() {

@@ -239,7 +239,7 @@ void TRepPosFrm_2::LoadAgent6Selections() {
                                                        selection.Clients});
     return;
   }
-  selection.WriteAllClients(Session, Shema);
+  selection.WriteAllClients();
 }
 
 // --- The modules ----------------------------------------------------------------------------------------

@@ -49,15 +49,9 @@ struct TSelection {
       for (const auto& item : Chosen.Items())
         Select.ExecProc("TEMP_SELECT_OBJECT", {item->Keys.GetElement(0), Variant(0), Services});
   }
-  // Every client of the centre under the clients' object.
-  void WriteAllClients(TOraSession* Session, const std::string& Schema) {
-    TOraQuery all(nullptr);
-    all.SetSession(Session);
-    all.SetSQLText("SELECT ID, WHO FROM " + (Schema.empty() ? std::string() : Schema + ".") + "V_BGLCLIENT");
-    all.Open();
-    for (all.First(); !all.Eof(); all.Next())
-      Select.ExecProc("TEMP_SELECT_OBJECT", {all.FieldByName("ID")->Value(), all.FieldByName("WHO")->Value(), Clients});
-  }
+  // Every client of the centre under the clients' object, written by the
+  // server in one statement.
+  void WriteAllClients() { Select.ExecProc("TEMP_SELECT_ALL_CLIENTS", {Clients}); }
   TOraPackage Select{nullptr};
   Variant Services, Clients;
 };

@@ -346,8 +346,8 @@ BEGIN
                     (SELECT g.ID_EMITENT FROM EMITENT_GROUP_ITEM g WHERE g.ID_GROUP = :PID_EMITENT))
       AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
       AND NVL(:P_ONLINE_TRN_TYPE, 0) <> 2
-      AND EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s
-                  WHERE s.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_EMT_POS AND s.ID = p.ID_EMITENT AND s.SID = p.ID_POS)
+      AND (p.ID_EMITENT, p.ID_POS) IN (SELECT s.ID, s.SID FROM X$TEMP_SECONDARY_ID s
+                                       WHERE s.TYPE = :TEMPORARY_TABLES_PACK.C$_REP_EMT_POS)
     GROUP BY p.ID_EMITENT, e.SHORT_NAME, p.ID_FILIALA, p.ID_POS, p.NAME,
              v.CARD_KEY, v.ID_SERVICE, v.SERVICE
     ORDER BY p.ID_EMITENT, p.ID_POS, v.CARD_KEY, v.ID_SERVICE;
@@ -361,7 +361,8 @@ END;
 -- is a client kind's group (GROUP_KEY: the clients of no group are group 0
 -- of either kind). A client of several of the groups is counted in each; the
 -- ONCE_ columns count its servicings only in the first of them (the smallest
--- ID), so that they add up to totals that take every servicing once.
+-- ID), so that they add up to totals that take every servicing once; each
+-- client's first group comes from one grouped pass over the group members.
 PROCEDURE GET_STAT_EMITENT_CLNT_BLNC(IS_GROUP IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_DELETE_POS IN FLOAT,
                                      P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
 BEGIN
@@ -383,17 +384,14 @@ BEGIN
     SELECT COALESCE(gi.ID_GROUP, 0) AS ID_GROUP, COALESCE(g.NAME, 'Без группы') AS GROUP_NAME,
            c.WHO AS TYPE_GROUP, CASE WHEN c.WHO = 1 THEN 'Фирмы' ELSE 'Частные лица' END AS TYPE_GROUP_NAME,
            v.ID_CLIENT, v.ID_CARD, v.AMOUNT, v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT, v.AFTER_SUMPRICE,
-           CASE WHEN gi.ID_GROUP IS NULL
-                  OR gi.ID_GROUP = (SELECT MIN(g2.ID_GROUP) FROM CLIENT_GROUP_ITEM g2
-                                    WHERE g2.ID_CLIENT = v.ID_CLIENT
-                                      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s
-                                                       WHERE s.TYPE = 'REP_GR_CLN_STAT')
-                                           OR g2.ID_GROUP IN (SELECT s.ID FROM X$TEMP_SECONDARY_ID s
-                                                              WHERE s.TYPE = 'REP_GR_CLN_STAT')))
-                THEN 1 ELSE 0 END AS FIRST_GROUP
+           CASE WHEN gi.ID_GROUP IS NULL OR gi.ID_GROUP = fg.ID_GROUP THEN 1 ELSE 0 END AS FIRST_GROUP
     FROM V_SERVICING_TRN v
     JOIN CLIENT c ON c.ID = v.ID_CLIENT
     LEFT JOIN CLIENT_GROUP_ITEM gi ON gi.ID_CLIENT = v.ID_CLIENT
+    LEFT JOIN (SELECT g2.ID_CLIENT, MIN(g2.ID_GROUP) AS ID_GROUP FROM CLIENT_GROUP_ITEM g2
+               WHERE NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = 'REP_GR_CLN_STAT')
+                  OR g2.ID_GROUP IN (SELECT s.ID FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = 'REP_GR_CLN_STAT')
+               GROUP BY g2.ID_CLIENT) fg ON fg.ID_CLIENT = v.ID_CLIENT
     LEFT JOIN CLIENT_GROUP g ON g.ID = gi.ID_GROUP
     WHERE (NVL(:IS_GROUP, 0) = 0 AND v.ID_EMITENT IN (SELECT ID FROM X$TEMP_ID WHERE TYPE = 'EMITENT')
            OR NVL(:IS_GROUP, 0) = 1 AND v.ID_EMITENT IN (SELECT gi.ID_EMITENT FROM EMITENT_GROUP_ITEM gi
@@ -403,8 +401,9 @@ BEGIN
       AND (NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = 'REP_GR_CLN_STAT')
            OR gi.ID_GROUP IN (SELECT s.ID FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = 'REP_GR_CLN_STAT'))
       AND (NVL(:P_DELETE_POS, 0) = 0
-           OR NOT EXISTS (SELECT 1 FROM X$TEMP_SECONDARY_ID s WHERE s.TYPE = 'REP_GR_CLN_STAT_TO_D'
-                          AND s.ID = v.ID_EMITENT AND s.SID = v.ID_POS))) q
+           OR (v.ID_EMITENT, v.ID_POS) NOT IN (SELECT s.ID, s.SID FROM X$TEMP_SECONDARY_ID s
+                                               WHERE s.TYPE = 'REP_GR_CLN_STAT_TO_D'
+                                                 AND s.ID IS NOT NULL AND s.SID IS NOT NULL))) q
     GROUP BY q.ID_GROUP, q.GROUP_NAME, q.TYPE_GROUP, q.TYPE_GROUP_NAME
     ORDER BY q.TYPE_GROUP, q.GROUP_NAME, q.ID_GROUP;
 END;

@@ -1378,48 +1378,57 @@ END;
 
 -- The issuers of the clients' cards (with P_IS_EMIT_GR = 1 their issuer
 -- groups) served at the item in the period, of those listed under
--- REP_POS_EMT_BALANCE2 of X$TEMP_ID, by number.
+-- REP_POS_EMT_BALANCE2 of X$TEMP_ID, by number. The servicings are those of
+-- V_SERVICING_TRN, read from TRN by the item's outlets (IX_TRN_POS_TURNOVER
+-- holds every column read).
 FUNCTION get_emitents_on_pos(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
                              PDATEOFEND IN DATE, P_IS_EMIT_GR IN NUMBER) RETURN CURSOR
 BEGIN
   RETURN SELECT DISTINCT k.ID_EMT AS EMITENT
-         FROM V_SERVICING_TRN v
-         JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         FROM TRN t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
          JOIN (SELECT e.ID AS ID_EMITENT, e.ID AS ID_EMT FROM EMITENT e WHERE :P_IS_EMIT_GR = 0
                UNION ALL
                SELECT gi.ID_EMITENT, gi.ID_GROUP AS ID_EMT FROM EMITENT_GROUP_ITEM gi WHERE :P_IS_EMIT_GR = 1) k
            ON k.ID_EMITENT = c.ID_EMITENT
-         WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-           AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+         WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                 WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                    OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                          (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
            AND k.ID_EMT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'REP_POS_EMT_BALANCE2')
+           AND EXISTS (SELECT 1 FROM EMITENT o WHERE o.IS_OWN = 1)
          ORDER BY k.ID_EMT;
 END;
 
 -- One row per active service, by service number: the quantity (AMOUNT) the
 -- clients of the issuer (or issuer group) P_EMITENT were served at the
--- item in the period; empty for a service they were not served.
+-- item in the period, signed as V_SERVICING_TRN signs it; empty for a
+-- service they were not served. The item's servicings are read once from
+-- TRN (IX_TRN_POS_TURNOVER holds every column read) and added up by service.
 FUNCTION get_emitents_turnover_on_pos(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                                       PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_IS_EMIT_GR IN NUMBER,
                                       P_EMITENT IN NUMBER) RETURN CURSOR
 BEGIN
-  RETURN SELECT s.ID AS ID_SERVICE,
-                (SELECT ROUND(SUM(v.AMOUNT), 3)
-                 FROM V_SERVICING_TRN v
-                 JOIN CLIENT c ON c.ID = v.ID_CLIENT
-                 WHERE v.ID_SERVICE = s.ID AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-                   AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
-                        WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
-                           OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
-                                 (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
-                   AND ((:P_IS_EMIT_GR = 0 AND c.ID_EMITENT = :P_EMITENT)
-                        OR (:P_IS_EMIT_GR = 1 AND EXISTS (SELECT 1 FROM EMITENT_GROUP_ITEM eg
-                                                          WHERE eg.ID_GROUP = :P_EMITENT
-                                                            AND eg.ID_EMITENT = c.ID_EMITENT)))) AS AMOUNT
+  RETURN SELECT s.ID AS ID_SERVICE, ROUND(SUM(a.AMOUNT), 3) AS AMOUNT
          FROM SERVICE s
+         LEFT JOIN (SELECT t.ID_SERVICE, SUM(m.SGN * t.AMOUNT) AS AMOUNT
+                    FROM TRN t
+                    JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                    CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                                WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+                    WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                      AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+                           WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
+                              OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
+                                    (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
+                      AND ((:P_IS_EMIT_GR = 0 AND c.ID_EMITENT = :P_EMITENT)
+                           OR (:P_IS_EMIT_GR = 1 AND EXISTS (SELECT 1 FROM EMITENT_GROUP_ITEM eg
+                                                             WHERE eg.ID_GROUP = :P_EMITENT
+                                                               AND eg.ID_EMITENT = c.ID_EMITENT)))
+                    GROUP BY t.ID_SERVICE) a ON a.ID_SERVICE = s.ID
          WHERE s.RACTIVE = 1
+         GROUP BY s.ID
          ORDER BY s.ID;
 END;
 
