@@ -453,10 +453,12 @@ bool TfmPayableAccount::DeliverInvoiceDocument(int PayableID, uint8_t AccountTyp
     }
   } holder{Stored ? nullptr : generator};
   try {
-    // The module that stored the document reads it back as a new one would:
-    // the invoice as committed.
-    if (Stored) Stored->qryPayable->Close();
-    generator->OpenDocument();
+    // The module that has just stored the document reads its lines back as
+    // a later print does; its fields are the ones it stored.
+    if (Stored)
+      Stored->LoadDocument(Stored->cldsParametersOfDoc, Stored->ds);
+    else
+      generator->OpenDocument();
   } catch (const Exception&) {
     // No stored document yet: build and store it, then read it back.
     if (generator->BuildLines(1) < 1) {
