@@ -512,10 +512,10 @@ void TdmexlReportGenerate::FillDictionary() {
   }
   SetField("payable_number", payableNumber);
   SetField("payable_date", payableDate);
-  if (Fn(opPayable, "GET_SHOW_EXPIRED_DATE").AsInteger() == 1 && !qryPayable->FieldByName("DATE_PAYABLE")->IsNull())
+  if (ShowExpiredDate && !qryPayable->FieldByName("DATE_PAYABLE")->IsNull())
     SetField("payable_date_next",
-             FormatDateTime("dd.mm.yyyy", TDateTime(qryPayable->FieldByName("DATE_PAYABLE")->AsDateTime().Value +
-                                                    Fn(opPayable, "GET_EXPIRED_DATE_COUNT").AsInteger())));
+             FormatDateTime("dd.mm.yyyy",
+                            TDateTime(qryPayable->FieldByName("DATE_PAYABLE")->AsDateTime().Value + ExpiredDateCount)));
   SetField("amount_in_words", MoneyToWords(qryPayable->FieldByName("AMOUNT")->AsFloat()));
   SetField("invoice_date", date(qryPayable->FieldByName("INVOICE_DATE")->Value()));
   std::string invoice;

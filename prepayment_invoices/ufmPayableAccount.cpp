@@ -71,6 +71,40 @@ const char* const MarksJoin =
     "LEFT JOIN X$ORDER_LINES_REPORT X\n"
     "  ON X.GUID_SERVICE = &GUID_SERVICE AND X.NAME_QUERY = &NAME_QUERY AND X.ROWID_QUERY = V.ROWID_QUERY\n";
 
+// The invoice list's rows with their marks (the list orders them).
+const std::string PayableSelect =
+    std::string("SELECT CASE WHEN X.GUID_SERVICE IS NULL THEN '-' ELSE '+' END AS RCHECK, V.*, 0 AS P_UPDATE\n") +
+    "FROM &SHEMA.V_DRZK_PBL_PAYABLE_LOCK V\n" + MarksJoin;
+
+// The fields of an invoice row.
+void AddPayableFields(TOraQuery* q) {
+  AddField(q, "RCHECK", ftString, 1, "Выбор", true);
+  AddField(q, "PAYABLE_NUMBER", ftString, 106, "№", true);
+  AddField(q, "DATE_PAYABLE", ftDateTime, 0, "Дата", true);
+  AddCalcField(q, "clc_client_name", 200, "[№ Клиента] Название");
+  AddField(q, "AMOUNT", ftFloat, 0, "Сумма", true);
+  AddCalcField(q, "clc_period", 80, "Период");
+  AddCalcField(q, "clc_invoice", 120, "Счет-фактура");
+  AddField(q, "CASH_DATE", ftDateTime, 0, "Дата оплаты СФ", true);
+  AddField(q, "E_MAIL", ftString, 100, "Эл. адрес", true);
+  AddField(q, "CURRENCY_NAME", ftString, 512, "Валюта", true);
+  AddField(q, "DOGOVOR", ftString, 255, "Договор", true);
+  AddField(q, "USER_NAME", ftString, 100, "Кто создал", true);
+  AddField(q, "DATE_CREATION", ftDateTime, 0, "Дата создания", true);
+  for (const char* f : {"PAYABLE_ID", "CAPTION_NUMBER", "CLIENT_ID", "CLIENTTYPE", "AMOUNT_OF_PAYAMENT", "CURRENCY_ID",
+                        "INVOICE_ID", "INVOICE_NUMBER", "PAYABLE_DOC_ID", "USER_ID", "CLIENT_LOCK", "LOCK_USER_ID",
+                        "SESSION_ID", "ID_FIRM_BUYER", "P_UPDATE"})
+    AddField(q, f, ftFloat);
+  AddField(q, "CLIENT_STATUS", ftInteger);
+  AddField(q, "ACCOUNT_TYPE", ftInteger);
+  AddField(q, "USE_CONTRACT", ftInteger);
+  for (const char* f : {"BEGIN_ACNT_PRD", "END_ACNT_PRD", "INVOICE_DATE"}) AddField(q, f, ftDateTime);
+  for (const char* f : {"NAME_CL", "CLIENT_NAME", "NAME", "CLIENT_CONTRACT", "COMMENTARY", "PREFIX", "SUFFIX",
+                        "PREF_DIVIDER", "SUFF_DIVIDER", "INVOICE_PREFIX", "INVOICE_SUFFIX", "INVOICE_CLIENT_NAME",
+                        "ROWID_QUERY"})
+    AddField(q, f, ftString, 4000);
+}
+
 }  // namespace
 
 // --- The payment date ------------------------------------------------------------------------
@@ -147,36 +181,10 @@ void TfmPayableAccount::CreateDataSets() {
   AddField(qryClientOfGroup, "CLIENT_GROUP_ID", ftFloat);
   qryClientOfGroup->OnCalcFields = [this](TDataSet* D) { ClientCalcFields(D); };
 
-  OraQuery1->SetSQLText(
-      std::string("SELECT CASE WHEN X.GUID_SERVICE IS NULL THEN '-' ELSE '+' END AS RCHECK, V.*, 0 AS P_UPDATE\n") +
-      "FROM &SHEMA.V_DRZK_PBL_PAYABLE_LOCK V\n" + MarksJoin + "ORDER BY V.caption_number");
+  OraQuery1->SetSQLText(std::string(PayableSelect) + "ORDER BY V.caption_number");
   OraQuery1->SQLUpdate().SetText("BEGIN\nNULL;\nEND;");
+  AddPayableFields(OraQuery1);
   TOraQuery* q = OraQuery1;
-  AddField(q, "RCHECK", ftString, 1, "Выбор", true);
-  AddField(q, "PAYABLE_NUMBER", ftString, 106, "№", true);
-  AddField(q, "DATE_PAYABLE", ftDateTime, 0, "Дата", true);
-  AddCalcField(q, "clc_client_name", 200, "[№ Клиента] Название");
-  AddField(q, "AMOUNT", ftFloat, 0, "Сумма", true);
-  AddCalcField(q, "clc_period", 80, "Период");
-  AddCalcField(q, "clc_invoice", 120, "Счет-фактура");
-  AddField(q, "CASH_DATE", ftDateTime, 0, "Дата оплаты СФ", true);
-  AddField(q, "E_MAIL", ftString, 100, "Эл. адрес", true);
-  AddField(q, "CURRENCY_NAME", ftString, 512, "Валюта", true);
-  AddField(q, "DOGOVOR", ftString, 255, "Договор", true);
-  AddField(q, "USER_NAME", ftString, 100, "Кто создал", true);
-  AddField(q, "DATE_CREATION", ftDateTime, 0, "Дата создания", true);
-  for (const char* f : {"PAYABLE_ID", "CAPTION_NUMBER", "CLIENT_ID", "CLIENTTYPE", "AMOUNT_OF_PAYAMENT", "CURRENCY_ID",
-                        "INVOICE_ID", "INVOICE_NUMBER", "PAYABLE_DOC_ID", "USER_ID", "CLIENT_LOCK", "LOCK_USER_ID",
-                        "SESSION_ID", "ID_FIRM_BUYER", "P_UPDATE"})
-    AddField(q, f, ftFloat);
-  AddField(q, "CLIENT_STATUS", ftInteger);
-  AddField(q, "ACCOUNT_TYPE", ftInteger);
-  AddField(q, "USE_CONTRACT", ftInteger);
-  for (const char* f : {"BEGIN_ACNT_PRD", "END_ACNT_PRD", "INVOICE_DATE"}) AddField(q, f, ftDateTime);
-  for (const char* f : {"NAME_CL", "CLIENT_NAME", "NAME", "CLIENT_CONTRACT", "COMMENTARY", "PREFIX", "SUFFIX",
-                        "PREF_DIVIDER", "SUFF_DIVIDER", "INVOICE_PREFIX", "INVOICE_SUFFIX", "INVOICE_CLIENT_NAME",
-                        "ROWID_QUERY"})
-    AddField(q, f, ftString, 4000);
   q->OnCalcFields = [this](TDataSet* D) { PayableCalcFields(D); };
   q->AfterScroll = [this](TDataSet*) {
     tmrPayableInfo->SetEnabled(false);
@@ -666,17 +674,42 @@ void TfmPayableAccount::StartWork() {
   if (!Session->InTransaction()) Session->StartTransaction();
 }
 
-bool TfmPayableAccount::StoreDocument(int PayableID, uint8_t AccountType) {
+bool TfmPayableAccount::StoreDocument(int PayableID, uint8_t AccountType, TdmexlReportGenerate** Kept) {
   TdmexlReportGenerate* generator = TdmexlReportGenerate::Create(this, Session, Shema, PayableID, 0, AccountType);
   struct TFree {
     TdmexlReportGenerate* Module;
-    ~TFree() { Module->Free(); }
+    ~TFree() {
+      if (Module) Module->Free();
+    }
   } holder{generator};
   if (generator->BuildLines(1) < 1) return false;
   generator->FillDictionary();
   generator->StoreParameters();
   generator->SaveDocument(generator->cldsParametersOfDoc, generator->ds);
+  if (Kept) {
+    *Kept = generator;
+    holder.Module = nullptr;
+  }
   return true;
+}
+
+std::unique_ptr<TOraQuery> TfmPayableAccount::OpenPayableRow(double PayableID) {
+  auto row = std::make_unique<TOraQuery>(nullptr);
+  row->SetSession(Session);
+  row->SetSQLText(PayableSelect + "WHERE V.PAYABLE_ID = :PAYABLE_ID");
+  fSetShemaComponent(row.get(), Shema);
+  for (const char* name : {"GUID_SERVICE", "NAME_QUERY"})
+    if (TMacro* macro = OraQuery1->FindMacro(name)) {
+      row->MacroByName(name)->SetValue(macro->Value());
+      row->MacroByName(name)->Active = macro->Active;
+    }
+  AddPayableFields(row.get());
+  row->OnCalcFields = [this](TDataSet* D) { PayableCalcFields(D); };
+  row->ParamByName("PAYABLE_ID")->SetAsFloat(PayableID);
+  row->SetFilter(OraQuery1->Filter());
+  row->SetFiltered(OraQuery1->Filtered());
+  row->Open();
+  return row;
 }
 
 void TfmPayableAccount::actPayableAddExecute(TObject*) {

@@ -32,6 +32,7 @@ class TClientDataSet;
 class TClientLocks;
 class TfmPayableWizard;
 class TTaxDocuments;
+class TdmexlReportGenerate;
 
 enum TPayMode { mCln, mGrpCln, mPay };
 
@@ -127,7 +128,11 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   std::vector<std::string> CreateInvoices();
   // Delivers the invoice document of an invoice by the output mode (shown,
   // saved, or saved and queued for e-mail); False when there is none.
-  bool DeliverInvoiceDocument(int PayableID, uint8_t AccountType);
+  // Stored is the module that has just stored the document (it is read back
+  // there, not made anew); Row is the invoice's row when it is not looked up
+  // in the invoice list.
+  bool DeliverInvoiceDocument(int PayableID, uint8_t AccountType, TdmexlReportGenerate* Stored = nullptr,
+                              TDataSet* Row = nullptr);
   // Reports 1 to 3 over the report copy.
   void OutputDocuments(int ReportIndex);
   // The summary of the result lists (then emptied).
@@ -187,8 +192,12 @@ class TfmPayableAccount : public TZK_DecorBaseForm {
   // The invoice dialog filled from the current invoice (edit and view).
   void FillWizard(TfmPayableWizard* Wizard, bool ForView);
   // Builds and stores the invoice's document: False when the invoice has
-  // no lines.
-  bool StoreDocument(int PayableID, uint8_t AccountType);
+  // no lines. The module is handed over in Kept when asked for (the caller
+  // frees it), else freed.
+  bool StoreDocument(int PayableID, uint8_t AccountType, TdmexlReportGenerate** Kept = nullptr);
+  // The invoice's row as the invoice list has it (its marks and filter),
+  // read alone.
+  std::unique_ptr<TOraQuery> OpenPayableRow(double PayableID);
   void Notify(const std::string& Text) { ShowMessageKind(Text, mkNotification); }
   void Warn(const std::string& Text) { ShowMessageKind(Text, mkConfirmation); }
   void StartWork();

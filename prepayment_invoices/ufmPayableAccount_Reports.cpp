@@ -343,6 +343,18 @@ std::vector<std::string> TfmPayableAccount::CreateInvoices() {
       }
     }
   } release{this};
+  // The list shows the run's invoices and stands on the last one made, also
+  // when the run stops on a failure.
+  struct TShowLast {
+    TfmPayableAccount* Window;
+    const double& LastID;
+    ~TShowLast() {
+      try {
+        if (LastID != 0) Window->RefreshPayable("PAYABLE_ID", Variant(LastID));
+      } catch (const Exception&) {
+      }
+    }
+  } showLast{this, lastID};
   TProgressWindow progress("", "Выставление счетов", FReportCopy->RecordCount());
   for (FReportCopy->First(); !FReportCopy->Eof(); FReportCopy->Next()) {
     if (!progress.StepIt(FieldText(FReportCopy, "clc_client_name"))) break;
@@ -388,18 +400,24 @@ std::vector<std::string> TfmPayableAccount::CreateInvoices() {
     // The proposal is the next free number: the write takes it under the
     // counter's lock, so no other operator's invoice gets it too.
     wizard->SetPayableID(static_cast<int>(id));
-    if (!wizard->WriteInvoice() || !StoreDocument(static_cast<int>(id), kind)) {
+    TdmexlReportGenerate* document = nullptr;
+    if (!wizard->WriteInvoice() || !StoreDocument(static_cast<int>(id), kind, &document)) {
       Session->Rollback();
       noData.push_back(" " + name);
       continue;
     }
+    struct TFree {
+      TdmexlReportGenerate* Module;
+      ~TFree() { Module->Free(); }
+    } holder{document};
     Session->Commit();
     lastID = id;
-    RefreshPayable("PAYABLE_ID", Variant(id));
     created.push_back(" " + numberOf(id) + " (" + name + ")");
-    DeliverInvoiceDocument(static_cast<int>(id), kind);
+    // The document is delivered by the module that stored it, named from the
+    // invoice's own row; the list is read again once, after the run.
+    const std::unique_ptr<TOraQuery> row = OpenPayableRow(id);
+    DeliverInvoiceDocument(static_cast<int>(id), kind, document, row.get());
   }
-  if (lastID != 0) RefreshPayable("PAYABLE_ID", Variant(lastID));
   AppendSection(result, HeadCreatedInvoices, created);
   AppendSection(result, HeadNoDataClients, noData);
   AppendSection(result, HeadBadPeriod, badPeriod);
@@ -424,14 +442,23 @@ std::string TfmPayableAccount::DocumentFolder(const std::string& Address, bool& 
   return folder;
 }
 
-bool TfmPayableAccount::DeliverInvoiceDocument(int PayableID, uint8_t AccountType) {
-  TdmexlReportGenerate* generator = TdmexlReportGenerate::Create(this, Session, Shema, PayableID, 0, AccountType);
+bool TfmPayableAccount::DeliverInvoiceDocument(int PayableID, uint8_t AccountType, TdmexlReportGenerate* Stored,
+                                               TDataSet* Row) {
+  TdmexlReportGenerate* generator =
+      Stored ? Stored : TdmexlReportGenerate::Create(this, Session, Shema, PayableID, 0, AccountType);
   struct TFree {
     TdmexlReportGenerate* Module;
-    ~TFree() { Module->Free(); }
-  } holder{generator};
+    ~TFree() {
+      if (Module) Module->Free();
+    }
+  } holder{Stored ? nullptr : generator};
   try {
-    generator->OpenDocument();
+    // The module that has just stored the document reads its lines back as
+    // a later print does; its fields are the ones it stored.
+    if (Stored)
+      Stored->LoadDocument(Stored->cldsParametersOfDoc, Stored->ds);
+    else
+      generator->OpenDocument();
   } catch (const Exception&) {
     // No stored document yet: build and store it, then read it back.
     if (generator->BuildLines(1) < 1) {
@@ -455,15 +482,15 @@ bool TfmPayableAccount::DeliverInvoiceDocument(int PayableID, uint8_t AccountTyp
     return true;
   }
   // The invoice's row names the file.
-  OraQuery1->Locate("PAYABLE_ID", Variant(PayableID));
-  TDataSet* row = OraQuery1;
-  const bool onInvoice = !OraQuery1->IsEmpty() && OraQuery1->FieldByName("PAYABLE_ID")->AsInteger() == PayableID;
+  if (!Row) OraQuery1->Locate("PAYABLE_ID", Variant(PayableID));
+  TDataSet* row = Row ? Row : OraQuery1;
+  const bool onInvoice = !row->IsEmpty() && row->FieldByName("PAYABLE_ID")->AsInteger() == PayableID;
   const std::string numberText =
       TranslateAplText(rstrPBL_Nomber) + "_" + (onInvoice ? FieldText(row, "PAYABLE_NUMBER") : IntToStr(PayableID));
   std::string address;
   if (settings.RepMode() == rmEMail) {
     address = settings.UseCurrentAddress ? Trim(settings.CurrentEmail())
-                                         : (onInvoice ? GetRecordEMail(&OraQuery1->Fields()) : std::string());
+                                         : (onInvoice ? GetRecordEMail(&row->Fields()) : std::string());
     if (address.empty()) {
       Results_.NoAddress.push_back(onInvoice ? FieldText(row, "CLIENT_NAME") : IntToStr(PayableID));
       return false;
@@ -476,7 +503,7 @@ bool TfmPayableAccount::DeliverInvoiceDocument(int PayableID, uint8_t AccountTyp
                      "_" + numberText + ".xlsx";
   std::string name;
   if (GetFactUseData() && onInvoice)
-    name += FormatDateTime("yyyy-mm-dd", OraQuery1->FieldByName("DATE_PAYABLE")->AsDateTime()) + "_";
+    name += FormatDateTime("yyyy-mm-dd", row->FieldByName("DATE_PAYABLE")->AsDateTime()) + "_";
   const std::string part = onInvoice ? (ParamByName("FACT_AUTOSAVE&AmntRepName")->GetAsBoolean()
                                             ? FieldText(row, "CLIENT_NAME")
                                             : FieldText(row, "DOGOVOR"))

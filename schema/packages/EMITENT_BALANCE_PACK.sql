@@ -311,15 +311,25 @@ BEGIN
            ROUND(SUM(CASE WHEN q.SIDE = 2 THEN q.AFTER_SUMPRICE ELSE 0 END), 2) AS SUMPRICE_2,
            ROUND(SUM(CASE WHEN q.SIDE = 1 THEN q.POS_SUMPRICE ELSE 0 END), 2) AS POS_SUMPRICE_1,
            ROUND(SUM(CASE WHEN q.SIDE = 2 THEN q.POS_SUMPRICE ELSE 0 END), 2) AS POS_SUMPRICE_2
-    FROM (SELECT CASE WHEN c.ID_EMITENT = :P_ID_EMITENT THEN 1 ELSE 2 END AS SIDE, v.AMOUNT, v.AFTER_SUMPRICE,
-                 v.POS_SUMPRICE
-          FROM V_SERVICING_TRN v
-          JOIN CLIENT c ON c.ID = v.ID_CLIENT
-          WHERE v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
+    -- Each side read on its own: the partner's cards through their clients'
+    -- servicings, the partner's outlets through their servicings (never every
+    -- servicing at the centre's outlets once per partner).
+    FROM (SELECT 1 AS SIDE, v.AMOUNT, v.AFTER_SUMPRICE, v.POS_SUMPRICE
+          FROM CLIENT c
+          CROSS JOIN V_SERVICING_TRN v
+          WHERE v.ID_CLIENT = c.ID
+            AND c.ID_EMITENT = :P_ID_EMITENT AND v.ID_EMITENT = :PARAM_PACK.EMITENT
+            AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
             AND NVL(:P_ONLINE_TRN_TYPE, 0) <> 2
             AND :P_ID_EMITENT <> :PARAM_PACK.EMITENT
-            AND (c.ID_EMITENT = :P_ID_EMITENT AND v.ID_EMITENT = :PARAM_PACK.EMITENT
-                 OR c.ID_EMITENT = :PARAM_PACK.EMITENT AND v.ID_EMITENT = :P_ID_EMITENT)) q
+          UNION ALL
+          SELECT 2 AS SIDE, v.AMOUNT, v.AFTER_SUMPRICE, v.POS_SUMPRICE
+          FROM V_SERVICING_TRN v
+          JOIN CLIENT c ON c.ID = v.ID_CLIENT
+          WHERE v.ID_EMITENT = :P_ID_EMITENT AND c.ID_EMITENT = :PARAM_PACK.EMITENT
+            AND v.DATEOF >= :P_DATE_OF_START AND v.DATEOF <= :P_DATE_OF_END
+            AND NVL(:P_ONLINE_TRN_TYPE, 0) <> 2
+            AND :P_ID_EMITENT <> :PARAM_PACK.EMITENT) q
     HAVING COUNT(*) > 0;
 END;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "Pickers.h"
 #include "uClientLocks.h"
 #include "uOraFunctions.h"
+#include "WorkbookCompare.h"
+#include "udmexlReportGenerate.h"
 #include "uEXLPayableRegistre.h"
 #include "ufmPayableAccount.h"
 #include "ufmPayableDifirenceSelect.h"
@@ -231,6 +234,60 @@ TEST_F(PayableReportsTest, BulkCreationCommitsEachInvoiceOnce) {
   EXPECT_EQ(commits, 3u + 1u) << general;
   EXPECT_NE(general.find("Клиенты заблокированы другими пользователями:"), std::string::npos) << general;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 1);  // the other operator's
+}
+
+// Each invoice of a bulk run is saved as its document, named by the
+// invoice's number as the invoice table has it, and the workbook is the one
+// its stored document gives when it is printed later.
+TEST_F(PayableReportsTest, BulkCreationSavesEachInvoicesDocumentAsItIsStored) {
+  const std::string folder = ZK_BINARY_DIR "/test_host/bulkdocs";
+  Window->ReportSettings1->SetFldrSavingRep(folder);
+  Window->ReportSettings1->SetRepMode(rmSave);
+  const std::vector<int> firms = Firms(3, 6);
+  ASSERT_EQ(firms.size(), 3u);
+  const double last = Count("SELECT MAX(PAYABLE_ID) FROM PBL_PAYABLE");
+  RowsOfClients(AnyOf(firms));
+  Dialogs.Answer(TModalAnswer{{{"rgAccountType", "На сумму"}, {"edtAmount", "321.50"}}, "OkBtn", mrNone});
+  TRepCaptionItem item(PayableCreateReportGUID, "Выставление счетов", 0, 0);
+  EXPECT_EQ(Window->FormReport(&item), nullptr);
+  const std::string general = Window->Results().List(rrkGeneral).Text();
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  // The invoices made, from the invoice table.
+  TOraQuery made(nullptr);
+  made.SetSession(Session.get());
+  made.SetSQLText("SELECT PAYABLE_ID, CLIENT_ID, CAPTION_NUMBER, PREFIX, SUFFIX, PREF_DIVIDER, SUFF_DIVIDER "
+                  "FROM PBL_PAYABLE WHERE PAYABLE_ID > " + std::to_string(static_cast<long long>(last)) +
+                  " ORDER BY PAYABLE_ID");
+  made.Open();
+  std::vector<int> clients;
+  for (made.First(); !made.Eof(); made.Next()) {
+    const int id = made.FieldByName("PAYABLE_ID")->AsInteger();
+    clients.push_back(made.FieldByName("CLIENT_ID")->AsInteger());
+    SCOPED_TRACE("invoice " + std::to_string(id) + " of client " + std::to_string(clients.back()));
+    const std::string prefix = made.FieldByName("PREFIX")->AsString(), suffix = made.FieldByName("SUFFIX")->AsString();
+    std::string number = (prefix.empty() ? "" : prefix + made.FieldByName("PREF_DIVIDER")->AsString()) +
+                         made.FieldByName("CAPTION_NUMBER")->AsString() +
+                         (suffix.empty() ? "" : made.FieldByName("SUFF_DIVIDER")->AsString() + suffix);
+    for (char& c : number)
+      if (std::string_view(" \"*/:<>?\\|").find(c) != std::string_view::npos) c = '_';
+    const std::string tail = "Номер_" + number + ".xlsx";
+    std::vector<std::string> named;
+    for (const std::string& f : files)
+      if (f.size() >= tail.size() && f.compare(f.size() - tail.size(), tail.size(), tail) == 0) named.push_back(f);
+    ASSERT_EQ(named.size(), 1u) << general;
+    // The document printed later from what was stored.
+    TdmexlReportGenerate* stored = TdmexlReportGenerate::Create(nullptr, Session.get(), Session->Schema(), id, 0, 0);
+    const std::string later = folder + "/later_" + std::to_string(id) + ".xlsx";
+    stored->OpenDocument();
+    EXPECT_TRUE(stored->SaveToFile(later));
+    stored->Free();
+    EXPECT_EQ(CompareWorkbooks(named[0], later), std::vector<std::string>{});
+  }
+  EXPECT_EQ(clients, firms) << general;
+  EXPECT_EQ(files.size(), firms.size());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 0);
 }
 
 // The stored document, the last write of an invoice, fails for the second
