@@ -9,6 +9,7 @@
 
 #include "DBClient.h"
 #include "DemoDatabase.h"
+#include "ExactPeriods.h"
 #include "MessageBoxService.h"
 #include "Ora.h"
 #include "SysUtils.h"
@@ -48,7 +49,8 @@ class OutletCardTurnoverTest : public OutletReportTest::TFixture {
       FRows->AppendRecord({"+", VarToStr(outlets->Value(3)), outlets->Value(2), outlets->Value(3), "",
                            outlets->Value(0), outlets->Value(1), -1, 0});
   }
-  TEXLCardTurnover* Make(bool ByGroup, bool ShowTotal, int Sort, bool Detail) {
+  TEXLCardTurnover* Make(bool ByGroup, bool ShowTotal, int Sort, bool Detail, TDateTime From = Begin,
+                         TDateTime To = End) {
     auto* m = TEXLBaseMGComReportDM::CreateEx<TEXLCardTurnover>(nullptr, &FSession, "ZK", FRows.get());
     FReport = m->GetInterface();
     FReport->SetQuiet(true);
@@ -57,7 +59,7 @@ class OutletCardTurnoverTest : public OutletReportTest::TFixture {
     m->DetailByPOS = Detail;
     m->SetByGroup(ByGroup);
     m->SetTitle("Оборот по картам");
-    FReport->SetPeriod(Begin, End);
+    FReport->SetPeriod(From, To);
     FReport->Prepare();
     return m;
   }
@@ -143,6 +145,57 @@ TEST_F(OutletCardTurnoverTest, ByGroupsTheGroupFootersTotalTheirServices) {
     EXPECT_NEAR(services, total, 0.01) << text;
   }
   EXPECT_GT(footers, 0);
+}
+
+// Every footer's lines against the servicings and returns of its outlet
+// (group) by service, whatever the sort and mode, in a period that starts
+// and ends at exact times.
+TEST_F(OutletCardTurnoverTest, EveryFooterLineIsItsOutletsServiceTurnover) {
+  struct TCase {
+    bool ByGroup;
+    int Sort;
+    bool ShowTotal;
+  };
+  const char* const sign =
+      "(SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT o "
+      "WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1))";
+  for (const TCase& c : {TCase{false, 0, true}, TCase{false, 1, false}, TCase{true, 1, true}}) {
+    SCOPED_TRACE(std::string(c.ByGroup ? "groups" : "outlets") + ", sort " + std::to_string(c.Sort));
+    FRows->EmptyDataSet();
+    AddRows(c.ByGroup);
+    Make(c.ByGroup, c.ShowTotal, c.Sort, false, SummerPeriod.Begin, SummerPeriod.End);
+    // (footer key, service) -> (quantity, cost), from TRN.
+    std::map<std::pair<std::string, std::string>, std::pair<double, double>> want;
+    const std::string key = c.ByGroup ? "'[' || gi.ID_GROUP || ']'"
+                                      : "'[' || p.ID_EMITENT || ', ' || p.ID_FILIALA || ', ' || p.ID_POS || ']'";
+    auto rows = FDb->OpenQuery(
+        "SELECT " + key + ", s.NAME, SUM(t.AMOUNT) * " + sign + ", SUM(t.AFTER_SUMPRICE) * " + sign +
+            " FROM TRN t JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS"
+            " JOIN SERVICE s ON s.ID = t.ID_SERVICE" +
+            (c.ByGroup ? " JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS" : "") +
+            " WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E GROUP BY " + key + ", s.NAME",
+        {{"B", Variant(SummerPeriod.Begin)}, {"E", Variant(SummerPeriod.End)}});
+    while (rows->Next())
+      want[{rows->Value(0).AsString(), rows->Value(1).AsString()}] = {rows->Value(2).AsDouble(),
+                                                                     rows->Value(3).AsDouble()};
+    ASSERT_FALSE(want.empty());
+    const auto cells = Save("footers" + std::to_string(c.ByGroup) + std::to_string(c.Sort));
+    const int name = c.ByGroup ? 8 : 7;
+    const std::string caption = c.ByGroup ? "Итого по группе [" : "Итого по ТО [";
+    size_t lines = 0;
+    for (const auto& [at, text] : cells) {
+      if (at.second != 2 || text.rfind(caption, 0) != 0) continue;
+      const std::string footer = text.substr(text.find('['), text.find(']') - text.find('[') + 1);
+      for (int row = at.first + 3; cells.count({row, name}); ++row, ++lines) {
+        const auto line = want.find({footer, cells.at({row, name})});
+        ASSERT_NE(line, want.end()) << footer << " " << cells.at({row, name});
+        EXPECT_NEAR(Number(cells.at({row, name + 1})), line->second.first, 0.001) << footer;
+        EXPECT_NEAR(Number(cells.at({row, name + 2})), line->second.second, 0.01) << footer;
+      }
+    }
+    EXPECT_EQ(lines, want.size());
+    FReport = nullptr;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,325 @@
+// The outlet turnover routines of POS_BALANCE_PACK over the demo, record by
+// record: the client groups' turnover at every outlet group
+// (GET_GROUP_POS_GROUP_CLIENT), the postponed top-ups at every outlet and
+// outlet group (GET_POS_POSTPONED_ADD) and the clients' servicings there
+// (GET_POS_CLIENT_BALANCE, GET_POS_EXTCLIENT_BALANCE) and by client kind
+// (GET_POS_CLIENT_BALANCE_3), each line against TRN
+// or POSTPONED_ADD and the group tables, within periods that start and end at
+// exact times, on SQLite and on PostgreSQL (ZK_TEST_PG).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DBDriver.h"
+#include "DateTime.h"
+#include "DemoDatabase.h"
+#include "ExactPeriods.h"
+#include "PgTestDatabase.h"
+#include "SysUtils.h"
+
+namespace {
+
+// The sign the turnovers carry: a servicing is a write-off when the centre's
+// own issuer marks it so.
+const char* const Sign =
+    "(SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END FROM EMITENT o "
+    "WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1))";
+
+struct TGroupCase {
+  const char* Name;
+  const char* Listed;  // the client groups listed, as SQL over CLIENT_GROUP
+};
+
+const TGroupCase GroupCases[] = {
+    {"every client group", "1 = 1"},
+    {"all but the first", "ID > (SELECT MIN(ID) FROM CLIENT_GROUP)"},
+    {"the first alone", "ID = (SELECT MIN(ID) FROM CLIENT_GROUP)"},
+    {"none", "1 = 0"},
+};
+
+class TOutletChecks {
+ public:
+  explicit TOutletChecks(TDBConnectionPtr connection) : C(std::move(connection)) {}
+
+  std::vector<std::pair<int, std::string>> OutletGroups() {
+    std::vector<std::pair<int, std::string>> groups;
+    auto rows = C->OpenQuery("SELECT ID, NAME FROM POS_GROUP ORDER BY ID");
+    while (rows->Next()) groups.push_back({rows->Value(0).AsInteger(), rows->Value(1).AsString()});
+    return groups;
+  }
+
+  // Per outlet group, the listed client groups' members' servicings and
+  // returns at its outlets by client group and service.
+  void CheckClientGroups() {
+    const auto groups = OutletGroups();
+    for (const TGroupCase& c : GroupCases) {
+      C->ExecSQL("DELETE FROM X$TEMP_SECONDARY_ID WHERE TYPE = 'REP_GROUP_CLIENT'");
+      C->ExecSQL(std::string("INSERT INTO X$TEMP_SECONDARY_ID (TYPE, ID, SID) "
+                             "SELECT 'REP_GROUP_CLIENT', ID, WHO FROM CLIENT_GROUP WHERE ") + c.Listed);
+      for (const TExactPeriod& period : {WinterPeriod, SummerPeriod})
+        for (const auto& [group, groupName] : groups) {
+          SCOPED_TRACE(std::string(period.Name) + ", " + c.Name + ", outlet group " + std::to_string(group));
+          const TDBParams binds{{"G", Variant(group)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+          auto want = C->OpenQuery(
+              std::string("SELECT g.ID, t.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')', ") +
+                  "SUM(t.AMOUNT) * " + Sign + ", SUM(t.POS_SUMPRICE) * " + Sign +
+                  ", SUM(t.POS_SUMPRICE - t.AFTER_SUMPRICE) * " + Sign + ", SUM(t.AFTER_SUMPRICE) * " + Sign +
+                  " FROM TRN t JOIN CLIENT k ON k.ID = t.ID_CLIENT"
+                  " JOIN CLIENT_GROUP_ITEM ci ON ci.ID_CLIENT = t.ID_CLIENT"
+                  " JOIN CLIENT_GROUP g ON g.ID = ci.ID_GROUP AND g.WHO = k.WHO"
+                  " JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS"
+                  " JOIN SERVICE s ON s.ID = t.ID_SERVICE"
+                  " WHERE gi.ID_GROUP = :G AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E"
+                  " AND g.ID IN (SELECT ID FROM CLIENT_GROUP WHERE " + c.Listed + ")"
+                  " GROUP BY g.ID, g.NAME, t.ID_SERVICE, s.NAME, s.MEASUREMENT ORDER BY g.NAME, g.ID, t.ID_SERVICE",
+              binds);
+          TDBCallResult r = C->CallRoutine("POS_BALANCE_PACK.GET_GROUP_POS_GROUP_CLIENT",
+                                           {{"PID_GRPOS", Variant(group)}, {"PDATEOFSTART", Variant(period.Begin)},
+                                            {"PDATEOFEND", Variant(period.End)}});
+          EXPECT_EQ(r.Value("P_POSGROUPNAME").AsString(), groupName);
+          auto got = r.TakeCursor();
+          auto value = [&got](const char* name) { return got->Value(got->ColumnIndex(name)); };
+          while (want->Next()) {
+            ASSERT_TRUE(got->Next()) << "a line is missing";
+            EXPECT_EQ(value("ID_GROUP_CLIENT").AsInteger(), want->Value(0).AsInteger());
+            EXPECT_EQ(value("ID_SERVICE").AsInteger(), want->Value(1).AsInteger());
+            EXPECT_EQ(value("SERVICE").AsString(), want->Value(2).AsString());
+            EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(3).AsDouble(), 0.00051);
+            EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), want->Value(4).AsDouble(), 0.0051);
+            EXPECT_NEAR(value("DISCONT").AsDouble(), want->Value(5).AsDouble(), 0.0051);
+            EXPECT_NEAR(value("AFTER_SUMPRICE").AsDouble(), want->Value(6).AsDouble(), 0.0051);
+            ++Lines;
+          }
+          EXPECT_FALSE(got->Next()) << "a line too many";
+        }
+    }
+  }
+
+  // Per outlet (IS_GROUP 0) and per outlet group (1), its postponed top-ups.
+  void CheckPostponed() {
+    const std::vector<TPlace> places = Places();
+    for (const TExactPeriod& period : {WinterPeriod, SummerPeriod})
+      for (const TPlace& p : places) {
+        SCOPED_TRACE(std::string(period.Name) + (p.Group ? ", outlet group " : ", outlet ") +
+                     std::to_string(p.Emitent) + "/" + std::to_string(p.Pos));
+        const std::string where = OutletOf(p, "a");
+        TDBParams binds{{"P", Variant(p.Pos)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+        if (!p.Group) binds.push_back({"M", Variant(p.Emitent)});
+        auto want = C->OpenQuery(
+            "SELECT k.ID_CLIENT, a.DATEOF, a.NUM_TERMINAL, k.GRAFNUM, a.ID_SERVICE, a.AMOUNT, a.PRICE, a.SUMPRICE "
+            "FROM POSTPONED_ADD a JOIN CARD k ON k.ID = a.ID_CARD WHERE " + where +
+                " AND a.DATEOF >= :B AND a.DATEOF <= :E ORDER BY a.NUM_TERMINAL, a.ID_SERVICE, a.DATEOF, a.ID",
+            binds);
+        TDBCallResult r = C->CallRoutine(
+            "POS_BALANCE_PACK.GET_POS_POSTPONED_ADD",
+            {{"PID_EMITENT", Variant(p.Emitent)}, {"PID_FILIAL", Variant(p.Filial)}, {"PID_POS", Variant(p.Pos)},
+             {"IS_GROUP", Variant(p.Group)}, {"PDATEOFSTART", Variant(period.Begin)},
+             {"PDATEOFEND", Variant(period.End)}});
+        auto got = r.TakeCursor();
+        auto value = [&got](const char* name) { return got->Value(got->ColumnIndex(name)); };
+        while (want->Next()) {
+          ASSERT_TRUE(got->Next()) << "a top-up is missing";
+          EXPECT_EQ(value("ID_CLIENT").AsInteger(), want->Value(0).AsInteger());
+          EXPECT_NEAR(value("DATEOF").AsDateTime(), want->Value(1).AsDateTime(), 1e-6);
+          EXPECT_EQ(value("TERMINAL").AsInteger(), want->Value(2).AsInteger());
+          EXPECT_EQ(value("CARDGRAFNUM").AsString(), want->Value(3).AsString());
+          EXPECT_EQ(value("ID_SERVICE").AsInteger(), want->Value(4).AsInteger());
+          EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(5).AsDouble(), 0.00051);
+          EXPECT_NEAR(value("PRICE").AsDouble(), want->Value(6).AsDouble(), 0.0051);
+          EXPECT_NEAR(value("SUMPRICE").AsDouble(), want->Value(7).AsDouble(), 0.0051);
+          ++Lines;
+        }
+        EXPECT_FALSE(got->Next()) << "a top-up too many";
+      }
+  }
+
+  // Per outlet and per outlet group, every servicing and return of the own
+  // clients (GET_POS_CLIENT_BALANCE) and of the other issuers' clients
+  // (GET_POS_EXTCLIENT_BALANCE), in either order.
+  void CheckClientTurnover() {
+    std::vector<TPlace> places = Places();
+    C->ExecSQL("DELETE FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_TURN_LIST'");
+    for (const TExactPeriod& period : {WinterPeriod, SummerPeriod})
+      for (const char* routine : {"GET_POS_CLIENT_BALANCE", "GET_POS_EXTCLIENT_BALANCE"})
+        for (const char* sort : {"SERVICE", "CLIENT"})
+          for (const TPlace& p : places) {
+            SCOPED_TRACE(std::string(period.Name) + ", " + routine + " by " + sort +
+                         (p.Group ? ", outlet group " : ", outlet ") + std::to_string(p.Emitent) + "/" +
+                         std::to_string(p.Pos));
+            const std::string own = std::string(routine) == "GET_POS_CLIENT_BALANCE" ? "1" : "0";
+            const std::string service = "s.NAME || ' (' || s.MEASUREMENT || ')'";
+            const std::string order = std::string(sort) == "CLIENT" ? "c.NAME, " + service : service + ", c.NAME";
+            TDBParams binds{{"P", Variant(p.Pos)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+            if (!p.Group) binds.push_back({"M", Variant(p.Emitent)});
+            auto want = C->OpenQuery(
+                "SELECT t.ID_SERVICE, " + service + ", t.AMOUNT * " + Sign + ", t.AFTER_PRICE, t.BEFORE_SUMPRICE * " +
+                    Sign + ", t.AFTER_DISCOUNT * " + Sign + ", t.AFTER_SUMPRICE * " + Sign +
+                    ", t.POS_SUMPRICE * " + Sign + ", c.NAME, k.OWNER, t.NUM_TERMINAL, t.DATEOF, t.OPERATION, "
+                    "k.GRAFNUM, t.AFTER_SUMPRICE * " + Sign + " * COALESCE(v.RATE, 0) / (COALESCE(v.RATE, 0) + 100) "
+                    "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN CARD k ON k.ID = t.ID_CARD "
+                    "JOIN SERVICE s ON s.ID = t.ID_SERVICE JOIN EMITENT ce ON ce.ID = c.ID_EMITENT "
+                    "LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE WHERE " + OutletOf(p, "t") +
+                    " AND t.OPERATION IN (1, 4) AND ce.IS_OWN = " + own +
+                    " AND t.DATEOF >= :B AND t.DATEOF <= :E ORDER BY " + order + ", t.DATEOF, t.ID",
+                binds);
+            TDBCallResult r = C->CallRoutine(
+                std::string("POS_BALANCE_PACK.") + routine,
+                {{"PID_EMITENT", Variant(p.Emitent)}, {"PID_FILIAL", Variant(p.Filial)}, {"PID_POS", Variant(p.Pos)},
+                 {"IS_GROUP", Variant(p.Group)}, {"PDATEOFSTART", Variant(period.Begin)},
+                 {"PDATEOFEND", Variant(period.End)}, {"PSORT", Variant(std::string(sort))},
+                 {"P_ORDER_BY", Variant(1)}});
+            auto got = r.TakeCursor();
+            auto value = [&got](const char* name) { return got->Value(got->ColumnIndex(name)); };
+            while (want->Next()) {
+              ASSERT_TRUE(got->Next()) << "a servicing is missing";
+              EXPECT_EQ(value("ID_SERVICE").AsInteger(), want->Value(0).AsInteger());
+              EXPECT_EQ(value("SERVICE").AsString(), want->Value(1).AsString());
+              EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(2).AsDouble(), 0.00051);
+              EXPECT_NEAR(value("PRICE").AsDouble(), want->Value(3).AsDouble(), 0.0051);
+              EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), want->Value(4).AsDouble(), 0.0051);
+              EXPECT_NEAR(value("DISCONT").AsDouble(), want->Value(5).AsDouble(), 0.0051);
+              EXPECT_NEAR(value("AFTER_SUMPRICE").AsDouble(), want->Value(6).AsDouble(), 0.0051);
+              EXPECT_NEAR(value("TERMINAL_SUMPRICE").AsDouble(), want->Value(7).AsDouble(), 0.0051);
+              EXPECT_EQ(value("CLIENT_NAME").AsString(), want->Value(8).AsString());
+              EXPECT_EQ(value("CARD_HOLDER").AsString(), want->Value(9).AsString());
+              EXPECT_EQ(value("ID_TERMINAL").AsInteger(), want->Value(10).AsInteger());
+              EXPECT_NEAR(value("DATEOF").AsDateTime(), want->Value(11).AsDateTime(), 1e-6);
+              EXPECT_EQ(value("OPERATION").AsString(), want->Value(12).AsInteger() == 1 ? "Обслуживание" : "Возврат");
+              EXPECT_EQ(value("GRAF_NUM").AsString(), want->Value(13).AsString());
+              EXPECT_NEAR(value("AFTER_SUMNDS").AsDouble(), want->Value(14).AsDouble(), 0.0051);
+              ++Lines;
+            }
+            EXPECT_FALSE(got->Next()) << "a servicing too many";
+          }
+  }
+
+  // Per outlet and outlet group and service, each client's quantity and
+  // cost under its kind (20 own firms, 30 own private persons, 99 the other
+  // issuers'), and again under 25 or 35 for the members of the firm group or
+  // the group of private persons chosen.
+  void CheckClientKinds() {
+    const std::vector<TPlace> places = Places();
+    std::vector<int> services;
+    auto rows = C->OpenQuery("SELECT DISTINCT ID_SERVICE FROM TRN ORDER BY ID_SERVICE");
+    while (rows->Next()) services.push_back(rows->Value(0).AsInteger());
+    const int firms = int(C->Scalar("SELECT MIN(ID) FROM CLIENT_GROUP WHERE WHO = 1").AsInteger());
+    const int persons = int(C->Scalar("SELECT MIN(ID) FROM CLIENT_GROUP WHERE WHO = 0").AsInteger());
+    const TExactPeriod& period = SummerPeriod;
+    for (int service : services)
+      for (const TPlace& p : places) {
+        SCOPED_TRACE("service " + std::to_string(service) + (p.Group ? ", outlet group " : ", outlet ") +
+                     std::to_string(p.Emitent) + "/" + std::to_string(p.Pos));
+        TDBParams binds{{"P", Variant(p.Pos)}, {"S", Variant(service)}, {"F", Variant(firms)},
+                        {"R", Variant(persons)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+        if (!p.Group) binds.push_back({"M", Variant(p.Emitent)});
+        const std::string mine = "t.ID_SERVICE = :S AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E AND " +
+                                 OutletOf(p, "t");
+        auto want = C->OpenQuery(
+            "SELECT r.ID, r.KIND, SUM(r.AMOUNT) * " + std::string(Sign) + ", SUM(r.SUMPRICE) * " + Sign +
+                " FROM (SELECT c.ID, CASE WHEN e.IS_OWN = 0 THEN 99 WHEN c.WHO = 1 THEN 20 ELSE 30 END AS KIND, "
+                "c.NAME, t.AMOUNT, t.AFTER_SUMPRICE AS SUMPRICE FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+                "JOIN EMITENT e ON e.ID = c.ID_EMITENT WHERE " + mine +
+                " UNION ALL SELECT c.ID, CASE WHEN c.WHO = 1 THEN 25 ELSE 35 END, c.NAME, t.AMOUNT, t.AFTER_SUMPRICE "
+                "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN CLIENT_GROUP_ITEM gc ON gc.ID_CLIENT = c.ID "
+                "WHERE " + mine + " AND ((c.WHO = 1 AND gc.ID_GROUP = :F) OR (c.WHO = 0 AND gc.ID_GROUP = :R))"
+                " AND EXISTS (SELECT 1 FROM CLIENT_GROUP g WHERE g.ID = gc.ID_GROUP AND g.WHO = c.WHO)) r"
+                " GROUP BY r.ID, r.KIND, r.NAME ORDER BY r.KIND, r.NAME, r.ID",
+            binds);
+        TDBCallResult r = C->CallRoutine(
+            "POS_BALANCE_PACK.GET_POS_CLIENT_BALANCE_3",
+            {{"PID_EMITENT", Variant(p.Emitent)}, {"PID_FILIAL", Variant(p.Filial)}, {"PID_POS", Variant(p.Pos)},
+             {"IS_GROUP", Variant(p.Group)}, {"PID_UCLIENT", Variant(firms)}, {"PID_FCLIENT", Variant(persons)},
+             {"PID_SERVICE", Variant(service)}, {"PDATEOFSTART", Variant(period.Begin)},
+             {"PDATEOFEND", Variant(period.End)}});
+        auto got = r.TakeCursor();
+        auto value = [&got](const char* name) { return got->Value(got->ColumnIndex(name)); };
+        while (want->Next()) {
+          ASSERT_TRUE(got->Next()) << "a client is missing";
+          EXPECT_EQ(value("CLIENT_ID").AsInteger(), want->Value(0).AsInteger());
+          EXPECT_EQ(value("KIND").AsInteger(), want->Value(1).AsInteger());
+          EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(2).AsDouble(), 0.00051);
+          EXPECT_NEAR(value("SUMPRICE").AsDouble(), want->Value(3).AsDouble(), 0.0051);
+          ++Lines;
+        }
+        EXPECT_FALSE(got->Next()) << "a client too many";
+      }
+  }
+
+  TDBConnectionPtr C;
+  int Lines = 0;
+
+ private:
+  struct TPlace {
+    int Group, Emitent, Filial, Pos;
+  };
+  // Every outlet (Group 0) and every outlet group (Group 1, its key as Pos).
+  std::vector<TPlace> Places() {
+    std::vector<TPlace> places;
+    auto outlets = C->OpenQuery("SELECT ID_EMITENT, ID_FILIALA, ID_POS FROM POS ORDER BY ID_EMITENT, ID_POS");
+    while (outlets->Next())
+      places.push_back({0, outlets->Value(0).AsInteger(), outlets->Value(1).AsInteger(), outlets->Value(2).AsInteger()});
+    for (const auto& [group, name] : OutletGroups()) places.push_back({1, 0, 0, group});
+    return places;
+  }
+  // The condition that a row of Alias stands at the place (binds :M, :P).
+  static std::string OutletOf(const TPlace& p, const std::string& Alias) {
+    return p.Group ? "EXISTS (SELECT 1 FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :P AND gi.ID_EMITENT = " + Alias +
+                         ".ID_EMITENT AND gi.ID_POS = " + Alias + ".ID_POS)"
+                   : Alias + ".ID_EMITENT = :M AND " + Alias + ".ID_POS = :P";
+  }
+};
+
+const TTestDatabase& OutletDatabase() {
+  static const TTestDatabase db("outlet_routines", 30, 11);
+  return db;
+}
+
+TEST(OutletTurnoverRoutines, ClientGroupsTakeTheirMembersTurnoverAtEveryOutletGroup) {
+  TOutletChecks checks(OutletDatabase().Connect());
+  checks.CheckClientGroups();
+  EXPECT_GT(checks.Lines, 0);
+}
+
+TEST(OutletTurnoverRoutines, EveryOutletAndOutletGroupListsItsPostponedTopUps) {
+  TOutletChecks checks(OutletDatabase().Connect());
+  checks.CheckPostponed();
+  EXPECT_GT(checks.Lines, 0);
+}
+
+TEST(OutletTurnoverRoutines, EveryOutletAndOutletGroupListsItsClientsServicings) {
+  TOutletChecks checks(OutletDatabase().Connect());
+  checks.CheckClientTurnover();
+  EXPECT_GT(checks.Lines, 0);
+}
+
+TEST(OutletTurnoverRoutines, EveryOutletAndServiceListsItsClientsByKind) {
+  TOutletChecks checks(OutletDatabase().Connect());
+  checks.CheckClientKinds();
+  EXPECT_GT(checks.Lines, 0);
+}
+
+TEST(OutletTurnoverRoutinesPostgres, TheClientGroupsTopUpsAndServicingsAsOnSQLite) {
+  ZK_REQUIRE_PG(uri);
+  TPgTestSchema schema(uri, "OTR");
+  TDemoOptions options;
+  options.Size = 30;
+  options.Seed = 11;
+  options.Schema = schema.Name();
+  WriteDemoDatabase(uri, options);
+  TOutletChecks checks(DBConnect(PgUriWith(uri, "schema=" + schema.Name())));
+  checks.CheckClientGroups();
+  const int groupLines = checks.Lines;
+  EXPECT_GT(groupLines, 0);
+  checks.CheckPostponed();
+  const int topUpLines = checks.Lines;
+  EXPECT_GT(topUpLines, groupLines);
+  checks.CheckClientTurnover();
+  const int servicingLines = checks.Lines;
+  EXPECT_GT(servicingLines, topUpLines);
+  checks.CheckClientKinds();
+  EXPECT_GT(checks.Lines, servicingLines);
+}
+
+}  // namespace
