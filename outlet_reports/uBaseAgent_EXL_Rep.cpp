@@ -34,6 +34,11 @@ std::string WithoutMarker(const std::string& Text, const std::string& Marker) {
 
 }  // namespace
 
+std::string KeyNumberText(double Value) {
+  if (Value == std::trunc(Value) && std::fabs(Value) < 1e15) return std::to_string(static_cast<long long>(Value));
+  return FloatToStr(Value);
+}
+
 double AgentRoundMoney(double Amount) { return RoundHalfEven(Amount, 2); }
 
 double AgentRoundQuotient(double Numerator, double Factor, double Divisor) {
@@ -168,11 +173,13 @@ TBaseAgent_EXL_Rep::TBaseAgent_EXL_Rep(TComponent* AOwner, TOraSession* ASession
   DS->OnCalcFields = [this](TDataSet* D) { DSCalcFields(D); };
 }
 
-// One band per outlet group and currency: "12_643".
+// One band per outlet group and currency: "12_643". The key is worked out
+// on every change of a line's field, so a whole number (as both are) is
+// written directly, as FloatToStr writes it.
 void TBaseAgent_EXL_Rep::DSCalcFields(TDataSet* DataSet) {
   DataSet->FieldByName("ID_CURRENCY_CODE")
-      ->SetAsString(FloatToStr(DataSet->FieldByName("ID")->AsFloat()) + "_" +
-                    FloatToStr(DataSet->FieldByName("CURRENCY_CODE")->AsFloat()));
+      ->SetAsString(KeyNumberText(DataSet->FieldByName("ID")->AsFloat()) + "_" +
+                    KeyNumberText(DataSet->FieldByName("CURRENCY_CODE")->AsFloat()));
 }
 
 void TBaseAgent_EXL_Rep::AfterCreate() {

@@ -16,6 +16,9 @@
 #include "Ora.h"
 #include "uEXL_functions.h"
 
+// A number as FloatToStr writes it; a whole number below 10^15 without
+// working out its decimals.
+std::string KeyNumberText(double Value);
 // To hundredths: x / 0.01 rounded to the nearest integer, an exact half to
 // the even neighbour, times 0.01.
 double AgentRoundMoney(double Amount);

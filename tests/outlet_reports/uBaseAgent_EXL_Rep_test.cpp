@@ -1,6 +1,6 @@
 // The agent reports' shared rules: money to hundredths with halves to even,
 // the VAT contained in an amount, signature lines and the localised
-// spreadsheet function names.
+// spreadsheet function names, the numbers of the band keys.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "SysUtils.h"
 #include "TestHostFolder.h"
 #include "uBaseAgent_EXL_Rep.h"
 
@@ -40,6 +41,11 @@ TEST(AgentMoney, VatContainedIsRoundedTheSameWay) {
   } cases[] = {{50, 20, 8.33}, {25, 20, 4.17}, {75, 20, 12.5}, {0.75, 20, 0.12},
                {2.25, 20, 0.38}, {118, 18, 18}, {100, 0, 0},   {-50, 20, -8.33}};
   for (const auto& c : cases) EXPECT_NEAR(AgentVatContained(c.Amount, c.Rate), c.Vat, 1e-9) << c.Amount << " " << c.Rate;
+}
+
+TEST(AgentKeys, NumbersAreWrittenAsFloatToStrWritesThem) {
+  const double cases[] = {0.0, -0.0, 1, 12, 643, -5, 999999999999999.0, 1e15, -1e15, 1e20, 12.5, -0.25, 1e-5};
+  for (double v : cases) EXPECT_EQ(KeyNumberText(v), FloatToStr(v)) << v;
 }
 
 TEST(AgentSignature, NameGetsOneSlashEmptyGetsBlanks) {

@@ -44,6 +44,10 @@ TEST_F(RepPosAgentTest, TheFactoryCopiesThePageAndWritesTheChoices) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM X$SELECT_OBJECT WHERE NAME = 'AGENT_ZK_SRV_LIST'"), 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM X$SELECT_OBJECT WHERE NAME = 'AGENT_ZK_CLIENTS'"),
             Count("SELECT COUNT(*) FROM V_BGLCLIENT"));
+  // Client by client: each once, with its kind.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM CLIENT c WHERE (SELECT COUNT(*) FROM X$SELECT_OBJECT o "
+                  "WHERE o.NAME = 'AGENT_ZK_CLIENTS' AND o.ID = c.ID AND o.KIND = c.WHO) = 1"),
+            Count("SELECT COUNT(*) FROM CLIENT"));
   for (const char* bad : {"abc", "-1", "100.5"}) {
     Window->nedEditPercent->SetText(bad);
     const size_t before = Boxes.Shown.size();
