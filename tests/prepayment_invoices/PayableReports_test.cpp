@@ -241,11 +241,14 @@ TEST_F(PayableReportsTest, BulkCreationCommitsEachInvoiceOnce) {
 // its stored document gives when it is printed later.
 TEST_F(PayableReportsTest, BulkCreationSavesEachInvoicesDocumentAsItIsStored) {
   const std::string folder = ZK_BINARY_DIR "/test_host/bulkdocs";
+  std::filesystem::remove_all(folder);
   Window->ReportSettings1->SetFldrSavingRep(folder);
   Window->ReportSettings1->SetRepMode(rmSave);
-  const std::vector<int> firms = Firms(3, 6);
+  const std::vector<int> firms = Firms(3);
   ASSERT_EQ(firms.size(), 3u);
   const double last = Count("SELECT MAX(PAYABLE_ID) FROM PBL_PAYABLE");
+  // The invoice list shows every invoice.
+  Window->OraQuery1->SetFiltered(false);
   RowsOfClients(AnyOf(firms));
   Dialogs.Answer(TModalAnswer{{{"rgAccountType", "На сумму"}, {"edtAmount", "321.50"}}, "OkBtn", mrNone});
   TRepCaptionItem item(PayableCreateReportGUID, "Выставление счетов", 0, 0);
