@@ -185,8 +185,9 @@ CREATE TABLE POS_GROUP_ITEM (
   PRIMARY KEY (ID_GROUP, ID_EMITENT, ID_POS),
   FOREIGN KEY (ID_EMITENT, ID_POS) REFERENCES POS (ID_EMITENT, ID_POS)
 );
--- The groups of an outlet: the reports seek them per transaction.
-CREATE INDEX IX_POS_GROUP_ITEM_POS ON POS_GROUP_ITEM (ID_EMITENT, ID_POS);
+-- The groups of an outlet: the reports seek them per transaction, and a
+-- client's turnover by every outlet group reads them without the table.
+CREATE INDEX IX_POS_GROUP_ITEM_POS ON POS_GROUP_ITEM (ID_EMITENT, ID_POS, ID_GROUP);
 
 CREATE TABLE TERMINAL (
   RID          INTEGER PRIMARY KEY,

@@ -19,7 +19,3 @@ CREATE TABLE CLIENT_CONSIGNEE (
   ID_CLIENT    INTEGER PRIMARY KEY REFERENCES CLIENT (ID),
   ID_CONSIGNEE INTEGER NOT NULL REFERENCES CLIENT (ID)
 );
-
--- The outlet groups holding an outlet, for a client's turnover by every
--- outlet group in one pass over its servicings.
-CREATE INDEX IX_POS_GROUP_ITEM_POS ON POS_GROUP_ITEM (ID_EMITENT, ID_POS, ID_GROUP);
