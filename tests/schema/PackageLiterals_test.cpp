@@ -51,6 +51,7 @@ const std::map<std::string, std::string> NoSource{
     {"CARD_BALANCE_PACK.GET_CARD_OPERATION_2.OPERATION", "a line of the fixed list of operation kinds"},
     {"CARD_BALANCE_PACK.GET_CARD_OPERATION_2.DIR", "an operation kind's direction: onto the card or off it"},
     {"CARDS_PACK.GET_CARD_ROLLINFO.ID_CURRENCY", "the bonus purse's key"},
+    {"EMITENT_BALANCE_PACK.get_revises_closing_letter.SIDE", "the branch's side of the letter: the partner's cards or the centre's cards at its outlets"},
     {"CARD_BALANCE_PACK.GET_CARD_TRN.ID_CURRENCY", "servicings are paid from the money purse"},
     {"CARD_BALANCE_PACK.GET_CARD_TRN.ID_SCHEME", "the money purse's scheme"},
     {"CARD_BALANCE_PACK.GET_ONE_CARD_TRN.ID_CURRENCY", "servicings are paid from the money purse"},
