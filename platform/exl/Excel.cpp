@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -464,7 +465,11 @@ std::string NumberFormatCode(std::string_view localFormat, const TXLLocale& loca
     std::array<std::string, 6> DateLetters;
     std::string Code;
   };
-  thread_local std::vector<TKnown> known;
+  // A plain static under a lock, not thread_local: the plug-ins load this
+  // code with dlopen, and LeakSanitizer fails on their threads' dynamic TLS.
+  static std::mutex lock;
+  static std::vector<TKnown> known;
+  std::lock_guard<std::mutex> guard(lock);
   for (const TKnown& k : known)
     if (k.Local == localFormat && k.Decimal == locale.DecimalSeparator && k.Thousand == locale.ThousandSeparator &&
         k.DateLetters == locale.DateLetters)
