@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -553,7 +554,15 @@ TDemoStats WriteDemoDatabase(const std::string& path, const TDemoOptions& option
     // A new connection makes the schema's support objects again.
     connection = DBConnect(path + (path.find('?') == std::string::npos ? "?" : "&") + "mode=create&schema=" +
                            options.Schema);
-    return GenerateDemo(*connection, options);
+    const TDemoStats stats = GenerateDemo(*connection, options);
+    // The server plans from its statistics: the centre's tables get theirs
+    // now, not when the autovacuum comes round to them.
+    std::vector<std::string> tables;
+    auto list = connection->Prepare("SELECT tablename FROM pg_tables WHERE schemaname = :P_SCHEMA");
+    list->Bind("P_SCHEMA", Variant(LowerCase(connection->SchemaName())));
+    for (auto row = list->Open(); row->Next();) tables.push_back(row->Value(0).AsString());
+    for (const std::string& table : tables) connection->ExecSQL("ANALYZE " + connection->SchemaName() + "." + table);
+    return stats;
   }
   const std::string temporary = OwnTemporaryName(path);
   TDemoStats stats;
