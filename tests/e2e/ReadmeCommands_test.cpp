@@ -47,11 +47,7 @@ class ReadmeCommands : public ::testing::Test {
   }
   static void TearDownTestSuite() { fs::remove_all(Home); }
   // A command line's start that runs it in Home, as its host folder.
-  // Leaks are not looked for here: LeakSanitizer's tracer has crashed at exit (signal 11)
-  // after a console's long runs, and the catalogue tests check the same reports for leaks.
-  static std::string InHome() {
-    return "cd '" + Home.string() + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ZK_HOME='" + Home.string() + "' ";
-  }
+  static std::string InHome() { return "cd '" + Home.string() + "' && ZK_HOME='" + Home.string() + "' "; }
 
   static fs::path Home;
   static std::string Database;
