@@ -547,10 +547,7 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
       fs::create_directories(Home / name);
       const std::string answers =
           run.Options.find("=click") != std::string::npos ? " --answers '" + (Home / "picks.txt").string() + "'" : "";
-      // Leaks are not looked for here: LeakSanitizer's tracer has crashed at exit (signal 11)
-      // after these long runs, and the catalogue tests check the same reports for leaks.
-      return "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" ZK_HOME='" + Home.string() + "' " + Bin +
-             "zkconsole --db '" + database + "'" + answers + " run " + run.PlugIn +
+      return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + database + "'" + answers + " run " + run.PlugIn +
              run.Reports + Period() + run.Options +
              " --mode save --folder '" + (Home / name).string() + "' > '" + (Home / (name + ".log")).string() +
              "' 2>&1";
