@@ -84,7 +84,10 @@ CREATE VIEW V_TARIFF AS
 SELECT ID, NAME, DISCOUNT_PERCENT, DATE_FROM, DATE_TO, ROWID_QUERY
 FROM TARIFF;
 
--- A client's transactions with the names the reports print.
+-- A client's transactions with the names the reports print. Every key of a
+-- transaction is a reference that it must have (the server holds it to
+-- that), so the outer joins lose no row; they let the engine skip the tables
+-- whose columns a query does not read.
 CREATE VIEW V_CLIENTTRN AS
 SELECT t.ID, t.DATEOF, t.ID_CLIENT, c.WHO, t.ID_CARD, k.GRAFNUM AS CARDGRAFNUM, k.OWNER AS CARD_OWNER,
        t.ID_EMITENT, t.ID_POS, p.NAME AS POS_FULL_NAME, p.ADRES AS POS_ADDRESS, t.NUM_TERMINAL AS TERMINAL,
@@ -95,16 +98,18 @@ SELECT t.ID, t.DATEOF, t.ID_CLIENT, c.WHO, t.ID_CARD, k.GRAFNUM AS CARDGRAFNUM, 
        t.AFTER_DISCOUNT, t.AFTER_SUMPRICE, t.POS_PRICE, t.POS_SUMPRICE, t.ID_CURRENCY,
        t.POS_PRICE_IN_CURRENCY, t.POS_SUM_IN_CURRENCY
 FROM TRN t
-JOIN CLIENT c ON c.ID = t.ID_CLIENT
-JOIN CARD k ON k.ID = t.ID_CARD
-JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
-JOIN SERVICE s ON s.ID = t.ID_SERVICE;
+LEFT JOIN CLIENT c ON c.ID = t.ID_CLIENT
+LEFT JOIN CARD k ON k.ID = t.ID_CARD
+LEFT JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+LEFT JOIN SERVICE s ON s.ID = t.ID_SERVICE;
 
 -- The servicings and returns of clients' cards as the turnover reports add
 -- them up. Quantities and sums carry the sign of the centre's issuer
 -- (PARAM_PACK.MARK not 0: a servicing is a write-off, "-"); prices do not.
 -- POS_DISCOUNT is the cost at the outlet's price less what the client pays:
 -- the tariff discount, and for a fixed price also the difference of prices.
+-- Outer joins for the references, as in V_CLIENTTRN: the same rows, and a
+-- query reads only the tables it names columns of.
 CREATE VIEW V_SERVICING_TRN AS
 SELECT t.ID, t.DATEOF, t.ID_CLIENT, c.WHO, t.ID_CARD, k.GRAFNUM AS GRAF_NUM, k.OWNER, k.DATA_IZYATIYA,
        t.ID_EMITENT, t.ID_POS, p.RID AS POS_RID, p.NAME AS POS_NAME, p.ADRES AS POS_ADDRESS, e.IS_OWN AS IS_OWN_POS,
@@ -118,13 +123,13 @@ SELECT t.ID, t.DATEOF, t.ID_CLIENT, c.WHO, t.ID_CARD, k.GRAFNUM AS GRAF_NUM, k.O
        t.POS_PRICE_IN_CURRENCY, m.SGN * t.POS_SUM_IN_CURRENCY AS POS_SUM_IN_CURRENCY, cu.NAME AS POS_CURRENCY,
        m.CURRENCY_NAME
 FROM TRN t
-JOIN CLIENT c ON c.ID = t.ID_CLIENT
-JOIN CARD k ON k.ID = t.ID_CARD
-JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
-JOIN EMITENT e ON e.ID = t.ID_EMITENT
-JOIN SERVICE s ON s.ID = t.ID_SERVICE
-JOIN PAY_TYPE pt ON pt.ID = t.ID_PAY
-JOIN CURRENCY cu ON cu.ID = t.ID_CURRENCY
+LEFT JOIN CLIENT c ON c.ID = t.ID_CLIENT
+LEFT JOIN CARD k ON k.ID = t.ID_CARD
+LEFT JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+LEFT JOIN EMITENT e ON e.ID = t.ID_EMITENT
+LEFT JOIN SERVICE s ON s.ID = t.ID_SERVICE
+LEFT JOIN PAY_TYPE pt ON pt.ID = t.ID_PAY
+LEFT JOIN CURRENCY cu ON cu.ID = t.ID_CURRENCY
 CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN,
                    (SELECT MIN(NAME) FROM CURRENCY WHERE RATE = 1) AS CURRENCY_NAME
             FROM EMITENT o
