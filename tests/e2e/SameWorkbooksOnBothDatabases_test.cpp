@@ -439,18 +439,22 @@ class SameWorkbooks : public ::testing::Test {
 
   std::string PgDatabase() const { return PgUriWith(Uri, "schema=" + Schema->Name()); }
 
+  // A console's settings folder; its temporary files (a workbook it shows)
+  // stay in the test's folder too.
+  std::string ConsoleEnv() const { return "ZK_HOME='" + Home.string() + "' TMPDIR='" + Home.string() + "' "; }
+
   // The console's run of the three reports into folder `name`, as a shell
   // command line.
   std::string ReportRun(const std::string& database, const std::string& name) {
     fs::create_directories(Home / name);
-    return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + database +
+    return ConsoleEnv() + Bin + "zkconsole --db '" + database +
            "' run GeneralDesk --report 2 --report 3 --report 6 --check all --period '01.01.2024;31.03.2024' "
            "--mode save --folder '" +
            (Home / name).string() + "' > '" + (Home / (name + ".log")).string() + "' 2>&1";
   }
 
   int Run(const std::string& command, const std::string& log) {
-    const std::string line = "ZK_HOME='" + Home.string() + "' " + command + " > '" + (Home / (log + ".log")).string() +
+    const std::string line = ConsoleEnv() + command + " > '" + (Home / (log + ".log")).string() +
                              "' 2>&1";
     const int status = std::system(line.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -547,7 +551,7 @@ TEST_P(SameWorkbooksOfPlugIn, EveryBuiltReportAgreesCellByCell) {
       fs::create_directories(Home / name);
       const std::string answers =
           run.Options.find("=click") != std::string::npos ? " --answers '" + (Home / "picks.txt").string() + "'" : "";
-      return "ZK_HOME='" + Home.string() + "' " + Bin + "zkconsole --db '" + database + "'" + answers + " run " + run.PlugIn +
+      return ConsoleEnv() + Bin + "zkconsole --db '" + database + "'" + answers + " run " + run.PlugIn +
              run.Reports + Period() + run.Options +
              " --mode save --folder '" + (Home / name).string() + "' > '" + (Home / (name + ".log")).string() +
              "' 2>&1";
