@@ -60,3 +60,7 @@ CREATE TABLE LOCKED_EMITENT (
 -- An outlet's servicings in a period with every column the issuers' turnover
 -- at the outlet reads (POS_BALANCE_PACK): the seek reads no TRN row.
 CREATE INDEX IX_TRN_POS_TURNOVER ON TRN (ID_EMITENT, ID_POS, DATEOF, OPERATION, ID_CLIENT, ID_SERVICE, AMOUNT);
+
+-- An outlet's servicings of one service in a period (the turnover by client
+-- kind asks per outlet and service, POS_BALANCE_PACK.GET_POS_CLIENT_BALANCE_3).
+CREATE INDEX IX_TRN_POS_SERVICE ON TRN (ID_EMITENT, ID_POS, ID_SERVICE, DATEOF);

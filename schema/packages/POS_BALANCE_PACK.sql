@@ -654,6 +654,8 @@ END;
 -- services (the n-th active service by its number), paid directly from the
 -- service's own purse (_L: cashless) and recounted into money (cash and
 -- credit), for own clients and the clients of other issuers as asked.
+-- The servicings are read from TRN as V_SERVICING_TRN signs them, and each
+-- service's place is counted once, not in every sum of every line.
 FUNCTION GET_POS_CLIENT_BALANCE_2(PID_EMITENT IN NUMBER, PID_FILIAL IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER,
                                   PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_USE_OWN_CLIENTS IN NUMBER,
                                   P_USE_OTHER_CLIENTS IN NUMBER) RETURN CURSOR
@@ -699,15 +701,20 @@ BEGIN
                 SUM(CASE WHEN r.N = 8 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_8,
                 SUM(CASE WHEN r.N = 9 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_9,
                 SUM(CASE WHEN r.N = 10 AND r.DIRECT = 0 THEN r.AMOUNT ELSE 0 END) AS AMOUNT_10
-         FROM (SELECT c.ID AS CLIENT_ID, c.NAME AS CLIENT_FULL_NAME, v.AMOUNT, v.AFTER_SUMPRICE,
-                      CASE WHEN v.ID_PAY = 1 THEN 1 ELSE 0 END AS DIRECT,
-                      (SELECT COUNT(*) FROM SERVICE s2 WHERE s2.RACTIVE = 1 AND s2.ID <= v.ID_SERVICE) AS N
-               FROM V_SERVICING_TRN v
-               JOIN CLIENT c ON c.ID = v.ID_CLIENT
+         FROM (SELECT c.ID AS CLIENT_ID, c.NAME AS CLIENT_FULL_NAME, m.SGN * t.AMOUNT AS AMOUNT,
+                      m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+                      CASE WHEN t.ID_PAY = 1 THEN 1 ELSE 0 END AS DIRECT, n.N
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
                JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
-               JOIN SERVICE s ON s.ID = v.ID_SERVICE
-               WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND AND s.RACTIVE = 1
-                 AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+               JOIN (SELECT s.ID, COUNT(*) AS N FROM SERVICE s
+                     JOIN SERVICE s2 ON s2.RACTIVE = 1 AND s2.ID <= s.ID
+                     WHERE s.RACTIVE = 1
+                     GROUP BY s.ID) n ON n.ID = t.ID_SERVICE
+               CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                           WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+               WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                 AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
                       WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
                          OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                                (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
@@ -1015,22 +1022,28 @@ END;
 -- (group) by terminal, shift and service. PSELECT_TYPE 2 keeps the own
 -- issuers' clients, 3 also those of other issuers; when clients are listed
 -- under REP_POS_TRN_WRLPR_CL (their kind as ID: 2 firms, 3 private persons,
--- and their name) only those. P_SHOW_PRICE is kept for callers.
+-- and their name) only those. P_SHOW_PRICE is kept for callers. The
+-- servicings are read from TRN as V_SERVICING_TRN signs them.
 PROCEDURE GET_POS_WITH_WORK(PID_EMITENT IN NUMBER, PID_POS IN NUMBER, IS_GROUP IN NUMBER, PDATEOFSTART IN DATE,
                             PDATEOFEND IN DATE, PSELECT_TYPE IN NUMBER, P_SHOW_PRICE IN NUMBER, DATASET OUT CURSOR)
 BEGIN
   OPEN DATASET FOR
-    SELECT v.ID_CLIENT, v.WHO, c.NAME AS CLIENT_NAME, v.ID_SERVICE, v.SERVICE, v.AFTER_PRICE AS PRICE, v.AMOUNT,
-           v.BEFORE_SUMPRICE, v.AFTER_DISCOUNT AS DISCOUNT, v.AFTER_SUMPRICE, v.NUM_TERMINAL AS TERMINAL,
-           w.NAME AS WORKLINE_NAME, w.ID AS ID_WORKLINE, v.DATEOF AS TRN_DATETIME, v.GRAF_NUM AS CARD_NUMBER,
-           v.POS_PRICE AS TERM_PRICE, v.POS_SUMPRICE, v.OPERATION
-    FROM V_SERVICING_TRN v
-    JOIN TRN t ON t.ID = v.ID
+    SELECT t.ID_CLIENT, c.WHO, c.NAME AS CLIENT_NAME, t.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
+           t.AFTER_PRICE AS PRICE, m.SGN * t.AMOUNT AS AMOUNT, m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+           m.SGN * t.AFTER_DISCOUNT AS DISCOUNT, m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE, t.NUM_TERMINAL AS TERMINAL,
+           w.NAME AS WORKLINE_NAME, w.ID AS ID_WORKLINE, t.DATEOF AS TRN_DATETIME, k.GRAFNUM AS CARD_NUMBER,
+           t.POS_PRICE AS TERM_PRICE, m.SGN * t.POS_SUMPRICE AS POS_SUMPRICE,
+           CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION
+    FROM TRN t
     JOIN WORKLINE w ON w.ID = t.ID_WORKLINE
-    JOIN CLIENT c ON c.ID = v.ID_CLIENT
+    JOIN CLIENT c ON c.ID = t.ID_CLIENT
     JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
-    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
-      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
+    JOIN CARD k ON k.ID = t.ID_CARD
+    JOIN SERVICE s ON s.ID = t.ID_SERVICE
+    CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+    WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+      AND (t.ID_EMITENT, t.ID_POS) IN (SELECT ip.ID_EMITENT, ip.ID_POS FROM POS ip
            WHERE (:IS_GROUP = 0 AND ip.ID_EMITENT = :PID_EMITENT AND ip.ID_POS = :PID_POS)
               OR (:IS_GROUP = 1 AND (ip.ID_EMITENT, ip.ID_POS) IN
                     (SELECT gi.ID_EMITENT, gi.ID_POS FROM POS_GROUP_ITEM gi WHERE gi.ID_GROUP = :PID_POS)))
@@ -1039,7 +1052,8 @@ BEGIN
            OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x
                       WHERE x.TYPE = 'REP_POS_TRN_WRLPR_CL' AND x.NAME = c.NAME
                         AND x.ID = CASE WHEN c.WHO = 1 THEN 2 ELSE 3 END))
-    ORDER BY v.ID_EMITENT, v.ID_POS, v.NUM_TERMINAL, w.DATE_OPEN, w.ID, v.SERVICE, v.DATEOF, v.ID;
+    ORDER BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, w.DATE_OPEN, w.ID, s.NAME || ' (' || s.MEASUREMENT || ')',
+             t.DATEOF, t.ID;
 END;
 
 -- Card turnover at the outlet (group): per card and service, per outlet

@@ -3,11 +3,14 @@
 // (GET_GROUP_POS_GROUP_CLIENT), the postponed top-ups at every outlet and
 // outlet group (GET_POS_POSTPONED_ADD) and the clients' servicings there
 // (GET_POS_CLIENT_BALANCE, GET_POS_EXTCLIENT_BALANCE) and by client kind
-// (GET_POS_CLIENT_BALANCE_3), each line against TRN
+// (GET_POS_CLIENT_BALANCE_3), by the first ten services
+// (GET_POS_CLIENT_BALANCE_2) and by terminal shift (GET_POS_WITH_WORK), and
+// the agent's form 6 per outlet group (ZK_AGENT_PACK), each line against TRN
 // or POSTPONED_ADD and the group tables, within periods that start and end at
 // exact times, on SQLite and on PostgreSQL (ZK_TEST_PG).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,6 +250,216 @@ class TOutletChecks {
       }
   }
 
+  // Per outlet and outlet group, each client's quantity and cost in the
+  // first ten active services (the n-th by number), paid from the service's
+  // own purse and otherwise (GET_POS_CLIENT_BALANCE_2), for own clients,
+  // other issuers' clients or both.
+  void CheckClientsByService() {
+    const std::vector<TPlace> places = Places();
+    std::map<int, int> place;  // active service -> its place among them
+    auto services = C->OpenQuery("SELECT ID FROM SERVICE WHERE RACTIVE = 1 ORDER BY ID");
+    while (services->Next()) place.emplace(services->Value(0).AsInteger(), int(place.size()) + 1);
+    const std::pair<int, int> kinds[] = {{1, 0}, {0, 1}, {1, 1}};  // own, other
+    for (const TExactPeriod& period : {WinterPeriod, SummerPeriod})
+      for (const auto& [own, other] : kinds)
+        for (const TPlace& p : places) {
+          SCOPED_TRACE(std::string(period.Name) + ", own " + std::to_string(own) + ", other " +
+                       std::to_string(other) + (p.Group ? ", outlet group " : ", outlet ") +
+                       std::to_string(p.Emitent) + "/" + std::to_string(p.Pos));
+          TDBParams binds{{"P", Variant(p.Pos)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+          if (!p.Group) binds.push_back({"M", Variant(p.Emitent)});
+          std::string issuers = own && other ? "0, 1" : own ? "1" : "0";
+          auto rows = C->OpenQuery(
+              "SELECT c.ID, t.ID_SERVICE, CASE WHEN t.ID_PAY = 1 THEN 1 ELSE 0 END, SUM(t.AMOUNT) * " +
+                  std::string(Sign) + ", SUM(t.AFTER_SUMPRICE) * " + Sign +
+                  " FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN EMITENT ce ON ce.ID = c.ID_EMITENT"
+                  " WHERE " + OutletOf(p, "t") + " AND t.OPERATION IN (1, 4) AND ce.IS_OWN IN (" + issuers +
+                  ") AND t.DATEOF >= :B AND t.DATEOF <= :E"
+                  " GROUP BY c.ID, c.NAME, t.ID_SERVICE, CASE WHEN t.ID_PAY = 1 THEN 1 ELSE 0 END"
+                  " ORDER BY c.NAME, c.ID",
+              binds);
+          // Per client in the routine's order, its 40 figures: quantity and
+          // cost by place, from its own purse and then otherwise.
+          std::vector<std::pair<int, std::vector<double>>> want;
+          while (rows->Next()) {
+            const auto n = place.find(rows->Value(1).AsInteger());
+            if (n == place.end() || n->second > 10) continue;
+            const int client = rows->Value(0).AsInteger();
+            if (want.empty() || want.back().first != client) want.push_back({client, std::vector<double>(40, 0.0)});
+            const int at = (rows->Value(2).AsInteger() == 1 ? 0 : 20) + n->second - 1;
+            want.back().second[at + 10] += rows->Value(3).AsDouble();
+            want.back().second[at] += rows->Value(4).AsDouble();
+          }
+          TDBCallResult r = C->CallRoutine(
+              "POS_BALANCE_PACK.GET_POS_CLIENT_BALANCE_2",
+              {{"PID_EMITENT", Variant(p.Emitent)}, {"PID_FILIAL", Variant(p.Filial)}, {"PID_POS", Variant(p.Pos)},
+               {"IS_GROUP", Variant(p.Group)}, {"PDATEOFSTART", Variant(period.Begin)},
+               {"PDATEOFEND", Variant(period.End)}, {"P_USE_OWN_CLIENTS", Variant(own)},
+               {"P_USE_OTHER_CLIENTS", Variant(other)}});
+          auto got = r.TakeCursor();
+          auto value = [&got](const std::string& name) { return got->Value(got->ColumnIndex(name.c_str())); };
+          for (const auto& [client, figures] : want) {
+            ASSERT_TRUE(got->Next()) << "client " << client << " is missing";
+            ASSERT_EQ(value("CLIENT_ID").AsInteger(), client);
+            for (int n = 1; n <= 10; ++n) {
+              const std::string k = std::to_string(n);
+              EXPECT_NEAR(value("SUMPRICE_L" + k).AsDouble(), figures[n - 1], 0.0051) << "service " << n;
+              EXPECT_NEAR(value("AMOUNT_L" + k).AsDouble(), figures[n + 9], 0.00051) << "service " << n;
+              EXPECT_NEAR(value("SUMPRICE_" + k).AsDouble(), figures[n + 19], 0.0051) << "service " << n;
+              EXPECT_NEAR(value("AMOUNT_" + k).AsDouble(), figures[n + 29], 0.00051) << "service " << n;
+            }
+            ++Lines;
+          }
+          EXPECT_FALSE(got->Next()) << "a client too many";
+        }
+  }
+
+  // Per outlet and outlet group, every servicing and return by terminal and
+  // shift (GET_POS_WITH_WORK): own clients (2) or all (3), and only the
+  // listed clients when some are listed by kind and name.
+  void CheckShifts() {
+    const std::vector<TPlace> places = Places();
+    struct TListCase {
+      const char* Name;
+      const char* Listed;  // clients listed, as SQL over CLIENT l
+    };
+    const TListCase lists[] = {{"no list", nullptr},
+                               {"the first firms listed", "l.WHO = 1 AND l.ID <= (SELECT MIN(ID) + 12 FROM CLIENT)"}};
+    const TExactPeriod& period = SummerPeriod;
+    for (const TListCase& list : lists) {
+      C->ExecSQL("DELETE FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_POS_TRN_WRLPR_CL'");
+      if (list.Listed)
+        C->ExecSQL(std::string("INSERT INTO X$TEMP_CLIENT_NAME (TYPE, ID, NAME) SELECT 'REP_POS_TRN_WRLPR_CL', "
+                               "CASE WHEN l.WHO = 1 THEN 2 ELSE 3 END, l.NAME FROM CLIENT l WHERE ") + list.Listed);
+      for (int type : {2, 3})
+        for (const TPlace& p : places) {
+          SCOPED_TRACE(std::string(list.Name) + ", type " + std::to_string(type) +
+                       (p.Group ? ", outlet group " : ", outlet ") + std::to_string(p.Emitent) + "/" +
+                       std::to_string(p.Pos));
+          TDBParams binds{{"P", Variant(p.Pos)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+          if (!p.Group) binds.push_back({"M", Variant(p.Emitent)});
+          const std::string service = "s.NAME || ' (' || s.MEASUREMENT || ')'";
+          // A listed client is matched by kind and name, as the window lists it.
+          const std::string listed =
+              list.Listed ? std::string(" AND EXISTS (SELECT 1 FROM CLIENT l WHERE l.NAME = c.NAME AND l.WHO = c.WHO"
+                                        " AND ") + list.Listed + ")"
+                          : "";
+          auto want = C->OpenQuery(
+              "SELECT t.ID_CLIENT, c.WHO, t.ID_SERVICE, " + service + ", t.AFTER_PRICE, t.AMOUNT * " + Sign +
+                  ", t.BEFORE_SUMPRICE * " + Sign + ", t.AFTER_DISCOUNT * " + Sign + ", t.AFTER_SUMPRICE * " + Sign +
+                  ", t.NUM_TERMINAL, w.ID, w.NAME, t.DATEOF, k.GRAFNUM, t.POS_PRICE, t.POS_SUMPRICE * " + Sign +
+                  ", t.OPERATION FROM TRN t JOIN WORKLINE w ON w.ID = t.ID_WORKLINE"
+                  " JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN EMITENT ce ON ce.ID = c.ID_EMITENT"
+                  " JOIN CARD k ON k.ID = t.ID_CARD JOIN SERVICE s ON s.ID = t.ID_SERVICE WHERE " +
+                  OutletOf(p, "t") + " AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E" +
+                  (type == 2 ? " AND ce.IS_OWN = 1" : "") + listed +
+                  " ORDER BY t.ID_EMITENT, t.ID_POS, t.NUM_TERMINAL, w.DATE_OPEN, w.ID, " + service +
+                  ", t.DATEOF, t.ID",
+              binds);
+          TDBCallResult r = C->CallRoutine(
+              "POS_BALANCE_PACK.GET_POS_WITH_WORK",
+              {{"PID_EMITENT", Variant(p.Emitent)}, {"PID_POS", Variant(p.Pos)}, {"IS_GROUP", Variant(p.Group)},
+               {"PDATEOFSTART", Variant(period.Begin)}, {"PDATEOFEND", Variant(period.End)},
+               {"PSELECT_TYPE", Variant(type)}, {"P_SHOW_PRICE", Variant(1)}});
+          auto got = r.TakeCursor("DATASET");
+          auto value = [&got](const char* name) { return got->Value(got->ColumnIndex(name)); };
+          while (want->Next()) {
+            ASSERT_TRUE(got->Next()) << "a servicing is missing";
+            EXPECT_EQ(value("ID_CLIENT").AsInteger(), want->Value(0).AsInteger());
+            EXPECT_EQ(value("WHO").AsInteger(), want->Value(1).AsInteger());
+            EXPECT_EQ(value("ID_SERVICE").AsInteger(), want->Value(2).AsInteger());
+            EXPECT_EQ(value("SERVICE").AsString(), want->Value(3).AsString());
+            EXPECT_NEAR(value("PRICE").AsDouble(), want->Value(4).AsDouble(), 0.0051);
+            EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(5).AsDouble(), 0.00051);
+            EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), want->Value(6).AsDouble(), 0.0051);
+            EXPECT_NEAR(value("DISCOUNT").AsDouble(), want->Value(7).AsDouble(), 0.0051);
+            EXPECT_NEAR(value("AFTER_SUMPRICE").AsDouble(), want->Value(8).AsDouble(), 0.0051);
+            EXPECT_EQ(value("TERMINAL").AsInteger(), want->Value(9).AsInteger());
+            EXPECT_EQ(value("ID_WORKLINE").AsInteger(), want->Value(10).AsInteger());
+            EXPECT_EQ(value("WORKLINE_NAME").AsString(), want->Value(11).AsString());
+            EXPECT_NEAR(value("TRN_DATETIME").AsDateTime(), want->Value(12).AsDateTime(), 1e-6);
+            EXPECT_EQ(value("CARD_NUMBER").AsString(), want->Value(13).AsString());
+            EXPECT_NEAR(value("TERM_PRICE").AsDouble(), want->Value(14).AsDouble(), 0.0051);
+            EXPECT_NEAR(value("POS_SUMPRICE").AsDouble(), want->Value(15).AsDouble(), 0.0051);
+            EXPECT_EQ(value("OPERATION").AsString(), want->Value(16).AsInteger() == 1 ? "Обслуживание" : "Возврат");
+            ++Lines;
+          }
+          EXPECT_FALSE(got->Next()) << "a servicing too many";
+        }
+    }
+    C->ExecSQL("DELETE FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_POS_TRN_WRLPR_CL'");
+  }
+
+  // Per outlet group, the agent's form 6 (ZK_AGENT_PACK): sales by client,
+  // outlet, service and prices, for own clients, other issuers' clients or
+  // both, at the outlets' or the clients' prices before the discount, and
+  // only the listed own clients when some are listed.
+  void CheckAgentForm6() {
+    struct TCase {
+      int Other, Self, PosPrice;
+      const char* Listed;  // own clients listed (private persons), as SQL over CLIENT c
+    };
+    const TCase cases[] = {{0, 1, 0, nullptr},
+                           {1, 1, 1, nullptr},
+                           {1, 0, 0, nullptr},
+                           {1, 1, 0, "c.WHO = 0"}};
+    const TExactPeriod& period = SummerPeriod;
+    C->ExecSQL("DELETE FROM X$SELECT_OBJECT WHERE NAME IN ('AGENT_ZK_CLIENTS', 'AGENT_ZK_SRV_LIST')");
+    for (const TCase& k : cases) {
+      C->ExecSQL("DELETE FROM X$SELECT_OBJECT WHERE NAME = 'AGENT_ZK_CLIENTS'");
+      if (k.Listed)
+        C->ExecSQL(std::string("INSERT INTO X$SELECT_OBJECT (NAME, ID, KIND) SELECT 'AGENT_ZK_CLIENTS', c.ID, c.WHO "
+                               "FROM CLIENT c WHERE ") + k.Listed);
+      for (const auto& [group, groupName] : OutletGroups()) {
+        SCOPED_TRACE("other " + std::to_string(k.Other) + ", self " + std::to_string(k.Self) + ", outlet price " +
+                     std::to_string(k.PosPrice) + (k.Listed ? ", listed" : "") + ", outlet group " +
+                     std::to_string(group));
+        const std::string before = k.PosPrice ? "t.POS_PRICE" : "t.BEFORE_PRICE";
+        const std::string beforeSum = k.PosPrice ? "t.POS_SUMPRICE" : "t.BEFORE_SUMPRICE";
+        const std::string discount = k.PosPrice ? "t.POS_SUMPRICE - t.AFTER_SUMPRICE" : "t.AFTER_DISCOUNT";
+        std::string clients = "(ce.IS_OWN = 1 AND " + std::to_string(k.Self) + " = 1" +
+                              (k.Listed ? std::string(" AND ") + k.Listed : "") + ") OR (ce.IS_OWN = 0 AND " +
+                              std::to_string(k.Other) + " = 1)";
+        auto want = C->OpenQuery(
+            "SELECT c.ID, t.ID_EMITENT, t.ID_POS, t.ID_SERVICE, " + before + ", t.AFTER_PRICE, SUM(t.AMOUNT) * " +
+                Sign + ", SUM(" + beforeSum + ") * " + Sign + ", SUM(t.AFTER_SUMPRICE) * " + Sign + ", SUM(" +
+                discount + ") * " + Sign + ", p.NAME" +
+                " FROM TRN t JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS"
+                " JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS"
+                " JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN EMITENT ce ON ce.ID = c.ID_EMITENT"
+                " WHERE gi.ID_GROUP = :G AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E AND (" +
+                clients + ") GROUP BY c.ID, c.NAME, t.ID_EMITENT, t.ID_POS, p.NAME, t.ID_SERVICE, " + before +
+                ", t.AFTER_PRICE ORDER BY c.NAME, c.ID, t.ID_POS, t.ID_EMITENT, t.ID_SERVICE, " + before +
+                ", t.AFTER_PRICE",
+            {{"G", Variant(group)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+        TDBCallResult r = C->CallRoutine(
+            "ZK_AGENT_PACK.GET_GRPOS_PRICE_BALANCE_FORM_6",
+            {{"PID_GROUP", Variant(group)}, {"PID_GROUP_EMIT", Variant(-1)}, {"STARTDATE", Variant(period.Begin)},
+             {"FINISHDATE", Variant(period.End)}, {"P_INCLUDE_OTHER", Variant(k.Other)},
+             {"P_INCLUDE_SELF", Variant(k.Self)}, {"P_USE_POS_PRICE", Variant(k.PosPrice)}});
+        auto got = r.TakeCursor("DATASET");
+        auto value = [&got](const char* name) { return got->Value(got->ColumnIndex(name)); };
+        while (want->Next()) {
+          ASSERT_TRUE(got->Next()) << "a line is missing";
+          EXPECT_EQ(value("ID_CLIENT").AsInteger(), want->Value(0).AsInteger());
+          EXPECT_EQ(value("ID_EMITENT").AsInteger(), want->Value(1).AsInteger());
+          EXPECT_EQ(value("ID_POS").AsInteger(), want->Value(2).AsInteger());
+          EXPECT_EQ(value("ID_SERVICE").AsInteger(), want->Value(3).AsInteger());
+          EXPECT_NEAR(value("BEFORE_PRICE").AsDouble(), want->Value(4).AsDouble(), 0.0051);
+          EXPECT_NEAR(value("PRICE").AsDouble(), want->Value(5).AsDouble(), 0.0051);
+          EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(6).AsDouble(), 0.00051);
+          EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), want->Value(7).AsDouble(), 0.0051);
+          EXPECT_NEAR(value("SUMPRICE").AsDouble(), want->Value(8).AsDouble(), 0.0051);
+          EXPECT_NEAR(value("DISCONT").AsDouble(), want->Value(9).AsDouble(), 0.0051);
+          EXPECT_EQ(value("POS_NAME").AsString(), want->Value(10).AsString());
+          ++Lines;
+        }
+        EXPECT_FALSE(got->Next()) << "a line too many";
+      }
+    }
+    C->ExecSQL("DELETE FROM X$SELECT_OBJECT WHERE NAME = 'AGENT_ZK_CLIENTS'");
+  }
+
   TDBConnectionPtr C;
   int Lines = 0;
 
@@ -300,6 +513,24 @@ TEST(OutletTurnoverRoutines, EveryOutletAndServiceListsItsClientsByKind) {
   EXPECT_GT(checks.Lines, 0);
 }
 
+TEST(OutletTurnoverRoutines, EveryOutletAndOutletGroupListsItsClientsByTheFirstTenServices) {
+  TOutletChecks checks(OutletDatabase().Connect());
+  checks.CheckClientsByService();
+  EXPECT_GT(checks.Lines, 0);
+}
+
+TEST(OutletTurnoverRoutines, EveryOutletAndOutletGroupListsItsServicingsByShift) {
+  TOutletChecks checks(OutletDatabase().Connect());
+  checks.CheckShifts();
+  EXPECT_GT(checks.Lines, 0);
+}
+
+TEST(OutletTurnoverRoutines, EveryOutletGroupListsTheAgentsSalesByClient) {
+  TOutletChecks checks(OutletDatabase().Connect());
+  checks.CheckAgentForm6();
+  EXPECT_GT(checks.Lines, 0);
+}
+
 TEST(OutletTurnoverRoutinesPostgres, TheClientGroupsTopUpsAndServicingsAsOnSQLite) {
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "OTR");
@@ -319,7 +550,16 @@ TEST(OutletTurnoverRoutinesPostgres, TheClientGroupsTopUpsAndServicingsAsOnSQLit
   const int servicingLines = checks.Lines;
   EXPECT_GT(servicingLines, topUpLines);
   checks.CheckClientKinds();
-  EXPECT_GT(checks.Lines, servicingLines);
+  const int kindLines = checks.Lines;
+  EXPECT_GT(kindLines, servicingLines);
+  checks.CheckClientsByService();
+  const int serviceLines = checks.Lines;
+  EXPECT_GT(serviceLines, kindLines);
+  checks.CheckShifts();
+  const int shiftLines = checks.Lines;
+  EXPECT_GT(shiftLines, serviceLines);
+  checks.CheckAgentForm6();
+  EXPECT_GT(checks.Lines, shiftLines);
 }
 
 }  // namespace
