@@ -1441,6 +1441,31 @@ void TDataSet::TRowWriter::SetValue(int def, const Variant& v) {
   Put(def, c.View());
 }
 
+void TDataSet::TRowWriter::SetInteger(int def, int64_t v) {
+  TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
+  if (!f) return Put(def, TCell{});
+  switch (f->StorageKind()) {
+    case TStorageKind::Int: return Put(def, TCell::OfInt(f->DataType() == ftBoolean ? (v != 0) : v));
+    case TStorageKind::Float: return Put(def, TCell::OfFloat(static_cast<double>(v)));
+    default:
+      return SetValue(def, v >= INT32_MIN && v <= INT32_MAX ? Variant(static_cast<int>(v)) : Variant(static_cast<long long>(v)));
+  }
+}
+
+void TDataSet::TRowWriter::SetNumber(int def, double v, bool date) {
+  TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
+  if (!f) return Put(def, TCell{});
+  if (f->StorageKind() == TStorageKind::Float) return Put(def, TCell::OfFloat(v));
+  SetValue(def, date ? Variant(TDateTime(v)) : Variant(v));
+}
+
+void TDataSet::TRowWriter::SetText(int def, std::string_view v) {
+  TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
+  if (!f) return Put(def, TCell{});
+  if (f->StorageKind() == TStorageKind::Str) return SetString(def, v);
+  SetValue(def, Variant(v));
+}
+
 void TDataSet::ShareStore(TDataSet& source) {
   source.CheckActive("CloneCursor");
   if (source.FUnidirectional) source.CheckBidirectional("CloneCursor");

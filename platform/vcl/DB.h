@@ -664,6 +664,12 @@ class TDataSet : public TComponent {
     void SetDateTime(int def, TDateTime v) { Put(def, zkdb::TCell::OfFloat(v.Value)); }
     void SetString(int def, std::string_view v);  // cut to the field's size
     void SetValue(int def, const Variant& v);
+    // A driver's integer, number or date, and text, stored as SetValue
+    // stores a Variant of that kind, without making one where the field's
+    // kind takes the value as it is.
+    void SetInteger(int def, int64_t v);
+    void SetNumber(int def, double v, bool date);
+    void SetText(int def, std::string_view v);
     int Count() const { return static_cast<int>(FColumns.size()); }
 
    private:
