@@ -46,6 +46,14 @@ struct TOwnedCell {
   TOwnedCell() = default;
   explicit TOwnedCell(const TCell& c) : Null(c.Null), Kind(c.Kind), I(c.I), F(c.F), S(c.S) {}
   TCell View() const { return {Null, Kind, I, F, S}; }
+  // Takes c's value, keeping the text's buffer.
+  void Assign(const TCell& c) {
+    Null = c.Null;
+    Kind = c.Kind;
+    I = c.I;
+    F = c.F;
+    S.assign(c.S);
+  }
 };
 
 // Three-way comparisons of cells. Numbers compare by value whatever their
