@@ -192,32 +192,39 @@ TOwnedCell TField::ToCell(const Variant& value) const {
 }
 
 void TField::AssignCell(const Variant& value, TOwnedCell& c) const {
-  c.I = 0;
-  c.F = 0;
   if (value.IsEmptyOrNull()) {
-    c.Null = true;
-    c.Kind = TStorageKind::Int;
-    c.S.clear();
+    c.Assign(TCell{});
     return;
   }
-  c.Null = false;
-  c.Kind = StorageKind();
-  if (c.Kind != TStorageKind::Str) c.S.clear();
-  switch (c.Kind) {
+  // A value that does not convert raises before the cell changes.
+  const TStorageKind kind = StorageKind();
+  switch (kind) {
     case TStorageKind::Str:
       if (const std::string* s = value.IfStr()) c.S.assign(*s);
       else c.S = value.AsString();
       // Text longer than the field is cut silently, as the class library does.
       if (IsStringType(FDataType) && FSize > 0 && static_cast<int>(c.S.size()) > FSize && Utf8Length(c.S) > FSize)
         c.S = Utf8Copy(c.S, 0, FSize);
+      c.I = 0;
+      c.F = 0;
       break;
-    case TStorageKind::Int:
-      c.I = FDataType == ftBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64();
+    case TStorageKind::Int: {
+      const int64_t i = FDataType == ftBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64();
+      c.I = i;
+      c.F = 0;
+      c.S.clear();
       break;
-    case TStorageKind::Float:
-      c.F = IsDateType(FDataType) ? value.AsDateTime().Value : value.AsDouble();
+    }
+    case TStorageKind::Float: {
+      const double f = IsDateType(FDataType) ? value.AsDateTime().Value : value.AsDouble();
+      c.F = f;
+      c.I = 0;
+      c.S.clear();
       break;
+    }
   }
+  c.Null = false;
+  c.Kind = kind;
 }
 
 Variant TField::FromCell(const TCell& c) const {
