@@ -64,6 +64,8 @@ class Variant {
   bool IsOrdinal() const;  // integer kinds
   bool IsFloat() const;    // single, double, currency
   bool IsStr() const;      // any string kind
+  // The text of a string variant, without a copy; nullptr for other kinds.
+  const std::string* IfStr() const { return std::get_if<std::string>(&FData); }
 
   // Conversions, as the class library's variant casts: strings are parsed
   // (numbers with the locale's decimal separator), Empty gives 0 / "" /

@@ -91,14 +91,14 @@ void TDataSet::SetUnidirectional(bool value) {
 // ---------------------------------------------------------------------------
 // Fields
 
-TField* TDataSet::FindField(const std::string& name) const {
+TField* TDataSet::FindField(std::string_view name) const {
   TField* f = FFields.FindField(name);
   return f ? f : FAggFields.FindField(name);
 }
 
-TField* TDataSet::FieldByName(const std::string& name) const {
+TField* TDataSet::FieldByName(std::string_view name) const {
   TField* f = FindField(name);
-  if (!f) Error("FieldByName", "Field '" + name + "' not found");
+  if (!f) Error("FieldByName", "Field '" + std::string(name) + "' not found");
   return f;
 }
 
@@ -197,7 +197,7 @@ TField* TDataSet::FieldOfSlot(int slot) const {
 
 zkdb::TFieldResolver TDataSet::Resolver() const {
   return [this](std::string_view name) {
-    TField* f = FFields.FindField(std::string(name));
+    TField* f = FFields.FindField(name);
     if (!f) throw EDatabaseError("Field '" + std::string(name) + "' not found");
     zkdb::TFieldRef ref;
     ref.Slot = f->FSlot;
@@ -249,12 +249,12 @@ void TDataSet::WriteField(TField* field, const Variant& value) {
   if (field->FFieldKind == fkAggregate) Error("SetFieldValue", field->Describe() + " cannot be modified");
   if (field->Calculated()) {
     if (!FCalculating) Error("SetFieldValue", field->Describe() + " cannot be modified");
-    FCalcBuf[field->FSlot - FDataFieldCount] = field->ToCell(value);
+    field->AssignCell(value, FCalcBuf[field->FSlot - FDataFieldCount]);
     return;
   }
   if (FState != dsEdit && FState != dsInsert) Error("SetFieldValue", "Data set not in edit or insert mode");
   if (field->ReadOnly) Error("SetFieldValue", field->Describe() + " cannot be modified");
-  FEditBuf[field->FSlot] = field->ToCell(value);
+  field->AssignCell(value, FEditBuf[field->FSlot]);
   FModified = true;
   if (field->OnChange) field->OnChange(field);
   CalculateFields();
@@ -264,13 +264,13 @@ void TDataSet::WriteField(TField* field, const Variant& value) {
 void TDataSet::CalculateFields() {
   if (FCalcBuf.empty() || FCalculating) return;
   TScopedValue<bool> guard(FCalculating, true);
-  for (TOwnedCell& c : FCalcBuf) c = TOwnedCell();
+  for (TOwnedCell& c : FCalcBuf) c.Assign(TCell{});  // cleared, keeping the texts' storage
   if (CurrentRow() < 0 && FState != dsInsert && FState != dsEdit) return;
   for (TField* f : FFields) {
     if (f->FFieldKind != fkLookup || !f->LookupDataSet) continue;
     Variant keys = FieldValues(f->KeyFields);
     Variant v = f->LookupDataSet->Lookup(f->LookupKeyFields, keys, f->LookupResultField);
-    FCalcBuf[f->FSlot - FDataFieldCount] = f->ToCell(v);
+    f->AssignCell(v, FCalcBuf[f->FSlot - FDataFieldCount]);
   }
   if (OnCalcFields) OnCalcFields(this);
 }
@@ -805,8 +805,9 @@ void TDataSet::StartInsert(bool append) {
   CheckBrowseMode();
   Sync();
   Fire(BeforeInsert, this);
-  FEditBuf.assign(FDataFieldCount, TOwnedCell());
-  for (int i = 0; i < FDataFieldCount; ++i) FEditBuf[i].Kind = FStore->Kind(i);
+  // The buffer is reused from row to row: its texts keep their storage.
+  FEditBuf.resize(FDataFieldCount);
+  for (int i = 0; i < FDataFieldCount; ++i) FEditBuf[i].Assign(TCell{true, FStore->Kind(i), 0, 0, {}});
   FAppending = append;
   if (FMaster.Active && !FMaster.None)
     for (size_t i = 0; i < FMaster.Slots.size(); ++i) FEditBuf[FMaster.Slots[i]] = FMaster.Low[i];
@@ -828,8 +829,8 @@ void TDataSet::Edit() {
   Sync();
   if (FView.empty()) return Insert();
   Fire(BeforeEdit, this);
-  FEditBuf.clear();
-  for (int i = 0; i < FDataFieldCount; ++i) FEditBuf.emplace_back(FStore->Get(i, FView[FPos]));
+  FEditBuf.resize(FDataFieldCount);
+  for (int i = 0; i < FDataFieldCount; ++i) FEditBuf[i].Assign(FStore->Get(i, FView[FPos]));
   FModified = false;
   SetState(dsEdit);
   Fire(AfterEdit, this);
@@ -844,8 +845,7 @@ void TDataSet::Post() {
     if (f->FFieldKind == fkData && f->Required && FEditBuf[f->FSlot].Null)
       Error("Post", f->Describe() + " must have a value");
   PostRow();
-  FEditBuf.clear();
-  FModified = false;
+  FModified = false;  // the edit buffer stays for the next row
   SetState(dsBrowse);
   Resync();
   Fire(AfterPost, this);
@@ -902,7 +902,6 @@ void TDataSet::Cancel() {
   CheckActive("Cancel");
   if (FState != dsEdit && FState != dsInsert) return;
   Fire(BeforeCancel, this);
-  FEditBuf.clear();
   FModified = false;
   SetState(dsBrowse);
   Resync();
@@ -1387,7 +1386,7 @@ Variant TDataSet::AggregateValue(const TAggregate& agg) const {
   if (!agg.FParsed) {
     try {
       agg.FParsed = zkdb::TAggregateExpr::Parse(agg.Expression(), [this](std::string_view name) {
-        TField* f = FFields.FindField(std::string(name));
+        TField* f = FFields.FindField(name);
         if (!f || f->FFieldKind != fkData) throw EDatabaseError("Field '" + std::string(name) + "' not found");
         return zkdb::TFieldRef{f->FSlot, f->StorageKind(), false, false};
       });
@@ -1428,7 +1427,8 @@ void TDataSet::TRowWriter::SetString(int def, std::string_view v) {
   TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
   if (f && f->Size() > 0 && static_cast<int>(v.size()) > f->Size() &&
       (f->DataType() == ftString || f->DataType() == ftFixedChar || f->DataType() == ftWideString)) {
-    SetValue(def, Variant(v));
+    TOwnedCell c = f->ToCell(Variant(v));
+    Put(def, c.View());
     return;
   }
   Put(def, TCell::OfStr(v));
@@ -1437,8 +1437,34 @@ void TDataSet::TRowWriter::SetString(int def, std::string_view v) {
 void TDataSet::TRowWriter::SetValue(int def, const Variant& v) {
   TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
   if (!f) return Put(def, TCell{});
+  if (const std::string* s = v.IfStr(); s && f->StorageKind() == TStorageKind::Str) return SetString(def, *s);
   TOwnedCell c = f->ToCell(v);
   Put(def, c.View());
+}
+
+void TDataSet::TRowWriter::SetInteger(int def, int64_t v) {
+  TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
+  if (!f) return Put(def, TCell{});
+  switch (f->StorageKind()) {
+    case TStorageKind::Int: return Put(def, TCell::OfInt(f->DataType() == ftBoolean ? (v != 0) : v));
+    case TStorageKind::Float: return Put(def, TCell::OfFloat(static_cast<double>(v)));
+    default:
+      return SetValue(def, v >= INT32_MIN && v <= INT32_MAX ? Variant(static_cast<int>(v)) : Variant(static_cast<long long>(v)));
+  }
+}
+
+void TDataSet::TRowWriter::SetNumber(int def, double v, bool date) {
+  TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
+  if (!f) return Put(def, TCell{});
+  if (f->StorageKind() == TStorageKind::Float) return Put(def, TCell::OfFloat(v));
+  SetValue(def, date ? Variant(TDateTime(v)) : Variant(v));
+}
+
+void TDataSet::TRowWriter::SetText(int def, std::string_view v) {
+  TField* f = def >= 0 && def < Count() ? FFields[def] : nullptr;
+  if (!f) return Put(def, TCell{});
+  if (f->StorageKind() == TStorageKind::Str) return SetString(def, v);
+  SetValue(def, Variant(v));
 }
 
 void TDataSet::ShareStore(TDataSet& source) {

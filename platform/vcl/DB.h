@@ -141,7 +141,9 @@ class TField : public TComponent {
   // Keeps the value in the field's type: text cut to Size characters,
   // numbers rounded for integer fields. Raises EConvertError for text that
   // is no number or date.
-  virtual zkdb::TOwnedCell ToCell(const Variant& value) const;
+  zkdb::TOwnedCell ToCell(const Variant& value) const;
+  // The same, written over `cell` so that its text keeps its buffer.
+  void AssignCell(const Variant& value, zkdb::TOwnedCell& cell) const;
   virtual Variant FromCell(const zkdb::TCell& cell) const;
   virtual std::string CellText(const zkdb::TCell& cell, bool display) const;
   void SetDataType(TFieldType type) { FDataType = type; }
@@ -341,8 +343,8 @@ class TFields {
   int Count() const { return static_cast<int>(FList.size()); }
   TField* Fields(int index) const;
   TField* operator[](int index) const { return Fields(index); }
-  TField* FindField(const std::string& name) const;  // any case; nullptr when absent
-  TField* FieldByName(const std::string& name) const;  // raises EDatabaseError when absent
+  TField* FindField(std::string_view name) const;  // any case; nullptr when absent
+  TField* FieldByName(std::string_view name) const;  // raises EDatabaseError when absent
   void Clear();  // frees the fields; the data set must be closed
   void Remove(TField* field);
   auto begin() const { return FList.begin(); }
@@ -356,7 +358,12 @@ class TFields {
   std::vector<TField*> FList;
   // Fields by their lower-cased names (the first of equal names), built on
   // the first lookup after a change.
-  mutable std::unordered_map<std::string, TField*> FIndex;
+  // Names are looked up as views: a literal name is neither copied nor allocated.
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  mutable std::unordered_map<std::string, TField*, TNameHash, std::equal_to<>> FIndex;
   mutable bool FIndexValid = false;
 };
 
@@ -525,8 +532,8 @@ class TDataSet : public TComponent {
   const TFields& Fields() const { return FFields; }
   int FieldCount() const { return FFields.Count(); }
   TFieldDefs& FieldDefs() { return FFieldDefs; }
-  TField* FindField(const std::string& name) const;  // fields, then aggregate fields
-  TField* FieldByName(const std::string& name) const;  // raises EDatabaseError "...: Field 'X' not found"
+  TField* FindField(std::string_view name) const;  // fields, then aggregate fields
+  TField* FieldByName(std::string_view name) const;  // raises EDatabaseError "...: Field 'X' not found"
   // Values of "A;B" as one value or a variant array; writing sets each field.
   Variant FieldValues(const std::string& names) const;
   void SetFieldValues(const std::string& names, const Variant& values);
@@ -664,6 +671,12 @@ class TDataSet : public TComponent {
     void SetDateTime(int def, TDateTime v) { Put(def, zkdb::TCell::OfFloat(v.Value)); }
     void SetString(int def, std::string_view v);  // cut to the field's size
     void SetValue(int def, const Variant& v);
+    // A driver's integer, number or date, and text, stored as SetValue
+    // stores a Variant of that kind, without making one where the field's
+    // kind takes the value as it is.
+    void SetInteger(int def, int64_t v);
+    void SetNumber(int def, double v, bool date);
+    void SetText(int def, std::string_view v);
     int Count() const { return static_cast<int>(FColumns.size()); }
 
    private:

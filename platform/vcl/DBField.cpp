@@ -186,25 +186,45 @@ TDateTime TField::AsDateTime() const {
 std::string TField::DisplayText() const { return CellText(ReadCell(), true); }
 
 TOwnedCell TField::ToCell(const Variant& value) const {
-  if (value.IsEmptyOrNull()) return TOwnedCell();
   TOwnedCell c;
-  c.Null = false;
-  c.Kind = StorageKind();
-  switch (c.Kind) {
+  AssignCell(value, c);
+  return c;
+}
+
+void TField::AssignCell(const Variant& value, TOwnedCell& c) const {
+  if (value.IsEmptyOrNull()) {
+    c.Assign(TCell{});
+    return;
+  }
+  // A value that does not convert raises before the cell changes.
+  const TStorageKind kind = StorageKind();
+  switch (kind) {
     case TStorageKind::Str:
-      c.S = value.AsString();
+      if (const std::string* s = value.IfStr()) c.S.assign(*s);
+      else c.S = value.AsString();
       // Text longer than the field is cut silently, as the class library does.
       if (IsStringType(FDataType) && FSize > 0 && static_cast<int>(c.S.size()) > FSize && Utf8Length(c.S) > FSize)
         c.S = Utf8Copy(c.S, 0, FSize);
+      c.I = 0;
+      c.F = 0;
       break;
-    case TStorageKind::Int:
-      c.I = FDataType == ftBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64();
+    case TStorageKind::Int: {
+      const int64_t i = FDataType == ftBoolean ? (value.AsBoolean() ? 1 : 0) : value.AsInt64();
+      c.I = i;
+      c.F = 0;
+      c.S.clear();
       break;
-    case TStorageKind::Float:
-      c.F = IsDateType(FDataType) ? value.AsDateTime().Value : value.AsDouble();
+    }
+    case TStorageKind::Float: {
+      const double f = IsDateType(FDataType) ? value.AsDateTime().Value : value.AsDouble();
+      c.F = f;
+      c.I = 0;
+      c.S.clear();
       break;
+    }
   }
-  return c;
+  c.Null = false;
+  c.Kind = kind;
 }
 
 Variant TField::FromCell(const TCell& c) const {
@@ -310,7 +330,7 @@ TField* TFields::Fields(int index) const {
   return FList[index];
 }
 
-TField* TFields::FindField(const std::string& name) const {
+TField* TFields::FindField(std::string_view name) const {
   if (FList.size() < 8) {  // a short list is scanned faster than hashed
     for (TField* f : FList)
       if (f->FieldName() == name || SameText(f->FieldName(), name)) return f;
@@ -331,9 +351,9 @@ TField* TFields::FindField(const std::string& name) const {
   return it == FIndex.end() ? nullptr : it->second;
 }
 
-TField* TFields::FieldByName(const std::string& name) const {
+TField* TFields::FieldByName(std::string_view name) const {
   TField* f = FindField(name);
-  if (!f) FDataSet->Error("FieldByName", "Field '" + name + "' not found");
+  if (!f) FDataSet->Error("FieldByName", "Field '" + std::string(name) + "' not found");
   return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "SysUtils.h"
@@ -90,18 +91,87 @@ int CompareCells(const TCell& a, const TCell& b, bool caseInsensitive, bool part
 
 // ---------------------------------------------------------------------------
 
+uint64_t TStringPool::Hash(std::string_view s) {
+  // 64-bit FNV-1a over 8-byte words, then mixed: cheap for the short texts of columns.
+  uint64_t h = 0xcbf29ce484222325ULL ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0x100000001b3ULL;
+    h ^= h >> 29;
+  }
+  if (i < s.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0x100000001b3ULL;
+  }
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+std::string_view TStringPool::Store(std::string_view s) {
+  if (s.empty()) return {};
+  // Blocks grow from small (most columns hold few texts) to 64 KiB; a long
+  // text gets a block of its own, placed before the one being filled.
+  constexpr size_t MaxBlock = 64 * 1024;
+  if (s.size() > MaxBlock / 4) {
+    std::unique_ptr<char[]> own(new char[s.size()]);
+    std::memcpy(own.get(), s.data(), s.size());
+    const char* at = own.get();
+    FBlocks.insert(FBlocks.end() - (FBlocks.empty() ? 0 : 1), std::move(own));
+    return {at, s.size()};
+  }
+  if (FBlockFree < s.size()) {
+    FBlockSize = std::max(std::min(FBlockSize * 2, MaxBlock), std::max<size_t>(256, s.size()));
+    FBlocks.emplace_back(new char[FBlockSize]);
+    FBlockFree = FBlockSize;
+  }
+  char* to = FBlocks.back().get() + (FBlockSize - FBlockFree);
+  std::memcpy(to, s.data(), s.size());
+  FBlockFree -= s.size();
+  return {to, s.size()};
+}
+
+void TStringPool::Grow() {
+  std::vector<uint64_t> slots(FSlots.empty() ? 64 : FSlots.size() * 2, 0);
+  const size_t mask = slots.size() - 1;
+  for (uint64_t e : FSlots) {
+    if (e == 0) continue;
+    size_t at = static_cast<size_t>(Hash(FItems[static_cast<uint32_t>(e) - 1])) & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = e;
+  }
+  FSlots.swap(slots);
+}
+
 uint32_t TStringPool::Intern(std::string_view s) {
-  auto it = FIndex.find(s);
-  if (it != FIndex.end()) return it->second;
-  uint32_t id = static_cast<uint32_t>(FItems.size());
-  FItems.emplace_back(s);
-  FIndex.emplace(FItems.back(), id);
-  return id;
+  if (FLast != UINT32_MAX && FItems[FLast] == s) return FLast;
+  if ((FItems.size() + 1) * 4 > FSlots.size() * 3) Grow();  // at most three quarters full
+  const uint64_t h = Hash(s);
+  const uint64_t tag = h & 0xFFFFFFFF00000000ULL;
+  const size_t mask = FSlots.size() - 1;
+  size_t at = static_cast<size_t>(h) & mask;
+  for (;; at = (at + 1) & mask) {
+    const uint64_t e = FSlots[at];
+    if (e == 0) break;
+    if ((e & 0xFFFFFFFF00000000ULL) == tag && FItems[static_cast<uint32_t>(e) - 1] == s)
+      return FLast = static_cast<uint32_t>(e) - 1;
+  }
+  const uint32_t id = static_cast<uint32_t>(FItems.size());
+  FItems.push_back(Store(s));
+  FSlots[at] = tag | (uint64_t{id} + 1);
+  return FLast = id;
 }
 
 void TStringPool::Clear() {
-  FIndex.clear();
   FItems.clear();
+  FBlocks.clear();
+  FBlockSize = FBlockFree = 0;
+  FSlots.clear();
+  FLast = UINT32_MAX;
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,14 @@ struct TOwnedCell {
   TOwnedCell() = default;
   explicit TOwnedCell(const TCell& c) : Null(c.Null), Kind(c.Kind), I(c.I), F(c.F), S(c.S) {}
   TCell View() const { return {Null, Kind, I, F, S}; }
+  // Takes c's value, keeping the text's buffer.
+  void Assign(const TCell& c) {
+    Null = c.Null;
+    Kind = c.Kind;
+    I = c.I;
+    F = c.F;
+    S.assign(c.S);
+  }
 };
 
 // Three-way comparisons of cells. Numbers compare by value whatever their
@@ -57,6 +65,10 @@ int CompareStrings(std::string_view a, std::string_view b, bool caseInsensitive)
 int ComparePrefix(std::string_view value, std::string_view key, bool caseInsensitive);
 int CompareCells(const TCell& a, const TCell& b, bool caseInsensitive = false, bool partial = false);
 
+// The distinct texts of a column, each kept once and numbered in the order
+// first seen. Texts live in large blocks that never move, so the views stay
+// valid until Clear; the index is an open-addressing table of (hash, number)
+// pairs, probed linearly, that compares texts only on a matching hash.
 class TStringPool {
  public:
   uint32_t Intern(std::string_view s);
@@ -65,8 +77,18 @@ class TStringPool {
   void Clear();
 
  private:
-  std::deque<std::string> FItems;  // a deque never moves its elements, so the views stay valid
-  std::unordered_map<std::string_view, uint32_t> FIndex;
+  static uint64_t Hash(std::string_view s);
+  void Grow();
+  std::string_view Store(std::string_view s);
+
+  std::vector<std::string_view> FItems;
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  size_t FBlockSize = 0;  // of the last block, the one being filled
+  size_t FBlockFree = 0;  // bytes left at its end
+  // Slot: the text's number + 1 in the low half (0 when empty), the high
+  // half of its hash in the upper.
+  std::vector<uint64_t> FSlots;
+  uint32_t FLast = UINT32_MAX;  // the text interned last: runs of one value skip the table
 };
 
 class TRecordStore {

@@ -281,7 +281,21 @@ bool TOraDataSet::DoFetchRow(TRowWriter& row) {
   }
   try {
     if (!FCursor || !FCursor->Next()) return false;
-    for (int i = 0; i < row.Count(); ++i) row.SetValue(i, FCursor->Value(i));
+    // Values go into the row without a Variant where the cursor can give them so.
+    IDBCursor::TValueView v;
+    for (int i = 0; i < row.Count(); ++i) {
+      if (!FCursor->ValueView(i, v)) {
+        row.SetValue(i, FCursor->Value(i));
+        continue;
+      }
+      switch (v.Kind) {
+        case IDBCursor::TValueView::Null: row.SetNull(i); break;
+        case IDBCursor::TValueView::Integer: row.SetInteger(i, v.I); break;
+        case IDBCursor::TValueView::Float: row.SetNumber(i, v.F, false); break;
+        case IDBCursor::TValueView::Date: row.SetNumber(i, v.F, true); break;
+        case IDBCursor::TValueView::Text: row.SetText(i, v.S); break;
+      }
+    }
   } catch (const Exception& e) {
     Fail("Fetch", e);
   }

@@ -24,6 +24,7 @@ class TOwningCursor : public IDBCursor {
   const TDBColumn& Column(int index) const override { return FCursor->Column(index); }
   bool Next() override { return FCursor->Next(); }
   Variant Value(int index) const override { return FCursor->Value(index); }
+  bool ValueView(int index, TValueView& out) const override { return FCursor->ValueView(index, out); }
 
  private:
   std::unique_ptr<IDBStatement> FStatement;

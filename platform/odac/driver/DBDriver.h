@@ -99,6 +99,19 @@ class IDBCursor {
   // other numbers as varDouble, texts and BLOB bytes as strings.
   virtual Variant Value(int index) const = 0;
 
+  // The value Value gives, without building a Variant: Kind tells which of
+  // I, F or S holds it (a text is a view valid until the next Next). A
+  // driver answers false where it has no such way, and the caller then
+  // asks Value.
+  struct TValueView {
+    enum TKind : uint8_t { Null, Integer, Float, Date, Text };
+    TKind Kind = Null;
+    int64_t I = 0;
+    double F = 0;
+    std::string_view S;
+  };
+  virtual bool ValueView(int /*index*/, TValueView& /*out*/) const { return false; }
+
   // The index of a column by name, letter case ignored; -1 when absent.
   int ColumnIndex(std::string_view name) const;
 };

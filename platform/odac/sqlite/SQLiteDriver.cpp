@@ -171,6 +171,44 @@ class TSQLiteCursor : public IDBCursor {
     return FHasRow;
   }
 
+  // As Value, for the cases it gives without conversions; texts needing
+  // repair, BLOBs and the rest go through Value.
+  bool ValueView(int index, TValueView& out) const override {
+    if (index < 0 || index >= ColumnCount() || !FHasRow || FPrefetched || !Current()) return false;
+    sqlite3_stmt* s = FHandle->Stmt;
+    const int storage = sqlite3_column_type(s, index);
+    if (storage == SQLITE_NULL) {
+      out.Kind = TValueView::Null;
+      return true;
+    }
+    const TDBType type = FColumns[static_cast<size_t>(index)].Type;
+    if (type == TDBType::dtString || (storage == SQLITE_TEXT && type != TDBType::dtDate && type != TDBType::dtInteger &&
+                                      type != TDBType::dtFloat)) {
+      const unsigned char* text = sqlite3_column_text(s, index);
+      if (!text) return false;
+      out.S = std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, index)));
+      if (Utf8InvalidAt(out.S) != std::string_view::npos) return false;
+      out.Kind = TValueView::Text;
+      return true;
+    }
+    if (storage == SQLITE_INTEGER && type != TDBType::dtDate && type != TDBType::dtFloat) {
+      out.Kind = TValueView::Integer;
+      out.I = sqlite3_column_int64(s, index);
+      return true;
+    }
+    if ((storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) && (type == TDBType::dtDate || type == TDBType::dtFloat)) {
+      out.Kind = type == TDBType::dtDate ? TValueView::Date : TValueView::Float;
+      out.F = sqlite3_column_double(s, index);
+      return true;
+    }
+    if (storage == SQLITE_FLOAT && type != TDBType::dtInteger) {
+      out.Kind = TValueView::Float;
+      out.F = sqlite3_column_double(s, index);
+      return true;
+    }
+    return false;
+  }
+
   Variant Value(int index) const override {
     CheckIndex(index);
     if (!FHasRow || FPrefetched || !Current())

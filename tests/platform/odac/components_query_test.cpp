@@ -123,6 +123,39 @@ TEST_F(OdaQuery, ReopeningKeepsTheFieldsSoTheirHandlersStay) {
   EXPECT_EQ(changes, 1);
 }
 
+// Columns read into persistent fields of other kinds convert as a value set
+// on the field would: integers into texts and flags, texts cut to the
+// field's size, numbers into floats.
+TEST_F(OdaQuery, FetchedValuesTakeTheKindOfTheirFields) {
+  Query->SetSQLText("SELECT ID, ID AS ID_TEXT, WHO, NAME, NAME AS SHORT_NAME, ID / 4.0 AS QUARTER FROM CLIENT ORDER BY ID");
+  auto add = [&](TField* f, const char* name, int size) {
+    f->SetFieldName(name);
+    if (size > 0) f->SetSize(size);
+    f->SetDataSet(Query);
+  };
+  add(new TIntegerField(&Owner), "ID", 0);
+  add(new TStringField(&Owner), "ID_TEXT", 10);
+  add(new TBooleanField(&Owner), "WHO", 0);
+  add(new TStringField(&Owner), "NAME", 120);
+  add(new TStringField(&Owner), "SHORT_NAME", 3);
+  add(new TFloatField(&Owner), "QUARTER", 0);
+  Query->Open();
+  int rows = 0;
+  for (; !Query->Eof(); Query->Next(), ++rows) {
+    const std::string id = Query->FieldByName("ID")->AsString();
+    auto scalar = [&](const std::string& expr) {
+      return Session->Connection().Scalar("SELECT " + expr + " FROM CLIENT WHERE ID = " + id);
+    };
+    const std::string name = VarToStr(scalar("NAME"));
+    EXPECT_EQ(Query->FieldByName("ID_TEXT")->AsString(), id);
+    EXPECT_EQ(Query->FieldByName("WHO")->AsBoolean(), scalar("WHO").AsInteger() != 0) << id;
+    EXPECT_EQ(Query->FieldByName("NAME")->AsString(), name);
+    EXPECT_EQ(Query->FieldByName("SHORT_NAME")->AsString(), Utf8Copy(name, 0, 3));
+    EXPECT_DOUBLE_EQ(Query->FieldByName("QUARTER")->AsFloat(), scalar("ID").AsDouble() / 4) << id;
+  }
+  EXPECT_EQ(rows, Count("SELECT COUNT(*) FROM CLIENT"));
+}
+
 TEST_F(OdaQuery, RefreshRecordReadsTheCurrentRowAgain) {
   auto* smart = new TSmartQuery(&Owner);
   smart->SetName("sqClient");

@@ -1,6 +1,8 @@
 // Indexes, Locate, FindKey, ranges and aggregates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DBClient.h"
 
 namespace {
@@ -275,6 +277,42 @@ TEST_F(IndexTest, AggregatesByGroup) {
   bad.SetExpression("AMOUNT");
   EXPECT_THROW(bad.Value(), EDatabaseError);
 }
+
+// A column with many distinct texts, repeats, empty and very long ones:
+// every row reads back its own text, and sorting and searching by text
+// stay right once the column's pool has grown many times.
+TEST(TextColumnTest, ManyTextsReadBackSortAndLocate) {
+  TComponent owner{nullptr};
+  auto* ds = new TClientDataSet(&owner);
+  ds->FieldDefs().Add("N", ftInteger);
+  ds->FieldDefs().Add("TEXT", ftMemo);
+  ds->CreateDataSet();
+  auto textOf = [](int n) {
+    if (n % 7 == 0) return std::string();                                    // empty
+    if (n % 501 == 0) return std::string(40000 + n, static_cast<char>('a' + n % 26));  // longer than a block
+    return "t" + std::to_string(n % 3000) + std::string(n % 40, 'x');        // repeats every 3000 rows
+  };
+  const int rows = 9000;
+  for (int n = 0; n < rows; ++n) ds->AppendRecord({n, textOf(n)});
+  for (int n : {0, 1, 6, 7, 501, 1002, 2999, 3000, 3001, 5010, 8999}) {
+    ASSERT_TRUE(ds->Locate("N", n)) << n;
+    EXPECT_EQ(ds->FieldByName("TEXT")->AsString(), textOf(n)) << n;
+  }
+  ds->SetIndexFieldNames("TEXT;N");
+  std::vector<std::pair<std::string, int>> expected;
+  for (int n = 0; n < rows; ++n) expected.emplace_back(textOf(n), n);
+  std::sort(expected.begin(), expected.end());
+  size_t i = 0;
+  for (ds->First(); !ds->Eof(); ds->Next(), ++i) {
+    ASSERT_LT(i, expected.size());
+    ASSERT_EQ(ds->FieldByName("N")->AsInteger(), expected[i].second) << i;
+  }
+  EXPECT_EQ(i, expected.size());
+  ASSERT_TRUE(ds->Locate("TEXT", textOf(4502)));  // rows 1502, 4502 and 7502 share it
+  EXPECT_EQ(ds->FieldByName("N")->AsInteger(), 1502);
+  EXPECT_FALSE(ds->Locate("TEXT", "t3000"));
+}
+
 
 }  // namespace
 
