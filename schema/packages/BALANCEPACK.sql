@@ -2874,6 +2874,51 @@ BEGIN
          ORDER BY q.card_gr_number, q.service_id, q.pos_full_name, q.date_of, q.trn_id;
 END;
 
+-- The lines of the acts of sale of the clients whose IDs lie from
+-- PID_CLIENT_FROM to PID_CLIENT_TO, as CERTIFICATE_ACT_OF_SELLING gives
+-- each one's, by client (client_id) and then in its order: one query for
+-- the acts of many clients. The service titles are looked up once per service.
+FUNCTION CERTIFICATE_ACTS_OF_SELLING(PID_CLIENT_FROM IN INTEGER, PID_CLIENT_TO IN INTEGER, PWHO IN INTEGER,
+                                     PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_ONLYCURRENTCLIENTCARDS IN FLOAT,
+                                     IS_ROUND IN FLOAT, P_CALC_DISC_DIFF_TARIF IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT q.client_id, q.pos_emitent, q.pos_id, q.date_of, q.card_gr_number, q.service_id, q.service_name,
+                q.sname, q.service_unit, q.amount, q.after_price, q.after_sumprice, q.vat,
+                ROUND(q.after_sumprice * q.vat / (100 + q.vat), 2) AS amount_valt_saved,
+                q.discount,
+                ROUND((q.after_sumprice + q.discount) * q.vat / (100 + q.vat), 2) AS amount_vat_without_vat,
+                ROUND(q.discount * q.vat / (100 + q.vat), 2) AS discount_vat,
+                q.CARD_HOLDER, q.pos_full_name, q.odometr, q.pos_price, CAST(0 AS FLOAT) AS add_dsum
+         FROM (SELECT t.ID_CLIENT AS client_id, e.SHORT_NAME AS pos_emitent,
+                      CAST(t.ID_POS AS VARCHAR(16)) AS pos_id, t.DATEOF AS date_of,
+                      k.GRAFNUM AS card_gr_number, t.ID_SERVICE AS service_id, s.NAME AS service_name,
+                      COALESCE(b.SERVICE_TITLE, s.NAME) AS sname,
+                      s.MEASUREMENT AS service_unit, t.AMOUNT AS amount, t.AFTER_PRICE AS after_price,
+                      t.AFTER_SUMPRICE AS after_sumprice, COALESCE(v.RATE, 0) AS vat,
+                      CASE WHEN COALESCE(:P_CALC_DISC_DIFF_TARIF, 0) = 1 THEN t.POS_SUMPRICE - t.AFTER_SUMPRICE
+                           ELSE t.AFTER_DISCOUNT END AS discount,
+                      k.OWNER AS CARD_HOLDER,
+                      '[' || CAST(t.ID_EMITENT AS VARCHAR(16)) || ',' || CAST(t.ID_POS AS VARCHAR(16)) || '] ' || p.NAME
+                        AS pos_full_name,
+                      o.ODOMETR AS odometr, t.POS_PRICE AS pos_price, t.ID AS trn_id
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN CARD k ON k.ID = t.ID_CARD
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+               JOIN EMITENT e ON e.ID = t.ID_EMITENT
+               LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE
+               LEFT JOIN TRN_ODOMETER o ON o.ID_TRN = t.ID
+               LEFT JOIN (SELECT ID_SERVICE, MIN(SERVICE_TITLE) AS SERVICE_TITLE FROM PBL_SERVICE
+                          GROUP BY ID_SERVICE) b ON b.ID_SERVICE = t.ID_SERVICE
+               WHERE t.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND t.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                 AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                 AND (COALESCE(:P_ONLYCURRENTCLIENTCARDS, 0) = 0 OR k.DATA_IZYATIYA IS NULL
+                      OR k.DATA_IZYATIYA > :PDATEOFEND)) q
+         ORDER BY q.client_id, q.card_gr_number, q.service_id, q.pos_full_name, q.date_of, q.trn_id;
+END;
+
 -- A client's servicings card by card: the holder (with
 -- P_USE_HOLDER_HISTORY 1 the one who held the card at the servicing, from
 -- CARD_HOLDER_HISTORY), the service, the outlet (ID_TO its number at its issuer)
