@@ -2709,8 +2709,9 @@ END;
 -- pays, discount the discount it was given (a fixed price is the client's
 -- price, not a discount against the outlet's); quantities and
 -- costs as released (a sale positive, a return negative), whatever sign the
--- centre shows its turnovers with. Rounding to whole numbers (IS_ROUND) is
--- left to the form.
+-- centre shows its turnovers with (the sign of V_SERVICING_TRN taken twice).
+-- Rounding to whole numbers (IS_ROUND) is left to the form. Read from TRN
+-- and the tables its lines show, by the client's index.
 FUNCTION TURNOVER_FOR_BLU_BLANK(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                 IS_ROUND IN FLOAT) RETURN CURSOR
 BEGIN
@@ -2721,19 +2722,22 @@ BEGIN
                 ROUND(SUM(q.POS_DISCOUNT), 2) AS discount, ROUND(SUM(q.AFTER_SUMPRICE), 2) AS vat_sumprice,
                 q.is_physic
          FROM (SELECT COALESCE(a.ID_TYPE, 1) AS service_type_id,
-                      CASE WHEN v.IS_OWN_POS = 1 THEN 0 ELSE 1 END AS is_foreign_emitent,
-                      v.ID_SERVICE AS service_id, COALESCE(a.BUX_NAME, v.SERVICE_NAME) AS sname,
-                      v.SERVICE_NAME AS service_name, s.MEASUREMENT AS service_unit,
+                      CASE WHEN e.IS_OWN = 1 THEN 0 ELSE 1 END AS is_foreign_emitent,
+                      t.ID_SERVICE AS service_id, COALESCE(a.BUX_NAME, s.NAME) AS sname,
+                      s.NAME AS service_name, s.MEASUREMENT AS service_unit,
                       COALESCE(a.VAT, 20) AS service_vat, COALESCE(a.IS_PHYSIC, 1) AS is_physic,
-                      v.AFTER_PRICE, g.SGN * v.AMOUNT AS AMOUNT, g.SGN * v.AFTER_SUMPRICE AS AFTER_SUMPRICE,
-                      g.SGN * v.AFTER_DISCOUNT AS POS_DISCOUNT
-               FROM V_SERVICING_TRN v
-               JOIN SERVICE s ON s.ID = v.ID_SERVICE
-               LEFT JOIN SERVICE_ACCOUNTING a ON a.ID_SERVICE = v.ID_SERVICE
+                      t.AFTER_PRICE, g.SGN * g.SGN * t.AMOUNT AS AMOUNT,
+                      g.SGN * g.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+                      g.SGN * g.SGN * t.AFTER_DISCOUNT AS POS_DISCOUNT
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               LEFT JOIN EMITENT e ON e.ID = t.ID_EMITENT
+               LEFT JOIN SERVICE_ACCOUNTING a ON a.ID_SERVICE = t.ID_SERVICE
                CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
                            WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) g
-               WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+               WHERE t.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) q
          GROUP BY q.service_type_id, q.is_foreign_emitent, q.service_id, q.sname, q.service_name, q.service_unit,
                   q.service_vat, q.AFTER_PRICE, q.is_physic
          ORDER BY q.is_foreign_emitent, q.service_type_id, q.service_id, q.AFTER_PRICE;
