@@ -53,6 +53,7 @@ void TdmCertificateActOfSelling::BuildComponents() {
   const std::string prefix = act3 ? "osp" : "stproc";
   stprocCertificateActOfSelling =
       NewProc(this, prefix + "CertificateActOfSelling", "BALANCEPACK.CERTIFICATE_ACT_OF_SELLING");
+  stprocActsOfSelling = NewProc(this, prefix + "ActsOfSelling", "BALANCEPACK.CERTIFICATE_ACTS_OF_SELLING");
   stprocInfOfClient = NewProc(this, prefix + "InfOfClient", "PARAM_PACK.INF_OF_CLIENT");
   stprocGetConfig = NewProc(this, prefix + "GetConfig", "PARAM_PACK.INF_EMITENT");
   stprocBalanceOfClient = NewProc(this, prefix + "BalanceOfClient", "BALANCEPACK.BALANCE_OF_CLIENT");
@@ -230,7 +231,13 @@ void TdmCertificateActOfSelling::Prepare() {
   if (FLayout != alAct3) exlrptMain->SetTemplSheet(SheetName(vat));
   cldsService->Close();
   cldsService->CreateDataSet();
+  FLines.Reset();
   TEXLBaseAmountRep::Prepare();
+}
+
+void TdmCertificateActOfSelling::CountItem(TDBItem* Item) {
+  SetItemParams(Item);
+  ProcessItemData(Item);
 }
 
 void TdmCertificateActOfSelling::SetItemParams(TDBItem* Item) {
@@ -241,6 +248,15 @@ void TdmCertificateActOfSelling::SetItemParams(TDBItem* Item) {
   if (FLayout != alAct2) work->ParamByName("P_CALC_DISC_DIFF_TARIF")->SetAsInteger(CalcDiscDiffTarif);
   FClientID = work->ParamByName("PID_CLIENT")->AsInteger();
   FClientKind = work->ParamByName("PWHO")->AsInteger();
+  if (!FLines.Opened()) {
+    TOraStoredProc* lines = stprocActsOfSelling;
+    lines->ParamByName("PWHO")->SetAsInteger(FClientKind);
+    lines->ParamByName("PDATEOFSTART")->SetAsDateTime(BeginDate);
+    lines->ParamByName("PDATEOFEND")->SetAsDateTime(EndDate);
+    for (const char* name : {"P_ONLYCURRENTCLIENTCARDS", "IS_ROUND", "P_CALC_DISC_DIFF_TARIF"})
+      lines->ParamByName(name)->SetValue(work->ParamByName(name)->Value());
+    FLines.Open(lines, GetItemList(), Item);
+  }
 
   stprocInfOfClient->Close();
   stprocInfOfClient->ParamByName("P_CLIENT_ID")->SetAsFloat(FClientID);
@@ -400,13 +416,12 @@ void TdmCertificateActOfSelling::AddServiceTotal(TDataSet* Cursor) {
 }
 
 void TdmCertificateActOfSelling::ProcessItemData(TDBItem* Item) {
-  TDataSet* cursor = stprocCertificateActOfSelling;
-  cursor->First();
-  if (cursor->Eof()) {
+  TDataSet* cursor = stprocActsOfSelling;
+  if (!FLines.Seek(FClientID)) {
     if (ShowClientsWithoutTrn) AppendClientWithoutLines(Item);
     return;
   }
-  for (; !cursor->Eof(); cursor->Next()) AppendLine(Item, cursor);
+  for (; FLines.On(FClientID); cursor->Next()) AppendLine(Item, cursor);
 }
 
 std::string TdmCertificateActOfSelling::ReportDateText(const std::string& Suffix) const {

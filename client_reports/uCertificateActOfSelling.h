@@ -15,6 +15,7 @@
 #include "EXLReport.h"
 #include "Ora.h"
 #include "OraPackage.h"
+#include "uAmountCardReportParts.h"
 #include "uEXLBaseAmountRep.h"
 
 class TEXLTotalOrderList;
@@ -33,6 +34,7 @@ class TdmCertificateActOfSelling : public TEXLBaseAmountRep {
 
   TEXLReport* exlrptMain;
   TOraStoredProc* stprocCertificateActOfSelling;
+  TOraStoredProc* stprocActsOfSelling;  // the lines of all the listed clients
   TOraStoredProc* stprocInfOfClient;
   TOraStoredProc* stprocGetConfig;
   TOraStoredProc* stprocBalanceOfClient;
@@ -70,6 +72,8 @@ class TdmCertificateActOfSelling : public TEXLBaseAmountRep {
                              TDataSet* ADataSet, int X, int Y, int Z);
 
   void AddResFields() override;
+  // A client's lines come from the one query of all the listed clients'.
+  void CountItem(TDBItem* Item) override;
   void SetItemParams(TDBItem* Item) override;
   void ProcessItemData(TDBItem* Item) override;
   void DataModuleDestroy() override;
@@ -93,6 +97,7 @@ class TdmCertificateActOfSelling : public TEXLBaseAmountRep {
   double FAmountOnBegin = 0, FAmountOnEnd = 0, FAccountTurnover = 0;
   std::string FMainServiceName;
   bool FVatOfBuild = false, FEnglishTitles = false;
+  AmountCardReport::TClientRows FLines{"client_id"};  // of stprocActsOfSelling, read once per run
 
  private:
   void BuildComponents();

@@ -46,6 +46,9 @@ TdmEXLCardClientsOperations::TdmEXLCardClientsOperations(TComponent* AOwner, TOr
   ospGET_CARD_CLIENT_OPERATIONS = new TOraStoredProc(this);
   ospGET_CARD_CLIENT_OPERATIONS->SetName("ospGET_CARD_CLIENT_OPERATIONS");
   ospGET_CARD_CLIENT_OPERATIONS->SetStoredProcName("OWNER.BALANCEPACK.GET_CARD_CLIENT_OPERATIONS");
+  ospGET_CARDS_CLIENTS_OPERATIONS = new TOraStoredProc(this);
+  ospGET_CARDS_CLIENTS_OPERATIONS->SetName("ospGET_CARDS_CLIENTS_OPERATIONS");
+  ospGET_CARDS_CLIENTS_OPERATIONS->SetStoredProcName("OWNER.BALANCEPACK.GET_CARDS_CLIENTS_OPERATIONS");
   ospClientBalance = new TOraStoredProc(this);
   ospClientBalance->SetName("ospClientBalance");
   ospClientBalance->SetStoredProcName("OWNER.BALANCEPACK.BALANCE_OF_CLIENT");
@@ -134,10 +137,28 @@ void TdmEXLCardClientsOperations::BeforeFillFields() {
   TEXLBaseAmountRep::BeforeFillFields();
 }
 
+void TdmEXLCardClientsOperations::Prepare() {
+  FOperations.Reset();
+  TEXLBaseAmountRep::Prepare();
+}
+
+void TdmEXLCardClientsOperations::CountItem(TDBItem* Item) {
+  SetItemParams(Item);
+  ProcessItemData(Item);
+}
+
 void TdmEXLCardClientsOperations::SetItemParams(TDBItem* Item) {
   TEXLBaseAmountRep::SetItemParams(Item);
   ospGET_CARD_CLIENT_OPERATIONS->ParamByName("P_USE_HOLDER_HISTORY")->SetAsFloat(UseHolderHistory ? 1 : 0);
   ospGET_CARD_CLIENT_OPERATIONS->ParamByName("P_ONLINE_TRN_TYPE")->SetAsFloat(OnlineTrnType);
+  if (FOperations.Opened()) return;
+  TOraStoredProc* all = ospGET_CARDS_CLIENTS_OPERATIONS;
+  all->ParamByName("PWHO")->SetAsInteger(Who);
+  all->ParamByName("PDATESTART")->SetAsDateTime(BeginDate);
+  all->ParamByName("PDATEEND")->SetAsDateTime(EndDate);
+  all->ParamByName("P_USE_HOLDER_HISTORY")->SetAsFloat(UseHolderHistory ? 1 : 0);
+  all->ParamByName("P_ONLINE_TRN_TYPE")->SetAsFloat(OnlineTrnType);
+  FOperations.Open(all, GetItemList(), Item);
 }
 
 std::string TdmEXLCardClientsOperations::GetMainMesText() {
@@ -146,7 +167,7 @@ std::string TdmEXLCardClientsOperations::GetMainMesText() {
 }
 
 void TdmEXLCardClientsOperations::ProcessItemData(TDBItem* Item) {
-  TDataSet* cursor = ospGET_CARD_CLIENT_OPERATIONS;
+  TDataSet* cursor = ospGET_CARDS_CLIENTS_OPERATIONS;
   const int client = static_cast<int>(Item->GetID());
   double balance = 0;
   bool first = !DS->Locate("ID", Variant(client));  // a client's rows come in one call
@@ -160,7 +181,7 @@ void TdmEXLCardClientsOperations::ProcessItemData(TDBItem* Item) {
     else
       Field->SetAsFloat(from->AsFloat());
   };
-  for (cursor->First(); !cursor->Eof(); cursor->Next()) {
+  for (bool any = FOperations.Seek(client); any && FOperations.On(client); cursor->Next()) {
     if (first) {
       first = false;
       ospClientBalance->ParamByName("P_CLIENT_ID")->SetAsFloat(client);

@@ -10,6 +10,7 @@
 #include "DBClient.h"
 #include "EXLReport.h"
 #include "Ora.h"
+#include "uAmountCardReportParts.h"
 #include "uEXLBaseAmountRep.h"
 
 class TdmEXLCardClientsOperations : public TEXLBaseAmountRep {
@@ -33,6 +34,7 @@ class TdmEXLCardClientsOperations : public TEXLBaseAmountRep {
 
   TEXLReport* ExlRep;
   TOraStoredProc* ospGET_CARD_CLIENT_OPERATIONS;
+  TOraStoredProc* ospGET_CARDS_CLIENTS_OPERATIONS;  // the operations of all the listed clients
   TOraStoredProc* ospClientBalance;
   TOraStoredProc* ospGetMainMes;
   TClientDataSet* DS_2;
@@ -47,10 +49,14 @@ class TdmEXLCardClientsOperations : public TEXLBaseAmountRep {
  protected:
   void AddResFields() override;
   void BeforeFillFields() override;
+  void Prepare() override;
+  // A client's operations come from the one query of all the listed clients'.
+  void CountItem(TDBItem* Item) override;
   void SetItemParams(TDBItem* Item) override;
   void ProcessItemData(TDBItem* Item) override;
 
  private:
+  AmountCardReport::TClientRows FOperations{"ID_CLIENT"};  // of ospGET_CARDS_CLIENTS_OPERATIONS, read once per run
   void ExlRepBeforeBuild(TEXLReport* Sender);
   void ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                         int TemplateRow);

@@ -856,74 +856,77 @@ PROCEDURE BALANCE_OF_CLIENT(P_CLIENT_ID IN FLOAT, P_WHO IN FLOAT, P_BEGIN_DATE I
                             P_AMOUNT_COMPENSATION OUT FLOAT, P_BALANCE_TYPE IN FLOAT, P_ONLY_ACCOUNT IN FLOAT,
                             P_IS_PROCESSING IN FLOAT)
 BEGIN
-  P_AMOUNT_ON_BEGIN := (SELECT ROUND(
-      COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
-                WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                  AND p.DATEOF < :P_BEGIN_DATE), 0)
-    - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
-                WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                  AND t.OPERATION = 2 AND t.DATEOF < :P_BEGIN_DATE), 0)
-    + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
-        COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
-                  WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                    AND m.DATEOF < :P_BEGIN_DATE), 0) END
-    + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
-                FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
-                WHERE y.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
-                  AND y.DATEOF < :P_BEGIN_DATE), 0), 3));
-  P_AMOUNT_ON_END := (SELECT ROUND(CASE WHEN :P_BALANCE_TYPE = 2 THEN
-      COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                  WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                    AND m.DATEOF > :P_END_DATE), 0)
-                                     - COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
-                                                  WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                    AND m.DATEOF > :P_END_DATE), 0))
-                FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
-                WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND p.ID_SERVICE = :P_SERVICE_ID), 0)
-    ELSE
-      COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
-                WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                  AND p.DATEOF <= :P_END_DATE), 0)
-    - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
-                WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                  AND t.OPERATION = 2 AND t.DATEOF <= :P_END_DATE), 0)
-    + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
-        COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
-                  WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                    AND m.DATEOF <= :P_END_DATE), 0) END
-    + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
-                FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
-                WHERE y.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
-                  AND y.DATEOF <= :P_END_DATE), 0) END, 3));
-  P_AMOUNT_WRITTEN_ON := (SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p
-                          WHERE p.ID_CLIENT = :P_CLIENT_ID AND :P_SERVICE_ID = 1
-                            AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE)
-    + (SELECT ROUND(COALESCE(SUM(y.INCOME + CASE WHEN y.CORR > 0 THEN y.CORR ELSE 0 END
-                                 + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD_IN END), 0), 3)
-       FROM V_CLIENT_GOODS_MOVE y
-       WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
-         AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
-  P_AMOUNT_WRITTEN_OFF := (SELECT ROUND(COALESCE(SUM(t.AMOUNT), 0), 2) FROM TRN t
-                           WHERE t.ID_CLIENT = :P_CLIENT_ID AND t.OPERATION = 3 AND :P_SERVICE_ID = 1
-                             AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
-    + (SELECT ROUND(COALESCE(SUM(y.ACC_OUT + CASE WHEN y.CORR < 0 THEN -y.CORR ELSE 0 END
-                                 + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.WRITE_OFF END), 0), 3)
-       FROM V_CLIENT_GOODS_MOVE y
-       WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
-         AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
-  -- The servicings' sums signed as V_SERVICING_TRN signs them, read from TRN alone.
-  P_AMOUNT_SELLING := (SELECT ROUND(COALESCE(SUM(m.SGN * t.AFTER_SUMPRICE), 0), 2)
-                       FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
-                       CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
-                                   WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
-                       WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
-                         AND t.OPERATION IN (1, 4) AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
-    + (SELECT ROUND(COALESCE(SUM(y.SALES), 0), 3) FROM V_CLIENT_GOODS_MOVE y
-       WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
-         AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE);
-  SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2),
+  -- One statement for all the figures: one round trip to the server per call.
+  SELECT
+         ((SELECT ROUND(
+        COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+                  WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                    AND p.DATEOF < :P_BEGIN_DATE), 0)
+      - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                  WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                    AND t.OPERATION = 2 AND t.DATEOF < :P_BEGIN_DATE), 0)
+      + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
+          COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+                    WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                      AND m.DATEOF < :P_BEGIN_DATE), 0) END
+      + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
+                  FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+                  WHERE y.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
+                    AND y.DATEOF < :P_BEGIN_DATE), 0), 3))),
+         ((SELECT ROUND(CASE WHEN :P_BALANCE_TYPE = 2 THEN
+        COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                    WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                      AND m.DATEOF > :P_END_DATE), 0)
+                                       - COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                    WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                      AND m.DATEOF > :P_END_DATE), 0))
+                  FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+                  WHERE k.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND p.ID_SERVICE = :P_SERVICE_ID), 0)
+      ELSE
+        COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+                  WHERE p.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                    AND p.DATEOF <= :P_END_DATE), 0)
+      - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                  WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                    AND t.OPERATION = 2 AND t.DATEOF <= :P_END_DATE), 0)
+      + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
+          COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+                    WHERE m.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                      AND m.DATEOF <= :P_END_DATE), 0) END
+      + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
+                  FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+                  WHERE y.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
+                    AND y.DATEOF <= :P_END_DATE), 0) END, 3))),
+         ((SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p
+                            WHERE p.ID_CLIENT = :P_CLIENT_ID AND :P_SERVICE_ID = 1
+                              AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE)
+      + (SELECT ROUND(COALESCE(SUM(y.INCOME + CASE WHEN y.CORR > 0 THEN y.CORR ELSE 0 END
+                                   + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD_IN END), 0), 3)
+         FROM V_CLIENT_GOODS_MOVE y
+         WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
+           AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE)),
+         ((SELECT ROUND(COALESCE(SUM(t.AMOUNT), 0), 2) FROM TRN t
+                             WHERE t.ID_CLIENT = :P_CLIENT_ID AND t.OPERATION = 3 AND :P_SERVICE_ID = 1
+                               AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
+      + (SELECT ROUND(COALESCE(SUM(y.ACC_OUT + CASE WHEN y.CORR < 0 THEN -y.CORR ELSE 0 END
+                                   + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.WRITE_OFF END), 0), 3)
+         FROM V_CLIENT_GOODS_MOVE y
+         WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
+           AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE)),
+         -- The servicings' sums signed as V_SERVICING_TRN signs them, read from TRN alone.
+         ((SELECT ROUND(COALESCE(SUM(m.SGN * t.AFTER_SUMPRICE), 0), 2)
+                         FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                         CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                                     WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+                         WHERE t.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                           AND t.OPERATION IN (1, 4) AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
+      + (SELECT ROUND(COALESCE(SUM(y.SALES), 0), 3) FROM V_CLIENT_GOODS_MOVE y
+         WHERE y.ID_CLIENT = :P_CLIENT_ID AND y.ID_SERVICE = :P_SERVICE_ID
+           AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE)),
+         ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2),
          ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
-  INTO P_AMOUNT_POSPONED, P_AMOUNT_OS
+  INTO P_AMOUNT_ON_BEGIN, P_AMOUNT_ON_END, P_AMOUNT_WRITTEN_ON, P_AMOUNT_WRITTEN_OFF, P_AMOUNT_SELLING,
+       P_AMOUNT_POSPONED, P_AMOUNT_OS
   FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
   WHERE o.ID_CLIENT = :P_CLIENT_ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
     AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE;
@@ -1334,6 +1337,7 @@ PROCEDURE GET_CLIENTBALANCE_FULL(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTAR
                                  P5 OUT FLOAT, P6 OUT FLOAT, P7 OUT FLOAT, P8 OUT FLOAT, PONLYACCOUNT IN FLOAT,
                                  P_ONLINE_TRN_TYPE IN FLOAT)
 BEGIN
+  -- One statement for all the figures: one round trip to the server per call.
   SELECT ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
                         m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 3),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 3),
@@ -1341,8 +1345,19 @@ BEGIN
                                   AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.SALES END), 0), 3),
          ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN
                         CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 3),
-         ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 3)
-  INTO P1, P2, P3, P4, P6
+         ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 3),
+         (SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2)
+          FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+          WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+            AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND),
+         (SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
+          FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+          WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
+            AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND),
+         (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+          WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1
+            AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND)
+  INTO P1, P2, P3, P4, P6, P5, P8, P7
   FROM (SELECT x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF, x.SALES
         FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
         WHERE x.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
@@ -1352,14 +1367,6 @@ BEGIN
         FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
         WHERE y.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND y.ID_SERVICE = :PSERVICE
           AND y.DATEOF <= :PDATEOFEND AND (COALESCE(:PONLYACCOUNT, 0) <> 1 OR y.ON_CARD = 0)) m;
-  SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2), ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
-  INTO P5, P8
-  FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
-  WHERE o.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND :PSERVICE = 1
-    AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND;
-  P7 := (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a JOIN CLIENT c ON c.ID = a.ID_CLIENT
-         WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND a.ID_SERVICE = :PSERVICE AND a.KIND = 1
-           AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND);
 END;
 
 -- The same with the account and the cards apart: P11/P61 the account's
@@ -2706,8 +2713,9 @@ END;
 -- pays, discount the discount it was given (a fixed price is the client's
 -- price, not a discount against the outlet's); quantities and
 -- costs as released (a sale positive, a return negative), whatever sign the
--- centre shows its turnovers with. Rounding to whole numbers (IS_ROUND) is
--- left to the form.
+-- centre shows its turnovers with (the sign of V_SERVICING_TRN taken twice).
+-- Rounding to whole numbers (IS_ROUND) is left to the form. Read from TRN
+-- and the tables its lines show, by the client's index.
 FUNCTION TURNOVER_FOR_BLU_BLANK(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                 IS_ROUND IN FLOAT) RETURN CURSOR
 BEGIN
@@ -2718,19 +2726,22 @@ BEGIN
                 ROUND(SUM(q.POS_DISCOUNT), 2) AS discount, ROUND(SUM(q.AFTER_SUMPRICE), 2) AS vat_sumprice,
                 q.is_physic
          FROM (SELECT COALESCE(a.ID_TYPE, 1) AS service_type_id,
-                      CASE WHEN v.IS_OWN_POS = 1 THEN 0 ELSE 1 END AS is_foreign_emitent,
-                      v.ID_SERVICE AS service_id, COALESCE(a.BUX_NAME, v.SERVICE_NAME) AS sname,
-                      v.SERVICE_NAME AS service_name, s.MEASUREMENT AS service_unit,
+                      CASE WHEN e.IS_OWN = 1 THEN 0 ELSE 1 END AS is_foreign_emitent,
+                      t.ID_SERVICE AS service_id, COALESCE(a.BUX_NAME, s.NAME) AS sname,
+                      s.NAME AS service_name, s.MEASUREMENT AS service_unit,
                       COALESCE(a.VAT, 20) AS service_vat, COALESCE(a.IS_PHYSIC, 1) AS is_physic,
-                      v.AFTER_PRICE, g.SGN * v.AMOUNT AS AMOUNT, g.SGN * v.AFTER_SUMPRICE AS AFTER_SUMPRICE,
-                      g.SGN * v.AFTER_DISCOUNT AS POS_DISCOUNT
-               FROM V_SERVICING_TRN v
-               JOIN SERVICE s ON s.ID = v.ID_SERVICE
-               LEFT JOIN SERVICE_ACCOUNTING a ON a.ID_SERVICE = v.ID_SERVICE
+                      t.AFTER_PRICE, g.SGN * g.SGN * t.AMOUNT AS AMOUNT,
+                      g.SGN * g.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+                      g.SGN * g.SGN * t.AFTER_DISCOUNT AS POS_DISCOUNT
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               LEFT JOIN EMITENT e ON e.ID = t.ID_EMITENT
+               LEFT JOIN SERVICE_ACCOUNTING a ON a.ID_SERVICE = t.ID_SERVICE
                CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
                            WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) g
-               WHERE v.ID_CLIENT = :PID_CLIENT AND v.WHO = :PWHO
-                 AND v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND) q
+               WHERE t.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND) q
          GROUP BY q.service_type_id, q.is_foreign_emitent, q.service_id, q.sname, q.service_name, q.service_unit,
                   q.service_vat, q.AFTER_PRICE, q.is_physic
          ORDER BY q.is_foreign_emitent, q.service_type_id, q.service_id, q.AFTER_PRICE;
@@ -2874,6 +2885,51 @@ BEGIN
          ORDER BY q.card_gr_number, q.service_id, q.pos_full_name, q.date_of, q.trn_id;
 END;
 
+-- The lines of the acts of sale of the clients whose IDs lie from
+-- PID_CLIENT_FROM to PID_CLIENT_TO, as CERTIFICATE_ACT_OF_SELLING gives
+-- each one's, by client (client_id) and then in its order: one query for
+-- the acts of many clients. The service titles are looked up once per service.
+FUNCTION CERTIFICATE_ACTS_OF_SELLING(PID_CLIENT_FROM IN INTEGER, PID_CLIENT_TO IN INTEGER, PWHO IN INTEGER,
+                                     PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_ONLYCURRENTCLIENTCARDS IN FLOAT,
+                                     IS_ROUND IN FLOAT, P_CALC_DISC_DIFF_TARIF IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT q.client_id, q.pos_emitent, q.pos_id, q.date_of, q.card_gr_number, q.service_id, q.service_name,
+                q.sname, q.service_unit, q.amount, q.after_price, q.after_sumprice, q.vat,
+                ROUND(q.after_sumprice * q.vat / (100 + q.vat), 2) AS amount_valt_saved,
+                q.discount,
+                ROUND((q.after_sumprice + q.discount) * q.vat / (100 + q.vat), 2) AS amount_vat_without_vat,
+                ROUND(q.discount * q.vat / (100 + q.vat), 2) AS discount_vat,
+                q.CARD_HOLDER, q.pos_full_name, q.odometr, q.pos_price, CAST(0 AS FLOAT) AS add_dsum
+         FROM (SELECT t.ID_CLIENT AS client_id, e.SHORT_NAME AS pos_emitent,
+                      CAST(t.ID_POS AS VARCHAR(16)) AS pos_id, t.DATEOF AS date_of,
+                      k.GRAFNUM AS card_gr_number, t.ID_SERVICE AS service_id, s.NAME AS service_name,
+                      COALESCE(b.SERVICE_TITLE, s.NAME) AS sname,
+                      s.MEASUREMENT AS service_unit, t.AMOUNT AS amount, t.AFTER_PRICE AS after_price,
+                      t.AFTER_SUMPRICE AS after_sumprice, COALESCE(v.RATE, 0) AS vat,
+                      CASE WHEN COALESCE(:P_CALC_DISC_DIFF_TARIF, 0) = 1 THEN t.POS_SUMPRICE - t.AFTER_SUMPRICE
+                           ELSE t.AFTER_DISCOUNT END AS discount,
+                      k.OWNER AS CARD_HOLDER,
+                      '[' || CAST(t.ID_EMITENT AS VARCHAR(16)) || ',' || CAST(t.ID_POS AS VARCHAR(16)) || '] ' || p.NAME
+                        AS pos_full_name,
+                      o.ODOMETR AS odometr, t.POS_PRICE AS pos_price, t.ID AS trn_id
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN CARD k ON k.ID = t.ID_CARD
+               JOIN SERVICE s ON s.ID = t.ID_SERVICE
+               JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+               JOIN EMITENT e ON e.ID = t.ID_EMITENT
+               LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE
+               LEFT JOIN TRN_ODOMETER o ON o.ID_TRN = t.ID
+               LEFT JOIN (SELECT ID_SERVICE, MIN(SERVICE_TITLE) AS SERVICE_TITLE FROM PBL_SERVICE
+                          GROUP BY ID_SERVICE) b ON b.ID_SERVICE = t.ID_SERVICE
+               WHERE t.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND t.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                 AND c.WHO = :PWHO AND t.OPERATION IN (1, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                 AND (COALESCE(:P_ONLYCURRENTCLIENTCARDS, 0) = 0 OR k.DATA_IZYATIYA IS NULL
+                      OR k.DATA_IZYATIYA > :PDATEOFEND)) q
+         ORDER BY q.client_id, q.card_gr_number, q.service_id, q.pos_full_name, q.date_of, q.trn_id;
+END;
+
 -- A client's servicings card by card: the holder (with
 -- P_USE_HOLDER_HISTORY 1 the one who held the card at the servicing, from
 -- CARD_HOLDER_HISTORY), the service, the outlet (ID_TO its number at its issuer)
@@ -2955,6 +3011,60 @@ BEGIN
             AND t.OPERATION IN (1, 2, 3, 4)
             AND COALESCE(:P_ONLINE_TRN_TYPE, -1) <> 2) q
     ORDER BY q.GRAF_NUM, COALESCE(q.CARD_HOLDER, ''), q.DATEOF, q.ID;
+END;
+
+-- The operations on the cards of the clients whose IDs lie from
+-- PID_CLIENT_FROM to PID_CLIENT_TO, as GET_CARD_CLIENT_OPERATIONS gives each
+-- one's, by client (ID_CLIENT) and then in its order: one query for the
+-- report of many clients.
+PROCEDURE GET_CARDS_CLIENTS_OPERATIONS(PID_CLIENT_FROM IN INTEGER, PID_CLIENT_TO IN INTEGER, PWHO IN FLOAT,
+                                       PDATESTART IN DATE, PDATEEND IN DATE, P_USE_HOLDER_HISTORY IN FLOAT,
+                                       P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT q.ID_CLIENT, q.GRAF_NUM, q.CARD_HOLDER, q.ID_OPERATION, q.OPERATION, q.DATEOF,
+           CAST(q.AFTER_SUMPRICE_1 AS FLOAT) AS AFTER_SUMPRICE_1, CAST(q.AFTER_SUMPRICE_2 AS FLOAT) AS AFTER_SUMPRICE_2,
+           CAST(q.AFTER_SUMPRICE_3 AS FLOAT) AS AFTER_SUMPRICE_3, CAST(q.AFTER_SUMPRICE_4 AS FLOAT) AS AFTER_SUMPRICE_4,
+           CAST(q.RETURNED_TO_POS AS FLOAT) AS RETURNED_TO_POS, CAST(q.ID_POS AS INTEGER) AS ID_POS, q.POS_NAME,
+           q.POS_ADDRESS, q.ID_SERVICE, q.SERVICE, q.AMOUNT, q.PRICE, q.PRICE_ON_POS,
+           CAST(q.COST_ON_POS AS FLOAT) AS COST_ON_POS, CAST(q.DISCOUNT AS FLOAT) AS DISCOUNT,
+           CAST(q.NDS AS FLOAT) AS NDS, q.SEL
+    FROM (SELECT t.ID, t.ID_CLIENT, k.GRAFNUM AS GRAF_NUM,
+                 CASE WHEN COALESCE(:P_USE_HOLDER_HISTORY, 0) = 1
+                      THEN COALESCE((SELECT h.OWNER FROM CARD_HOLDER_HISTORY h
+                                     WHERE h.ID_CARD = t.ID_CARD
+                                       AND h.DATE_FROM = (SELECT MAX(m.DATE_FROM) FROM CARD_HOLDER_HISTORY m
+                                                          WHERE m.ID_CARD = t.ID_CARD AND m.DATE_FROM <= t.DATEOF)),
+                                    k.OWNER)
+                      ELSE k.OWNER END AS CARD_HOLDER,
+                 t.OPERATION AS ID_OPERATION, tt.NAME AS OPERATION, t.DATEOF,
+                 CASE WHEN t.OPERATION = 2 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_1,
+                 CASE WHEN t.OPERATION = 3 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_2,
+                 CASE WHEN t.OPERATION = 1 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_3,
+                 CASE WHEN t.OPERATION = 4 THEN t.AFTER_SUMPRICE END AS AFTER_SUMPRICE_4,
+                 CASE WHEN t.OPERATION = 4 THEN t.POS_SUMPRICE END AS RETURNED_TO_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN p.ID_POS END AS ID_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN p.NAME END AS POS_NAME,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN p.ADRES END AS POS_ADDRESS,
+                 t.ID_SERVICE, CASE WHEN t.OPERATION IN (1, 4) THEN s.NAME END AS SERVICE, t.AMOUNT,
+                 t.AFTER_PRICE AS PRICE, t.POS_PRICE AS PRICE_ON_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN t.POS_SUMPRICE END AS COST_ON_POS,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN t.AFTER_DISCOUNT END AS DISCOUNT,
+                 CASE WHEN t.OPERATION IN (1, 4) THEN COALESCE(v.RATE, 0) END AS NDS,
+                 CASE WHEN t.ID_SERVICE = 1 THEN 1 ELSE 0 END AS SEL
+          FROM TRN t
+          JOIN CLIENT c ON c.ID = t.ID_CLIENT
+          JOIN CARD k ON k.ID = t.ID_CARD
+          JOIN SERVICE s ON s.ID = t.ID_SERVICE
+          JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
+          LEFT JOIN TRN_TYPE tt ON tt.ID = t.OPERATION
+          LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE
+          WHERE t.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND t.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+            AND c.WHO = :PWHO
+            AND t.DATEOF >= :PDATESTART AND t.DATEOF <= :PDATEEND
+            AND t.OPERATION IN (1, 2, 3, 4)
+            AND COALESCE(:P_ONLINE_TRN_TYPE, -1) <> 2) q
+    ORDER BY q.ID_CLIENT, q.GRAF_NUM, COALESCE(q.CARD_HOLDER, ''), q.DATEOF, q.ID;
 END;
 
 -- The state changes of a client's cards within the period (the cards it
