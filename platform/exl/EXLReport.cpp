@@ -110,16 +110,38 @@ std::string FormulaFromLocal(std::string_view formula, const TEXLApplication& ap
 // Dictionary
 
 TEXLReportField& TEXLReportDictionary::Add(const std::string& fieldName, const std::string& value) {
-  auto* field = new TEXLReportField(this);
-  field->FieldName = fieldName;
+  auto* field = new TEXLReportField(this, fieldName);
   field->Value = value;
   return *field;
 }
 
-TEXLReportField* TEXLReportDictionary::FindField(std::string_view name) const {
+TEXLReportField* TEXLReportDictionary::ScanField(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
     if (SameText(Fields(i)->FieldName, name)) return Fields(i);
   return nullptr;
+}
+
+// SameText compares the lower-case letters of well-formed UTF-8, so the
+// lower-case text is the lookup's key.
+TEXLReportField* TEXLReportDictionary::FindField(std::string_view name) const {
+  if (FIndexedChanges != Changes()) {
+    // Fields only added since go on the end; after any removal the lookup
+    // is made anew.
+    if (Changes() - FIndexedChanges != uint64_t(Count() - FIndexedCount)) {
+      FIndex.clear();
+      FOddNames = false;
+      FIndexedCount = 0;
+    }
+    for (; FIndexedCount < Count(); ++FIndexedCount) {
+      TEXLReportField* field = Fields(FIndexedCount);
+      if (Utf8InvalidAt(field->FieldName) != std::string_view::npos) FOddNames = true;
+      else FIndex.emplace(AnsiLowerCase(field->FieldName), field);
+    }
+    FIndexedChanges = Changes();
+  }
+  if (FOddNames || Utf8InvalidAt(name) != std::string_view::npos) return ScanField(name);
+  auto it = FIndex.find(AnsiLowerCase(name));
+  return it == FIndex.end() ? nullptr : it->second;
 }
 
 TEXLReportField& TEXLReportDictionary::FieldByName(std::string_view name) const {
@@ -845,15 +867,16 @@ void TEXLReport::SetTemplSheet(const std::string& name) {
 void TEXLReport::LoadTemplate() {
   if (FReportBook) return;
   if (FTemplate.empty()) throw EEXLError("TEXLReport: " + Name() + ": no template workbook is set");
+  // The file is parsed once per process; the report works on copies.
+  std::shared_ptr<const TWorkbook> parsed = ReadWorkbookShared(FTemplate);
+  if (FTemplSheet.empty()) FTemplSheet = parsed->Sheet(0).Name();
+  const TWorksheet& sheet = parsed->SheetByName(FTemplSheet);
+  FTemplSheet = sheet.Name();
   auto templ = std::make_unique<TWorkbook>(*FApp);
-  templ->LoadFromFile(FTemplate);
-  if (FTemplSheet.empty()) FTemplSheet = templ->Sheet(0).Name();
-  FTemplSheet = templ->SheetByName(FTemplSheet).Name();
+  templ->Assign(*parsed);
   // The report workbook is the template with the report's sheet only.
   auto book = std::make_unique<TWorkbook>(*FApp);
-  book->LoadFromFile(FTemplate);
-  for (int i = book->SheetCount() - 1; i >= 0; --i)
-    if (book->Sheet(i).Name() != FTemplSheet) book->DeleteSheet(i);
+  book->Assign(*parsed, &sheet);
   FTemplateBook = std::move(templ);
   FReportBook = std::move(book);
 }

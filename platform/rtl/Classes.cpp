@@ -138,10 +138,12 @@ int TCollection::IndexOf(const TCollectionItem* item) const {
 void TCollection::InsertItem(TCollectionItem* item) {
   FItems.push_back(item);
   item->FCollection = this;
+  ++FChanges;
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) {
   auto it = std::find(FItems.begin(), FItems.end(), item);
   if (it != FItems.end()) FItems.erase(it);
   item->FCollection = nullptr;
+  ++FChanges;
 }
