@@ -55,6 +55,18 @@ bool IsNameByte(char c) {
          (unsigned char)c >= 0x80;
 }
 
+// Whether a text in upper case is an ASCII text: case mapping keeps every
+// character's length, so only ASCII letters map to ASCII.
+bool AsciiUpperIs(std::string_view s, std::string_view ascii) {
+  if (s.size() != ascii.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
+    if (c != ascii[i]) return false;
+  }
+  return true;
+}
+
 // Rewrites a formula outside its quoted parts: the list separator, the
 // decimal separator of numbers and the name of IF, from one form to the other.
 std::string TranslateFormula(std::string_view f, std::string_view listFrom, std::string_view listTo,
@@ -63,6 +75,7 @@ std::string TranslateFormula(std::string_view f, std::string_view listFrom, std:
   std::string out;
   out.reserve(f.size() + 8);
   std::string ifCall = AnsiUpperCase(ifFrom) + "(";
+  const bool asciiIf = std::all_of(ifCall.begin(), ifCall.end(), [](char c) { return (unsigned char)c < 0x80; });
   for (size_t i = 0; i < f.size();) {
     char c = f[i];
     if (c == '"' || c == '\'') {  // a text or a quoted sheet name, doubled quotes inside
@@ -73,7 +86,8 @@ std::string TranslateFormula(std::string_view f, std::string_view listFrom, std:
       continue;
     }
     bool wordStart = i == 0 || !IsNameByte(f[i - 1]);
-    if (wordStart && AnsiUpperCase(f.substr(i, ifCall.size())) == ifCall) {
+    if (wordStart && (asciiIf ? AsciiUpperIs(f.substr(i, ifCall.size()), ifCall)
+                              : AnsiUpperCase(f.substr(i, ifCall.size())) == ifCall)) {
       out.append(ifTo).push_back('(');
       i += ifCall.size();
       continue;
@@ -110,16 +124,58 @@ std::string FormulaFromLocal(std::string_view formula, const TEXLApplication& ap
 // Dictionary
 
 TEXLReportField& TEXLReportDictionary::Add(const std::string& fieldName, const std::string& value) {
-  auto* field = new TEXLReportField(this);
-  field->FieldName = fieldName;
+  auto* field = new TEXLReportField(this, fieldName);
   field->Value = value;
   return *field;
 }
 
-TEXLReportField* TEXLReportDictionary::FindField(std::string_view name) const {
+TEXLReportField* TEXLReportDictionary::ScanField(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
     if (SameText(Fields(i)->FieldName, name)) return Fields(i);
   return nullptr;
+}
+
+namespace {
+
+// The lookup key of a name: SameText compares the lower-case letters of
+// well-formed UTF-8, so it is the name in lower case. False for a name that
+// is no UTF-8.
+bool FieldKey(std::string_view name, std::string& key) {
+  key.assign(name);
+  for (char& c : key) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      if (Utf8InvalidAt(name) != std::string_view::npos) return false;
+      key = AnsiLowerCase(name);
+      return true;
+    }
+    if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEXLReportField* TEXLReportDictionary::FindField(std::string_view name) const {
+  if (FIndexedChanges != Changes()) {
+    // Fields only added since go on the end; after any removal the lookup
+    // is made anew.
+    if (Changes() - FIndexedChanges != uint64_t(Count() - FIndexedCount)) {
+      FIndex.clear();
+      FOddNames = false;
+      FIndexedCount = 0;
+    }
+    std::string key;
+    for (; FIndexedCount < Count(); ++FIndexedCount) {
+      TEXLReportField* field = Fields(FIndexedCount);
+      if (!FieldKey(field->FieldName, key)) FOddNames = true;
+      else FIndex.emplace(std::move(key), field);
+    }
+    FIndexedChanges = Changes();
+  }
+  std::string key;
+  if (FOddNames || !FieldKey(name, key)) return ScanField(name);
+  auto it = FIndex.find(key);
+  return it == FIndex.end() ? nullptr : it->second;
 }
 
 TEXLReportField& TEXLReportDictionary::FieldByName(std::string_view name) const {
@@ -845,15 +901,16 @@ void TEXLReport::SetTemplSheet(const std::string& name) {
 void TEXLReport::LoadTemplate() {
   if (FReportBook) return;
   if (FTemplate.empty()) throw EEXLError("TEXLReport: " + Name() + ": no template workbook is set");
+  // The file is parsed once per process; the report works on copies.
+  std::shared_ptr<const TWorkbook> parsed = ReadWorkbookShared(FTemplate);
+  if (FTemplSheet.empty()) FTemplSheet = parsed->Sheet(0).Name();
+  const TWorksheet& sheet = parsed->SheetByName(FTemplSheet);
+  FTemplSheet = sheet.Name();
   auto templ = std::make_unique<TWorkbook>(*FApp);
-  templ->LoadFromFile(FTemplate);
-  if (FTemplSheet.empty()) FTemplSheet = templ->Sheet(0).Name();
-  FTemplSheet = templ->SheetByName(FTemplSheet).Name();
+  templ->Assign(*parsed);
   // The report workbook is the template with the report's sheet only.
   auto book = std::make_unique<TWorkbook>(*FApp);
-  book->LoadFromFile(FTemplate);
-  for (int i = book->SheetCount() - 1; i >= 0; --i)
-    if (book->Sheet(i).Name() != FTemplSheet) book->DeleteSheet(i);
+  book->Assign(*parsed, &sheet);
   FTemplateBook = std::move(templ);
   FReportBook = std::move(book);
 }

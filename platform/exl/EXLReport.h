@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Classes.h"
@@ -57,25 +58,40 @@ std::string FormulaFromLocal(std::string_view formula, const TEXLApplication& ap
 // ---------------------------------------------------------------------------
 // Dictionary
 
+// A field's name is given when it is made (the dictionary's lookup is
+// kept by name).
 class TEXLReportField : public TCollectionItem {
   ZK_CLASS(TEXLReportField, TCollectionItem)
 
  public:
-  explicit TEXLReportField(TCollection* dictionary) : TCollectionItem(dictionary) {}
-  std::string FieldName;
+  explicit TEXLReportField(TCollection* dictionary, std::string fieldName = {})
+      : TCollectionItem(dictionary), FieldName(std::move(fieldName)) {}
+  const std::string FieldName;
   std::string Value;
 };
 
-// The text fields of a report. Freeing a field (delete) takes it out.
+// The text fields of a report, in the order they were added. Freeing a
+// field (delete) takes it out.
 class TEXLReportDictionary : public TCollection {
   ZK_CLASS(TEXLReportDictionary, TCollection)
 
  public:
   TEXLReportField& Add(const std::string& fieldName = {}, const std::string& value = {});
   TEXLReportField* Fields(int index) const { return static_cast<TEXLReportField*>(Items(index)); }
-  TEXLReportField* FindField(std::string_view name) const;  // ignoring case; nullptr when absent
+  // Ignoring case, the first of that name; nullptr when absent.
+  TEXLReportField* FindField(std::string_view name) const;
   // Raises EEXLError naming the field when absent.
   TEXLReportField& FieldByName(std::string_view name) const;
+
+ private:
+  TEXLReportField* ScanField(std::string_view name) const;
+  // The first field of each name folded to lower case, kept up as fields
+  // are added and made again after one is taken out. A name that is no
+  // UTF-8 is looked for field by field.
+  mutable std::unordered_map<std::string, TEXLReportField*> FIndex;
+  mutable uint64_t FIndexedChanges = 0;
+  mutable int FIndexedCount = 0;
+  mutable bool FOddNames = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,11 @@
 
 #include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <unordered_set>
+
+#include <sys/stat.h>
 
 #include "SysUtils.h"
 #include "XlsxIO.h"
@@ -86,11 +90,21 @@ uint32_t TXLStringTable::Add(std::string_view text) {
       return Add(cut);
     }
   }
+  for (; FIndexed < FStrings.size(); ++FIndexed) FIndex.emplace(FStrings[FIndexed], uint32_t(FIndexed));
   if (auto it = FIndex.find(text); it != FIndex.end()) return it->second;
   uint32_t id = uint32_t(FStrings.size());
   FStrings.emplace_back(text);
   FIndex.emplace(FStrings.back(), id);
+  FIndexed = FStrings.size();
   return id;
+}
+
+TXLStringTable& TXLStringTable::operator=(const TXLStringTable& other) {
+  if (this == &other) return *this;
+  FIndex.clear();
+  FIndexed = 0;
+  FStrings = other.FStrings;
+  return *this;
 }
 
 // ---------------------------------------------------------------------------
@@ -129,6 +143,25 @@ TWorksheet::TWorksheet(TWorkbook& book, std::string name, const TWorksheet& sour
     for (TXLColumn& col : FCols)
       if (col.Style) col.Style = styles.Xf(col.Style);
   }
+}
+
+TWorksheet::TWorksheet(TWorkbook& book, const TWorksheet& source, TSameTables)
+    : Hidden(source.Hidden),
+      Charts(source.Charts),
+      DrawnShapes(source.DrawnShapes),
+      FBook(&book),
+      FName(source.FName),
+      FRows(source.FRows),
+      FCols(source.FCols),
+      FFormulas(source.FFormulas),
+      FFreeFormulas(source.FFreeFormulas),
+      FMerges(source.FMerges),
+      FMergeBlocks(source.FMergeBlocks),
+      FRowBreaks(source.FRowBreaks),
+      FColBreaks(source.FColBreaks),
+      FDefaultRowHeight(source.FDefaultRowHeight),
+      FDefaultColWidth(source.FDefaultColWidth) {
+  FParts.reset(source.FParts);
 }
 
 int TWorksheet::Index() const {
@@ -522,6 +555,74 @@ void TWorkbook::LoadFromFile(const std::string& fileName) {
   BookViewsXml.clear();
   ReadXlsx(*this, fileName);
   FFileName = fileName;
+}
+
+void TWorkbook::Assign(const TWorkbook& source, const TWorksheet* only) {
+  if (&source == this) return;
+  FApp->Forget(*this);
+  FSheets.clear();
+  FStyles = source.FStyles;
+  FStrings = source.FStrings;
+  FNames = source.FNames;
+  ThemeXml = source.ThemeXml;
+  WorkbookPrXml = source.WorkbookPrXml;
+  BookViewsXml = source.BookViewsXml;
+  FFileName = source.FFileName;
+  for (int i = source.SheetCount() - 1; i >= 0; --i) {
+    if (!only || &source.Sheet(i) == only) continue;
+    // The names of a sheet left out go, as DeleteSheet does it.
+    std::erase_if(FNames, [&](const TXLDefinedName& n) { return n.LocalSheet == i; });
+    for (TXLDefinedName& n : FNames)
+      if (n.LocalSheet > i) --n.LocalSheet;
+  }
+  for (const auto& sheet : source.FSheets)
+    if (!only || sheet.get() == only)
+      FSheets.push_back(std::unique_ptr<TWorksheet>(new TWorksheet(*this, *sheet, TWorksheet::TSameTables{})));
+}
+
+namespace {
+
+// Workbooks read once: by path, the file they were read from (its device,
+// inode, size and change times) and the parsed workbook.
+struct TFileStamp {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  int64_t Modified = 0, Changed = 0;  // nanoseconds
+  bool operator==(const TFileStamp&) const = default;
+};
+
+struct TReadOnce {
+  TXLApplication App;  // the kept workbooks' application (first: it outlives them)
+  std::mutex Lock;
+  std::map<std::string, std::pair<TFileStamp, std::shared_ptr<const TWorkbook>>, std::less<>> Books;
+};
+
+TReadOnce& ReadOnce() {
+  static TReadOnce cache;
+  return cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const TWorkbook> ReadWorkbookShared(const std::string& fileName) {
+  TReadOnce& cache = ReadOnce();
+  struct stat st;
+  if (stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // No file to keep: the reading raises what LoadFromFile raises.
+    auto book = std::make_shared<TWorkbook>(cache.App);
+    book->LoadFromFile(fileName);
+    return book;
+  }
+  TFileStamp stamp{st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+  std::lock_guard<std::mutex> guard(cache.Lock);
+  auto it = cache.Books.find(fileName);
+  if (it != cache.Books.end() && it->second.first == stamp) return it->second.second;
+  auto book = std::make_shared<TWorkbook>(cache.App);
+  book->LoadFromFile(fileName);
+  cache.Books[fileName] = {stamp, book};
+  return book;
 }
 
 void TWorkbook::SaveToFile(const std::string& fileName) {

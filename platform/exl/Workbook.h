@@ -95,13 +95,22 @@ constexpr int MaxCellTextLength = 32767;
 // MaxCellTextLength characters, and the cut is told in the run's log.
 class TXLStringTable {
  public:
+  TXLStringTable() = default;
+  // A copy has its own lookup, made at its first addition.
+  TXLStringTable(const TXLStringTable& other) : FStrings(other.FStrings) {}
+  TXLStringTable& operator=(const TXLStringTable& other);
+  TXLStringTable(TXLStringTable&&) = default;
+  TXLStringTable& operator=(TXLStringTable&&) = default;
+
   uint32_t Add(std::string_view text);
   const std::string& operator[](uint32_t id) const { return FStrings[id]; }
   size_t size() const { return FStrings.size(); }
 
  private:
   std::deque<std::string> FStrings;  // a deque never moves its strings
+  // Views of FStrings[0, FIndexed); the rest is indexed at the next addition.
   std::unordered_map<std::string_view, uint32_t> FIndex;
+  size_t FIndexed = 0;
 };
 
 struct TXLDefinedName {
@@ -208,6 +217,11 @@ class TWorksheet {
 
  private:
   friend class TXlsxReader;
+  friend class TWorkbook;
+  // A copy into a workbook whose strings and styles are copies of the
+  // source workbook's: every id stays as it is.
+  struct TSameTables {};
+  TWorksheet(TWorkbook& book, const TWorksheet& source, TSameTables);
   uint32_t StoreFormula(std::string_view formula, uint32_t slot);
   void FreeFormula(TXLCell& cell);
   void RemapRows(const TXLAxisEdit& edit);
@@ -248,6 +262,10 @@ class TWorkbook {
   // it into place; on failure no file is left and an old target is kept.
   void SaveToFile(const std::string& fileName);
   const std::string& FileName() const { return FFileName; }
+  // Makes this workbook a copy of another, sharing nothing with it: its
+  // sheets (all, or only `only`, as if the others were deleted), styles,
+  // strings, names, theme and kept parts, and its file name.
+  void Assign(const TWorkbook& source, const TWorksheet* only = nullptr);
 
   int SheetCount() const { return int(FSheets.size()); }
   TWorksheet& Sheet(int index) const;
@@ -293,6 +311,13 @@ class TWorkbook {
   TXLStringTable FStrings;
   std::vector<TXLDefinedName> FNames;
 };
+
+// The workbook of a file as read, kept for the life of the process: a file
+// read again and again (a report's template) is parsed once. A path whose
+// file changed since (its modification time, size or the file itself) is
+// read anew. Raises as LoadFromFile does; a failed reading is not kept. The
+// workbook is shared: make a copy (Assign) to change it.
+std::shared_ptr<const TWorkbook> ReadWorkbookShared(const std::string& fileName);
 
 template <class Visit>
 void TWorksheet::ForEachCell(const TXLArea& area, Visit visit) const {

@@ -930,10 +930,14 @@ class TPackageWriter {
     }
     FTexts.push_back(std::make_unique<std::string>(std::move(text)));
     zip_source_t* src = zip_source_buffer(FZip, FTexts.back()->data(), FTexts.back()->size(), 0);
-    if (!src || zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index = src ? zip_file_add(FZip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) {
       if (src) zip_source_free(src);
       Fail("cannot take part " + name);
     }
+    // At the level of the large parts: libzip's own default is the slowest.
+    if (zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_DEFLATE, TDeflatedPart::Level) != 0)
+      Fail("cannot take part " + name);
   }
 
   void AddSheet(const std::string& name, const TWorksheet& sheet) {

@@ -1,6 +1,7 @@
 #include "Classes.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "SysUtils.h"
 
@@ -138,10 +139,13 @@ int TCollection::IndexOf(const TCollectionItem* item) const {
 void TCollection::InsertItem(TCollectionItem* item) {
   FItems.push_back(item);
   item->FCollection = this;
+  ++FChanges;
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) {
-  auto it = std::find(FItems.begin(), FItems.end(), item);
-  if (it != FItems.end()) FItems.erase(it);
+  // Looked for from the end: Clear frees the items last first.
+  auto it = std::find(FItems.rbegin(), FItems.rend(), item);
+  if (it != FItems.rend()) FItems.erase(std::next(it).base());
   item->FCollection = nullptr;
+  ++FChanges;
 }

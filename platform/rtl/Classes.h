@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -132,12 +133,16 @@ class TCollection : public TObject {
   void Clear();
   void Delete(int index);
   int IndexOf(const TCollectionItem* item) const;
+  // Grows with every item put in or taken out: a lookup kept over the items
+  // sees from it that they changed.
+  uint64_t Changes() const { return FChanges; }
 
  private:
   friend class TCollectionItem;
   void InsertItem(TCollectionItem* item);
   void RemoveItem(TCollectionItem* item);
   std::vector<TCollectionItem*> FItems;
+  uint64_t FChanges = 0;
 };
 
 // ---------------------------------------------------------------------------

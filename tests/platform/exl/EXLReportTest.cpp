@@ -513,6 +513,175 @@ TEST_F(EXLReportTest, DictionaryFieldsAreAddedFoundIgnoringCaseAndFreed) {
   }
 }
 
+TEST_F(EXLReportTest, DictionaryLookupFollowsAdditionsRemovalsAndMovesInOrder) {
+  TEXLReportDictionary& d = Rep->Dictionary();
+  for (int i = 0; i < 300; ++i) d.Add("F" + std::to_string(i), std::to_string(i));
+  d.Add("Ёлка", "first");
+  d.Add("ёЛКА", "second");  // the same name: the first one is found
+  EXPECT_EQ(d.FindField("f299")->Value, "299");
+  EXPECT_EQ(d.FindField("ЁЛКА")->Value, "first");
+  EXPECT_EQ(d.FindField("Елка"), nullptr);  // Ё is no Е
+  delete d.FindField("ёлка");
+  EXPECT_EQ(d.FindField("Ёлка")->Value, "second");
+  d.Delete(0);
+  EXPECT_EQ(d.FindField("F0"), nullptr);
+  d.Add("f0", "again");
+  EXPECT_EQ(d.FindField("F0")->Value, "again");
+  EXPECT_EQ(d.Fields(d.Count() - 1)->FieldName, "f0");  // added fields go last
+
+  TEXLReportDictionary other;
+  TEXLReportField* moved = d.FindField("F7");
+  moved->SetCollection(&other);
+  EXPECT_EQ(d.FindField("F7"), nullptr);
+  EXPECT_EQ(other.FindField("f7"), moved);
+  moved->SetCollection(&d);
+  EXPECT_EQ(d.FindField("F7"), moved);
+  d.Clear();
+  EXPECT_EQ(d.FindField("F1"), nullptr);
+  d.Add("F1", "new");
+  EXPECT_EQ(d.FindField("f1")->Value, "new");
+}
+
+// ---------------------------------------------------------------------------
+// The template read once
+
+// A template of two sheets with names of their own, a workbook name and
+// texts only the other sheet uses.
+const char* const TwoSheetTemplate = R"tpl(
+style money: format="#,##0.00" border=thin
+sheet "First"
+A1: "first #DT1"
+B1 money: 1.5
+print-area A1:B1
+sheet "Second"
+A1: "second #DT1"
+A2: =First!B1*2
+print-area A1:A2
+name Total First!$B$1
+)tpl";
+
+TEST_F(EXLReportTest, ATemplateEditedOnDiskIsReadAgain) {
+  const std::string file = MakeTemplate("sheet \"S\"\nA1: \"one\"\n");
+  auto built = [&](const std::string& out) {
+    TEXLReport rep(&Module, App);
+    rep.SetTemplate(file);
+    rep.Bands().Add(xlrbtTitle, "A1:A1");
+    rep.Show(PathOf(out));
+    TWorkbook book(App);
+    book.LoadFromFile(PathOf(out));
+    return book.Sheet(0).Value(1, 1);
+  };
+  EXPECT_EQ(built("a.xlsx"), TXLValue("one"));
+  MakeTemplate("sheet \"S\"\nA1: \"two, a longer text\"\n");  // written anew under the same name
+  EXPECT_EQ(built("b.xlsx"), TXLValue("two, a longer text"));
+  MakeTemplate("sheet \"S\"\nA1: \"six\"\n");  // as long as the first
+  EXPECT_EQ(built("c.xlsx"), TXLValue("six"));
+  fs::remove(file);
+  EXPECT_THROW(built("d.xlsx"), EEXLError);  // a template gone is not answered from memory
+}
+
+TEST_F(EXLReportTest, AReportThatChangesItsBooksLeavesTheNextReportsBooksAsTheFileHasThem) {
+  const std::string file = MakeTemplate(TwoSheetTemplate);
+  {
+    TEXLReport rep(&Module, App);
+    rep.SetTemplate(file);
+    rep.SetTemplSheet("second");
+    rep.Dictionary().Add("DT1", "x");
+    rep.OnBeforeBuild = [](TEXLReport* sender) {
+      for (TWorksheet* sheet : {&sender->TemplateSheet(), &sender->Sheet()}) {
+        sheet->Range("A1").EntireRow().Insert(xlShiftDown);
+        sheet->Range("A1").SetValue("added");
+        sheet->Range("B2").SetNumberFormat("0.000");
+      }
+      sender->TemplateSheet().Workbook().SheetByName("First").Range("B1").SetValue(99.0);
+      sender->Workbook().AddSheet("Extra").Range("A1").SetValue("new text");
+      sender->Workbook().SetName("Total", "Second!$A$1");
+    };
+    rep.Bands().Add(xlrbtTitle, "A1:A3");
+    rep.Show(PathOf("changed.xlsx"));
+  }
+  TEXLReport rep(&Module, App);
+  rep.SetTemplate(file);
+  rep.SetTemplSheet("Second");
+  TWorkbook& templ = rep.TemplateSheet().Workbook();
+  ASSERT_EQ(templ.SheetCount(), 2);
+  EXPECT_EQ(templ.Sheet(0).Value(1, 2), TXLValue(1.5));
+  EXPECT_EQ(rep.TemplateSheet().Value(1, 1), TXLValue("second #DT1"));
+  EXPECT_EQ(rep.TemplateSheet().Formula(2, 1), "First!B1*2");
+  EXPECT_EQ(rep.TemplateSheet().FindCell(2, 2), nullptr);
+  ASSERT_EQ(rep.Workbook().SheetCount(), 1);
+  EXPECT_EQ(rep.Sheet().Value(1, 1), TXLValue("second #DT1"));
+  EXPECT_EQ(rep.Workbook().FindName("Total")->Formula, "First!$B$1");
+  EXPECT_EQ(rep.Sheet().PageSetup().PrintArea(), "$A$1:$A$2");
+  std::shared_ptr<const TWorkbook> kept = ReadWorkbookShared(file);
+  EXPECT_EQ(kept->SheetCount(), 2);
+  EXPECT_EQ(kept->Sheet(1).LastRow(), 2);
+}
+
+TEST_F(EXLReportTest, TwoSheetsOfOneTemplateMakeReportsOfOneSheetEach) {
+  const std::string file = MakeTemplate(TwoSheetTemplate);
+  struct TCase {
+    std::string Sheet;
+    std::string A1;
+    std::string PrintArea;
+  };
+  const TCase cases[] = {
+      {"Second", "second x", "$A$1:$A$2"}, {"first", "first x", "$A$1:$B$2"}, {"", "first x", "$A$1:$B$2"}};
+  Rep->SetTemplate(file);
+  Rep->Dictionary().Add("DT1", "x");
+  Rep->Bands().Add(xlrbtTitle, "A1:B2");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sheet);
+    if (!c.Sheet.empty()) Rep->SetTemplSheet(c.Sheet);
+    else Rep->SetTemplate(file);  // the first sheet
+    auto book = BuildAndRead("out_" + c.Sheet + ".xlsx");
+    ASSERT_EQ(book->SheetCount(), 1);
+    EXPECT_EQ(book->Sheet(0).Name(), c.Sheet == "Second" ? "Second" : "First");
+    EXPECT_EQ(book->Sheet(0).Value(1, 1), TXLValue(c.A1));
+    EXPECT_EQ(book->Sheet(0).PageSetup().PrintArea(), c.PrintArea);
+    EXPECT_EQ(Rep->TemplateSheet().Workbook().SheetCount(), 2);
+  }
+}
+
+TEST_F(EXLReportTest, AWorkbookCopySharesNothingWithItsSource) {
+  TWorkbook source(App);
+  BuildTemplate(TwoSheetTemplate, "two", source);
+  source.Sheet(1).EnsurePart("pageMargins").append_attribute("left") = "0.5";
+  TWorkbook copy(App);
+  copy.Assign(source, &source.Sheet(1));
+  ASSERT_EQ(copy.SheetCount(), 1);
+  EXPECT_EQ(copy.Sheet(0).Name(), "Second");
+  // Its names are the kept sheet's and the workbook's, as deleting the other sheet leaves them.
+  std::vector<std::string> names;
+  for (const TXLDefinedName& n : copy.Names()) names.push_back(n.Name + "@" + std::to_string(n.LocalSheet));
+  EXPECT_EQ(names, (std::vector<std::string>{"_xlnm.Print_Area@0", "Total@-1"}));
+  TWorkbook deleted(App);
+  BuildTemplate(TwoSheetTemplate, "two", deleted);
+  deleted.DeleteSheet(0);
+  std::vector<std::string> left;
+  for (const TXLDefinedName& n : deleted.Names()) left.push_back(n.Name + "@" + std::to_string(n.LocalSheet));
+  EXPECT_EQ(names, left);
+
+  // Texts and styles keep their ids and grow apart.
+  const uint32_t text = source.Strings().Add("second #DT1");
+  EXPECT_EQ(copy.Strings().Add("second #DT1"), text);
+  const uint32_t added = copy.Strings().Add("only in the copy");
+  EXPECT_EQ(copy.Strings()[added], "only in the copy");
+  EXPECT_EQ(source.Strings().size(), copy.Strings().size() - 1);
+  copy.Sheet(0).Range("A1").SetNumberFormat("0.0000");
+  EXPECT_NE(copy.Styles().XfCount(), source.Styles().XfCount());
+  copy.Sheet(0).Range("A1").SetValue("changed");
+  copy.Sheet(0).Part("pageMargins").attribute("left").set_value("0.9");
+  EXPECT_EQ(source.Sheet(1).Value(1, 1), TXLValue("second #DT1"));
+  EXPECT_STREQ(source.Sheet(1).Part("pageMargins").attribute("left").value(), "0.5");
+
+  TWorkbook whole(App);
+  whole.Assign(source);
+  EXPECT_EQ(whole.SheetCount(), 2);
+  EXPECT_EQ(whole.Names().size(), source.Names().size());
+  EXPECT_EQ(whole.Evaluate(whole.Sheet(1), 2, 1), TXLValue(3.0));
+}
+
 // ---------------------------------------------------------------------------
 // Bad input
 
