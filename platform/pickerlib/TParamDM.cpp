@@ -132,21 +132,27 @@ void TParamDM::LoadServerValues() {
     FValues["FILIAL_ID"] = db->Scalar("SELECT MIN(ID_FILIAL) FROM " + owner + "FILIAL WHERE ID_EMITENT = :ID",
                                       {{"ID", FValues["EMITENT_ID"]}});
   });
-  attempt([&] {
-    const Variant v = db->Scalar("SELECT VALUE FROM " + owner + "SETTING WHERE NAME = :NAME",
-                                 {{"NAME", "USE_NAME_FOR_REPORT"}});
-    FValues["USE_NAME_FOR_REPORT"] = StrToIntDef(Trim(VarToStr(v)), 0) != 0;
-  });
-  // The other server settings of the table above: a flag is a number other
-  // than 0, a text is kept as it is (empty when the row is missing).
+  // The server settings of the table above, read at once: a flag is a
+  // number other than 0, a text is kept as it is (empty when the row is
+  // missing).
+  // USE_NAME_FOR_REPORT stays empty when the settings cannot be read.
+  std::string names;
   for (const TParamDeclare& d : kServerParams) {
-    const std::string name = d.Name;
-    if (name == "USE_NAME_FOR_REPORT") continue;
-    FValues[name] = d.DataType == ptBoolean ? Variant(false) : Variant(std::string());
-    attempt([&] {
-      const Variant v = db->Scalar("SELECT VALUE FROM " + owner + "SETTING WHERE NAME = :NAME", {{"NAME", name}});
-      if (v.IsEmptyOrNull()) return;
-      FValues[name] = d.DataType == ptBoolean ? Variant(StrToIntDef(Trim(VarToStr(v)), 0) != 0) : Variant(VarToStr(v));
-    });
+    if (std::string_view(d.Name) != "USE_NAME_FOR_REPORT")
+      FValues[d.Name] = d.DataType == ptBoolean ? Variant(false) : Variant(std::string());
+    names += std::string(names.empty() ? "" : ", ") + "'" + d.Name + "'";
   }
+  attempt([&] {
+    auto rows = db->OpenQuery("SELECT NAME, VALUE FROM " + owner + "SETTING WHERE NAME IN (" + names + ")");
+    FValues["USE_NAME_FOR_REPORT"] = false;
+    while (rows->Next()) {
+      const std::string name = Key(VarToStr(rows->Value(0)));
+      const Variant v = rows->Value(1);
+      for (const TParamDeclare& d : kServerParams) {
+        if (name != d.Name || v.IsEmptyOrNull()) continue;
+        FValues[name] =
+            d.DataType == ptBoolean ? Variant(StrToIntDef(Trim(VarToStr(v)), 0) != 0) : Variant(VarToStr(v));
+      }
+    }
+  });
 }

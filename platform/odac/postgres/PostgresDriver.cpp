@@ -2,9 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,6 +205,118 @@ Variant CellValue(const PGresult* r, int row, int col, const TDBColumn& column) 
 
 class TPgSession;
 
+// The binds of a statement as libpq takes them (pointers into the caller's values).
+struct TBinds {
+  TBinds(const std::vector<Oid>& types, const std::vector<std::string>& values, const std::vector<bool>& nulls,
+         const std::vector<int>& formats)
+      : Types(types.empty() ? nullptr : types.data()), Formats(formats.empty() ? nullptr : formats.data()),
+        Values(values.size()), Lengths(values.size()) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      Values[i] = nulls[i] ? nullptr : values[i].c_str();
+      Lengths[i] = static_cast<int>(values[i].size());
+    }
+  }
+  int Count() const { return static_cast<int>(Values.size()); }
+
+  const Oid* Types;
+  const int* Formats;
+  std::vector<const char*> Values;
+  std::vector<int> Lengths;
+};
+
+// One round trip in libpq's pipeline mode: commands sent in segments, each
+// ended by a sync (outside a transaction a segment is a transaction of its
+// own, so that its failure stays in it), then their results read in order.
+// A failed command skips the rest of its segment (PGRES_PIPELINE_ABORTED).
+class TTrip {
+ public:
+  explicit TTrip(PGconn* conn) : FConn(conn), FOpen(PQenterPipelineMode(conn) == 1), FSent(FOpen) {}
+  TTrip(const TTrip&) = delete;
+  TTrip& operator=(const TTrip&) = delete;
+  ~TTrip() { Close(); }
+
+  void Text(const std::string& sql) {
+    Sent(PQsendQueryParams(FConn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+  }
+  void Params(const std::string& sql, const TBinds& b) {
+    Sent(PQsendQueryParams(FConn, sql.c_str(), b.Count(), b.Types, b.Values.data(), b.Lengths.data(), b.Formats, 0));
+  }
+  void Prepare(const std::string& name, const std::string& sql, const std::vector<Oid>& types) {
+    Sent(PQsendPrepare(FConn, name.c_str(), sql.c_str(), static_cast<int>(types.size()),
+                       types.empty() ? nullptr : types.data()));
+  }
+  void Prepared(const std::string& name, const TBinds& b) {
+    Sent(PQsendQueryPrepared(FConn, name.c_str(), b.Count(), b.Values.data(), b.Lengths.data(), b.Formats, 0));
+  }
+  // Ends a segment; the last one sends the trip.
+  void Sync() {
+    if (FSent && PQpipelineSync(FConn) == 1)
+      ++FSyncs;
+    else
+      FSent = false;
+  }
+  // Whether every command went out.
+  bool Sent() const { return FSent; }
+
+  // The next result, a command's or a sync's (PGRES_PIPELINE_SYNC); a made
+  // failure when the connection is lost.
+  // A command's result is followed by an empty one (none after a sync),
+  // which is read with it, so that the next command's can be asked for
+  // row by row.
+  TResultPtr Next() {
+    for (int empty = 0; empty < 2 && FRead < FSyncs;) {
+      PGresult* r = PQgetResult(FConn);
+      if (!r) {
+        if (PQstatus(FConn) != CONNECTION_OK) break;
+        ++empty;
+        continue;
+      }
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC)
+        ++FRead;
+      else if (PGresult* more = PQgetResult(FConn))
+        PQclear(more);  // not expected: one result per command
+      return Wrap(r);
+    }
+    FRead = FSyncs;  // nothing more will come
+    return Wrap(PQmakeEmptyPGresult(FConn, PGRES_FATAL_ERROR));
+  }
+
+  // The results of the next segment: its commands' in order, then any
+  // failure of the implicit transaction's end (a held cursor's rows read to
+  // the end at its commit).
+  std::vector<TResultPtr> Segment() {
+    std::vector<TResultPtr> out;
+    while (FRead < FSyncs) {
+      TResultPtr r = Next();
+      if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+      out.push_back(std::move(r));
+    }
+    return out;
+  }
+
+  // Reads what is left up to the last sync and leaves pipeline mode.
+  void Close() {
+    if (!FOpen) return;
+    while (FRead < FSyncs) Next();
+    while (PGresult* r = PQgetResult(FConn)) PQclear(r);
+    PQexitPipelineMode(FConn);
+    FOpen = false;
+  }
+
+ private:
+  void Sent(int ok) { FSent = FSent && ok == 1; }
+
+  PGconn* FConn;
+  bool FOpen;
+  bool FSent;
+  int FSyncs = 0, FRead = 0;
+};
+
+bool Succeeded(const PGresult* r) {
+  const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
 // The rows of a prepared query as they come over the connection, one
 // result per row. While it is live the connection is busy with it; another
 // statement first moves the rest of its rows into memory.
@@ -211,6 +325,8 @@ struct TPgStream {
   std::deque<TResultPtr> Rows;    // received, not read yet
   TResultPtr Failure{nullptr, &PQclear};  // the error that ended it
   bool Live = true;
+  std::unique_ptr<TTrip> Trip;  // its round trip, read up to the query's rows
+  std::string Guard;            // the savepoint that undoes its failure, if any
 };
 
 struct TBulkBuffer {
@@ -219,6 +335,26 @@ struct TBulkBuffer {
   std::string Data;  // COPY text format
   size_t Rows = 0;
   bool Closed = false;
+};
+
+// The name a SAVEPOINT, RELEASE [SAVEPOINT] or ROLLBACK TO [SAVEPOINT] names.
+std::string SavepointName(const std::string& sql) {
+  TSqlLexer L(sql);
+  size_t last = L.Count();
+  while (last > 0 && L.IsSymbol(last - 1, ";")) --last;
+  return last > 1 ? std::string(L.TextOf(last - 1)) : std::string();
+}
+
+bool IsSavepoint(const std::string& sql) {
+  TSqlLexer L(sql);
+  return L.IsWord(0, "SAVEPOINT");
+}
+
+// A session temporary table's rows as the session's statements changed them.
+struct TTempRows {
+  double Rows = 0;      // now
+  double Analysed = 0;  // at its last analysis
+  double Changes = 0;   // rows inserted, deleted or updated since
 };
 
 class TPgSession {
@@ -243,75 +379,112 @@ class TPgSession {
                                    : PQtransactionStatus(Conn);
   }
 
-  // The start of a routine's own transaction (BEGIN and its savepoint),
-  // sent with the first statement that may change data: a routine that only
-  // reads runs no transaction on the server (its queries each read as of
-  // their start, as in one of READ COMMITTED).
-  std::string PendingBegin;
+  // The start of a routine's own transaction (BEGIN, its savepoint and those
+  // of the routines it calls), sent with the first statement that may change
+  // data: a routine that only reads runs no transaction on the server (its
+  // queries each read as of their start, as in one of READ COMMITTED).
+  std::vector<std::string> PendingBegin;
+  // The savepoints and releases of routines inside a transaction, sent ahead
+  // of the next statement in its round trip; a release that follows its
+  // savepoint with nothing between takes the savepoint back unsent.
+  std::vector<std::string> Queued;
 
   void Begin() {
     if (PendingBegin.empty()) return;
     std::string script;
-    script.swap(PendingBegin);
+    for (const std::string& s : PendingBegin) script += (script.empty() ? "" : ";\n") + s;
+    PendingBegin.clear();
     Script(script, script);
   }
   bool InTransaction() const { return Conn && Status() != PQTRANS_IDLE; }
+  // The server's own transaction state (a routine's transaction not begun
+  // there yet is none).
+  PGTransactionStatusType ServerStatus() const {
+    return !Conn ? PQTRANS_UNKNOWN : Streaming ? StreamStatus : PQtransactionStatus(Conn);
+  }
+
+  // A transaction statement of a routine: a savepoint, or the release of
+  // one, sent with the next statement.
+  void QueueSavepoint(const std::string& sql) { (PendingBegin.empty() ? Queued : PendingBegin).push_back(sql); }
+  void QueueRelease(const std::string& sql) {
+    std::vector<std::string>& queue = PendingBegin.empty() ? Queued : PendingBegin;
+    if (!queue.empty() && IsSavepoint(queue.back()) && SqlSameName(SavepointName(queue.back()), SavepointName(sql))) {
+      queue.pop_back();  // nothing ran under it
+      return;
+    }
+    queue.push_back(sql);
+  }
 
   // A query opened before with the same text and bind types, outside a
-  // transaction or in a routine's own one, is prepared on the server and its
-  // rows streamed: its plan is made once. A query opened for the first
-  // time, or inside a transaction the caller began (where each statement
-  // runs under a savepoint of its own), or one whose rows once had to be
-  // read ahead in great number, is a held cursor on the server.
+  // transaction or in one that is not failed, is prepared on the server and
+  // its rows streamed: its plan is made once. A query opened for the first
+  // time, or one whose rows once had to be read ahead in great number, is a
+  // held cursor on the server.
   bool ShouldStream(const std::string& sql, const std::vector<Oid>& types) {
     const PGTransactionStatusType status = Status();
-    if (!Conn || !Loads.empty() || !(status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && ImplicitDepth > 0)))
-      return false;
+    if (!Conn || !Loads.empty() || !(status == PQTRANS_IDLE || status == PQTRANS_INTRANS)) return false;
     const std::string key = KeyOf(sql, types);
     if (Unstreamed.count(key)) return false;
     if (Opens.size() >= OpensTracked && !Opens.count(key)) Opens.clear();
     return ++Opens[key].Opens > 1;
   }
 
-  // Starts the stream of a prepared query; its first row (or its end, or
-  // its failure) is read, so that the columns are known. Raises when the
-  // query fails before its first row.
+  // Starts the stream of a prepared query in one round trip with what waits
+  // to go ahead of it (Trip); inside a transaction the caller began it runs
+  // under a savepoint of its own. Its first row (or its end, or its failure)
+  // is read, so that the columns are known. Raises when the query fails
+  // before its first row.
   std::shared_ptr<TPgStream> Stream(const std::string& sql, const std::vector<Oid>& types,
                                     const std::vector<std::string>& values, const std::vector<bool>& nulls,
                                     const std::vector<int>& formats, const std::string& context) {
     Settle();
-    ClosePending();
-    std::vector<const char*> pointers(values.size());
-    std::vector<int> lengths(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-      pointers[i] = nulls[i] ? nullptr : values[i].c_str();
-      lengths[i] = static_cast<int>(values[i].size());
-    }
+    const TBinds binds(types, values, nulls, formats);
     auto stream = std::make_shared<TPgStream>();
     stream->Key = KeyOf(sql, types);
     TOpened& opened = Opens[stream->Key];
     for (int attempt = 0;; ++attempt) {
-      std::string name;
-      if (!opened.Replan)
-        if (TResultPtr failed = Wrap(Kept(sql, types, name))) Raise(failed.get(), Conn, context);
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
-      const int count = static_cast<int>(values.size());
+      const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
+      auto trip = std::make_unique<TTrip>(Conn);
+      const size_t apart = SendApart(*trip, status);
+      const TAhead ahead = SendAhead(*trip, false, savepoint);
+      std::string name;
+      const bool prepare = !opened.Replan && !Lookup(stream->Key, name);
+      if (prepare) trip->Prepare(name, sql, types);
+      if (opened.Replan)
+        trip->Params(sql, binds);
+      else
+        trip->Prepared(name, binds);
+      if (ahead.Guard == StatementSavepoint) trip->Text(Release);
+      trip->Sync();
+      if (!trip->Sent()) Raise(nullptr, Conn, context);
+      for (size_t i = 0; i < apart; ++i) trip->Segment();
+      // What went ahead: a failure there is the query's.
+      TResultPtr failed{nullptr, &PQclear};
+      size_t at = 0;
+      for (; at < ahead.Count + (prepare ? 1 : 0) && !failed; ++at)
+        if (TResultPtr r = trip->Next(); !Succeeded(r.get())) failed = std::move(r);
+      if (failed) {
+        trip->Close();
+        if (at > ahead.Guarded) UndoStatement(ahead.Guard);
+        Raise(failed.get(), Conn, context);
+      }
+      if (prepare) Register(stream->Key, name);
       const auto start = std::chrono::steady_clock::now();
-      const int sent = opened.Replan ? PQsendQueryParams(Conn, sql.c_str(), count, types.data(), pointers.data(),
-                                                         lengths.data(), formats.data(), 0)
-                                     : PQsendQueryPrepared(Conn, name.c_str(), count, pointers.data(),
-                                                           lengths.data(), formats.data(), 0);
-      if (!sent) Raise(nullptr, Conn, context);
       PQsetSingleRowMode(Conn);
       StreamStatus = status;
       stream->Live = true;
+      stream->Trip = std::move(trip);
+      stream->Guard = ahead.Guard;
       Streaming = stream;
       Pull(*stream);
       if (!opened.Replan && !stream->Failure)
         NoteRun(opened, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      if (stream->Failure && attempt == 0 && IsStalePlan(stream->Failure.get())) {
+      if (stream->Failure && attempt == 0 && IsStalePlan(stream->Failure.get()) &&
+          PQtransactionStatus(Conn) != PQTRANS_INERROR) {
         Forget(stream->Key);
         stream->Failure.reset();
+        stream->Rows.clear();
         continue;
       }
       if (stream->Failure && stream->Rows.empty()) Raise(stream->Failure.get(), Conn, context);
@@ -335,9 +508,7 @@ class TPgSession {
     } else {
       stream.Failure = r ? Wrap(r) : Wrap(PQmakeEmptyPGresult(Conn, PGRES_FATAL_ERROR));
     }
-    while (PGresult* more = PQgetResult(Conn)) PQclear(more);
-    stream.Live = false;
-    Streaming.reset();
+    End(stream);
   }
 
   // Frees the connection for another statement: the rest of a live
@@ -353,14 +524,16 @@ class TPgSession {
 
   // Ends a stream nobody reads any more: a few more rows are read and
   // dropped, and a query still running after them is cancelled (inside a
-  // transaction its rows are read to the end: a cancel would end it).
+  // transaction only under its own savepoint, which undoes the cancel).
   void Abandon(const std::shared_ptr<TPgStream>& stream) {
     if (Streaming != stream) return;
-    const bool cancel = StreamStatus == PQTRANS_IDLE;
-    for (int i = 0; stream->Live && (i < FetchRows || !cancel); ++i) {
+    const bool cancel = StreamStatus == PQTRANS_IDLE || !stream->Guard.empty();
+    size_t dropped = 0;
+    for (int i = 0; stream->Live && (i < FetchRows || !cancel); ++i, ++dropped) {
       Pull(*stream);
       stream->Rows.clear();
     }
+    if (dropped > static_cast<size_t>(FetchRows)) Unstreamed.insert(stream->Key);
     if (!stream->Live) return;
     if (PGcancel* cancel = PQgetCancel(Conn)) {
       char error[256];
@@ -369,15 +542,14 @@ class TPgSession {
     }
     while (PGresult* r = PQgetResult(Conn)) PQclear(r);
     stream->Rows.clear();
-    stream->Live = false;
-    Streaming.reset();
+    End(*stream);
   }
 
-  // Runs a statement with its binds. Inside a transaction it runs under a
-  // savepoint of its own, so that its failure leaves the transaction as it
-  // was; raises EDBDriverError with the context.
-  // A statement run with reuse is prepared on the server once, by its text
-  // and bind types, and executed from there on.
+  // Runs a statement with its binds in one round trip (Trip). Inside a
+  // transaction the caller began it runs under a savepoint of its own, so
+  // that its failure leaves the transaction as it was; raises
+  // EDBDriverError with the context. A statement run with reuse is prepared
+  // on the server once, by its text and bind types, and executed from there on.
   TResultPtr Run(const std::string& sql, const std::vector<Oid>& types, const std::vector<std::string>& values,
                  const std::vector<bool>& nulls, const std::vector<int>& formats, const std::string& context,
                  bool guard = true, bool reuse = false) {
@@ -387,7 +559,7 @@ class TPgSession {
 
   // Forgets the server-side prepared statements (after a change of the
   // schema: a kept plan must not outlive the shape it was made for). They
-  // are deallocated with the next preparation.
+  // are deallocated with the next statement outside a transaction.
   void ForgetPrepared() {
     for (auto& [key, prepared] : Prepared) Unneeded.push_back(prepared.Name);
     Prepared.clear();
@@ -395,7 +567,8 @@ class TPgSession {
   }
 
   // Runs transaction statements of the session's own, with no binds, in one
-  // round trip; raises at the first that fails (the rest do not run).
+  // round trip after those queued; raises at the first that fails (the rest
+  // do not run).
   void Script(const std::string& sql, const std::string& context) {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
     // A cursor whose rows fail when read ahead fails its transaction, with its own error.
@@ -403,7 +576,11 @@ class TPgSession {
     Settle();
     if (settled && settled->Failure && PQtransactionStatus(Conn) == PQTRANS_INERROR)
       Raise(settled->Failure.get(), Conn, context);
-    TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
+    std::string script;
+    for (const std::string& s : Queued) script += s + ";\n";
+    Queued.clear();
+    script += sql;
+    TResultPtr r = Wrap(PQexec(Conn, script.c_str()));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Raise(r.get(), Conn, context);
   }
 
@@ -411,69 +588,22 @@ class TPgSession {
     return Run(sql, {}, {}, {}, {}, context, guard);
   }
 
-  // Cursors read to the end, closed with the next query sent outside a
+  // Cursors read to the end, closed with the next statement sent outside a
   // transaction (so that closing costs no round trip of its own).
   std::vector<std::string> PendingCloses;
 
   // Declares the cursor NAME for the query and fetches its first rows, in
-  // one round trip where it can (libpq's pipeline); the first rows.
+  // one round trip (Trip); the first rows.
   TResultPtr Declare(const std::string& name, const std::string& sql, const std::vector<Oid>& types,
                      const std::vector<std::string>& values, const std::vector<bool>& nulls,
                      const std::vector<int>& formats, const std::string& context, const std::string& fetch) {
     Settle();
     FlushLoads();
+    if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
     const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR WITH HOLD FOR " + sql;
-    const PGTransactionStatusType status = Conn ? PQtransactionStatus(Conn) : PQTRANS_UNKNOWN;
-    const bool pipeline = Conn && (status == PQTRANS_IDLE || (status == PQTRANS_INTRANS && ImplicitDepth > 0));
-    if (!pipeline) {
-      RunNow(declare, types, values, nulls, formats, context, true);
-      return RunNow(fetch, {}, {}, {}, {}, context, true);
-    }
-    std::vector<std::string> closes;
-    if (status == PQTRANS_IDLE) closes.swap(PendingCloses);
-    std::vector<const char*> pointers(values.size());
-    std::vector<int> lengths(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-      pointers[i] = nulls[i] ? nullptr : values[i].c_str();
-      lengths[i] = static_cast<int>(values[i].size());
-    }
-    if (PQenterPipelineMode(Conn) != 1) Raise(nullptr, Conn, context);
-    bool sent = true;
-    for (const std::string& close : closes)  // each apart: a cursor gone already fails alone
-      sent = sent && PQsendQueryParams(Conn, ("CLOSE " + close).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-             PQpipelineSync(Conn);
-    sent = sent &&
-           PQsendQueryParams(Conn, declare.c_str(), static_cast<int>(values.size()), types.data(), pointers.data(),
-                             lengths.data(), formats.data(), 0) &&
-           PQsendQueryParams(Conn, fetch.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(Conn);
-    // Every result up to the last sync, whatever happened.
-    const size_t syncs = closes.size() + 1;
-    std::vector<TResultPtr> results;
-    size_t seen = 0;
-    while (seen < syncs) {
-      PGresult* r = PQgetResult(Conn);
-      if (!r) {
-        if (PQstatus(Conn) != CONNECTION_OK) break;
-        continue;
-      }
-      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-        PQclear(r);
-        ++seen;
-        continue;
-      }
-      results.push_back(Wrap(r));
-    }
-    PQexitPipelineMode(Conn);
-    if (!sent || seen < syncs) Raise(nullptr, Conn, context);
-    // The closes' results come first, then the declaration's and the fetch's,
-    // then the failure of the commit that reads a held cursor's rows to the
-    // end (an error in a row past the first fetch).
-    const size_t at = closes.size();
-    if (results.size() < at + 2) Raise(nullptr, Conn, context);
-    if (PQresultStatus(results[at].get()) != PGRES_COMMAND_OK) Raise(results[at].get(), Conn, context);
-    for (size_t i = at + 1; i < results.size(); ++i)
-      if (PQresultStatus(results[i].get()) != PGRES_TUPLES_OK) Raise(results[i].get(), Conn, context);
-    return std::move(results[at + 1]);
+    std::vector<TResultPtr> results =
+        Trip(declare, types, TBinds(types, values, nulls, formats), false, &fetch, true, false, context);
+    return std::move(results[1]);
   }
 
   // Sends the rows of the bulk loads, oldest load first (parents are made
@@ -500,7 +630,34 @@ class TPgSession {
     }
   }
 
+  // Session temporary tables: a statement that reads one whose rows changed
+  // much since it was last analysed analyses it first, in its round trip,
+  // so that the server plans from its real size (it takes a table it has no
+  // statistics of for a few rows, and repeats a join per row of a list that
+  // holds hundreds).
+  void NoteTempReads(const std::vector<std::string>& tables) {
+    for (const std::string& table : tables) {
+      TTempRows& t = Temp[table];
+      if (t.Changes < AnalyseChanges + AnalyseShare * t.Analysed) continue;
+      Ahead.push_back("ANALYZE " + table);
+      t.Analysed = t.Rows;
+      t.Changes = 0;
+    }
+  }
+  // Rows that a statement inserted (sign 1), deleted (-1) or updated (0).
+  void NoteTempChange(const std::string& table, int sign, int64_t rows) {
+    if (rows <= 0) return;
+    TTempRows& t = Temp[table];
+    t.Rows = std::max(0.0, t.Rows + sign * static_cast<double>(rows));
+    t.Changes += static_cast<double>(rows);
+  }
+
  private:
+  static constexpr const char* StatementSavepoint = "zk$stmt";
+  static constexpr const char* Savepoint = "SAVEPOINT zk$stmt";
+  static constexpr const char* Release = "RELEASE SAVEPOINT zk$stmt";
+  static constexpr double AnalyseChanges = 50, AnalyseShare = 0.2;
+
   struct TPrepared {
     std::string Name;
     std::list<std::string>::iterator Use;
@@ -509,6 +666,8 @@ class TPgSession {
   std::list<std::string> PreparedUse;                    // their keys, the latest used first
   std::vector<std::string> Unneeded;                     // names to deallocate
   uint64_t PreparedNumber = 0;
+  std::unordered_map<std::string, TTempRows> Temp;  // by name, upper case
+  std::vector<std::string> Ahead;                   // analyses due before the next statement
 
   std::shared_ptr<TPgStream> Streaming;              // the stream holding the connection
   PGTransactionStatusType StreamStatus = PQTRANS_IDLE;  // the transaction it runs in
@@ -558,63 +717,159 @@ class TPgSession {
     Prepared.erase(it);
   }
 
-  // The name of the server's prepared statement for the text and bind
-  // types, preparing it when it is not kept; the failed preparation's
-  // result, or nullptr.
-  PGresult* Kept(const std::string& sql, const std::vector<Oid>& types, std::string& name) {
-    const std::string key = KeyOf(sql, types);
+  // The name of the server's prepared statement for the key: true when it
+  // is kept, false when it is to be prepared under the name (and registered
+  // once that succeeded).
+  bool Lookup(const std::string& key, std::string& name) {
     auto it = Prepared.find(key);
     if (it == Prepared.end()) {
-      if (PQtransactionStatus(Conn) != PQTRANS_INERROR) {
-        for (const std::string& gone : Unneeded) Wrap(PQexec(Conn, ("DEALLOCATE " + gone).c_str()));
-        Unneeded.clear();
-      }
-      const std::string made = "zk$p" + std::to_string(++PreparedNumber);
-      PGresult* r = PQprepare(Conn, made.c_str(), sql.c_str(), static_cast<int>(types.size()), types.data());
-      if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) return r ? r : PQmakeEmptyPGresult(Conn, PGRES_FATAL_ERROR);
-      PQclear(r);
-      PreparedUse.push_front(key);
-      it = Prepared.emplace(key, TPrepared{made, PreparedUse.begin()}).first;
-      if (Prepared.size() > PreparedKept) {
-        auto oldest = Prepared.find(PreparedUse.back());
-        Unneeded.push_back(oldest->second.Name);
-        Prepared.erase(oldest);
-        PreparedUse.pop_back();
-      }
-    } else {
-      PreparedUse.splice(PreparedUse.begin(), PreparedUse, it->second.Use);
+      name = "zk$p" + std::to_string(++PreparedNumber);
+      return false;
     }
+    PreparedUse.splice(PreparedUse.begin(), PreparedUse, it->second.Use);
     name = it->second.Name;
-    return nullptr;
+    return true;
   }
 
-  // Executes a statement prepared on the server, preparing it first when
-  // it is not kept; the result of whichever step failed. A stale plan is
-  // forgotten, and outside a transaction made afresh at once.
-  PGresult* ExecPrepared(const std::string& sql, const std::vector<Oid>& types, const char* const* pointers,
-                         const int* lengths, const int* formats) {
-    for (int attempt = 0;; ++attempt) {
-      std::string name;
-      if (PGresult* failed = Kept(sql, types, name)) return failed;
-      PGresult* r =
-          PQexecPrepared(Conn, name.c_str(), static_cast<int>(types.size()), pointers, lengths, formats, 0);
-      if (!IsStalePlan(r)) return r;
-      Forget(KeyOf(sql, types));
-      if (attempt > 0 || PQtransactionStatus(Conn) != PQTRANS_IDLE) return r;
-      PQclear(r);
+  // A statement prepared on the server under the name; the least recently
+  // used beyond the bound is deallocated.
+  void Register(const std::string& key, const std::string& name) {
+    PreparedUse.push_front(key);
+    Prepared.emplace(key, TPrepared{name, PreparedUse.begin()});
+    if (Prepared.size() > PreparedKept) {
+      auto oldest = Prepared.find(PreparedUse.back());
+      Unneeded.push_back(oldest->second.Name);
+      Prepared.erase(oldest);
+      PreparedUse.pop_back();
     }
   }
 
-  // Closes the cursors read to the end (each apart: one gone already fails alone).
-  void ClosePending() {
-    if (PendingCloses.empty() || PQtransactionStatus(Conn) != PQTRANS_IDLE) return;
-    std::vector<std::string> closes;
-    closes.swap(PendingCloses);
-    std::string all;
-    for (const std::string& close : closes) all += "CLOSE " + close + ";";
-    TResultPtr r = Wrap(PQexec(Conn, all.c_str()));
-    if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return;
-    for (const std::string& close : closes) Wrap(PQexec(Conn, ("CLOSE " + close).c_str()));
+  // Outside a transaction, the closes of cursors read to the end and the
+  // deallocations of prepared statements no longer kept, each a segment of
+  // its own (one already gone fails alone); how many.
+  size_t SendApart(TTrip& trip, PGTransactionStatusType status) {
+    if (status != PQTRANS_IDLE) return 0;
+    size_t count = 0;
+    for (const std::string& close : PendingCloses) {
+      trip.Text("CLOSE " + close);
+      trip.Sync();
+      ++count;
+    }
+    for (const std::string& name : Unneeded) {
+      trip.Text("DEALLOCATE " + name);
+      trip.Sync();
+      ++count;
+    }
+    PendingCloses.clear();
+    Unneeded.clear();
+    return count;
+  }
+
+  // What went ahead of a statement in its segment: how many commands, the
+  // savepoint that undoes a failure of those from Guarded on (none: empty).
+  struct TAhead {
+    size_t Count = 0;
+    size_t Guarded = 0;
+    std::string Guard;
+  };
+
+  // Sends what goes ahead of a statement in its segment: the start of a
+  // routine's transaction (with begin), the queued savepoints and releases,
+  // the statement's savepoint (with savepoint) and the analyses due. A
+  // routine's savepoint sent right before the statement stands for its own:
+  // rolling back to it undoes just the statement.
+  TAhead SendAhead(TTrip& trip, bool begin, bool savepoint) {
+    TAhead a;
+    if (begin) {
+      for (const std::string& s : PendingBegin) trip.Text(s), ++a.Count;
+      PendingBegin.clear();
+    }
+    if (savepoint && Ahead.empty() && !Queued.empty() && IsSavepoint(Queued.back())) a.Guard = SavepointName(Queued.back());
+    for (const std::string& s : Queued) trip.Text(s), ++a.Count;
+    Queued.clear();
+    if (savepoint && a.Guard.empty()) {
+      trip.Text(Savepoint), ++a.Count;
+      a.Guard = StatementSavepoint;
+    }
+    a.Guarded = a.Guard.empty() ? SIZE_MAX : a.Count;
+    for (const std::string& s : Ahead) trip.Text(s), ++a.Count;
+    Ahead.clear();
+    return a;
+  }
+
+  // Undoes a failed statement run under the savepoint guard (its own is released too).
+  void UndoStatement(const std::string& guard) {
+    if (guard.empty() || PQtransactionStatus(Conn) != PQTRANS_INERROR) return;
+    const std::string undo = guard == StatementSavepoint
+                                 ? std::string("ROLLBACK TO SAVEPOINT zk$stmt; RELEASE SAVEPOINT zk$stmt")
+                                 : "ROLLBACK TO SAVEPOINT " + guard;
+    Wrap(PQexec(Conn, undo.c_str()));
+  }
+
+  // The end of a stream: the rest of its round trip is read, and a failure
+  // under its own savepoint undone.
+  void End(TPgStream& stream) {
+    if (stream.Trip) {
+      stream.Trip->Close();
+      stream.Trip.reset();
+    } else {
+      while (PGresult* more = PQgetResult(Conn)) PQclear(more);
+    }
+    UndoStatement(stream.Guard);
+    stream.Live = false;
+    Streaming.reset();
+  }
+
+  // Runs a statement (and another with no binds right after it: a cursor's
+  // first fetch) in one round trip, with what waits to go ahead of it: the
+  // closes and deallocations outside a transaction (SendApart), then the
+  // start of a routine's transaction (with begin) and the queued savepoints
+  // and releases. Inside a transaction the caller began (with guard) the
+  // statement runs under a savepoint of its own, released in the same round
+  // trip, or rolled back to when it fails. The statement's result (and that
+  // of the one after it); raises the first failure.
+  std::vector<TResultPtr> Trip(const std::string& sql, const std::vector<Oid>& types, const TBinds& binds, bool reuse,
+                               const std::string* after, bool guard, bool begin, const std::string& context) {
+    const std::string key = reuse ? KeyOf(sql, types) : std::string();
+    for (int attempt = 0;; ++attempt) {
+      const PGTransactionStatusType status = PQtransactionStatus(Conn);
+      const bool savepoint = guard && ImplicitDepth == 0 && status == PQTRANS_INTRANS;
+      TTrip trip(Conn);
+      const size_t apart = SendApart(trip, status);
+      const TAhead ahead = SendAhead(trip, begin, savepoint);
+      std::string name;
+      const bool prepare = reuse && !Lookup(key, name);
+      if (prepare) trip.Prepare(name, sql, types);
+      if (reuse)
+        trip.Prepared(name, binds);
+      else
+        trip.Params(sql, binds);
+      if (after) trip.Text(*after);
+      const bool release = ahead.Guard == StatementSavepoint;
+      if (release) trip.Text(Release);
+      trip.Sync();
+      if (!trip.Sent()) Raise(nullptr, Conn, context);
+      for (size_t i = 0; i < apart; ++i) trip.Segment();
+      std::vector<TResultPtr> results = trip.Segment();
+      trip.Close();
+      const size_t first = ahead.Count + (prepare ? 1 : 0), count = first + 1 + (after ? 1 : 0) + (release ? 1 : 0);
+      size_t failed = 0;
+      while (failed < results.size() && Succeeded(results[failed].get())) ++failed;
+      if (prepare && results.size() > ahead.Count && Succeeded(results[ahead.Count].get())) Register(key, name);
+      if (failed == results.size() && results.size() == count) {
+        std::vector<TResultPtr> out;
+        out.push_back(std::move(results[first]));
+        if (after) out.push_back(std::move(results[first + 1]));
+        return out;
+      }
+      if (failed >= ahead.Guarded) UndoStatement(ahead.Guard);
+      if (reuse && attempt == 0 && failed < results.size() && IsStalePlan(results[failed].get()) &&
+          PQtransactionStatus(Conn) != PQTRANS_INERROR) {
+        Forget(key);
+        continue;
+      }
+      Raise(failed < results.size() ? results[failed].get() : nullptr, Conn, context);
+    }
   }
 
   TResultPtr RunNow(const std::string& sql, const std::vector<Oid>& types, const std::vector<std::string>& values,
@@ -623,32 +878,10 @@ class TPgSession {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
     Settle();
     // A held cursor's fetch and close need no transaction.
-    if (sql.rfind("FETCH ", 0) != 0 && sql.rfind("CLOSE ", 0) != 0) Begin();
-    // Inside a routine's own transaction its savepoint undoes a failure.
-    const bool savepoint = guard && ImplicitDepth == 0 && PQtransactionStatus(Conn) == PQTRANS_INTRANS;
-    if (savepoint) Simple("SAVEPOINT zk$stmt", context);
-    std::vector<const char*> pointers(values.size());
-    std::vector<int> lengths(values.size());
-    for (size_t i = 0; i < values.size(); ++i) {
-      pointers[i] = nulls[i] ? nullptr : values[i].c_str();
-      lengths[i] = static_cast<int>(values[i].size());
-    }
-    PGresult* raw = reuse ? ExecPrepared(sql, types, pointers.data(), lengths.data(), formats.data())
-                    : values.empty() && types.empty()
-                        ? PQexecParams(Conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                        : PQexecParams(Conn, sql.c_str(), static_cast<int>(values.size()), types.data(),
-                                       pointers.data(), lengths.data(), formats.data(), 0);
-    TResultPtr r = Wrap(raw);
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      if (savepoint && PQtransactionStatus(Conn) == PQTRANS_INERROR) {
-        Wrap(PQexec(Conn, "ROLLBACK TO SAVEPOINT zk$stmt"));
-        Wrap(PQexec(Conn, "RELEASE SAVEPOINT zk$stmt"));
-      }
-      Raise(r.get(), Conn, context);
-    }
-    if (savepoint) Simple("RELEASE SAVEPOINT zk$stmt", context);
-    return r;
+    const bool begin = sql.rfind("FETCH ", 0) != 0 && sql.rfind("CLOSE ", 0) != 0;
+    std::vector<TResultPtr> results =
+        Trip(sql, types, TBinds(types, values, nulls, formats), reuse, nullptr, guard, begin, context);
+    return std::move(results[0]);
   }
 
   void Simple(const char* sql, const std::string& context) {
@@ -662,8 +895,9 @@ class TPgSession {
     const std::string sql = "COPY " + Schema + "." + load.Table + " (" + columns + ") FROM STDIN";
     Settle();
     Begin();
+    if (!Queued.empty()) Script("", sql);
     const bool savepoint = PQtransactionStatus(Conn) == PQTRANS_INTRANS;
-    if (savepoint) Simple("SAVEPOINT zk$stmt", sql);
+    if (savepoint) Simple(Savepoint, sql);
     TResultPtr r = Wrap(PQexec(Conn, sql.c_str()));
     if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN) Raise(r.get(), Conn, sql);
     const bool sent = PQputCopyData(Conn, load.Data.data(), static_cast<int>(load.Data.size())) == 1 &&
@@ -673,13 +907,10 @@ class TPgSession {
     TResultPtr end = Wrap(PQgetResult(Conn));
     while (PGresult* more = PQgetResult(Conn)) PQclear(more);
     if (!sent || !end || PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
-      if (savepoint && PQtransactionStatus(Conn) == PQTRANS_INERROR) {
-        Wrap(PQexec(Conn, "ROLLBACK TO SAVEPOINT zk$stmt"));
-        Wrap(PQexec(Conn, "RELEASE SAVEPOINT zk$stmt"));
-      }
+      if (savepoint) UndoStatement(StatementSavepoint);
       Raise(end.get(), Conn, sql);
     }
-    if (savepoint) Simple("RELEASE SAVEPOINT zk$stmt", sql);
+    if (savepoint) Simple(Release, sql);
   }
 
   // A load that gave the numbers of a self-numbering key itself moves the
@@ -809,12 +1040,12 @@ class TPgCursor : public IDBCursor {
     }
   }
 
-  // Outside a transaction the close waits for the next query; inside one it
-  // is done at once (a held cursor still open at the commit would be
-  // copied whole).
+  // Outside a transaction on the server the close waits for the next
+  // statement; inside one it is done at once (a held cursor still open at
+  // the commit would be copied whole).
   void Close() {
     FClosed = true;
-    if (FSession->Status() == PQTRANS_IDLE)
+    if (FSession->ServerStatus() == PQTRANS_IDLE)
       FSession->PendingCloses.push_back(FName);
     else
       FSession->Exec("CLOSE " + FName, FSql);
@@ -988,6 +1219,9 @@ class TPgStatement : public IDBStatement {
   std::vector<std::string> FOrder;  // the name of each $n
   std::vector<bool> FKeyPlace;      // whether $n is a plain operand of a comparison
   std::map<std::string, std::pair<Variant, TDBType>> FValues;
+  std::vector<std::string> FTempReads;  // the session temporary tables it reads
+  std::string FTempTarget;              // the one whose rows it inserts, updates or deletes
+  int FTempSign = 0;                    // 1 inserts, -1 deletes, 0 updates
 };
 
 // ---------------------------------------------------------------------------
@@ -1132,6 +1366,7 @@ class TPgConnection : public IDBConnection {
     FSession->Exec("COMMIT", "Commit", false);
   }
   void Rollback() override {
+    FSession->Queued.clear();  // undone with the rest
     for (auto& load : FSession->Loads) {  // what waits is dropped; open loads go on
       load->Data.clear();
       load->Rows = 0;
@@ -1167,12 +1402,12 @@ class TPgConnection : public IDBConnection {
       case TControl::tcSavepoint:
         if (!InTransaction()) {  // the transaction and its savepoint, sent when needed
           FSession->FlushLoads();
-          FSession->PendingBegin = "BEGIN;\n" + sql;
+          FSession->PendingBegin = {"BEGIN", sql};
           FSession->ImplicitDepth = 1;
           break;
         }
         if (FSession->ImplicitDepth > 0) ++FSession->ImplicitDepth;
-        FSession->Exec(sql, sql, false);
+        FSession->QueueSavepoint(sql);
         break;
       case TControl::tcRelease:
         if (FSession->ImplicitDepth == 1 && InTransaction()) {  // the release and the commit together
@@ -1198,7 +1433,7 @@ class TPgConnection : public IDBConnection {
           FSession->Explicit = false;
           break;
         }
-        FSession->Exec(sql, sql, false);
+        FSession->QueueRelease(sql);
         if (FSession->ImplicitDepth > 0 && --FSession->ImplicitDepth == 0) Commit();
         break;
       case TControl::tcRollbackTo: FSession->Exec(sql, sql, false); break;
@@ -1291,6 +1526,7 @@ class TPgConnection : public IDBConnection {
     }
   }
   void NoteSchemaChange() { LoadSchemas(); }
+  bool IsTempTable(const std::string& name) const { return FTempTables.count(name) > 0; }
 
  private:
   std::shared_ptr<TPgSession> FSession;
@@ -1343,6 +1579,22 @@ TPgStatement::TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession
     copied = L[i].Pos + L[i].Len;
   }
   FServer.append(text, copied);
+  // The session temporary tables it reads, and the one it changes.
+  for (size_t i = 0; i < L.Count(); ++i) {
+    if (!L[i].Is(TSqlTokenKind::tkIdent) || !connection.IsTempTable(SqlUpper(L.TextOf(i)))) continue;
+    const std::string table = "pg_temp." + SqlUpper(L.TextOf(i));
+    const size_t at = i >= 2 && L.IsSymbol(i - 1, ".") ? i - 2 : i;  // SCHEMA.TABLE
+    const int sign = at == 2 && L.IsWord(0, "INSERT") && L.IsWord(1, "INTO")   ? 1
+                     : at == 2 && L.IsWord(0, "DELETE") && L.IsWord(1, "FROM") ? -1
+                     : at == 1 && L.IsWord(0, "UPDATE")                        ? 0
+                                                                               : 2;
+    if (sign != 2) {
+      FTempTarget = table;
+      FTempSign = sign;
+    } else if (std::find(FTempReads.begin(), FTempReads.end(), table) == FTempReads.end()) {
+      FTempReads.push_back(table);
+    }
+  }
   FShapeChange = IsDDL(source) || source.IsWord(0, "DROP") || source.IsWord(0, "DEALLOCATE") ||
                  source.IsWord(0, "DISCARD");
   // A cursor's query is declared, and a declaration cannot be prepared.
@@ -1357,6 +1609,7 @@ std::unique_ptr<IDBCursor> TPgStatement::Open() {
   std::vector<bool> nulls;
   std::vector<int> formats;
   Params(types, values, nulls, formats);
+  if (!FTempReads.empty()) FSession->NoteTempReads(FTempReads);
   if (!FQuery) {
     TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql, true, FReusable);
     return std::make_unique<TPgCursor>(FSession, std::move(r), FSql);
@@ -1378,6 +1631,7 @@ int64_t TPgStatement::Execute() {
   std::vector<bool> nulls;
   std::vector<int> formats;
   Params(types, values, nulls, formats);
+  if (!FTempReads.empty()) FSession->NoteTempReads(FTempReads);
   TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql, true, FReusable);
   if (FShapeChange) FSession->ForgetPrepared();
   TSqlLexer L(FSql);
@@ -1386,7 +1640,9 @@ int64_t TPgStatement::Execute() {
   }
   if (FQuery || PQresultStatus(r.get()) == PGRES_TUPLES_OK) return 0;
   const char* tuples = PQcmdTuples(r.get());
-  return tuples && *tuples ? std::atoll(tuples) : 0;
+  const int64_t changed = tuples && *tuples ? std::atoll(tuples) : 0;
+  if (!FTempTarget.empty()) FSession->NoteTempChange(FTempTarget, FTempSign, changed);
+  return changed;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,14 +19,21 @@
 // run first (a query whose rest was long goes back to a cursor). One whose
 // runs with the plan the server keeps for any values prove far slower than
 // its first runs, planned for their values, is planned for its values every
-// time. Queries are not compiled by the server's JIT.
+// time. Queries are not compiled by the server's JIT. A session temporary
+// table whose rows changed much since it was last analysed is analysed
+// before a statement reads it (the server has no statistics of its own for
+// one).
 //
-// Every statement inside a transaction runs under a savepoint of its own,
-// so that a failing one leaves the transaction usable as Oracle does (a
-// PostgreSQL transaction is otherwise aborted by any error). A SAVEPOINT
-// outside a transaction starts one that its RELEASE commits, as SQLite's do;
-// the server sees it with the first statement that is no query, so that a
-// routine that only reads costs no transaction.
+// Every statement inside a transaction the caller began runs under a
+// savepoint of its own, so that a failing one leaves the transaction usable
+// as Oracle does (a PostgreSQL transaction is otherwise aborted by any
+// error); a routine's savepoint sent right before the statement stands for
+// it. A SAVEPOINT outside a transaction starts one that its RELEASE
+// commits, as SQLite's do; the server sees it with the first statement that
+// is no query, so that a routine that only reads costs no transaction. A
+// statement costs one round trip: what waits to go ahead of it (the
+// savepoints and releases of routines, the closes of cursors read to the
+// end) and its savepoint and release go with it in libpq's pipeline.
 #pragma once
 
 #include <string>

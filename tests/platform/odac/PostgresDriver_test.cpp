@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "CatchError.h"
 #include "DBDriver.h"
@@ -560,6 +561,45 @@ END;
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID >= 10000").AsInteger(), 2);
 }
 
+// A routine whose first statement fails inside the caller's transaction is
+// undone alone (its own savepoint stands for the statement's): the caller's
+// writes before and after it stay.
+TEST_F(PostgresRoutines, ARoutineFailingAtItsFirstStatementInsideATransactionLeavesTheCallersWork) {
+  C->ExecSQL("INSERT INTO ACC (ID, NAME) VALUES (1004, 'there')");
+  C->StartTransaction();
+  C->ExecSQL("INSERT INTO ACC (ID, NAME) VALUES (50, 'before')");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(CatchDriverError([&] { C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", 4}}); }).ErrorCode(),
+              ora::UniqueConstraint);
+    EXPECT_TRUE(C->InTransaction());
+    EXPECT_EQ(C->CallRoutine("ACCOUNTS_PACK.NAME_OF", {{"P_ID", 50}}).Value("RESULT").AsString(), "before");
+  }
+  C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", 5}});
+  C->Commit();
+  EXPECT_EQ(Ids(*C->OpenQuery("SELECT ID FROM ACC ORDER BY ID")), (std::vector<int64_t>{5, 50, 1004, 1005}));
+}
+
+// A session temporary table filled for a query is analysed before a
+// statement reads it, inside a transaction too: the server plans from the
+// rows it holds, not from a guess of a few.
+TEST_F(PostgresRoutines, ATemporaryListFilledForAQueryIsAnalysedBeforeItIsRead) {
+  auto estimated = [&] {
+    return C->Scalar("SELECT reltuples FROM pg_catalog.pg_class WHERE oid = to_regclass('pg_temp.x$temp_id')").AsDouble();
+  };
+  auto listed = [&] { return C->Scalar("SELECT COUNT(*) FROM X$TEMP_ID WHERE ID > :N", {{"N", 0}}).AsInteger(); };
+  for (int id = 1; id <= 200; ++id) C->CallRoutine("ACCOUNTS_PACK.REMEMBER", {{"P_ID", id}});
+  EXPECT_LT(estimated(), 0);  // never analysed yet
+  EXPECT_EQ(listed(), 200);
+  EXPECT_EQ(estimated(), 200);
+  C->StartTransaction();
+  C->ExecSQL("DELETE FROM X$TEMP_ID WHERE ID > :N", {{"N", 3}});
+  EXPECT_EQ(listed(), 3);
+  EXPECT_EQ(estimated(), 3);
+  C->Commit();
+  EXPECT_EQ(listed(), 3);
+}
+
 TEST_F(PostgresDriver, BulkLoadsKeepTextsNullsDatesAndNumberTheRowsAfterThem) {
   C->ExecSQL("CREATE TABLE BL (ID INTEGER PRIMARY KEY, NAME VARCHAR2(40), D DATE, AMOUNT NUMBER(14,2))");
   {
@@ -816,6 +856,64 @@ TEST_F(PostgresCursors, AQueryWhoseRowsHadToBeReadAheadInBulkStaysOnTheServer) {
   ASSERT_TRUE(again->Next());
   EXPECT_GE(C->Scalar("SELECT COUNT(*) FROM pg_cursors").AsInteger(), 1);
   EXPECT_EQ(Ids(*again), Range(2, 5000));
+}
+
+// Inside a transaction every kind of failing statement is undone alone: a
+// write half done, a query at its first row or half-way through its rows,
+// whether the text is opened for the first time (a held cursor) or again (a
+// prepared stream). A query left half-read lets the transaction go on too.
+// The transaction's own writes before and after each of them stay.
+TEST_F(PostgresCursors, EveryKindOfFailureInsideATransactionIsUndoneAloneAndTheTransactionGoesOn) {
+  const std::string halfWay = "SELECT ID, 1 / (ID - :BAD) FROM R ORDER BY ID";
+  const std::string firstRow = "SELECT ID, 1 / (ID - :BAD) FROM R WHERE ID >= :BAD ORDER BY ID";
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    int Code;  // 0: no failure
+  } cases[] = {
+      {"an insert of a key there is", [&] { C->ExecSQL("INSERT INTO R (ID, N) VALUES (:ID, 0)", {{"ID", 7}}); },
+       ora::UniqueConstraint},
+      {"an update failing half-way",
+       [&] { C->ExecSQL("UPDATE R SET N = N + 100 / (ID - :BAD) WHERE ID <= :LAST", {{"BAD", 40}, {"LAST", 50}}); },
+       1476},
+      {"a query failing at its first row", [&] { C->OpenQuery(firstRow, {{"BAD", 9}})->Next(); }, 1476},
+      {"a query failing half-way",
+       [&] {
+         auto rows = C->OpenQuery(halfWay, {{"BAD", 4000}});
+         while (rows->Next()) {
+         }
+       },
+       1476},
+      {"a query left half-read",
+       [&] {
+         auto rows = Upto(5000);
+         for (int i = 0; i < 10; ++i) ASSERT_TRUE(rows->Next());
+       },
+       0},
+  };
+  const std::string mark = "INSERT INTO R (ID, N) VALUES (:ID, -1)";
+  int64_t marks = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    C->StartTransaction();
+    C->ExecSQL(mark, {{"ID", 100000 + ++marks}});
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      if (c.Code)
+        EXPECT_EQ(CatchDriverError(c.Run).ErrorCode(), c.Code);
+      else
+        c.Run();
+      ASSERT_TRUE(C->InTransaction());
+      C->ExecSQL(mark, {{"ID", 100000 + ++marks}});
+    }
+    C->Commit();
+    EXPECT_FALSE(C->InTransaction());
+  }
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM R WHERE N = -1").AsInteger(), marks);
+  EXPECT_EQ(C->Scalar("SELECT SUM(N) FROM R WHERE ID <= 5000").AsInt64(), 5000 * 5001 / 2);
+  // The later rounds' queries ran as prepared streams.
+  EXPECT_EQ(Executions("SELECT ID, 1 %FROM R ORDER BY ID"), 2);
+  EXPECT_EQ(Executions("SELECT ID, 1 %FROM R WHERE ID >= % ORDER BY ID"), 2);
 }
 
 }  // namespace

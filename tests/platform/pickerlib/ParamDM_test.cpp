@@ -69,6 +69,43 @@ TEST_F(ParamDMTest, GetParamsListsEveryDeclaredParameter) {
   EXPECT_NE(params->FindParam("USE_NAME_FOR_REPORT"), nullptr);
 }
 
+// The server settings come from their SETTING rows: a flag is a number other
+// than 0, a text is kept as it is, a missing row reads false or empty.
+TEST(ParamDMSettings, FlagsAndTextsComeFromTheSettingRows) {
+  TestHostFolder();
+  ClearTestHostFolder();
+  const TTestDatabase db("settings", 8, 42);
+  struct TCase {
+    const char* Name;
+    const char* Value;  // nullptr: no row
+    bool Flag;
+    const char* Text;   // nullptr: a flag
+  } cases[] = {
+      {"USE_NAME_FOR_REPORT", "2", true, nullptr},
+      {"USE_MANAGER_BY_PROXY", "1", true, nullptr},
+      {"USE_BUYER_CONTRACT", " 0 ", false, nullptr},
+      {"SHOW_MANAGER_IN_FACT", "yes", false, nullptr},
+      {"USE_FACT_ADDRESS_FOR_RESIEVER", nullptr, false, nullptr},
+      {"MANAGER_BY_PROXY_NAME", "Сидоров С.С.", false, "Сидоров С.С."},
+      {"PROXY_DOC_TEXT", nullptr, false, ""},
+  };
+  auto c = db.Connect();
+  for (const TCase& k : cases) {
+    c->ExecSQL("DELETE FROM SETTING WHERE NAME = :NAME", {{"NAME", k.Name}});
+    if (k.Value) c->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES (:NAME, :VALUE)", {{"NAME", k.Name}, {"VALUE", k.Value}});
+  }
+  TOraSession session(nullptr);
+  session.SetConnectString("sqlite:" + db.Path());
+  TParamDM dm(&session, "ZK");
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    if (k.Text)
+      EXPECT_EQ(dm.ParamByName(k.Name)->GetAsString(), k.Text);
+    else
+      EXPECT_EQ(dm.ParamByName(k.Name)->GetAsBoolean(), k.Flag);
+  }
+}
+
 TEST(PickerLibrary, LoadsByNameOnlyWhenInstalled) {
   ASSERT_NE(PickerLib::LoadLibrary("C:/Program/PICKERLIB.DLL"), nullptr);
   EXPECT_EQ(PickerLib::LoadLibrary("Other.dll"), nullptr);
