@@ -7,6 +7,7 @@
 //   all_reports_bench [--sizes 1000,4000] [--period "01.01.2024;31.12.2024"]
 //                     [--plugin NAME]... [--report [SERVICE:]N]... [--jobs N]
 //                     [--timeout SECONDS] [--console PATH] [--dir DIR] [--keep]
+//                     [--postgres URI]
 //
 // The reports are those the console lists; the table below says how each
 // runs (its options, the answers to its dialogs, a centre setting it needs),
@@ -17,14 +18,47 @@
 // its own. Reports run --jobs at a time (half the processors by default):
 // processor time is per process, so the figures do not depend on the
 // parallelism. A run that fails, times out or saves no file is marked.
+//
+// With --postgres every report runs a second time, on PostgreSQL, with the
+// same options, answers, setting and runs before it, and the table gives
+// beside each SQLite time the PostgreSQL time and the ratio of the two,
+// marking (!) a ratio over 1.5. The URI names a database of the server
+// through which the bench makes databases of its own, e.g. that of
+// scripts/pg-cluster:
+//
+//   scripts/pg-cluster start /tmp/zk_pg
+//   all_reports_bench --sizes 1000 --postgres 'postgresql://zk@/zk?host=/tmp/zk_pg/socket'
+//
+// The demo centre of each size is written once into the database
+// zk_bench_demo_SIZE (schema ZK), made again when missing or made by an
+// earlier program (the database's comment holds the demo's schema stamp),
+// and vacuumed and frozen as a database in service is. Each run gets a fresh
+// copy of it, zk_bench_run_PLUGIN_SERVICE_REPORT_SIZE (CREATE DATABASE ...
+// TEMPLATE), dropped after the run unless --keep.
+//
+// A PostgreSQL run's time is the console's processor time and the server's.
+// The backends of the run's connections are children of the postmaster,
+// and the postmaster's time of its children that ended (cutime and cstime
+// of /proc/PID/stat) grows by theirs when it reaps them. It is read before
+// and after the console's run, each time once every server process that came
+// up since the copy was made has ended and been reaped. That holds only for
+// a server on this machine that nothing else uses meanwhile, and for one
+// PostgreSQL run at a time: the PostgreSQL runs take turns (one lock around
+// them), while the SQLite runs still go --jobs at a time. An autovacuum
+// worker that ends within a run counts in its time (a few clock ticks: the
+// copies are frozen). The lines written as the runs end give the console's
+// and the server's shares and the wall times of both runs.
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -39,6 +73,12 @@
 #include "BenchProcess.h"
 #include "DBDriver.h"
 #include "SysUtils.h"
+
+#ifdef ZK_HAVE_LIBPQ
+#include <libpq-fe.h>
+#else
+typedef struct pg_conn PGconn;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -416,13 +456,18 @@ const std::map<std::string, TRunWay> PlugInWays = {
 // A report's run at one size and the files it saved.
 struct TReportRun : TRun {
   int Files = 0;
+  double ServerSeconds = 0;  // on PostgreSQL: the processor time of the server's processes for it
 };
+
+// A run's time on PostgreSQL: the console's and the server's.
+double PgSeconds(const TReportRun& run) { return run.CpuSeconds + run.ServerSeconds; }
 
 struct TReport {
   std::string PlugIn, Name;
   int Service = 0, Index = 0;
   TRunWay Way;
-  std::vector<TReportRun> Runs;  // one per size
+  std::vector<TReportRun> Runs;    // one per size
+  std::vector<TReportRun> PgRuns;  // one per size, on PostgreSQL
 };
 
 TRunWay WayOf(const std::string& plugIn, int service, int index) {
@@ -490,7 +535,7 @@ std::vector<TReport> ListReports(const std::string& console, const std::string& 
         service = std::stoi(m[1]);
       else if (std::regex_search(line, m, reportLine))
         reports.push_back({plugIn, m[2].str().substr(0, m[2].str().find(" - ")), service, std::stoi(m[1]),
-                           WayOf(plugIn, service, std::stoi(m[1])), {}});
+                           WayOf(plugIn, service, std::stoi(m[1])), {}, {}});
     }
   }
   return reports;
@@ -502,6 +547,210 @@ std::vector<int> ParseSizes(const std::string& text) {
   return sizes;
 }
 
+// ---------------------------------------------------------------------------
+// The PostgreSQL runs
+
+// The bench makes and drops databases, which no centre's connection does:
+// its own connection to the server is libpq's, without the driver.
+#ifdef ZK_HAVE_LIBPQ
+PGconn* PgOpen(const std::string& uri) {
+  PGconn* connection = PQconnectdb(uri.c_str());
+  if (PQstatus(connection) != CONNECTION_OK) {
+    const std::string message = Trim(PQerrorMessage(connection));
+    PQfinish(connection);
+    throw std::runtime_error("cannot connect to " + uri + ": " + message);
+  }
+  // The server's notices (a database not there to drop) are not the bench's output.
+  PQsetNoticeProcessor(connection, [](void*, const char*) {}, nullptr);
+  return connection;
+}
+
+void PgClose(PGconn* connection) { PQfinish(connection); }
+
+// The first column of the statement's rows; raises with the server's message.
+std::vector<std::string> PgRun(PGconn* connection, const std::string& sql) {
+  PGresult* result = PQexec(connection, sql.c_str());
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const std::string message = Trim(PQerrorMessage(connection));
+    PQclear(result);
+    throw std::runtime_error(sql + ": " + message);
+  }
+  std::vector<std::string> values;
+  for (int row = 0; row < PQntuples(result); ++row)
+    values.push_back(PQnfields(result) > 0 ? PQgetvalue(result, row, 0) : "");
+  PQclear(result);
+  return values;
+}
+#else
+PGconn* PgOpen(const std::string&) {
+  throw std::runtime_error("this bench was built without libpq (Debian package libpq-dev): no PostgreSQL runs");
+}
+void PgClose(PGconn*) {}
+std::vector<std::string> PgRun(PGconn*, const std::string&) { return {}; }
+#endif
+
+// The fields of /proc/PID/stat from the third (the state) on, so that the
+// ppid is [1] and utime, stime, cutime and cstime are [11] to [14]; none
+// when there is no such process.
+std::vector<std::string> ProcStat(int pid) {
+  const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name = text.rfind(')');  // the command's name may hold blanks and parentheses
+  if (name == std::string::npos) return {};
+  std::vector<std::string> fields;
+  std::istringstream in(text.substr(name + 1));
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields.size() >= 15 ? fields : std::vector<std::string>{};
+}
+
+// The server of the PostgreSQL runs, on this machine: its demo databases,
+// the runs' copies of them, and the processor time of its processes.
+class TPgServer {
+ public:
+  // The URI of a database the bench connects to; the driver's own options
+  // (schema, mode, user) are left out.
+  explicit TPgServer(const std::string& uri) {
+    const size_t scheme = uri.find("://");
+    const std::string kind = scheme == std::string::npos ? "" : uri.substr(0, scheme);
+    if (kind != "postgresql" && kind != "postgres")
+      throw std::runtime_error("--postgres takes a URI postgresql://[USER@][HOST][/DATABASE][?...], not \"" + uri +
+                               "\"");
+    const size_t query = uri.find('?');
+    const std::string path = uri.substr(0, query);
+    const size_t slash = path.find('/', scheme + 3);
+    FHead = path.substr(0, slash);
+    std::string database = slash == std::string::npos ? "" : path.substr(slash + 1);
+    if (query != std::string::npos)
+      for (const std::string& pair : SplitString(uri.substr(query + 1), "&")) {
+        const std::string key = LowerCase(pair.substr(0, pair.find('=')));
+        if (key == "schema" || key == "mode" || key == "user") continue;
+        if (key == "dbname") {
+          database = pair.find('=') == std::string::npos ? "" : pair.substr(pair.find('=') + 1);
+          continue;
+        }
+        FQuery += (FQuery.empty() ? "" : "&") + pair;
+      }
+    FConnection = PgOpen(Uri(database));
+    // The postmaster is the parent of the bench's backend.
+    const int backend = std::stoi(PgRun(FConnection, "SELECT pg_backend_pid()").at(0));
+    const std::vector<std::string> stat = ProcStat(backend);
+    if (stat.empty())
+      throw std::runtime_error("the server's backend " + std::to_string(backend) +
+                               " is no process of this machine: the server's processor time is read from /proc, "
+                               "so the server must run here");
+    FPostmaster = std::stoi(stat[1]);
+    if (Trim(ReadFile("/proc/" + std::to_string(FPostmaster) + "/comm")).rfind("postgres", 0) != 0)
+      throw std::runtime_error("the parent " + std::to_string(FPostmaster) + " of the server's backend " +
+                               std::to_string(backend) + " is no postmaster");
+  }
+  ~TPgServer() { PgClose(FConnection); }
+  TPgServer(const TPgServer&) = delete;
+  TPgServer& operator=(const TPgServer&) = delete;
+
+  // The console's URI of a database of the server: the centre in its schema ZK.
+  std::string CentreUri(const std::string& database) const {
+    return Uri(database) + (FQuery.empty() ? "?" : "&") + "schema=ZK";
+  }
+
+  // The demo database of that size, made when missing or made by an
+  // earlier program; its name.
+  std::string EnsureDemo(int size) {
+    const std::string name = "zk_bench_demo_" + std::to_string(size);
+    const std::string stamp = "zk demo " + std::to_string(DemoSchemaVersion());
+    const std::vector<std::string> found =
+        PgRun(FConnection, "SELECT coalesce(pg_catalog.shobj_description(oid, 'pg_database'), '') "
+                           "FROM pg_catalog.pg_database WHERE datname = '" + name + "'");
+    if (found.empty() || found[0] != stamp) {
+      std::printf("making the demo database %s (%d clients) on PostgreSQL...\n", name.c_str(), size);
+      std::fflush(stdout);
+      PgRun(FConnection, "DROP DATABASE IF EXISTS " + name);
+      PgRun(FConnection, "CREATE DATABASE " + name);
+      TDemoOptions options;
+      options.Size = size;
+      WriteDemoDatabase(Uri(name), options);
+      // Vacuumed and frozen as a database in service is: the copies' first
+      // reads do not set the rows' hint bits, nor do they call the
+      // autovacuum in.
+      PGconn* demo = PgOpen(Uri(name));
+      try {
+        PgRun(demo, "VACUUM (FREEZE, ANALYZE)");
+      } catch (...) {
+        PgClose(demo);
+        throw;
+      }
+      PgClose(demo);
+      // The stamp goes on last: a demo left half made is made again.
+      PgRun(FConnection, "COMMENT ON DATABASE " + name + " IS '" + stamp + "'");
+    }
+    // A first connection brings the schema's support objects up to this
+    // driver's, in the demo rather than in every copy.
+    DBConnect(CentreUri(name));
+    return name;
+  }
+
+  // A fresh copy of the demo database (one left by an earlier run dropped).
+  void Copy(const std::string& demo, const std::string& copy) {
+    Drop(copy);
+    PgRun(FConnection, "CREATE DATABASE " + copy + " TEMPLATE " + demo);
+  }
+  void Drop(const std::string& database) {
+    EndSessions(database);
+    PgRun(FConnection, "DROP DATABASE IF EXISTS " + database);
+  }
+  // Ends the sessions on a database: those of a console killed go on with
+  // their statement until they next write to it.
+  void EndSessions(const std::string& database) {
+    PgRun(FConnection, "SELECT pg_terminate_backend(pid) FROM pg_catalog.pg_stat_activity WHERE datname = '" +
+                           database + "' AND pid <> pg_backend_pid()");
+  }
+
+  // The processor time, in seconds, of the server's processes that ended
+  // and the postmaster reaped; -1 when it cannot be read.
+  double EndedSeconds() const {
+    const std::vector<std::string> stat = ProcStat(FPostmaster);
+    if (stat.empty()) return -1;
+    return double(std::stoll(stat[13]) + std::stoll(stat[14])) / double(::sysconf(_SC_CLK_TCK));
+  }
+
+  // The server's processes now (the postmaster's children, those ended and
+  // not yet reaped among them).
+  std::set<int> Processes() const {
+    std::set<int> children;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), last; !error && entry != last; entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::vector<std::string> stat = ProcStat(std::stoi(name));
+      if (!stat.empty() && std::stoi(stat[1]) == FPostmaster) children.insert(std::stoi(name));
+    }
+    return children;
+  }
+
+  // Waits until every server process but those given has ended and been
+  // reaped, so that EndedSeconds holds their time; false when some are
+  // still there after the seconds given.
+  bool WaitForEnd(const std::set<int>& others, double seconds) const {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const std::set<int> now = Processes();
+      if (std::includes(others.begin(), others.end(), now.begin(), now.end())) return true;
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+ private:
+  // libpq's URI of a database of the server.
+  std::string Uri(const std::string& database) const {
+    return FHead + "/" + database + (FQuery.empty() ? "" : "?" + FQuery);
+  }
+
+  std::string FHead;   // "postgresql://USER@HOST"
+  std::string FQuery;  // the URI's options, the driver's own left out
+  PGconn* FConnection = nullptr;
+  int FPostmaster = 0;
+};
+
 // The letter after a run's time: F failed, T timed out, N saved no file.
 const char* Mark(const TReportRun& run) {
   return run.TimedOut ? "T" : run.Status != 0 ? "F" : run.Files == 0 ? "N" : "";
@@ -510,16 +759,20 @@ const char* Mark(const TReportRun& run) {
 int Usage() {
   std::fprintf(stderr,
                "usage: all_reports_bench [--sizes N,M] [--period \"B;E\"] [--plugin NAME]... [--report [SERVICE:]N]...\n"
-               "                         [--jobs N] [--timeout SECONDS] [--console PATH] [--dir DIR] [--keep]\n");
+               "                         [--jobs N] [--timeout SECONDS] [--console PATH] [--dir DIR] [--keep]\n"
+               "                         [--postgres URI]\n");
   return 2;
 }
+
+// A ratio PostgreSQL/SQLite over this is marked.
+constexpr double SlowOnPostgres = 1.5;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<int> sizes = {1000, 4000};
   std::string period = "01.01.2024;31.12.2024", console = GetModuleDir() + "/zkconsole";
-  std::string dir = GetTempDir() + "zk_all_reports";
+  std::string dir = GetTempDir() + "zk_all_reports", postgres;
   std::vector<std::string> only;
   std::set<std::string> picked;
   int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
@@ -542,6 +795,7 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") timeout = std::stod(v);
     else if (a == "--console") console = v;
     else if (a == "--dir") dir = v;
+    else if (a == "--postgres") postgres = v;
     else return Usage();
   }
   if (sizes.empty()) return Usage();
@@ -553,6 +807,18 @@ int main(int argc, char** argv) {
     EnsureDemoDatabase(db, size);
     databases.push_back(db);
   }
+  // The same demo centres on the server.
+  std::unique_ptr<TPgServer> server;
+  std::vector<std::string> pgDatabases;
+  if (!postgres.empty()) {
+    try {
+      server = std::make_unique<TPgServer>(postgres);
+      for (int size : sizes) pgDatabases.push_back(server->EnsureDemo(size));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "all_reports_bench: %s\n", e.what());
+      return 2;
+    }
+  }
   std::vector<TReport> reports = ListReports(console, databases.front(), only, dir);
   if (!picked.empty())
     reports.erase(std::remove_if(reports.begin(), reports.end(),
@@ -561,7 +827,10 @@ int main(int argc, char** argv) {
                                           !picked.count(std::to_string(r.Service) + ":" + std::to_string(r.Index));
                                  }),
                   reports.end());
-  for (TReport& r : reports) r.Runs.resize(sizes.size());
+  for (TReport& r : reports) {
+    r.Runs.resize(sizes.size());
+    if (server) r.PgRuns.resize(sizes.size());
+  }
   for (const TReportRow& row : Table)
     if ((only.empty() || std::find(only.begin(), only.end(), row.PlugIn) != only.end()) && picked.empty() &&
         std::none_of(reports.begin(), reports.end(), [&](const TReport& r) {
@@ -578,6 +847,79 @@ int main(int argc, char** argv) {
   // report templates beside the console.
   const std::string templates = fs::path(console).parent_path().string() + "/ReportTemplates/";
 
+  // A run's home: its settings, its output folder and that of the runs
+  // before it.
+  auto makeHome = [](const std::string& home) {
+    fs::remove_all(home);
+    fs::create_directories(home + "/out");
+    fs::create_directories(home + "/before");
+  };
+  // The report's run over a database of its own: `db` for the console's
+  // --db, `connection` for the bench's own connection that puts the setting
+  // in; `starting` and `ended` come right before and after the console's
+  // run of the report.
+  auto runIn = [&](const TReport& report, const std::string& home, const std::string& db,
+                   const std::string& connection, TReportRun& run, const std::function<void()>& starting,
+                   const std::function<void()>& ended) {
+    const TRunWay& way = report.Way;
+    const std::string out = home + "/out";
+    // A report shown (the compensation's repeated outlet prices) is copied
+    // into the run's output folder.
+    auto settings = [&](const std::string& shown) {
+      std::ofstream(home + "/Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << templates
+                                            << "\nViewerCommand=cp \"$1\" '" << shown << "/'\n";
+    };
+    auto fill = [&](const std::string& text) {
+      return Replace(Replace(Replace(Replace(text, "{period}", period), "{end}", end), "{out}", out), "{before}",
+                     home + "/before");
+    };
+    std::vector<std::string> command = {console, "--db", db};
+    if (!way.Answers.empty()) {
+      std::ofstream(home + "/answers.txt") << fill(way.Answers);
+      command.insert(command.end(), {"--answers", home + "/answers.txt"});
+    }
+    if (!way.Action.empty()) {
+      command.insert(command.end(), {"act", report.PlugIn, std::to_string(report.Service)});
+      for (const std::string& word : Words(way.Action)) command.push_back(fill(word));
+    } else {
+      command.insert(command.end(),
+                     {"run", report.PlugIn, std::to_string(report.Service), "--report", std::to_string(report.Index)});
+      for (const std::string& word : Words(way.Options)) command.push_back(fill(word));
+      command.insert(command.end(), {"--mode", "save", "--folder", out});
+    }
+    try {
+      if (!way.Setting.empty()) {
+        const size_t eq = way.Setting.find('=');
+        auto c = DBConnect(connection);
+        const TDBParams params = {{"NAME", way.Setting.substr(0, eq)}, {"VALUE", way.Setting.substr(eq + 1)}};
+        c->ExecSQL("DELETE FROM SETTING WHERE NAME = :NAME", {params[0]});
+        c->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES (:NAME, :VALUE)", params);
+      }
+      settings(home + "/before");
+      for (size_t step = 0; step < way.Before.size(); ++step) {
+        const std::string log = home + ".before" + std::to_string(step) + ".log";
+        std::vector<std::string> before = {console, "--db", db};
+        if (!way.Before[step].Answers.empty()) {
+          const std::string answers = home + "/before" + std::to_string(step) + ".txt";
+          std::ofstream(answers) << fill(way.Before[step].Answers);
+          before.insert(before.end(), {"--answers", answers});
+        }
+        for (const std::string& word : Words(way.Before[step].Command)) before.push_back(fill(word));
+        if (RunProcess(before, log, timeout, {"ZK_HOME=" + home}).Status != 0)
+          throw std::runtime_error("a run before the report's failed: see " + log);
+      }
+      settings(out);
+      if (starting) starting();
+      static_cast<TRun&>(run) = RunProcess(command, home + ".log", timeout, {"ZK_HOME=" + home});
+      if (ended) ended();
+    } catch (const std::exception& e) {
+      std::ofstream(home + ".log") << "the bench could not prepare the run: " << e.what() << "\n";
+    }
+    // A run that saved nothing did not do the report's work.
+    run.Files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) run.Files += entry.is_regular_file();
+  };
+
   // Work items: every report at every size, the larger sizes first so that the
   // longest runs do not come last.
   std::vector<std::pair<size_t, size_t>> work;
@@ -585,102 +927,128 @@ int main(int argc, char** argv) {
     for (size_t r = 0; r < reports.size(); ++r)
       if (reports[r].Way.Skip.empty()) work.emplace_back(r, s);
   std::atomic<size_t> next{0};
-  std::mutex printing;
+  std::mutex printing, serverRuns;
   auto worker = [&] {
     for (size_t w; (w = next++) < work.size();) {
       auto [r, s] = work[w];
       TReport& report = reports[r];
-      const TRunWay& way = report.Way;
       const std::string name = report.PlugIn + "_" + std::to_string(report.Service) + "_" +
                                std::to_string(report.Index) + "_" + std::to_string(sizes[s]);
-      const std::string home = dir + "/" + name, out = home + "/out";
-      fs::remove_all(home);
-      fs::create_directories(out);
-      fs::create_directories(home + "/before");
-      // A report shown (the compensation's repeated outlet prices) is copied
-      // into the run's output folder.
-      auto settings = [&](const std::string& shown) {
-        std::ofstream(home + "/Settings.ini") << "[COM_SETTINGS]\nRepTmpltFldr=" << templates
-                                              << "\nViewerCommand=cp \"$1\" '" << shown << "/'\n";
-      };
+      const std::string home = dir + "/" + name;
+      makeHome(home);
       const std::string db = home + "/demo.db";
-      fs::copy_file(databases[s], db);
-      auto fill = [&](const std::string& text) {
-        return Replace(Replace(Replace(Replace(text, "{period}", period), "{end}", end), "{out}", out), "{before}",
-                       home + "/before");
-      };
-      std::vector<std::string> command = {console, "--db", db};
-      if (!way.Answers.empty()) {
-        std::ofstream(home + "/answers.txt") << fill(way.Answers);
-        command.insert(command.end(), {"--answers", home + "/answers.txt"});
-      }
-      if (!way.Action.empty()) {
-        command.insert(command.end(), {"act", report.PlugIn, std::to_string(report.Service)});
-        for (const std::string& word : Words(way.Action)) command.push_back(fill(word));
-      } else {
-        command.insert(command.end(),
-                       {"run", report.PlugIn, std::to_string(report.Service), "--report", std::to_string(report.Index)});
-        for (const std::string& word : Words(way.Options)) command.push_back(fill(word));
-        command.insert(command.end(), {"--mode", "save", "--folder", out});
-      }
       TReportRun& run = report.Runs[s];
       try {
-        if (!way.Setting.empty()) {
-          const size_t eq = way.Setting.find('=');
-          auto connection = DBConnect("sqlite:" + db);
-          const TDBParams params = {{"NAME", way.Setting.substr(0, eq)}, {"VALUE", way.Setting.substr(eq + 1)}};
-          connection->ExecSQL("DELETE FROM SETTING WHERE NAME = :NAME", {params[0]});
-          connection->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES (:NAME, :VALUE)", params);
-        }
-        settings(home + "/before");
-        for (size_t step = 0; step < way.Before.size(); ++step) {
-          const std::string log = home + ".before" + std::to_string(step) + ".log";
-          std::vector<std::string> before = {console, "--db", db};
-          if (!way.Before[step].Answers.empty()) {
-            const std::string answers = home + "/before" + std::to_string(step) + ".txt";
-            std::ofstream(answers) << fill(way.Before[step].Answers);
-            before.insert(before.end(), {"--answers", answers});
-          }
-          for (const std::string& word : Words(way.Before[step].Command)) before.push_back(fill(word));
-          if (RunProcess(before, log, timeout, {"ZK_HOME=" + home}).Status != 0)
-            throw std::runtime_error("a run before the report's failed: see " + log);
-        }
-        settings(out);
-        static_cast<TRun&>(run) = RunProcess(command, home + ".log", timeout, {"ZK_HOME=" + home});
+        fs::copy_file(databases[s], db);
+        runIn(report, home, db, "sqlite:" + db, run, nullptr, nullptr);
       } catch (const std::exception& e) {
         std::ofstream(home + ".log") << "the bench could not prepare the run: " << e.what() << "\n";
       }
-      // A run that saved nothing did not do the report's work.
-      run.Files = 0;
-      for (const auto& entry : fs::recursive_directory_iterator(out)) run.Files += entry.is_regular_file();
       if (!keep) fs::remove_all(home);
+      {
+        std::lock_guard<std::mutex> lock(printing);
+        std::fprintf(stderr, "%-12s %d %3d at %6d: %8.2f s cpu%s\n", report.PlugIn.c_str(), report.Service,
+                     report.Index, sizes[s], run.CpuSeconds, Mark(run));
+      }
+      if (!server) continue;
+
+      // On PostgreSQL one run at a time: the server's time of a run is what
+      // its processes that ended add to the postmaster's.
+      std::lock_guard<std::mutex> turn(serverRuns);
+      const std::string pgHome = home + "_pg", copy = "zk_bench_run_" + LowerCase(name);
+      makeHome(pgHome);
+      TReportRun& pg = report.PgRuns[s];
+      std::string note;
+      try {
+        server->Copy(pgDatabases[s], copy);
+        const std::set<int> serving = server->Processes();
+        double before = 0;
+        // The connections before the report's (the setting, the runs before
+        // it) have ended; then the report's own.
+        auto settle = [&](const char* when) {
+          if (!server->WaitForEnd(serving, 30))
+            note += std::string("; server processes still there ") + when + ", the server time is not exact";
+        };
+        runIn(
+            report, pgHome, server->CentreUri(copy), server->CentreUri(copy), pg,
+            [&] {
+              settle("before the run");
+              before = server->EndedSeconds();
+            },
+            [&] {
+              try {
+                if (pg.TimedOut) server->EndSessions(copy);
+              } catch (const std::exception& e) {
+                note += std::string("; ") + e.what();
+              }
+              settle("after the run");
+              const double after = server->EndedSeconds();
+              if (before < 0 || after < 0) note += "; the postmaster's time could not be read";
+              else pg.ServerSeconds = after - before;
+            });
+      } catch (const std::exception& e) {
+        std::ofstream(pgHome + ".log", std::ios::app) << "the bench could not prepare the run: " << e.what() << "\n";
+      }
+      try {
+        if (!keep) server->Drop(copy);
+      } catch (const std::exception& e) {
+        note += std::string("; the copy is left: ") + e.what();
+      }
+      if (!keep) fs::remove_all(pgHome);
       std::lock_guard<std::mutex> lock(printing);
-      std::fprintf(stderr, "%-12s %d %3d at %6d: %8.2f s cpu%s\n", report.PlugIn.c_str(), report.Service,
-                   report.Index, sizes[s], run.CpuSeconds, Mark(run));
+      std::fprintf(stderr,
+                   "%-12s %d %3d at %6d: %8.2f s cpu%s on PostgreSQL (console %.2f, server %.2f), %.2f s wall"
+                   " (SQLite %.2f s)%s\n",
+                   report.PlugIn.c_str(), report.Service, report.Index, sizes[s], PgSeconds(pg), Mark(pg),
+                   pg.CpuSeconds, pg.ServerSeconds, pg.Seconds, run.Seconds, note.c_str());
     }
   };
   std::vector<std::thread> threads;
   for (int i = 0; i < jobs; ++i) threads.emplace_back(worker);
   for (std::thread& t : threads) t.join();
 
-  // The table, in the console's order.
+  // The table, in the console's order; on PostgreSQL too, each size's
+  // PostgreSQL time and its ratio to SQLite's beside SQLite's.
+  const bool pg = server != nullptr;
   std::printf("%-12s %3s %4s", "plug-in", "srv", "rep");
-  for (int size : sizes) std::printf(" %11s", (std::to_string(size) + " cl., s").c_str());
+  for (int size : sizes) {
+    std::printf(" %11s", (std::to_string(size) + " cl., s").c_str());
+    if (pg) std::printf(" %8s %6s", "pg, s", "pg/sq");
+  }
   std::printf(" %7s  %s\n", "growth", "report");
-  std::vector<double> totals(sizes.size());
-  int marked = 0, failed = 0, skipped = 0;
+  std::vector<double> totals(sizes.size()), pgTotals(sizes.size());
+  int marked = 0, failed = 0, skipped = 0, ratios = 0, slowOnPg = 0;
   for (const TReport& r : reports) {
     std::printf("%-12s %3d %4d", r.PlugIn.c_str(), r.Service, r.Index);
     if (!r.Way.Skip.empty()) {
       ++skipped;
-      for (size_t s = 0; s < sizes.size(); ++s) std::printf(" %10s ", "-");
+      for (size_t s = 0; s < sizes.size(); ++s) {
+        std::printf(" %10s ", "-");
+        if (pg) std::printf(" %7s  %5s ", "-", "-");
+      }
       std::printf(" %7s  %s (not run: %s)\n", "-", r.Name.c_str(), r.Way.Skip.c_str());
       continue;
     }
     for (size_t s = 0; s < sizes.size(); ++s) {
       totals[s] += r.Runs[s].CpuSeconds;
-      std::printf(" %10.2f%s", r.Runs[s].CpuSeconds, Mark(r.Runs[s]));
       failed += *Mark(r.Runs[s]) != '\0';
+      if (!pg) {
+        std::printf(" %10.2f%s", r.Runs[s].CpuSeconds, Mark(r.Runs[s]));
+        continue;
+      }
+      const TReportRun& p = r.PgRuns[s];
+      pgTotals[s] += PgSeconds(p);
+      failed += *Mark(p) != '\0';
+      std::printf(" %10.2f%-1s %7.2f%-1s", r.Runs[s].CpuSeconds, Mark(r.Runs[s]), PgSeconds(p), Mark(p));
+      // A ratio only of two runs that did the report's work.
+      if (*Mark(r.Runs[s]) == '\0' && *Mark(p) == '\0' && r.Runs[s].CpuSeconds > 0) {
+        const double ratio = PgSeconds(p) / r.Runs[s].CpuSeconds;
+        ++ratios;
+        slowOnPg += ratio > SlowOnPostgres;
+        std::printf(" %5.2f%s", ratio, ratio > SlowOnPostgres ? "!" : " ");
+      } else {
+        std::printf(" %5s ", "-");
+      }
     }
     const double first = r.Runs.front().CpuSeconds, last = r.Runs.back().CpuSeconds;
     const double growth = first > 0 ? last / first : 0;
@@ -690,9 +1058,19 @@ int main(int argc, char** argv) {
     std::printf(" %7.2f%s %s\n", growth, slow ? "*" : " ", r.Name.c_str());
   }
   std::printf("%-21s", "all reports");
-  for (double t : totals) std::printf(" %10.2f ", t);
+  for (size_t s = 0; s < sizes.size(); ++s) {
+    std::printf(" %10.2f ", totals[s]);
+    if (pg) {
+      const double ratio = totals[s] > 0 ? pgTotals[s] / totals[s] : 0;
+      std::printf(" %7.2f  %5.2f%s", pgTotals[s], ratio, ratio > SlowOnPostgres ? "!" : " ");
+    }
+  }
   std::printf("\n%zu reports, %d not run (their reason beside them); %d marked * (growth over 5 for 4 times the "
               "data, or over 10 s);\n%d runs failed (F), timed out (T) or saved no file (N): see their logs in %s\n",
               reports.size(), skipped, marked, failed, dir.c_str());
+  if (pg)
+    std::printf("on PostgreSQL (the console's and the server's processor time, one run at a time): %d of %d ratios "
+                "PostgreSQL/SQLite over %.1f (!)\n",
+                slowOnPg, ratios, SlowOnPostgres);
   return failed == 0 ? 0 : 1;
 }
