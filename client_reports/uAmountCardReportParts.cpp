@@ -1,8 +1,5 @@
 #include "uAmountCardReportParts.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "Excel.h"
 #include "LangPack.h"
 #include "SysUtils.h"
@@ -85,45 +82,6 @@ TSellerDetails SellerDetails(TDataSet* Config, TOraStoredProc* InfOfClient, bool
   }
   if (missing(details)) DoTrace(TranslateAplText(rstr_cd38_NoSellerDetails));
   return details;
-}
-
-void TClientRows::Open(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current) {
-  int from = 0, to = -1;
-  std::vector<TDBItem*> items;
-  if (Items)
-    for (const auto& item : Items->Items()) items.push_back(item.get());
-  if (items.empty()) items.push_back(Current);
-  for (TDBItem* item : items) {
-    if (!item) continue;
-    const int id = static_cast<int>(item->GetID());
-    if (to < from) {
-      from = to = id;
-    } else {
-      from = std::min(from, id);
-      to = std::max(to, id);
-    }
-  }
-  FQuery = Query;
-  FFirst.clear();
-  Query->Close();
-  Query->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
-  Query->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
-  Query->Open();
-  TField* client = Query->FieldByName(FClientField);
-  for (Query->First(); !Query->Eof(); Query->Next())
-    FFirst.emplace(static_cast<int>(client->AsFloat()), Query->RecNo());
-  FOpened = true;
-}
-
-bool TClientRows::Seek(int Client) {
-  const auto found = FFirst.find(Client);
-  if (found == FFirst.end()) return false;
-  FQuery->SetRecNo(found->second);
-  return true;
-}
-
-bool TClientRows::On(int Client) const {
-  return !FQuery->Eof() && static_cast<int>(FQuery->FieldByName(FClientField)->AsFloat()) == Client;
 }
 
 }  // namespace AmountCardReport

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <string>
-#include <unordered_map>
 
 #include "DBClient.h"
 #include "EXLReport.h"
+#include "uClientRange.h"
 #include "uEXLBaseAmountRep.h"
 
 namespace AmountCardReport {
@@ -48,29 +48,7 @@ struct TSellerDetails {
 // them the trace says so and the details stay empty.
 TSellerDetails SellerDetails(TDataSet* Config, TOraStoredProc* InfOfClient, bool WithKpp);
 
-// The rows of the listed clients read by one query, in place of one query
-// per client: Open runs a routine that takes the range of the clients' IDs
-// (PID_CLIENT_FROM, PID_CLIENT_TO) and returns the rows ordered by client
-// (ClientField first), and notes where each client's rows begin.
-class TClientRows {
- public:
-  explicit TClientRows(std::string ClientField) : FClientField(std::move(ClientField)) {}
-  // Forgets the rows: the next Opened is false.
-  void Reset() { FOpened = false; }
-  bool Opened() const { return FOpened; }
-  // Sets the range of the IDs of the items (of Current alone without a
-  // list) on Query, opens it and notes where each client's rows begin.
-  void Open(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current);
-  // Puts the cursor on the client's first row; false when it has none.
-  bool Seek(int Client);
-  // True while the cursor stands on a row of Client.
-  bool On(int Client) const;
-
- private:
-  std::string FClientField;
-  TCustomOraQuery* FQuery = nullptr;
-  std::unordered_map<int, int> FFirst;  // client -> its first record number
-  bool FOpened = false;
-};
+// The rows of the listed clients read by one query (uClientRange.h).
+using ::TClientRows;
 
 }  // namespace AmountCardReport

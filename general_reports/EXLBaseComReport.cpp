@@ -69,6 +69,22 @@ void TEXLBaseComReportDM::SetItemParams(TDBItem* Item) {
   if (TOraParam* p = FirstParam(query, {"PID_CLIENT", "P_ID_CLIENT", "P_CLIENT_ID"})) p->SetAsFloat(Item->GetID());
 }
 
+void TEXLBaseComReportDM::BeforeCountData() {
+  TEXLBaseMGComReport_ZKDM::BeforeCountData();
+  Clients.Reset();
+}
+
+void TEXLBaseComReportDM::CountItem(TDBItem* Item) {
+  if (!Clients.Opened())
+    if (TOraStoredProc* all = GetClientsQuery(); all && TClientRangeRows::Worth(GetItemList())) {
+      SetItemParams(Item);  // the work query's inputs, which the clients' routine takes as well
+      Clients.Open(all, GetWorkQuery(), GetItemList());
+    }
+  if (!Clients.Opened()) return TEXLBaseMGComReport_ZKDM::CountItem(Item);
+  Clients.Show(static_cast<int>(Item->GetID()));
+  ProcessItemData(Item);
+}
+
 void TEXLBaseComReportDM::SetTitle(const std::string& Value) {
   std::string title = Value;
   if (ClientKind == 0) title += " (" + TranslateAplText(rrstrPrivatePersons) + ")";

@@ -11,6 +11,7 @@
 #include "CellRef.h"
 #include "DBClient.h"
 #include "EXLBaseMGComReport_ZK.h"
+#include "uClientRange.h"
 
 // A service of the service slots of a report: its id as text and its name.
 struct TService {
@@ -44,6 +45,17 @@ class TEXLBaseComReportDM : public TEXLBaseMGComReport_ZKDM {
   // The period, the client kind and the client id, each into the first of
   // its parameter names the work procedure has.
   void SetItemParams(TDBItem* Item) override;
+  // The query of the routine that reads the rows of every listed client at
+  // once, in place of the work query per client; nullptr (the default) where
+  // the report has none for its layout. While it is read, the work query is
+  // Clients.Query(), showing one client's rows at a time.
+  virtual TOraStoredProc* GetClientsQuery() { return nullptr; }
+  void BeforeCountData() override;
+  // With a clients' query worth reading, each item's rows are its rows of
+  // it; else the work query is opened per item.
+  void CountItem(TDBItem* Item) override;
+
+  TClientRangeRows Clients{"CLIENT_ID"};
 
   // A persistent field of a data set of the module.
   TField* AddField(TDataSet* DataSet, const std::string& Name, TFieldType Type, int Size = 0);

@@ -62,6 +62,8 @@ TEXLComPosReportDM::TEXLComPosReportDM(TComponent* AOwner, TOraSession* ASession
   ospGetClientPosPriceBalance = proc("ospGetClientPosPriceBalance", "GET_CLIENT_POS_PRICE_BALANCE", true);
   ospGetClientCardPosPriceBalance = proc("ospGetClientCardPosPriceBalance", "GET_CLIENT_CARD_POS_PRICE_BLC", true);
   ospGET_CLIENT_SERVICE = proc("ospGET_CLIENT_SERVICE", "GET_CLIENT_SERVICE", true);
+  ospGetClientsPosBalance = proc("ospGetClientsPosBalance", "GET_CLIENTS_POS_BALANSE", false);
+  ospGET_CLIENTS_SERVICE = proc("ospGET_CLIENTS_SERVICE", "GET_CLIENTS_SERVICE", false);
 
   DS->FieldByName("Name")->SetSize(120);
   AddField(DS, "ID_POS", ftFloat);
@@ -160,8 +162,13 @@ void TEXLComPosReportDM::SetReportParams(const TStringList& Params) {
 }
 
 TCustomOraQuery* TEXLComPosReportDM::GetWorkQuery() {
+  if (Clients.Opened()) return Clients.Query();
   if (FPriceDetail) return FCardDetail ? ospGetClientCardPosPriceBalance : ospGetClientPosPriceBalance;
   return FCardDetail ? ospGetClientCardPosBalance : ospGetClientPosBalance;
+}
+
+TOraStoredProc* TEXLComPosReportDM::GetClientsQuery() {
+  return FPriceDetail || FCardDetail ? nullptr : ospGetClientsPosBalance;
 }
 
 void TEXLComPosReportDM::AddResFields() {
@@ -192,16 +199,30 @@ void TEXLComPosReportDM::LoadServices(const Variant& ClientID, const Variant& Cl
   proc->ParamByName("PDATEOFEND")->SetValue(End);
   proc->ParamByName("P_CURRENT_CL_CARD")->SetAsInteger(0);
   proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(FSeparateIBSTrn ? 1 : 0);
-  proc->Open();
+  TOraStoredProc* services = proc;
+  if (Clients.Opened()) {
+    // Read with the turnovers: the services of every listed client at once.
+    if (!FClientServices.Opened()) FClientServices.Open(ospGET_CLIENTS_SERVICE, proc, GetItemList());
+    FClientServices.Show(ClientID.AsInteger());
+    services = FClientServices.Query();
+  } else {
+    proc->Open();
+  }
   int slot = 0;
-  for (proc->First(); !proc->Eof(); proc->Next(), ++slot) {
+  for (services->First(); !services->Eof(); services->Next(), ++slot) {
     if (slot == ServiceSlots - 1) {
       Services[size_t(slot)] = {OthersSlotID, TranslateAplText(rrstrOthers)};
       break;
     }
-    Services[size_t(slot)] = {proc->FieldByName("ID_SERVICE")->AsString(), proc->FieldByName("NAME_SERVICE")->AsString()};
+    Services[size_t(slot)] = {services->FieldByName("ID_SERVICE")->AsString(),
+                              services->FieldByName("NAME_SERVICE")->AsString()};
   }
   proc->Close();
+}
+
+void TEXLComPosReportDM::BeforeCountData() {
+  TEXLBaseComReportDM::BeforeCountData();
+  FClientServices.Reset();
 }
 
 int TEXLComPosReportDM::SlotOf(const std::string& ServiceID) const {
@@ -214,7 +235,8 @@ void TEXLComPosReportDM::ProcessItemData(TDBItem* Item) {
   TEXLBaseComReportDM::ProcessItemData(Item);
   TCustomOraQuery* cursor = GetWorkQuery();
   auto param = [cursor](const char* name) { return cursor->ParamByName(name)->Value(); };
-  LoadServices(param("PID_CLIENT"), param("PWHO"), param("PDATEOFSTART"), param("PDATEOFEND"));
+  LoadServices(Clients.Opened() ? Variant(Item->GetID()) : param("PID_CLIENT"), param("PWHO"), param("PDATEOFSTART"),
+               param("PDATEOFEND"));
   TField* grafNum = cursor->FindField("GRAF_NUM");
   TField* price = cursor->FindField("PRICE");
   std::array<std::string, ServiceSlots> captions;

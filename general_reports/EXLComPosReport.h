@@ -28,6 +28,7 @@ class TEXLComPosReportDM : public TEXLBaseComReportDM {
   // "CardDetail" of the list goes to SetCardDetail; its absence fails an assertion.
   void SetReportParams(const TStringList& Params) override;
   TCustomOraQuery* GetWorkQuery() override;
+  TOraStoredProc* GetClientsQuery() override;
   // The file the last save wrote the totals by outlet and service into, for
   // the window to list and queue beside the report; empty when none.
   const std::string& GetExtraSavedFileName() const { return FExtraSavedFileName; }
@@ -48,10 +49,13 @@ class TEXLComPosReportDM : public TEXLBaseComReportDM {
   // ---- components
   TEXLReport* exlrptMain;
   TOraStoredProc* ospGetClientPosBalance;
+  TOraStoredProc* ospGetClientsPosBalance;  // of every listed client at once
   TOraStoredProc* ospGetClientCardPosBalance;
   TOraStoredProc* ospGetClientPosPriceBalance;
   TOraStoredProc* ospGetClientCardPosPriceBalance;
   TOraStoredProc* ospGET_CLIENT_SERVICE;
+  TOraStoredProc* ospGET_CLIENTS_SERVICE;  // of every listed client at once, with Clients
+  TClientRangeRows FClientServices{"CLIENT_ID"};
   TClientDataSet* DS_TotalSRV;  // grand totals by service
   TEXLReport* EXLRptExtra;      // totals by outlet and service
   TClientDataSet* DSExtra;
@@ -62,6 +66,8 @@ class TEXLComPosReportDM : public TEXLBaseComReportDM {
   void SetItemParams(TDBItem* Item) override;
   void ProcessItemData(TDBItem* Item) override;
   void DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) override;
+
+  void BeforeCountData() override;
 
  private:
   void LoadServices(const Variant& ClientID, const Variant& ClientKind, const Variant& Begin, const Variant& End);

@@ -78,6 +78,8 @@ TEXLComServiceReportDM::TEXLComServiceReportDM(TComponent* AOwner, TOraSession* 
     return p;
   };
   ospGET_CLIENT_SERVICE_BALANSE = proc("ospGET_CLIENT_SERVICE_BALANSE", "COMMON_REPORTS_PACK.GET_CLIENT_SERVICE_BALANSE");
+  ospGET_CLIENTS_SERVICE_BALANSE =
+      proc("ospGET_CLIENTS_SERVICE_BALANSE", "COMMON_REPORTS_PACK.GET_CLIENTS_SERVICE_BALANSE");
   ospGET_CLIENT_SERVICE_BALANSE_2 =
       proc("ospGET_CLIENT_SERVICE_BALANSE_2", "COMMON_REPORTS_PACK.GET_CLIENT_SERVICE_BALANSE_2");
   ospGET_CLIENT_CARD_SRV_BALANSE =
@@ -169,8 +171,13 @@ void TEXLComServiceReportDM::SetReportParams(const TStringList& Params) {
 }
 
 TCustomOraQuery* TEXLComServiceReportDM::GetWorkQuery() {
+  if (Clients.Opened()) return Clients.Query();
   if (CardDetail) return SplitByPayment ? ospGET_CLIENT_CARD_SRV_BALANSE_2 : ospGET_CLIENT_CARD_SRV_BALANSE;
   return SplitByPayment ? ospGET_CLIENT_SERVICE_BALANSE_2 : ospGET_CLIENT_SERVICE_BALANSE;
+}
+
+TOraStoredProc* TEXLComServiceReportDM::GetClientsQuery() {
+  return CardDetail || SplitByPayment ? nullptr : ospGET_CLIENTS_SERVICE_BALANSE;
 }
 
 void TEXLComServiceReportDM::AddResFields() {

@@ -26,6 +26,7 @@ class TEXLComServiceReportDM : public TEXLBaseComReportDM {
   // "CardDetail" of the list goes to SetCardDetail; its absence fails an assertion.
   void SetReportParams(const TStringList& Params) override;
   TCustomOraQuery* GetWorkQuery() override;
+  TOraStoredProc* GetClientsQuery() override;
 
   // ---- options, set by the factory before Prepare
   bool CardDetail = false;
@@ -45,6 +46,7 @@ class TEXLComServiceReportDM : public TEXLBaseComReportDM {
   // ---- components
   TEXLReport* exlrptMain;
   TOraStoredProc* ospGET_CLIENT_SERVICE_BALANSE;
+  TOraStoredProc* ospGET_CLIENTS_SERVICE_BALANSE;  // of every listed client at once
   TOraStoredProc* ospGET_CLIENT_SERVICE_BALANSE_2;
   TOraStoredProc* ospGET_CLIENT_CARD_SRV_BALANSE;
   TOraStoredProc* ospGET_CLIENT_CARD_SRV_BALANSE_2;

@@ -38,6 +38,8 @@ TEXLComTrnReportDM::TEXLComTrnReportDM(TComponent* AOwner, TOraSession* ASession
   };
   ospGetClientCardTrn = proc("ospGetClientCardTrn", "GET_CLIENT_CARD_TRN");
   ospGetClientTrn = proc("ospGetClientTrn", "GET_CLIENT_TRN");
+  ospGetClientsTrn = proc("ospGetClientsTrn", "GET_CLIENTS_TRN");
+  ospGetClientsTrn->SetUnidirectional(false);
 
   DS->FieldByName("Name")->SetSize(120);
   struct TDecl {
@@ -138,7 +140,10 @@ void TEXLComTrnReportDM::SetReportParams(const TStringList& Params) {
   SetCardDetail(StrToInt(Params.Values("CardDetail")) != 0);
 }
 
-TCustomOraQuery* TEXLComTrnReportDM::GetWorkQuery() { return CardDetail ? ospGetClientCardTrn : ospGetClientTrn; }
+TCustomOraQuery* TEXLComTrnReportDM::GetWorkQuery() {
+  if (Clients.Opened()) return Clients.Query();
+  return CardDetail ? ospGetClientCardTrn : ospGetClientTrn;
+}
 
 void TEXLComTrnReportDM::AddResFields() {
   TEXLBaseComReportDM::AddResFields();

@@ -27,6 +27,7 @@ class TEXLComTrnReportDM : public TEXLBaseComReportDM {
   // "CardDetail" of the list goes to SetCardDetail; its absence fails an assertion.
   void SetReportParams(const TStringList& Params) override;
   TCustomOraQuery* GetWorkQuery() override;
+  TOraStoredProc* GetClientsQuery() override { return CardDetail ? nullptr : ospGetClientsTrn; }
 
   // ---- options, set by the factory before Prepare
   bool CardDetail = false;
@@ -50,6 +51,7 @@ class TEXLComTrnReportDM : public TEXLBaseComReportDM {
   TEXLReport* exlrptMain;
   TOraStoredProc* ospGetClientCardTrn;
   TOraStoredProc* ospGetClientTrn;
+  TOraStoredProc* ospGetClientsTrn;  // GetClientTrn of every listed client at once
   TClientDataSet* DS_2;  // grand totals by service
   TClientDataSet* DS_1;  // totals by client and service
 

@@ -120,6 +120,7 @@ const std::map<std::string, std::string> NoSource{
     {"CARD_BALANCE_PACK.GET_ONE_CARD_TRN.VC_NUMBER_VIEW", "no virtual coupons are kept"},
     {"COMMON_REPORTS_PACK.GET_CLIENT_CARD_TRN.VC_NUMBER_VIEW", "no virtual coupons are kept"},
     {"COMMON_REPORTS_PACK.GET_CLIENT_TRN.VC_NUMBER_VIEW", "no virtual coupons are kept"},
+    {"COMMON_REPORTS_PACK.GET_CLIENTS_TRN.VC_NUMBER_VIEW", "no virtual coupons are kept"},
     {"BALANCEPACK.CERTIFICATE_ACT_OF_SELLING.add_dsum", "no additional discounts are kept"},
     {"BALANCEPACK.CERTIFICATE_ACTS_OF_SELLING.add_dsum", "no additional discounts are kept"},
     {"BALANCEPACK.GET_CONTRACT_DELAY_PAYMENT.P_DELAY_PAYMENT", "a contract has no payment delay"},

@@ -1,0 +1,69 @@
+#include "uClientRange.h"
+
+#include <algorithm>
+
+std::pair<int, int> ClientIdRange(const TDBItemListEx* Items, TDBItem* Current) {
+  int from = 0, to = -1;
+  auto take = [&](const TDBItem* item) {
+    if (!item) return;
+    const int id = static_cast<int>(item->GetID());
+    if (to < from) {
+      from = to = id;
+    } else {
+      from = std::min(from, id);
+      to = std::max(to, id);
+    }
+  };
+  if (Items && Items->GetCount() > 0)
+    for (const auto& item : Items->Items()) take(item.get());
+  else
+    take(Current);
+  return {from, to};
+}
+
+void TClientRows::Open(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current) {
+  const auto [from, to] = ClientIdRange(Items, Current);
+  FQuery = Query;
+  FFirst.clear();
+  Query->Close();
+  Query->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
+  Query->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+  Query->Open();
+  TField* client = Query->FieldByName(FClientField);
+  for (Query->First(); !Query->Eof(); Query->Next())
+    FFirst.emplace(static_cast<int>(client->AsFloat()), Query->RecNo());
+  FOpened = true;
+}
+
+bool TClientRows::Seek(int Client) {
+  const auto found = FFirst.find(Client);
+  if (found == FFirst.end()) return false;
+  FQuery->SetRecNo(found->second);
+  return true;
+}
+
+bool TClientRows::On(int Client) const {
+  return !FQuery->Eof() && static_cast<int>(FQuery->FieldByName(FClientField)->AsFloat()) == Client;
+}
+
+bool TClientRangeRows::Worth(const TDBItemListEx* Items) {
+  if (!Items || Items->GetCount() < 2) return false;
+  const auto [from, to] = ClientIdRange(Items, nullptr);
+  return int64_t(Items->GetCount()) * 16 >= int64_t(to) - from + 1;
+}
+
+void TClientRangeRows::Open(TOraStoredProc* Range, TCustomOraQuery* PerClient, const TDBItemListEx* Items) {
+  const auto [from, to] = ClientIdRange(Items, nullptr);
+  FQuery = nullptr;
+  Range->Close();
+  Range->SetIndexFieldNames("");
+  if (Range->ParamCount() == 0) Range->Prepare();
+  Range->Params().AssignValues(PerClient->Params());
+  Range->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
+  Range->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+  Range->Open();
+  Range->SetIndexFieldNames(FClientField);
+  FQuery = Range;
+}
+
+void TClientRangeRows::Show(int Client) { FQuery->SetRange({Client}, {Client}); }
