@@ -704,12 +704,17 @@ BEGIN
                       ELSE v.AMOUNT END)
       FROM DTARIF_PARAM p
       JOIN TRN t ON t.ID = DTARIF_COMP_PREP.ID_TRN
+      -- The servicing's own client and, with SUM_CLIENT, every active
+      -- client of the tariff. The list refers to the prepared row alone, so
+      -- that the servicings are sought client by client.
       JOIN TRN v ON v.OPERATION IN (1, 4)
                 AND (p.DIVIDE_BY_SERVICE = 0 OR v.ID_SERVICE = t.ID_SERVICE)
-                AND (v.ID_CLIENT = t.ID_CLIENT
-                     OR (p.SUM_CLIENT = 1 AND v.ID_CLIENT IN (SELECT tc.ID_CLIENT FROM V_REBATEDESK_TARIF_CLIENTS tc
-                                                             WHERE tc.ID_DTARIF = DTARIF_COMP_PREP.ID_DTARIF
-                                                               AND tc.ACTIVE = 1)))
+                AND v.ID_CLIENT IN (SELECT DTARIF_COMP_PREP.ID_CLIENT FROM DUAL
+                                    UNION ALL
+                                    SELECT tc.ID_CLIENT FROM V_REBATEDESK_TARIF_CLIENTS tc
+                                    WHERE tc.ID_DTARIF = DTARIF_COMP_PREP.ID_DTARIF AND tc.ACTIVE = 1
+                                      AND (SELECT s.SUM_CLIENT FROM DTARIF_PARAM s
+                                           WHERE s.ID_DTARIF_PARAM = DTARIF_COMP_PREP.ID_DTARIF_PARAM) = 1)
       WHERE p.ID_DTARIF_PARAM = DTARIF_COMP_PREP.ID_DTARIF_PARAM
         AND v.DATEOF < CASE p.PERIOD_FINISH WHEN 'SPR' THEN :P_DATE_OF_START WHEN 'EPR' THEN :P_DATE_OF_FINISH
                                             WHEN 'MSPR' THEN TRUNC(:P_DATE_OF_START, 'MM')

@@ -432,6 +432,40 @@ TEST_F(RebateDeskPack, AVolumeByCostCanLeaveOutTheCompensationGiven) {
   }
 }
 
+// A volume by quantity counts the servicings of the row's own client alone,
+// or with "sum over the clients" those of every active client of the tariff:
+// row by row against the transactions.
+TEST_F(RebateDeskPack, AVolumeCountsTheOwnClientOrEveryClientOfTheTariff) {
+  ASSERT_GT(Start(*C), 0);
+  const TDateTime windowBegin = EncodeDateTime(2023, 12, 31, 23, 59, 59, 999);  // three months before the end
+  std::map<int, double> volumes[2];
+  for (const int sumClient : {0, 1}) {
+    SCOPED_TRACE("SUM_CLIENT " + std::to_string(sumClient));
+    C->ExecSQL("UPDATE DTARIF_PARAM SET ESTIMATE_SUMPRICE = 0, SUM_CLIENT = :S WHERE ID_DTARIF_PARAM = 2",
+               {{"S", Variant(sumClient)}});
+    Prepare(*C, 2);
+    const std::string clients = sumClient ? "(SELECT ID_CLIENT FROM V_REBATEDESK_TARIF_CLIENTS"
+                                            " WHERE ID_DTARIF = 2 AND ACTIVE = 1)"
+                                          : "(SELECT t.ID_CLIENT FROM TRN t WHERE t.ID = :T)";
+    auto rows = C->OpenQuery("SELECT ID_TRN, VOLUME FROM DTARIF_COMP_PREP WHERE ID_DTARIF = 2 ORDER BY ID_TRN");
+    int checked = 0;
+    while (rows->Next()) {
+      const TDBParams row{{"T", rows->Value(0)}, {"E", Variant(Q1End)}, {"B", Variant(windowBegin)}};
+      const double want = Sql("SELECT SUM(v.AMOUNT) FROM TRN v JOIN TRN t ON t.ID = :T WHERE v.OPERATION IN (1, 4)"
+                              " AND v.ID_SERVICE = t.ID_SERVICE AND v.DATEOF < :E AND v.DATEOF >= :B"
+                              " AND v.ID_CLIENT IN " + clients,
+                              row);
+      EXPECT_NEAR(rows->Value(1).IsNull() ? 0 : rows->Value(1).AsDouble(), want, 0.0005)
+          << "servicing " << rows->Value(0).AsInteger();
+      volumes[sumClient][rows->Value(0).AsInteger()] = want;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
+  // Summed over the clients, volumes take in other clients' servicings.
+  EXPECT_NE(volumes[0], volumes[1]);
+}
+
 }  // namespace
 
 namespace {
