@@ -103,6 +103,16 @@ LEFT JOIN CARD k ON k.ID = t.ID_CARD
 LEFT JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS
 LEFT JOIN SERVICE s ON s.ID = t.ID_SERVICE;
 
+-- The sign of the figures of the centre's own issuer (the least of its own
+-- issuers): -1 when its MARK is not 0 (a servicing is a write-off, "-"),
+-- else 1; no row without an own issuer. The views of servicings take it as
+-- a constant of the query (a scalar subquery), so that the planners do not
+-- join it row by row.
+CREATE VIEW V_OWN_ISSUER_SIGN AS
+SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN
+FROM EMITENT o
+WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1);
+
 -- The servicings and returns of clients' cards as the turnover reports add
 -- them up. Quantities and sums carry the sign of the centre's issuer
 -- (PARAM_PACK.MARK not 0: a servicing is a write-off, "-"); prices do not.
@@ -116,12 +126,14 @@ SELECT t.ID, t.DATEOF, t.ID_CLIENT, c.WHO, t.ID_CARD, k.GRAFNUM AS GRAF_NUM, k.O
        t.NUM_TERMINAL, t.ID_SERVICE, s.NAME AS SERVICE_NAME, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE,
        CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION,
        t.ID_PAY, pt.NAME AS NAME_PAY, t.IS_FIX_PRICE, t.IS_ONLINE,
-       m.SGN * t.AMOUNT AS AMOUNT, t.BEFORE_PRICE, t.AFTER_PRICE, t.POS_PRICE,
-       m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE, m.SGN * t.AFTER_DISCOUNT AS AFTER_DISCOUNT,
-       m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE, m.SGN * t.POS_SUMPRICE AS POS_SUMPRICE,
-       m.SGN * (t.POS_SUMPRICE - t.AFTER_SUMPRICE) AS POS_DISCOUNT,
-       t.POS_PRICE_IN_CURRENCY, m.SGN * t.POS_SUM_IN_CURRENCY AS POS_SUM_IN_CURRENCY, cu.NAME AS POS_CURRENCY,
-       m.CURRENCY_NAME
+       (SELECT SGN FROM V_OWN_ISSUER_SIGN) * t.AMOUNT AS AMOUNT, t.BEFORE_PRICE, t.AFTER_PRICE, t.POS_PRICE,
+       (SELECT SGN FROM V_OWN_ISSUER_SIGN) * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+       (SELECT SGN FROM V_OWN_ISSUER_SIGN) * t.AFTER_DISCOUNT AS AFTER_DISCOUNT,
+       (SELECT SGN FROM V_OWN_ISSUER_SIGN) * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+       (SELECT SGN FROM V_OWN_ISSUER_SIGN) * t.POS_SUMPRICE AS POS_SUMPRICE,
+       (SELECT SGN FROM V_OWN_ISSUER_SIGN) * (t.POS_SUMPRICE - t.AFTER_SUMPRICE) AS POS_DISCOUNT,
+       t.POS_PRICE_IN_CURRENCY, (SELECT SGN FROM V_OWN_ISSUER_SIGN) * t.POS_SUM_IN_CURRENCY AS POS_SUM_IN_CURRENCY,
+       cu.NAME AS POS_CURRENCY, (SELECT MIN(NAME) FROM CURRENCY WHERE RATE = 1) AS CURRENCY_NAME
 FROM TRN t
 LEFT JOIN CLIENT c ON c.ID = t.ID_CLIENT
 LEFT JOIN CARD k ON k.ID = t.ID_CARD
@@ -130,11 +142,7 @@ LEFT JOIN EMITENT e ON e.ID = t.ID_EMITENT
 LEFT JOIN SERVICE s ON s.ID = t.ID_SERVICE
 LEFT JOIN PAY_TYPE pt ON pt.ID = t.ID_PAY
 LEFT JOIN CURRENCY cu ON cu.ID = t.ID_CURRENCY
-CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN,
-                   (SELECT MIN(NAME) FROM CURRENCY WHERE RATE = 1) AS CURRENCY_NAME
-            FROM EMITENT o
-            WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
-WHERE t.OPERATION IN (1, 4);
+WHERE t.OPERATION IN (1, 4) AND EXISTS (SELECT 1 FROM V_OWN_ISSUER_SIGN);
 
 -- The schema's tables, as the database's dictionary names them: its own and
 -- the session temporary ones. The dictionary is the engine's own, hence one
