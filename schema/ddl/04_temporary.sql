@@ -9,24 +9,22 @@ CREATE GLOBAL TEMPORARY TABLE X$ORDER_LINES_REPORT (
   PRIMARY KEY (GUID_SERVICE, NAME_QUERY, ROWID_QUERY)
 ) ON COMMIT PRESERVE ROWS;
 
--- Id lists that the windows fill for a report, keyed by list type. The ids
--- are whole numbers of the type of the keys they are joined to, so that a
--- join of a list to its table seeks the table's index.
+-- Id lists that the windows fill for a report, keyed by list type.
 CREATE GLOBAL TEMPORARY TABLE X$TEMP_ID (
   TYPE  VARCHAR2(30) NOT NULL,
-  ID    INTEGER NOT NULL,
+  ID    NUMBER NOT NULL,
   VALUE NUMBER
 ) ON COMMIT PRESERVE ROWS;
 
 CREATE GLOBAL TEMPORARY TABLE X$TEMP_SECONDARY_ID (
   TYPE VARCHAR2(30) NOT NULL,
-  ID   INTEGER NOT NULL,
-  SID  INTEGER
+  ID   NUMBER NOT NULL,
+  SID  NUMBER
 ) ON COMMIT PRESERVE ROWS;
 
 CREATE GLOBAL TEMPORARY TABLE X$TEMP_CLIENT_NAME (
   TYPE VARCHAR2(30) NOT NULL,
-  ID   INTEGER NOT NULL,
+  ID   NUMBER NOT NULL,
   NAME VARCHAR2(255)
 ) ON COMMIT PRESERVE ROWS;
 
