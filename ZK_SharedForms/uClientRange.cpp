@@ -46,8 +46,8 @@ bool TClientRows::On(int Client) const {
   return !FQuery->Eof() && static_cast<int>(FQuery->FieldByName(FClientField)->AsFloat()) == Client;
 }
 
-bool TClientRangeRows::Worth(const TDBItemListEx* Items) {
-  if (!Items || Items->GetCount() < 2) return false;
+bool TClientRangeRows::Worth(const TDBItemListEx* Items, TOraSession* Session) {
+  if (!Items || Items->GetCount() < 2 || !Session || Session->Connection().DriverName() == "sqlite") return false;
   const auto [from, to] = ClientIdRange(Items, nullptr);
   return int64_t(Items->GetCount()) * 16 >= int64_t(to) - from + 1;
 }

@@ -47,11 +47,13 @@ class TClientRows {
 class TClientRangeRows {
  public:
   explicit TClientRangeRows(std::string ClientField) : FClientField(std::move(ClientField)) {}
-  // True when the items cover enough of their range of IDs that reading the
-  // whole range costs less than a query per client: at least one ID in 16
-  // (a client not listed costs the range a scan of its rows, a small part
-  // of a query of its own).
-  static bool Worth(const TDBItemListEx* Items);
+  // True when reading the items' whole range of IDs on Session costs less
+  // than a query per client: the session's queries are round trips to a
+  // server (an embedded engine answers a client's query in microseconds,
+  // less than its part of the range costs it to read and index), and the
+  // items cover at least one ID in 16 of the range (a client not listed
+  // costs the range a scan of its rows, a small part of a query of its own).
+  static bool Worth(const TDBItemListEx* Items, TOraSession* Session);
   void Reset() { FQuery = nullptr; }
   bool Opened() const { return FQuery != nullptr; }
   // The range routine's query while opened.

@@ -76,7 +76,7 @@ void TEXLBaseComReportDM::BeforeCountData() {
 
 void TEXLBaseComReportDM::CountItem(TDBItem* Item) {
   if (!Clients.Opened())
-    if (TOraStoredProc* all = GetClientsQuery(); all && TClientRangeRows::Worth(GetItemList())) {
+    if (TOraStoredProc* all = GetClientsQuery(); all && TClientRangeRows::Worth(GetItemList(), GetWorkQuery()->Session())) {
       SetItemParams(Item);  // the work query's inputs, which the clients' routine takes as well
       Clients.Open(all, GetWorkQuery(), GetItemList());
     }
