@@ -253,6 +253,7 @@ class TSourceParser {
     if (L.IsWord(a, "RETURN")) {
       s.Kind = K::skReturn;
       std::tie(s.Sql, s.HasMacros) = Rewrite(a + 1, b);
+      s.Literal = Literal(a + 1, b);
       return s;
     }
     if (size_t n = ParseTarget(a, target); n && L.IsSymbol(a + n, ":=")) {
@@ -260,6 +261,7 @@ class TSourceParser {
       s.Targets.push_back(target);
       std::tie(s.Sql, s.HasMacros) = Rewrite(a + n + 1, b);
       if (s.Sql.empty()) Fail("expression expected");
+      s.Literal = Literal(a + n + 1, b);
       return s;
     }
     if (L.IsWord(a, "SELECT")) {
@@ -286,6 +288,30 @@ class TSourceParser {
     s.Kind = K::skSql;
     std::tie(s.Sql, s.HasMacros) = Rewrite(a, b);
     return s;
+  }
+
+  // The value of tokens [a, b) when they are one literal: a whole number
+  // (with its sign), a text or NULL. Such an expression needs no statement:
+  // a routine that sets its outputs to 0 costs no round trips to a server.
+  std::optional<Variant> Literal(size_t a, size_t b) const {
+    if (b == a + 1 && L.IsWord(a, "NULL")) return Variant::Null();
+    if (b == a + 1 && L[a].Is(TSqlTokenKind::tkString)) {
+      const std::string_view quoted = L.TextOf(a);
+      std::string text;
+      for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        text += quoted[i];
+        if (quoted[i] == '\'' && quoted[i + 1] == '\'') ++i;
+      }
+      return Variant(std::move(text));
+    }
+    const bool negative = b == a + 2 && L.IsSymbol(a, "-");
+    const size_t number = negative ? a + 1 : a;
+    if (b != number + 1 || !L[number].Is(TSqlTokenKind::tkNumber)) return std::nullopt;
+    const std::string_view digits = L.TextOf(number);
+    if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    const long long value = std::strtoll(std::string(digits).c_str(), nullptr, 10);
+    return Variant(negative ? -value : value);
   }
 
   // The text of tokens [a, b) with :PACKAGE.NAME binds renamed; whether it
@@ -383,6 +409,7 @@ class TDBRoutineEngine::TCallFrame {
 
   // The value of an expression, or of the first column of a query's first row.
   Variant Evaluate(const TDBScriptStatement& s) {
+    if (s.Literal) return *s.Literal;
     const std::string sql = StartsWithSelect(s.Sql) ? s.Sql : "SELECT " + s.Sql;
     auto cursor = DBOpenCursor(PrepareBound(s, sql));
     return cursor->Next() && cursor->ColumnCount() > 0 ? cursor->Value(0) : Variant::Null();

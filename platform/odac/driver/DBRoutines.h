@@ -46,6 +46,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ struct TDBScriptStatement {
   std::vector<std::string> Targets;  // assign/select-into/open targets (upper case)
   std::string Sql;                   // the statement or expression, binds normalised
   bool HasMacros = false;
+  // An assigned or returned literal (a whole number, a text, NULL): its value
+  // is known without a statement.
+  std::optional<Variant> Literal;
 };
 
 struct TDBRoutineDef {

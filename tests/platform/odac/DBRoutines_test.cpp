@@ -54,6 +54,16 @@ BEGIN
   SELECT NAME INTO P_NAME FROM CLIENT WHERE ID = :P_ID;
 END;
 
+PROCEDURE LITERALS(P_ZERO OUT NUMBER, P_NEGATIVE OUT INTEGER, P_TEXT OUT VARCHAR2, P_NONE OUT NUMBER,
+                   P_COMPUTED OUT NUMBER)
+BEGIN
+  P_ZERO := 0;
+  P_NEGATIVE := -12;
+  P_TEXT := 'it''s';
+  P_NONE := NULL;
+  P_COMPUTED := 1.5 * 2;
+END;
+
 FUNCTION USER_LOGIN RETURN VARCHAR2
 BEGIN
   RETURN :PARAM_PACK.USER_NAME;
@@ -124,6 +134,16 @@ TEST_F(OdacRoutine, PackageStateLastsForTheSession) {
   EXPECT_EQ(other->CallRoutine("TEST_PACK.BUMP", {{"P_STEP", 1}}).Value("P_TOTAL").AsInteger(), 1);
   EXPECT_EQ(C->PackageVariable("TEST_PACK", "COUNTER").AsInteger(), 5);
   EXPECT_EQ(C->PackageVariable("TEST_PACK", "CLIENTS_AT_START").AsInteger(), 6);
+}
+
+TEST_F(OdacRoutine, LiteralOutputsHaveTheirValues) {
+  const TDBCallResult r = C->CallRoutine("TEST_PACK.LITERALS", {});
+  EXPECT_EQ(r.Value("P_ZERO").AsDouble(), 0.0);
+  EXPECT_FALSE(r.Value("P_ZERO").IsNull());
+  EXPECT_EQ(r.Value("P_NEGATIVE").AsInteger(), -12);
+  EXPECT_EQ(r.Value("P_TEXT").AsString(), "it's");
+  EXPECT_TRUE(r.Value("P_NONE").IsNull());
+  EXPECT_EQ(r.Value("P_COMPUTED").AsDouble(), 3.0);
 }
 
 TEST_F(OdacRoutine, OverloadsChosenByTheParametersGiven) {
@@ -228,6 +248,29 @@ TEST(OdacRoutineSource, StatementsOfABody) {
   EXPECT_EQ(body[3].Kind, TDBScriptStatement::TKind::skSql);
   EXPECT_EQ(body[4].Kind, TDBScriptStatement::TKind::skNull);
   EXPECT_EQ(p.Routines[0].Signature.Params[1].Direction, TDBParamDirection::pdInputOutput);
+}
+
+// A literal assigned or returned is known when the routine is read: setting
+// an output to 0 sends no statement to the server.
+TEST(OdacRoutineSource, LiteralExpressionsNeedNoStatement) {
+  const TDBPackageDef p = ParsePackageSource(
+      "PACKAGE P; FUNCTION X(A OUT NUMBER) RETURN VARCHAR2 BEGIN "
+      "A := 0; A := -7; A := 'don''t'; A := NULL; A := 1.5; A := 2 + 3; A := :B; A := - :B; "
+      "RETURN 'done'; END X;");
+  const auto& body = p.Routines[0].Body;
+  ASSERT_EQ(body.size(), 9u);
+  auto literal = [&](size_t i) { return body[i].Literal; };
+  ASSERT_TRUE(literal(0));
+  EXPECT_EQ(literal(0)->AsInteger(), 0);
+  ASSERT_TRUE(literal(1));
+  EXPECT_EQ(literal(1)->AsInteger(), -7);
+  ASSERT_TRUE(literal(2));
+  EXPECT_EQ(literal(2)->AsString(), "don't");
+  ASSERT_TRUE(literal(3));
+  EXPECT_TRUE(literal(3)->IsNull());
+  for (size_t i : {4, 5, 6, 7}) EXPECT_FALSE(literal(i)) << body[i].Sql;  // the engine's own arithmetic
+  ASSERT_TRUE(literal(8));
+  EXPECT_EQ(literal(8)->AsString(), "done");
 }
 
 }  // namespace
