@@ -230,7 +230,14 @@ void TOraDataSet::ExecuteAs(const std::string& method) {
 
 bool TOraDataSet::DoOpenCursor() {
   UnlockFields();
+  // A data set that is not unidirectional loads every row when it opens.
+  struct TWholeReads {
+    IDBConnection& Connection;
+    explicit TWholeReads(IDBConnection& c, bool whole) : Connection(c) { Connection.SetReadsWhole(whole); }
+    ~TWholeReads() { Connection.SetReadsWhole(false); }
+  };
   try {
+    const TWholeReads wholeReads(Connection(), !Unidirectional());
     if (std::optional<TRoutineCall> call = RoutineCall()) {
       TDBCallResult result = RunRoutine(*call);
       if (!result.HasCursor(call->Cursor)) throw EOraError("the routine " + call->Routine + " returns no cursor");

@@ -253,6 +253,12 @@ class IDBConnection {
   // schema in front), initialised at the package's first use.
   virtual Variant PackageVariable(std::string_view package, std::string_view name) = 0;
 
+  // Whether the cursors opened from now on are read to their end before
+  // anything else is sent (a data set that loads every row when it opens).
+  // A server driver may then send their rows at once instead of holding
+  // them on the server for fetches.
+  virtual void SetReadsWhole(bool /*whole*/) {}
+
   // A bulk load into TABLE (of the connection's schema), or none when the
   // engine has no faster way than one INSERT per row.
   virtual std::unique_ptr<IDBBulkLoad> BeginBulkLoad(const std::string& table,

@@ -415,19 +415,23 @@ class TPgSession {
     queue.push_back(sql);
   }
 
-  // A query opened before with the same text and bind types, outside a
-  // transaction or in one that is not failed, is prepared on the server and
-  // its rows streamed: its plan is made once. A query opened for the first
-  // time, or one whose rows once had to be read ahead in great number, is a
-  // held cursor on the server.
+  // A query opened before with the same text and bind types, or one whose
+  // reader takes every row at once (ReadsWhole), outside a transaction or in
+  // one that is not failed, is prepared on the server and its rows streamed:
+  // its plan is made once, and its rows are not copied into a store of the
+  // server's to be fetched from. A query opened for the first time by a
+  // reader that may run other statements between its rows, or one whose
+  // rows once had to be read ahead in great number, is a held cursor on the
+  // server.
   bool ShouldStream(const std::string& sql, const std::vector<Oid>& types) {
     const PGTransactionStatusType status = Status();
     if (!Conn || !Loads.empty() || !(status == PQTRANS_IDLE || status == PQTRANS_INTRANS)) return false;
     const std::string key = KeyOf(sql, types);
     if (Unstreamed.count(key)) return false;
     if (Opens.size() >= OpensTracked && !Opens.count(key)) Opens.clear();
-    return ++Opens[key].Opens > 1;
+    return ++Opens[key].Opens > 1 || ReadsWhole;
   }
+  bool ReadsWhole = false;
 
   // Starts the stream of a prepared query in one round trip with what waits
   // to go ahead of it (Trip); inside a transaction the caller began it runs
@@ -1395,6 +1399,7 @@ class TPgConnection : public IDBConnection {
   }
 
   std::unique_ptr<IDBBulkLoad> BeginBulkLoad(const std::string& table, const std::vector<std::string>& columns) override;
+  void SetReadsWhole(bool whole) override { FSession->ReadsWhole = whole; }
 
   // The transaction statements that the routine engine sends as SQL.
   void Control(TControl control, const std::string& sql) {

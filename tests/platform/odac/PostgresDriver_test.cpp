@@ -846,6 +846,27 @@ TEST_F(PostgresCursors, AKeptPlanFollowsTheTablesChangedByAnotherSession) {
   EXPECT_EQ(after->Value(1).AsInteger(), 8);
 }
 
+// A reader that takes every row at once (a data set that is not
+// unidirectional) has its rows sent straight away even at the query's first
+// open; one that may read a row at a time between other statements gets a
+// held cursor.
+TEST_F(PostgresCursors, AQueryReadWholeIsStreamedAtItsFirstOpen) {
+  auto held = [&](const std::string& like) {
+    return C->Scalar("SELECT COUNT(*) FROM pg_cursors WHERE UPPER(statement) LIKE :T", {{"T", like}}).AsInteger();
+  };
+  C->SetReadsWhole(true);
+  auto whole = Upto(5000);
+  C->SetReadsWhole(false);
+  EXPECT_EQ(held("%ID <= %"), 0);
+  EXPECT_EQ(PreparedOnServer(*C, "SELECT ID, N FROM R WHERE ID <= %"), 1);
+  EXPECT_EQ(Ids(*whole), Range(1, 5000));
+
+  auto lazy = C->OpenQuery("SELECT ID FROM R WHERE ID > :FIRST ORDER BY ID", {{"FIRST", 10}});
+  ASSERT_TRUE(lazy->Next());
+  EXPECT_EQ(held("%ID > %"), 1);
+  EXPECT_EQ(Ids(*lazy), Range(12, 5000));
+}
+
 TEST_F(PostgresCursors, AQueryWhoseRowsHadToBeReadAheadInBulkStaysOnTheServer) {
   Upto(1);
   auto first = Upto(5000);
