@@ -92,6 +92,7 @@ void TEXLTransactionOfServices::AddResFields() {
 // Without servicing lines there is no data band; without the order by
 // service there is no service header.
 void TEXLTransactionOfServices::Prepare() {
+  qryService->Close();  // a run reads the services as they are when it starts
   if (NoService)
     if (TEXLReportBand* data = GetBandByType(xlrbtMasterData, 1)) DeleteBand(data->DisplayName());
   if (SortField == "DATEOF" || NoService)
@@ -109,7 +110,7 @@ void TEXLTransactionOfServices::SetItemParams(TDBItem* Item) {
 
 void TEXLTransactionOfServices::ProcessItemData(TDBItem* Item) {
   TDataSet* cursor = stprocTransactionOfServices;
-  qryService->Open();
+  if (!qryService->Active()) qryService->Open();  // the centre's services, read once per report
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     const double mark = Num(cursor, "MARK");
     const double amount = Num(cursor, "AMOUNT"), discount = Num(cursor, "DISCONT"), sum = Num(cursor, "SUMPRICE");
@@ -158,7 +159,6 @@ void TEXLTransactionOfServices::ProcessItemData(TDBItem* Item) {
     DS_2->FieldByName("SUMPRICE")->SetAsFloat(DS_2->FieldByName("SUMPRICE")->AsFloat() + mark * sum);
     DS_2->Post();
   }
-  qryService->Close();
 }
 
 void TEXLTransactionOfServices::exlrptMainBeforeBuild() {
