@@ -348,6 +348,41 @@ TEST(CardPurseRoutines, ACardsBonusesAreItsServicingsAtTheBonusRates) {
   TCardPurseChecks(PurseDatabase().Connect()).CardBonuses();
 }
 
+// The client's balance is one statement whose planning for its values costs
+// far more than its run: asked client after client, it is soon run with the
+// plan the server keeps for any values, and its figures stay those of the
+// moves.
+TEST(CardPurseRoutinesPostgres, ABalanceAskedClientAfterClientIsRunWithOneKeptPlan) {
+  ZK_REQUIRE_PG(uri);
+  TPgTestSchema schema(uri, "CPPLAN");
+  TDBConnectionPtr c = WritePgDemo(uri, schema, 30, 5);
+  std::vector<std::pair<int, int>> clients;
+  for (auto rows = c->OpenQuery("SELECT ID, WHO FROM CLIENT ORDER BY ID"); rows->Next();)
+    clients.emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger());
+  ASSERT_GE(clients.size(), 20u);
+  const TPeriod& period = Periods.front();
+  for (const auto& [id, who] : clients) {
+    SCOPED_TRACE(id);
+    TDBCallResult b = c->CallRoutine(
+        "BALANCEPACK.BALANCE_OF_CLIENT",
+        {{"P_CLIENT_ID", Variant(id)}, {"P_WHO", Variant(who)}, {"P_BEGIN_DATE", Variant(period.Begin)},
+         {"P_END_DATE", Variant(period.End)}, {"P_SERVICE_ID", Variant(1)}, {"P_BALANCE_TYPE", Variant(1)},
+         {"P_ONLY_ACCOUNT", Variant(1)}, {"P_IS_PROCESSING", Variant(0)}});
+    // The money account at the period's end: payments less write-offs.
+    const double account =
+        c->Scalar("SELECT COALESCE((SELECT SUM(AMOUNT) FROM PAYMENT WHERE ID_CLIENT = :C AND DATEOF <= :E), 0)"
+                  " - COALESCE((SELECT SUM(AMOUNT) FROM TRN WHERE ID_CLIENT = :C AND OPERATION = 2"
+                  " AND DATEOF <= :E), 0) FROM DUAL",
+                  {{"C", Variant(id)}, {"E", Variant(period.End)}})
+            .AsDouble();
+    EXPECT_NEAR(b.Value("P_AMOUNT_ON_END").AsDouble(), account, 0.0051);
+  }
+  const int64_t kept = c->Scalar("SELECT COALESCE(MAX(generic_plans), 0) FROM pg_prepared_statements "
+                                 "WHERE statement LIKE '%V_CLIENT_GOODS_MOVE y JOIN CLIENT%'")
+                           .AsInt64();
+  EXPECT_GE(kept, static_cast<int64_t>(clients.size()) - 8);
+}
+
 TEST(CardPurseRoutinesPostgres, EveryPurseFollowsItsMoves) {
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "CP");

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <limits>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -33,11 +34,19 @@ constexpr int FetchRows = 1000;         // rows per FETCH of a cursor
 constexpr size_t PreparedKept = 256;    // server-side prepared statements kept per session
 constexpr size_t BulkBatchRows = 20000;  // rows per COPY
 constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted per session
-// The server plans a prepared statement's first runs for their values, then
-// may keep one plan for any values. A query whose runs after those take far
-// longer than the first did is planned for its values every time.
+// The server plans a prepared statement's first runs for their values; the
+// runs after those are made with one plan kept for any values. A statement
+// whose kept plan ran, at its slowest, in at most half the time of its
+// fastest planned run (the first, which warms the caches, apart) and saved
+// at least a millisecond, keeps it for good (its planning,
+// often most of a short query's time, is saved); one whose kept plan runs
+// far longer is planned for its values every time; for the others the
+// server chooses. Runs of other values differ in their work, so that only a
+// clear gain is taken for one; and a statement that keeps its plan has the
+// session's plan setting changed around it, which a small gain does not pay
+// for.
 constexpr int CustomRuns = 5, GenericRunsJudged = 3;
-constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0;
+constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
 
@@ -415,6 +424,9 @@ class TPgSession {
     queue.push_back(sql);
   }
 
+  // A transaction rolled back takes the settings made in it along.
+  void RolledBack() { PlanMode = TPlanMode::Unknown; }
+
   // A query opened before with the same text and bind types, or one whose
   // reader takes every row at once (ReadsWhole), outside a transaction or in
   // one that is not failed, is prepared on the server and its rows streamed:
@@ -449,6 +461,7 @@ class TPgSession {
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
+      UsePlanMode(opened.Replan ? TPlanMode::Auto : PlanModeOf(opened));
       auto trip = std::make_unique<TTrip>(Conn);
       const size_t apart = SendApart(*trip, status);
       const TAhead ahead = SendAhead(*trip, false, savepoint);
@@ -470,6 +483,7 @@ class TPgSession {
         if (TResultPtr r = trip->Next(); !Succeeded(r.get())) failed = std::move(r);
       if (failed) {
         trip->Close();
+        PlanMode = TPlanMode::Unknown;  // the setting sent ahead went with the failed transaction
         if (at > ahead.Guarded) UndoStatement(ahead.Guard);
         Raise(failed.get(), Conn, context);
       }
@@ -673,6 +687,11 @@ class TPgSession {
   std::unordered_map<std::string, TTempRows> Temp;  // by name, upper case
   std::vector<std::string> Ahead;                   // analyses due before the next statement
 
+  // The session's plan_cache_mode as last sent; Unknown before the first
+  // and once a transaction that may have set it failed or was rolled back.
+  enum class TPlanMode { Unknown, Auto, Generic };
+  TPlanMode PlanMode = TPlanMode::Unknown;
+
   std::shared_ptr<TPgStream> Streaming;              // the stream holding the connection
   PGTransactionStatusType StreamStatus = PQTRANS_IDLE;  // the transaction it runs in
   // A query's opens, and the times its prepared runs took to their first row.
@@ -680,7 +699,9 @@ class TPgSession {
     int Opens = 0;
     int Runs = 0;
     double CustomMs = 0, LaterMs = 0;
-    bool Replan = false;  // run unprepared: planned for its values every time
+    double CustomFastestMs = std::numeric_limits<double>::infinity(), LaterSlowestMs = 0;
+    bool Replan = false;   // run unprepared: planned for its values every time
+    bool Generic = false;  // run with the one plan kept for any values
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
 
@@ -689,12 +710,36 @@ class TPgSession {
     ++opened.Runs;
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;
+      if (opened.Runs > 1) opened.CustomFastestMs = std::min(opened.CustomFastestMs, ms);  // the first warms caches
     } else if (opened.Runs <= CustomRuns + GenericRunsJudged) {
       opened.LaterMs += ms;
-      if (opened.Runs == CustomRuns + GenericRunsJudged &&
-          opened.LaterMs / GenericRunsJudged > GenericSlower * (opened.CustomMs / CustomRuns) + GenericSlowerMs)
-        opened.Replan = true;
+      opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
+      if (opened.Runs == CustomRuns + GenericRunsJudged) {
+        const double custom = opened.CustomMs / CustomRuns, generic = opened.LaterMs / GenericRunsJudged;
+        opened.Replan = generic > GenericSlower * custom + GenericSlowerMs;
+        // Kept for good only when its slowest run beat the fastest planned one clearly.
+        opened.Generic = opened.LaterSlowestMs <= GenericFaster * opened.CustomFastestMs &&
+                         opened.CustomFastestMs - opened.LaterSlowestMs >= GenericGainMs;
+      }
     }
+  }
+
+  // The plan a prepared run of the statement is made with: its values' own
+  // for the first runs, the kept one while that is judged and where it
+  // proved clearly faster, else the server's choice.
+  static TPlanMode PlanModeOf(const TOpened& opened) {
+    const bool judged = opened.Runs >= CustomRuns && opened.Runs < CustomRuns + GenericRunsJudged;
+    return judged || opened.Generic ? TPlanMode::Generic : TPlanMode::Auto;
+  }
+
+  // The session's plan setting for the next statement: sent ahead of it
+  // when the session has another (a statement of bind values but no
+  // prepared plan runs under the server's choice).
+  void UsePlanMode(TPlanMode mode) {
+    if (mode == PlanMode) return;
+    Ahead.push_back(mode == TPlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
+                                               : "SET plan_cache_mode = auto");
+    PlanMode = mode;
   }
   std::set<std::string> Unstreamed;                   // queries that stay held cursors
 
@@ -804,6 +849,7 @@ class TPgSession {
   // Undoes a failed statement run under the savepoint guard (its own is released too).
   void UndoStatement(const std::string& guard) {
     if (guard.empty() || PQtransactionStatus(Conn) != PQTRANS_INERROR) return;
+    PlanMode = TPlanMode::Unknown;
     const std::string undo = guard == StatementSavepoint
                                  ? std::string("ROLLBACK TO SAVEPOINT zk$stmt; RELEASE SAVEPOINT zk$stmt")
                                  : "ROLLBACK TO SAVEPOINT " + guard;
@@ -819,6 +865,7 @@ class TPgSession {
     } else {
       while (PGresult* more = PQgetResult(Conn)) PQclear(more);
     }
+    if (stream.Failure) PlanMode = TPlanMode::Unknown;
     UndoStatement(stream.Guard);
     stream.Live = false;
     Streaming.reset();
@@ -835,9 +882,19 @@ class TPgSession {
   std::vector<TResultPtr> Trip(const std::string& sql, const std::vector<Oid>& types, const TBinds& binds, bool reuse,
                                const std::string* after, bool guard, bool begin, const std::string& context) {
     const std::string key = reuse ? KeyOf(sql, types) : std::string();
+    TOpened* opened = reuse ? &Opens[key] : nullptr;
+    if (opened && opened->Replan) {
+      reuse = false;
+      opened = nullptr;
+    }
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = guard && ImplicitDepth == 0 && status == PQTRANS_INTRANS;
+      if (opened)
+        UsePlanMode(PlanModeOf(*opened));
+      else if (binds.Count() > 0)
+        UsePlanMode(TPlanMode::Auto);
+      const auto start = std::chrono::steady_clock::now();
       TTrip trip(Conn);
       const size_t apart = SendApart(trip, status);
       const TAhead ahead = SendAhead(trip, begin, savepoint);
@@ -861,11 +918,14 @@ class TPgSession {
       while (failed < results.size() && Succeeded(results[failed].get())) ++failed;
       if (prepare && results.size() > ahead.Count && Succeeded(results[ahead.Count].get())) Register(key, name);
       if (failed == results.size() && results.size() == count) {
+        if (opened)
+          NoteRun(*opened, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         std::vector<TResultPtr> out;
         out.push_back(std::move(results[first]));
         if (after) out.push_back(std::move(results[first + 1]));
         return out;
       }
+      PlanMode = TPlanMode::Unknown;
       if (failed >= ahead.Guarded) UndoStatement(ahead.Guard);
       if (reuse && attempt == 0 && failed < results.size() && IsStalePlan(results[failed].get()) &&
           PQtransactionStatus(Conn) != PQTRANS_INERROR) {
@@ -1384,6 +1444,7 @@ class TPgConnection : public IDBConnection {
       return;
     }
     FSession->Exec("ROLLBACK", "Rollback", false);
+    FSession->RolledBack();
   }
   bool InTransaction() const override { return FSession->InTransaction(); }
 
@@ -1427,7 +1488,10 @@ class TPgConnection : public IDBConnection {
             FSession->Script(sql + "\n;COMMIT", sql);
           } catch (...) {
             // A transaction that failed (a cursor's row read ahead) ends as a failed commit does.
-            if (FSession->Status() == PQTRANS_INERROR) Wrap(PQexec(FSession->Conn, "ROLLBACK"));
+            if (FSession->Status() == PQTRANS_INERROR) {
+              Wrap(PQexec(FSession->Conn, "ROLLBACK"));
+              FSession->RolledBack();
+            }
             if (!InTransaction()) {
               FSession->ImplicitDepth = 0;
               FSession->Explicit = false;
@@ -1496,6 +1560,7 @@ class TPgConnection : public IDBConnection {
       FSession->Exec("COMMIT", "COMMIT", false);
     } catch (...) {
       Wrap(PQexec(FSession->Conn, "ROLLBACK"));
+      FSession->RolledBack();
       throw;
     }
   }
