@@ -3,7 +3,6 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
-#include <limits>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <limits>
 #include <list>
 #include <set>
 #include <unordered_map>
@@ -38,13 +38,12 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // runs after those are made with one plan kept for any values. A statement
 // whose kept plan ran, at its slowest, in at most half the time of its
 // fastest planned run (the first, which warms the caches, apart) and saved
-// at least a millisecond, keeps it for good (its planning,
-// often most of a short query's time, is saved); one whose kept plan runs
-// far longer is planned for its values every time; for the others the
-// server chooses. Runs of other values differ in their work, so that only a
-// clear gain is taken for one; and a statement that keeps its plan has the
-// session's plan setting changed around it, which a small gain does not pay
-// for.
+// at least a millisecond keeps it for good: its planning, often most of a
+// short query's time, is saved. One whose kept plan runs far longer is
+// planned for its values every time; for the others the server chooses.
+// Runs of other values differ in their work, so that only a clear gain is
+// taken for one; and a statement that keeps its plan has the session's plan
+// setting changed around it, which a small gain does not pay for.
 constexpr int CustomRuns = 5, GenericRunsJudged = 3;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
 constexpr int BindMissing = 1006;
