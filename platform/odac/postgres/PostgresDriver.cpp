@@ -46,6 +46,9 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // setting changed around it, which a small gain does not pay for.
 constexpr int CustomRuns = 5, GenericRunsJudged = 3;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
+// A data set's query whose planned runs (the first apart) each took 8 ms or
+// more is planned for its values every time, and its kept plan never tried.
+constexpr double LongRunMs = 8.0;
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
 
@@ -457,6 +460,7 @@ class TPgSession {
     auto stream = std::make_shared<TPgStream>();
     stream->Key = KeyOf(sql, types);
     TOpened& opened = Opens[stream->Key];
+    opened.Rows = opened.Rows || ReadsWhole;
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
@@ -701,6 +705,7 @@ class TPgSession {
     double CustomFastestMs = std::numeric_limits<double>::infinity(), LaterSlowestMs = 0;
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
+    bool Rows = false;     // read by a data set, row after row
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
 
@@ -710,6 +715,11 @@ class TPgSession {
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;
       if (opened.Runs > 1) opened.CustomFastestMs = std::min(opened.CustomFastestMs, ms);  // the first warms caches
+      // A data set's query whose planned runs all took long is planned for
+      // its values every time: its planning is small beside its work, and a
+      // plan made without the values can be far slower for its rows (the
+      // server, left to choose, would take one after these runs).
+      if (opened.Runs == CustomRuns && opened.Rows && opened.CustomFastestMs >= LongRunMs) opened.Replan = true;
     } else if (opened.Runs <= CustomRuns + GenericRunsJudged) {
       opened.LaterMs += ms;
       opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);

@@ -823,6 +823,30 @@ TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValu
             3);
 }
 
+// A data set's query whose every run is long work is planned for its values
+// every time: its planning costs little beside the work, and the server's
+// plan for any values, which it would take after five runs, can be far
+// slower.
+TEST_F(PostgresCursors, ADataSetsQueryOfLongRunsIsPlannedForItsValuesEveryTime) {
+  C->ExecSQL("CREATE TABLE W (ID INTEGER PRIMARY KEY, N INTEGER)");
+  C->ExecSQL("INSERT INTO W (ID, N) SELECT g, g % 1000 FROM generate_series(1, 1000000) g");
+  C->ExecSQL("ANALYZE W");
+  const std::string sql = "SELECT COUNT(*), SUM(N) FROM W WHERE N <= :N";  // reads every row
+  for (int64_t n = 0; n < 12; ++n) {
+    SCOPED_TRACE(n);
+    C->SetReadsWhole(true);
+    auto rows = C->OpenQuery(sql, {{"N", n}});
+    C->SetReadsWhole(false);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->Value(0).AsInt64(), 1000 * (n + 1));
+    EXPECT_EQ(rows->Value(1).AsInt64(), 1000 * n * (n + 1) / 2);
+  }
+  EXPECT_EQ(C->Scalar("SELECT COALESCE(MAX(generic_plans), 0) FROM pg_prepared_statements "
+                      "WHERE statement LIKE '%FROM W WHERE N%'")
+                .AsInteger(),
+            0);
+}
+
 TEST_F(PostgresCursors, AKeptPlanFollowsTheTablesChangedByAnotherSession) {
   const std::string sql = "SELECT * FROM R WHERE ID = :ID";
   for (int64_t id = 1; id <= 3; ++id) {
