@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "SqlLexer.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -295,15 +296,7 @@ class TSourceParser {
   // a routine that sets its outputs to 0 costs no round trips to a server.
   std::optional<Variant> Literal(size_t a, size_t b) const {
     if (b == a + 1 && L.IsWord(a, "NULL")) return Variant::Null();
-    if (b == a + 1 && L[a].Is(TSqlTokenKind::tkString)) {
-      const std::string_view quoted = L.TextOf(a);
-      std::string text;
-      for (size_t i = 1; i + 1 < quoted.size(); ++i) {
-        text += quoted[i];
-        if (quoted[i] == '\'' && quoted[i + 1] == '\'') ++i;
-      }
-      return Variant(std::move(text));
-    }
+    if (b == a + 1 && L[a].Is(TSqlTokenKind::tkString)) return Variant(AnsiDequotedStr(L.TextOf(a)));
     const bool negative = b == a + 2 && L.IsSymbol(a, "-");
     const size_t number = negative ? a + 1 : a;
     if (b != number + 1 || !L[number].Is(TSqlTokenKind::tkNumber)) return std::nullopt;

@@ -426,8 +426,9 @@ class TPgSession {
     queue.push_back(sql);
   }
 
-  // A transaction rolled back takes the settings made in it along.
-  void RolledBack() { PlanMode = TPlanMode::Unknown; }
+  // The session's plan setting is not known any more: a transaction or a
+  // savepoint rolled back takes the settings made under it along.
+  void ForgetPlanMode() { PlanMode = TPlanMode::Unknown; }
 
   // A query opened before with the same text and bind types, or one whose
   // reader takes every row at once (ReadsWhole), outside a transaction or in
@@ -460,7 +461,7 @@ class TPgSession {
     auto stream = std::make_shared<TPgStream>();
     stream->Key = KeyOf(sql, types);
     TOpened& opened = Opens[stream->Key];
-    opened.Rows = opened.Rows || ReadsWhole;
+    opened.Whole = opened.Whole || ReadsWhole;
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
@@ -486,7 +487,7 @@ class TPgSession {
         if (TResultPtr r = trip->Next(); !Succeeded(r.get())) failed = std::move(r);
       if (failed) {
         trip->Close();
-        PlanMode = TPlanMode::Unknown;  // the setting sent ahead went with the failed transaction
+        ForgetPlanMode();  // the setting sent ahead went with the failed transaction
         if (at > ahead.Guarded) UndoStatement(ahead.Guard);
         Raise(failed.get(), Conn, context);
       }
@@ -705,7 +706,7 @@ class TPgSession {
     double CustomFastestMs = std::numeric_limits<double>::infinity(), LaterSlowestMs = 0;
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
-    bool Rows = false;     // read by a data set, row after row
+    bool Whole = false;    // read whole by a data set
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
 
@@ -719,7 +720,7 @@ class TPgSession {
       // its values every time: its planning is small beside its work, and a
       // plan made without the values can be far slower for its rows (the
       // server, left to choose, would take one after these runs).
-      if (opened.Runs == CustomRuns && opened.Rows && opened.CustomFastestMs >= LongRunMs) opened.Replan = true;
+      if (opened.Runs == CustomRuns && opened.Whole && opened.CustomFastestMs >= LongRunMs) opened.Replan = true;
     } else if (opened.Runs <= CustomRuns + GenericRunsJudged) {
       opened.LaterMs += ms;
       opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
@@ -858,7 +859,7 @@ class TPgSession {
   // Undoes a failed statement run under the savepoint guard (its own is released too).
   void UndoStatement(const std::string& guard) {
     if (guard.empty() || PQtransactionStatus(Conn) != PQTRANS_INERROR) return;
-    PlanMode = TPlanMode::Unknown;
+    ForgetPlanMode();
     const std::string undo = guard == StatementSavepoint
                                  ? std::string("ROLLBACK TO SAVEPOINT zk$stmt; RELEASE SAVEPOINT zk$stmt")
                                  : "ROLLBACK TO SAVEPOINT " + guard;
@@ -874,7 +875,7 @@ class TPgSession {
     } else {
       while (PGresult* more = PQgetResult(Conn)) PQclear(more);
     }
-    if (stream.Failure) PlanMode = TPlanMode::Unknown;
+    if (stream.Failure) ForgetPlanMode();
     UndoStatement(stream.Guard);
     stream.Live = false;
     Streaming.reset();
@@ -934,7 +935,7 @@ class TPgSession {
         if (after) out.push_back(std::move(results[first + 1]));
         return out;
       }
-      PlanMode = TPlanMode::Unknown;
+      ForgetPlanMode();
       if (failed >= ahead.Guarded) UndoStatement(ahead.Guard);
       if (reuse && attempt == 0 && failed < results.size() && IsStalePlan(results[failed].get()) &&
           PQtransactionStatus(Conn) != PQTRANS_INERROR) {
@@ -1453,7 +1454,7 @@ class TPgConnection : public IDBConnection {
       return;
     }
     FSession->Exec("ROLLBACK", "Rollback", false);
-    FSession->RolledBack();
+    FSession->ForgetPlanMode();
   }
   bool InTransaction() const override { return FSession->InTransaction(); }
 
@@ -1499,7 +1500,7 @@ class TPgConnection : public IDBConnection {
             // A transaction that failed (a cursor's row read ahead) ends as a failed commit does.
             if (FSession->Status() == PQTRANS_INERROR) {
               Wrap(PQexec(FSession->Conn, "ROLLBACK"));
-              FSession->RolledBack();
+              FSession->ForgetPlanMode();
             }
             if (!InTransaction()) {
               FSession->ImplicitDepth = 0;
@@ -1569,7 +1570,7 @@ class TPgConnection : public IDBConnection {
       FSession->Exec("COMMIT", "COMMIT", false);
     } catch (...) {
       Wrap(PQexec(FSession->Conn, "ROLLBACK"));
-      FSession->RolledBack();
+      FSession->ForgetPlanMode();
       throw;
     }
   }
