@@ -52,6 +52,9 @@ TEXLAmountCardBalance::TEXLAmountCardBalance(TComponent* AOwner, TOraSession* AS
   SPOneCardBalance = proc("SPOneCardBalance", "CARD_BALANCE_PACK.GET_ONE_CARD_TRN");
   SP_Outtrn_Card = proc("SP_Outtrn_Card", "CARD_BALANCE_PACK.GET_OUTTRN_CARD");
   SP_Itog = proc("SP_Itog", "CARD_BALANCE_PACK.GET_CARDBALANCE");
+  SP_ClientsBalance = proc("SP_ClientsBalance", "CARD_BALANCE_PACK.GET_CLIENTS_CARD_TRN");
+  SP_ClientsOuttrnCard = proc("SP_ClientsOuttrnCard", "CARD_BALANCE_PACK.GET_CLIENTS_OUTTRN_CARD");
+  SP_ClientsItog = proc("SP_ClientsItog", "CARD_BALANCE_PACK.GET_CLIENTS_CARDBALANCE");
   SP_Cl_Itog = proc("SP_Cl_Itog", "CARD_BALANCE_PACK.GET_CLIENTBALANCE_FULL");
   stprocSetParam = proc("stprocSetParam", "CARD_BALANCE_PACK.SET_PARAM");
   ospGetClientContract = proc("ospGetClientContract", "BGLPACK.GET_CLIENT_CONTRACT_FOR_DATE");
@@ -259,8 +262,72 @@ void TEXLAmountCardBalance::BuildHandlerTables() {
     }};
 }
 
+void TEXLAmountCardBalance::OpenClientRanges(TDBItem* First) {
+  FClientsTrn.Reset();
+  FClientsOuttrn.Reset();
+  FPurseBalances.clear();
+  FRanges = !ByCards && TClientRangeRows::Worth(GetItemList(), SP_Balance->Session());
+  if (!FRanges) return;
+  TOraStoredProc* p = SP_ClientsBalance;
+  p->Close();
+  p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+  p->ParamByName("PWHO")->SetAsInteger(Who);
+  p->ParamByName("PDATESTART")->SetAsDateTime(BeginDate);
+  p->ParamByName("PDATEEND")->SetAsDateTime(EndDate);
+  p->ParamByName("P_SEPARATE_FIX_PRICE")->SetAsInteger(SeparateFixPrice ? 1 : 0);
+  p->ParamByName("P_USE_HOLDER_HISTORY")->SetAsInteger(UseHolderHistory ? 1 : 0);
+  p->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(UseIBSTrn ? 1 : 0);
+  p->ParamByName("P_TYPE_POS")->SetAsInteger(TypePOS);
+  p->ParamByName("P_CALC_LSK_DISCONT")->SetAsInteger(CalcLSKDiscont ? 1 : 0);
+  p->ParamByName("P_ONLINE_TRN_TYPE")->SetAsInteger(OnlineTrnType);
+  FClientsTrn.Open(p, GetItemList(), First);
+  if (CardsWithoutTrn) {
+    TOraStoredProc* o = SP_ClientsOuttrnCard;
+    o->Close();
+    o->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+    o->ParamByName("PWHO")->SetAsInteger(Who);
+    o->ParamByName("PDATE_OF_START")->SetAsDateTime(BeginDate);
+    o->ParamByName("PDATE_OF_END")->SetAsDateTime(EndDate);
+    FClientsOuttrn.Open(o, GetItemList(), First);
+  }
+}
+
+bool TEXLAmountCardBalance::RangeCardBalance(int Client, int Card, int Currency, int OnlineType,
+                                             std::array<double, 12>& P) {
+  if (!FRanges) return false;
+  auto [balances, added] = FPurseBalances.try_emplace(OnlineType);
+  if (added) {
+    stprocSetParam->ParamByName("P_IS_AMOUNT_CARD_BALANCE")->SetAsInteger(SeparateFixPrice ? 1 : 0);
+    stprocSetParam->ExecProc();
+    const auto [from, to] = ClientIdRange(GetItemList(), nullptr);
+    TOraStoredProc* p = SP_ClientsItog;
+    p->Close();
+    p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+    p->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
+    p->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+    p->ParamByName("PWHO")->SetAsInteger(Who);
+    p->ParamByName("PDATEOFSTART")->SetAsDateTime(BeginDate);
+    p->ParamByName("PDATEOFEND")->SetAsDateTime(EndDate);
+    p->ParamByName("P_ONLINE_TRN_TYPE")->SetAsInteger(OnlineType);
+    p->ParamByName("P_TYPE_POS")->SetAsInteger(TypePOS);
+    p->Open();
+    for (p->First(); !p->Eof(); p->Next()) {
+      std::array<double, 12>& row = balances->second[{int(Num(p, "CLIENT_ID")), int(Num(p, "ID_CARD")),
+                                                       int(Num(p, "ID_SERVICE"))}];
+      for (int n : {1, 2, 3, 4, 6, 8, 9}) row[size_t(n)] = Num(p, ("P" + IntToStr(n)).c_str());
+    }
+    p->Close();
+    stprocSetParam->ParamByName("P_IS_AMOUNT_CARD_BALANCE")->SetAsInteger(0);
+    stprocSetParam->ExecProc();
+  }
+  const auto found = balances->second.find({Client, Card, Currency});
+  P = found == balances->second.end() ? std::array<double, 12>{} : found->second;
+  return true;
+}
+
 void TEXLAmountCardBalance::ReadCardBalance(int Client, int Card, int Currency, int Scheme, int OnlineType,
                                             std::array<double, 12>& P) {
+  if (RangeCardBalance(Client, Card, Currency, OnlineType, P)) return;
   stprocSetParam->ParamByName("P_IS_AMOUNT_CARD_BALANCE")->SetAsInteger(SeparateFixPrice ? 1 : 0);
   stprocSetParam->ExecProc();
   TOraStoredProc* p = SP_Itog;
@@ -282,7 +349,7 @@ void TEXLAmountCardBalance::ReadCardBalance(int Client, int Card, int Currency, 
 }
 
 void TEXLAmountCardBalance::CountItem(TDBItem* Item) {
-  ++ItemCount;
+  if (++ItemCount == 1) OpenClientRanges(Item);
   const int client = static_cast<int>(std::lround(Item->GetID()));
   const std::string caption = Item->GetCaption();
   FClientCaptions[client] = caption;
@@ -333,27 +400,39 @@ void TEXLAmountCardBalance::CountItem(TDBItem* Item) {
   if (ByCards) {
     if (CardList)
       for (const auto& card : CardList->Items()) transactions(SPOneCardBalance, card->Keys[0]);
+  } else if (FRanges) {
+    TOraStoredProc* p = SP_ClientsBalance;
+    if (FClientsTrn.Seek(client))
+      for (; FClientsTrn.On(client); p->Next()) AppendRows(p, false, client, caption, contract);
   } else {
     transactions(SP_Balance, Variant());
   }
 
   if (CardsWithoutTrn) {
-    TOraStoredProc* p = SP_Outtrn_Card;
-    p->Close();
-    p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
-    p->ParamByName("PID_CLIENT")->SetAsInteger(client);
-    p->ParamByName("PWHO")->SetAsInteger(Who);
-    p->ParamByName("PDATE_OF_START")->SetAsDateTime(BeginDate);
-    p->ParamByName("PDATE_OF_END")->SetAsDateTime(EndDate);
-    p->Open();
-    for (p->First(); !p->Eof(); p->Next()) {
+    // An idle purse shows when it holds or moved anything.
+    auto idle = [&](TOraStoredProc* p) {
       std::array<double, 12> balance{};
       ReadCardBalance(client, int(Num(p, "ID_CARD")), int(Num(p, "ID_CURRENCY")), int(Num(p, "ID_SCHEME")), 0,
                       balance);
       const bool any = std::any_of(balance.begin() + 1, balance.begin() + 11, [](double v) { return v != 0; });
       if (any || ShowZeroBalances) AppendRows(p, true, client, caption, contract);
+    };
+    if (FRanges) {
+      TOraStoredProc* p = SP_ClientsOuttrnCard;
+      if (FClientsOuttrn.Seek(client))
+        for (; FClientsOuttrn.On(client); p->Next()) idle(p);
+    } else {
+      TOraStoredProc* p = SP_Outtrn_Card;
+      p->Close();
+      p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+      p->ParamByName("PID_CLIENT")->SetAsInteger(client);
+      p->ParamByName("PWHO")->SetAsInteger(Who);
+      p->ParamByName("PDATE_OF_START")->SetAsDateTime(BeginDate);
+      p->ParamByName("PDATE_OF_END")->SetAsDateTime(EndDate);
+      p->Open();
+      for (p->First(); !p->Eof(); p->Next()) idle(p);
+      p->Close();
     }
-    p->Close();
   }
 
   GatherCardTotals(client, firstRecord);

@@ -19,6 +19,7 @@
 #include "EXLReport.h"
 #include "Ora.h"
 #include "uEXLAmountCardBalance_CellParam.h"
+#include "uClientRange.h"
 #include "uEXLBaseAmountRep.h"
 
 class TEXLAmountCardBalance : public TEXLBaseAmountRep {
@@ -107,6 +108,11 @@ class TEXLAmountCardBalance : public TEXLBaseAmountRep {
   TOraStoredProc* SPOneCardBalance;
   TOraStoredProc* SP_Outtrn_Card;
   TOraStoredProc* SP_Itog;
+  // The same for the whole range of the listed clients' IDs, read once per
+  // run where a query per client costs more (TClientRangeRows::Worth).
+  TOraStoredProc* SP_ClientsBalance;
+  TOraStoredProc* SP_ClientsOuttrnCard;
+  TOraStoredProc* SP_ClientsItog;
   TOraStoredProc* SP_Cl_Itog;
   TOraStoredProc* stprocSetParam;
   TOraStoredProc* ospGetClientContract;
@@ -148,6 +154,17 @@ class TEXLAmountCardBalance : public TEXLBaseAmountRep {
   void FormatCell(TWorksheet& Sheet, int Row, int Col, int Kind);
   std::string OverflowNumber(int Field, const AmountCardBalanceCells::TServiceRecord& Record) const;
 
+  // Opens the clients' range routines on the first client of a run, when
+  // they are worth it.
+  void OpenClientRanges(TDBItem* First);
+  // The outputs of GET_CARDBALANCE of the purse, from the clients' range
+  // (read once per online type); false without the range.
+  bool RangeCardBalance(int Client, int Card, int Currency, int OnlineType, std::array<double, 12>& P);
+
+  bool FRanges = false;
+  TClientRows FClientsTrn{"CLIENT_ID"}, FClientsOuttrn{"CLIENT_ID"};
+  // GET_CARDBALANCE's outputs by online type, then client, card and purse service.
+  std::map<int, std::map<std::tuple<int, int, int>, std::array<double, 12>>> FPurseBalances;
   int FClientFooterLastRow = 286;
   std::vector<bool> FHiddenRows;
   std::vector<int> FPageBreakRows;

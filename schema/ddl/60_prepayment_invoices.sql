@@ -126,9 +126,17 @@ CREATE TABLE SALEBOOKITEM (
 -- dialect: postgresql
 CREATE OR REPLACE FUNCTION ZK_SESSION_ID() RETURNS bigint LANGUAGE sql STABLE AS 'SELECT CAST(pg_backend_pid() AS bigint)';
 
+-- The server's own entry of the session alone is read, not the whole
+-- activity view (every session's entry, joined with the catalogue), and
+-- the statement's plan is kept for the connection.
 -- dialect: postgresql
-CREATE OR REPLACE FUNCTION ZK_SESSION_ALIVE(id numeric) RETURNS integer LANGUAGE sql STABLE AS
-  'SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = id) THEN 1 ELSE 0 END';
+CREATE OR REPLACE FUNCTION ZK_SESSION_ALIVE(id numeric) RETURNS integer LANGUAGE plpgsql STABLE AS
+  'BEGIN
+     RETURN CASE WHEN id = pg_backend_pid() THEN 1
+                 WHEN id BETWEEN 1 AND 2147483647 AND EXISTS (SELECT 1 FROM pg_stat_get_activity(CAST(id AS integer)))
+                   THEN 1
+                 ELSE 0 END;
+   END';
 
 -- The invoicing settings of the centre (re-creation policy, price validity).
 INSERT INTO SETTING (NAME, VALUE) VALUES ('PBL_EDIT_PAYBLE', '2');

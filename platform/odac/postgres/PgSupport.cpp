@@ -11,7 +11,7 @@
 // Everything is created in the centre's schema, which comes before
 // pg_catalog in the session's search path: TO_DATE returns a timestamp,
 // "timestamp - timestamp" gives days, SUBSTR counts from 1 as Oracle does.
-const char* PgSupportVersion() { return "5"; }
+const char* PgSupportVersion() { return "6"; }
 
 const char* PgSupportSql() {
   return R"SQL(
@@ -237,14 +237,15 @@ CREATE OR REPLACE FUNCTION SYS_CONTEXT(ns text, name text) RETURNS text LANGUAGE
                 THEN NULLIF(current_setting('zk.current_schema', true), '') END$$;
 
 -- The catalogue function REQUEST('OBJECT', 'PACKAGE', name, NULL): '1'
--- when the schema holds the package, else '0'.
+-- when the schema holds the package, else '0'. The sources are the current
+-- schema's (the first of the path; a kept plan is made again when the path
+-- changes).
 CREATE OR REPLACE FUNCTION REQUEST(kind text, what text, name text, extra text) RETURNS text
   LANGUAGE plpgsql STABLE AS $$
 DECLARE found integer := 0;
 BEGIN
   IF upper(kind) = 'OBJECT' AND upper(what) = 'PACKAGE' THEN
-    EXECUTE 'SELECT COUNT(*) FROM ' || quote_ident(current_schema()) || '.zk$package_source WHERE name = $1'
-      INTO found USING upper(name);
+    SELECT COUNT(*) INTO found FROM zk$package_source s WHERE s.name = upper($3);
   END IF;
   RETURN CASE WHEN found > 0 THEN '1' ELSE '0' END;
 END$$;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -36,14 +37,18 @@ constexpr size_t BulkBatchRows = 20000;  // rows per COPY
 constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted per session
 // The server plans a prepared statement's first runs for their values; the
 // runs after those are made with one plan kept for any values. A statement
-// whose kept plan ran, at its slowest, in at most half the time of its
-// fastest planned run (the first, which warms the caches, apart) and saved
-// at least a millisecond keeps it for good: its planning, often most of a
-// short query's time, is saved. One whose kept plan runs far longer is
-// planned for its values every time; for the others the server chooses.
-// Runs of other values differ in their work, so that only a clear gain is
-// taken for one; and a statement that keeps its plan has the session's plan
-// setting changed around it, which a small gain does not pay for.
+// keeps that plan for good when planning it for its values takes the server
+// a millisecond or more (asked of the server once, outside a transaction)
+// and its runs with the kept plan took, on average, at most its planned
+// runs' time less half that planning: the planning, often most of a short
+// query's time, is saved. Where the server was not asked, the kept plan's
+// slowest run must have taken at most half the fastest planned run (the
+// first, which warms the caches, apart) and saved a millisecond. One whose
+// kept plan runs far longer is planned for its values every time; for the
+// others the server chooses. Runs of other values differ in their work, so
+// that only a clear gain is taken for one; and a statement that keeps its
+// plan has the session's plan setting changed around it, which a small gain
+// does not pay for.
 constexpr int CustomRuns = 5, GenericRunsJudged = 3;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
 // A data set's query whose planned runs (the first apart) each took 8 ms or
@@ -462,6 +467,7 @@ class TPgSession {
     stream->Key = KeyOf(sql, types);
     TOpened& opened = Opens[stream->Key];
     opened.Whole = opened.Whole || ReadsWhole;
+    AskPlanning(opened, sql, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
@@ -704,6 +710,7 @@ class TPgSession {
     int Runs = 0;
     double CustomMs = 0, LaterMs = 0;
     double CustomFastestMs = std::numeric_limits<double>::infinity(), LaterSlowestMs = 0;
+    double PlanningMs = -1;  // the server's time to plan it for one run's values; -1 not asked
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
     bool Whole = false;    // read whole by a data set
@@ -727,11 +734,33 @@ class TPgSession {
       if (opened.Runs == CustomRuns + GenericRunsJudged) {
         const double custom = opened.CustomMs / CustomRuns, generic = opened.LaterMs / GenericRunsJudged;
         opened.Replan = generic > GenericSlower * custom + GenericSlowerMs;
-        // Kept for good only when its slowest run beat the fastest planned one clearly.
-        opened.Generic = opened.LaterSlowestMs <= GenericFaster * opened.CustomFastestMs &&
-                         opened.CustomFastestMs - opened.LaterSlowestMs >= GenericGainMs;
+        if (opened.PlanningMs >= 0)
+          opened.Generic = opened.PlanningMs >= GenericGainMs && generic <= custom - opened.PlanningMs / 2;
+        else  // kept only when its slowest run beat the fastest planned one clearly
+          opened.Generic = opened.LaterSlowestMs <= GenericFaster * opened.CustomFastestMs &&
+                           opened.CustomFastestMs - opened.LaterSlowestMs >= GenericGainMs;
       }
     }
+  }
+
+  // Before the first run with the kept plan, the server is asked how long
+  // planning the statement for these values takes: what keeping the plan
+  // saves a run. Only outside a transaction, where a failure of the question
+  // harms nothing.
+  void AskPlanning(TOpened& opened, const std::string& sql, const TBinds& binds) {
+    if (opened.Runs != CustomRuns || opened.PlanningMs >= 0 || opened.Replan || Streaming ||
+        Status() != PQTRANS_IDLE)
+      return;
+    opened.PlanningMs = 0;
+    TResultPtr r = Wrap(PQexecParams(Conn, ("EXPLAIN (SUMMARY) " + sql).c_str(), binds.Count(), binds.Types,
+                                     binds.Values.data(), binds.Lengths.data(), binds.Formats, 0));
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return;
+    static const std::string planning = "Planning Time: ";
+    for (int row = PQntuples(r.get()) - 1; row >= 0; --row)
+      if (const std::string line = PQgetvalue(r.get(), row, 0); line.rfind(planning, 0) == 0) {
+        std::from_chars(line.data() + planning.size(), line.data() + line.size(), opened.PlanningMs);
+        return;
+      }
   }
 
   // The plan a prepared run of the statement is made with: its values' own
@@ -897,6 +926,7 @@ class TPgSession {
       reuse = false;
       opened = nullptr;
     }
+    if (opened) AskPlanning(*opened, sql, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = guard && ImplicitDepth == 0 && status == PQTRANS_INTRANS;
