@@ -1,5 +1,6 @@
 #include "uTransactionOfServices.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Excel.h"
@@ -24,9 +25,15 @@ TEXLTransactionOfServices::TEXLTransactionOfServices(TComponent* AOwner, TOraSes
   stprocTransactionOfServices = new TOraStoredProc(this);
   stprocTransactionOfServices->SetName("stprocTransactionOfServices");
   stprocTransactionOfServices->SetStoredProcName("OWNER.CARD_BALANCE_PACK.TRANSACTION_OF_SERVICE");
+  stprocClientsTransactionOfServices = new TOraStoredProc(this);
+  stprocClientsTransactionOfServices->SetName("stprocClientsTransactionOfServices");
+  stprocClientsTransactionOfServices->SetStoredProcName("OWNER.CARD_BALANCE_PACK.CLIENTS_TRANSACTION_OF_SERVICE");
   stprocBalance = new TOraStoredProc(this);
   stprocBalance->SetName("stprocBalance");
   stprocBalance->SetStoredProcName("OWNER.BALANCEPACK.GET_CLIENTBALANCE_FULL");
+  stprocClientsBalance = new TOraStoredProc(this);
+  stprocClientsBalance->SetName("stprocClientsBalance");
+  stprocClientsBalance->SetStoredProcName("OWNER.BALANCEPACK.GET_CLIENTS_BALANCE_FULL");
   qryService = new TOraQuery(this);
   qryService->SetName("qryService");
   qryService->SetSQLText("select id, name from &shema.V_SERVICE");
@@ -93,6 +100,8 @@ void TEXLTransactionOfServices::AddResFields() {
 // service there is no service header.
 void TEXLTransactionOfServices::Prepare() {
   qryService->Close();  // a run reads the services as they are when it starts
+  FClients.Reset();
+  FBalances.clear();
   if (NoService)
     if (TEXLReportBand* data = GetBandByType(xlrbtMasterData, 1)) DeleteBand(data->DisplayName());
   if (SortField == "DATEOF" || NoService)
@@ -108,8 +117,18 @@ void TEXLTransactionOfServices::SetItemParams(TDBItem* Item) {
   stprocTransactionOfServices->ParamByName("P_ONLINE_TRN_TYPE")->SetAsInteger(OnlineTrnType);
 }
 
+void TEXLTransactionOfServices::CountItem(TDBItem* Item) {
+  if (!FClients.Opened() && TClientRangeRows::Worth(GetItemList(), stprocTransactionOfServices->Session())) {
+    SetItemParams(Item);  // the inputs the range routine takes as well
+    FClients.Open(stprocClientsTransactionOfServices, stprocTransactionOfServices, GetItemList());
+  }
+  if (!FClients.Opened()) return TEXLBaseAmountRep::CountItem(Item);
+  FClients.Show(static_cast<int>(Item->GetID()));
+  ProcessItemData(Item);
+}
+
 void TEXLTransactionOfServices::ProcessItemData(TDBItem* Item) {
-  TDataSet* cursor = stprocTransactionOfServices;
+  TDataSet* cursor = FClients.Opened() ? static_cast<TDataSet*>(FClients.Query()) : stprocTransactionOfServices;
   if (!qryService->Active()) qryService->Open();  // the centre's services, read once per report
   for (cursor->First(); !cursor->Eof(); cursor->Next()) {
     const double mark = Num(cursor, "MARK");
@@ -172,8 +191,43 @@ void TEXLTransactionOfServices::exlrptMainBeforeBuild() {
   }
 }
 
-// The account's figures of the client and currency of the footer.
+bool TEXLTransactionOfServices::RangeBalance(int Client, int Currency, int OnlineType, double* P) {
+  if (!FClients.Opened()) return false;
+  auto [balances, added] = FBalances.try_emplace(OnlineType);
+  if (added) {
+    const auto [from, to] = ClientIdRange(GetItemList(), nullptr);
+    TOraStoredProc* p = stprocClientsBalance;
+    p->Close();
+    p->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
+    p->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+    p->ParamByName("PWHO")->SetAsInteger(Who);
+    p->ParamByName("PDATEOFSTART")->SetAsDateTime(BeginDate);
+    p->ParamByName("PDATEOFEND")->SetAsDateTime(EndDate);
+    p->ParamByName("PONLYACCOUNT")->SetAsInteger(0);
+    p->ParamByName("P_ONLINE_TRN_TYPE")->SetAsInteger(OnlineType);
+    p->Open();
+    for (p->First(); !p->Eof(); p->Next()) {
+      std::array<double, 8>& row = balances->second[{int(Num(p, "CLIENT_ID")), int(Num(p, "ID_SERVICE"))}];
+      for (int i = 0; i < 8; ++i) row[size_t(i)] = Num(p, ("P" + std::to_string(i + 1)).c_str());
+    }
+    p->Close();
+  }
+  const auto found = balances->second.find({Client, Currency});
+  if (found == balances->second.end()) return false;
+  std::copy(found->second.begin(), found->second.end(), P);
+  return true;
+}
+
+// The account's figures of the client and currency of the footer: from the
+// clients' range where it has them, else asked for the client alone.
 void TEXLTransactionOfServices::FetchBalance() {
+  const int client = int(DS->FieldByName("client_id")->AsFloat()),
+            currency = int(DS->FieldByName("currency_id")->AsFloat());
+  double online[8];
+  if (RangeBalance(client, currency, 0, FBalance) && RangeBalance(client, currency, 2, online)) {
+    FBalance[8] = online[2];
+    return;
+  }
   auto run = [this](int OnlineType) {
     stprocBalance->Close();
     stprocBalance->ParamByName("PID_CLIENT")->SetAsFloat(DS->FieldByName("client_id")->AsFloat());

@@ -6,9 +6,14 @@
 // per service under the report.
 #pragma once
 
+#include <array>
+#include <map>
+#include <utility>
+
 #include "DBClient.h"
 #include "EXLReport.h"
 #include "Ora.h"
+#include "uClientRange.h"
 #include "uEXLBaseAmountRep.h"
 
 class TEXLTransactionOfServices : public TEXLBaseAmountRep {
@@ -24,7 +29,11 @@ class TEXLTransactionOfServices : public TEXLBaseAmountRep {
 
   TEXLReport* exlrptMain;
   TOraStoredProc* stprocTransactionOfServices;
+  // The same for the whole range of the listed clients' IDs, read once per
+  // run where a query per client costs more (TClientRangeRows::Worth).
+  TOraStoredProc* stprocClientsTransactionOfServices;
   TOraStoredProc* stprocBalance;
+  TOraStoredProc* stprocClientsBalance;  // stprocBalance's figures of the clients' range
   TOraQuery* qryService;
   TClientDataSet* DS_2;
 
@@ -38,6 +47,7 @@ class TEXLTransactionOfServices : public TEXLBaseAmountRep {
   void DataModuleCreate() override;
   void AddResFields() override;
   void SetItemParams(TDBItem* Item) override;
+  void CountItem(TDBItem* Item) override;
   void ProcessItemData(TDBItem* Item) override;
 
  private:
@@ -47,6 +57,12 @@ class TEXLTransactionOfServices : public TEXLBaseAmountRep {
                             int TemplateRow);
   void exlrptMainAfterBuild(TWorksheet& Sheet);
   void FetchBalance();
+  // P1..P8 (into P) of the client and currency from the clients' range, read once per
+  // online type; false without the range or a row of them.
+  bool RangeBalance(int Client, int Currency, int OnlineType, double* P);
 
+  TClientRangeRows FClients{"CLIENT_ID"};  // the clients' lines, when read by range
+  // The range's balance figures by online type, then client and currency.
+  std::map<int, std::map<std::pair<int, int>, std::array<double, 8>>> FBalances;
   double FBalance[9] = {};  // P1..P8 of the currency footer, then P3 of the unconfirmed online call
 };

@@ -1401,6 +1401,53 @@ BEGIN
           AND y.DATEOF <= :PDATEOFEND AND (COALESCE(:PONLYACCOUNT, 0) <> 1 OR y.ON_CARD = 0)) m;
 END;
 
+-- GET_CLIENTBALANCE_FULL of every client whose ID lies from PID_CLIENT_FROM
+-- to PID_CLIENT_TO and every service it moved up to the period's end: one
+-- row per client (CLIENT_ID) and service (ID_SERVICE), ordered so, with the
+-- outputs P1 to P8. A client and service without moves has no row.
+PROCEDURE GET_CLIENTS_BALANCE_FULL(PID_CLIENT_FROM IN INTEGER, PID_CLIENT_TO IN INTEGER, PWHO IN FLOAT,
+                                   PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PONLYACCOUNT IN FLOAT,
+                                   P_ONLINE_TRN_TYPE IN FLOAT, DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT g.CLIENT_ID, g.ID_SERVICE, g.P1, g.P2, g.P3, g.P4, g.P6,
+           (SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2) FROM POSTPONED_OPERATION o
+            WHERE o.ID_CLIENT = g.CLIENT_ID AND g.ID_SERVICE = 1
+              AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND) AS P5,
+           (SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2) FROM POSTPONED_OPERATION o
+            WHERE o.ID_CLIENT = g.CLIENT_ID AND g.ID_SERVICE = 1
+              AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND) AS P8,
+           (SELECT ROUND(COALESCE(SUM(a.DELTA), 0), 3) FROM V_GOODS_ACCOUNT_MOVE a
+            WHERE a.ID_CLIENT = g.CLIENT_ID AND a.ID_SERVICE = g.ID_SERVICE AND a.KIND = 1
+              AND a.DATEOF >= :PDATEOFSTART AND a.DATEOF <= :PDATEOFEND) AS P7
+    FROM (SELECT m.ID_CLIENT AS CLIENT_ID, m.ID_SERVICE,
+                 ROUND(COALESCE(SUM(CASE WHEN m.DATEOF < :PDATEOFSTART THEN
+                                m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END END), 0), 3)
+                   AS P1,
+                 ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN m.INCOME END), 0), 3) AS P2,
+                 ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART AND COALESCE(:PONLYACCOUNT, 0) <> 1
+                                          AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2 THEN m.SALES END), 0), 3) AS P3,
+                 ROUND(COALESCE(SUM(CASE WHEN m.DATEOF >= :PDATEOFSTART THEN
+                                CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN m.TO_CARDS ELSE m.WRITE_OFF END END), 0), 3)
+                   AS P4,
+                 ROUND(COALESCE(SUM(m.ACC + CASE WHEN COALESCE(:PONLYACCOUNT, 0) = 1 THEN 0 ELSE m.CARD END), 0), 3)
+                   AS P6
+          FROM (SELECT x.ID_CLIENT, 1 AS ID_SERVICE, x.DATEOF, x.ACC, x.CARD, x.INCOME, x.TO_CARDS, x.WRITE_OFF,
+                       x.SALES
+                FROM V_CLIENT_MONEY_MOVE x JOIN CLIENT c ON c.ID = x.ID_CLIENT
+                WHERE x.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND x.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                  AND c.WHO = :PWHO AND x.DATEOF <= :PDATEOFEND
+                UNION ALL
+                SELECT y.ID_CLIENT, y.ID_SERVICE, y.DATEOF, y.ACC, y.CARD, y.INCOME + y.CARD_IN, y.ACC_OUT,
+                       y.ACC_OUT + y.WRITE_OFF, y.SALES
+                FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+                WHERE y.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND y.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                  AND c.WHO = :PWHO AND y.DATEOF <= :PDATEOFEND
+                  AND (COALESCE(:PONLYACCOUNT, 0) <> 1 OR y.ON_CARD = 0)) m
+          GROUP BY m.ID_CLIENT, m.ID_SERVICE) g
+    ORDER BY g.CLIENT_ID, g.ID_SERVICE;
+END;
+
 -- The same with the account and the cards apart: P11/P61 the account's
 -- opening and closing, P12/P62 the cards', P2 payments onto the account,
 -- P4 what went from the account onto the cards (P22 the same seen from the

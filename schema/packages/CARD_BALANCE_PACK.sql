@@ -1087,6 +1087,76 @@ BEGIN
          ORDER BY x.ID_CURRENCY, CASE WHEN :P_SORT = 'SERVICE' THEN x.SERVICE_KEY ELSE 0 END, x.DATEOF, x.LINE_ID;
 END;
 
+-- The same for every client whose ID lies from PID_CLIENT_FROM to
+-- PID_CLIENT_TO, by client (CLIENT_ID) and then in TRANSACTION_OF_SERVICE's
+-- order: one query for the lines of many clients.
+FUNCTION CLIENTS_TRANSACTION_OF_SERVICE(PID_CLIENT_FROM IN INTEGER, PID_CLIENT_TO IN INTEGER, PWHO IN FLOAT,
+                                        PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SORT IN VARCHAR2,
+                                        P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
+BEGIN
+  RETURN SELECT x.CLIENT_ID, x.ID_CURRENCY, x.SORT_ORDER, x.DATEOF, x.AMOUNT, x.ID_SERVICE, x.SERVICE_NAME,
+                x.PRICE, x.SIZE_CURRENCY, x.DISCONT, x.SUMPRICE, x.ID_OPERATION, x.OPERATION, x.GRAF_NUM, x.SCHEME, x.MARK,
+                x.ID_IMPORTA, x.SEL, x.where_from
+         FROM (SELECT c.ID AS CLIENT_ID, 1 AS ID_CURRENCY,
+                      CASE WHEN :P_SORT = 'SERVICE' THEN '0001' ELSE '' END || TO_CHAR(p.DATEOF, 'YYYYMMDD') AS SORT_ORDER,
+                      p.DATEOF, p.AMOUNT, 1 AS ID_SERVICE, s.NAME AS SERVICE_NAME, 0 AS PRICE, 0 AS SIZE_CURRENCY,
+                      0 AS DISCONT, p.AMOUNT AS SUMPRICE, 0 AS ID_OPERATION,
+                      'Пополнение счета, платеж № ' || p.DOC_NUM AS OPERATION, '' AS GRAF_NUM, '' AS SCHEME,
+                      1 AS MARK, TO_CHAR(c.ID) AS ID_IMPORTA, 0 AS SEL, 0 AS where_from,
+                      1 AS SERVICE_KEY, p.ID AS LINE_ID
+               FROM PAYMENT p
+               JOIN CLIENT c ON c.ID = p.ID_CLIENT
+               JOIN SERVICE s ON s.ID = 1
+               WHERE p.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND p.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                 AND c.WHO = :PWHO AND p.ID_SERVICE = 1
+                 AND p.DATEOF >= :PDATEOFSTART AND p.DATEOF <= :PDATEOFEND
+               UNION ALL
+               SELECT c.ID, 1, TO_CHAR(t.DATEOF, 'YYYYMMDD'), t.DATEOF, t.AMOUNT,
+                      CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END, s.NAME,
+                      CASE WHEN t.OPERATION = 3 THEN 0 ELSE t.AFTER_PRICE END, 0,
+                      CASE WHEN t.OPERATION = 3 THEN 0 ELSE t.AFTER_DISCOUNT END,
+                      CASE WHEN t.OPERATION = 3 THEN t.AMOUNT ELSE t.AFTER_SUMPRICE END, t.OPERATION,
+                      CASE t.OPERATION WHEN 1 THEN 'Обслуживание' WHEN 4 THEN 'Возврат' ELSE 'Списание с карты' END,
+                      k.GRAFNUM, '', -1, TO_CHAR(c.ID), 0, 1,
+                      CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END, t.ID
+               FROM TRN t
+               JOIN CLIENT c ON c.ID = t.ID_CLIENT
+               JOIN CARD k ON k.ID = t.ID_CARD
+               JOIN SERVICE s ON s.ID = CASE WHEN t.OPERATION = 3 THEN 1 ELSE t.ID_SERVICE END
+               WHERE t.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND t.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                 AND c.WHO = :PWHO AND t.OPERATION IN (1, 3, 4)
+                 AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+                 AND (t.OPERATION = 3 OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)
+               UNION ALL
+               SELECT c.ID, m.ID_SERVICE, TO_CHAR(m.DATEOF, 'YYYYMMDD'), m.DATEOF, m.AMOUNT, m.ID_SERVICE, s.NAME, m.PRICE,
+                      0, 0, m.AMOUNT, m.OPERATION,
+                      COALESCE(r.DISCRIPTION_REASON, CASE WHEN m.MARK = 1 THEN 'Пополнение счета' ELSE 'Списание со счета' END)
+                        || CASE WHEN m.KOMMENT IS NULL THEN '' ELSE ', ' || m.KOMMENT END,
+                      '', '', m.MARK, TO_CHAR(c.ID), 0, 0, m.ID_SERVICE, m.ID
+               FROM ACCOUNT_MOVE m
+               JOIN CLIENT c ON c.ID = m.ID_CLIENT
+               JOIN SERVICE s ON s.ID = m.ID_SERVICE
+               LEFT JOIN ACCOUNT_CHANGE_REASON r ON r.OPERATION = m.OPERATION
+               WHERE m.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND m.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                 AND c.WHO = :PWHO AND m.ID_SERVICE <> 1
+                 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND
+               UNION ALL
+               SELECT c.ID, f.ID_CURRENCY, TO_CHAR(f.DATEOF, 'YYYYMMDD'), f.DATEOF, f.AMOUNT, f.ID_SERVICE, s.NAME, f.PRICE,
+                      0, f.DISCONT, f.AMOUNT, f.OPERATION, COALESCE(tt.NAME, ''), k.GRAFNUM, 'ФЦ',
+                      CASE WHEN f.OPERATION IN (2, 24) THEN 1 ELSE -1 END, TO_CHAR(c.ID), 0, 1, f.ID_SERVICE, f.ID
+               FROM CARD_FP_MOVE f
+               JOIN CLIENT c ON c.ID = f.ID_CLIENT
+               JOIN CARD k ON k.ID = f.ID_CARD
+               JOIN SERVICE s ON s.ID = f.ID_SERVICE
+               LEFT JOIN TRN_TYPE tt ON tt.ID = f.OPERATION
+               WHERE f.ID_CLIENT >= CAST(:PID_CLIENT_FROM AS INTEGER) AND f.ID_CLIENT <= CAST(:PID_CLIENT_TO AS INTEGER)
+                 AND c.WHO = :PWHO
+                 AND f.DATEOF >= :PDATEOFSTART AND f.DATEOF <= :PDATEOFEND
+                 AND (f.OPERATION NOT IN (1, 11) OR COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2)) x
+         ORDER BY x.CLIENT_ID, x.ID_CURRENCY, CASE WHEN :P_SORT = 'SERVICE' THEN x.SERVICE_KEY ELSE 0 END, x.DATEOF,
+                  x.LINE_ID;
+END;
+
 -- The corrections (P_CORR 1) and compensations (P_DISC 1) of the client's
 -- servicings taken within the period: by the date the database processed
 -- them (IS_PROCESSING 1) or by the date they were made. Each comes with its
