@@ -38,7 +38,7 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // The server plans a prepared statement's first runs for their values; the
 // runs after those are made with one plan kept for any values. A statement
 // keeps that plan for good when planning it for its values takes the server
-// a millisecond or more (asked of the server once, outside a transaction)
+// a millisecond or more (asked of the server once, before its first run with it)
 // and its runs with the kept plan took, on average, at most its planned
 // runs' time less half that planning: the planning, often most of a short
 // query's time, is saved. Where the server was not asked, the kept plan's
@@ -467,7 +467,7 @@ class TPgSession {
     stream->Key = KeyOf(sql, types);
     TOpened& opened = Opens[stream->Key];
     opened.Whole = opened.Whole || ReadsWhole;
-    AskPlanning(opened, sql, binds);
+    AskPlanning(opened, sql, types, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
@@ -483,6 +483,9 @@ class TPgSession {
       else
         trip->Prepared(name, binds);
       if (ahead.Guard == StatementSavepoint) trip->Text(Release);
+      // Timed from the send: the server may hold back what went ahead of
+      // the query until the query is done.
+      const auto start = std::chrono::steady_clock::now();
       trip->Sync();
       if (!trip->Sent()) Raise(nullptr, Conn, context);
       for (size_t i = 0; i < apart; ++i) trip->Segment();
@@ -498,7 +501,6 @@ class TPgSession {
         Raise(failed.get(), Conn, context);
       }
       if (prepare) Register(stream->Key, name);
-      const auto start = std::chrono::steady_clock::now();
       PQsetSingleRowMode(Conn);
       StreamStatus = status;
       stream->Live = true;
@@ -745,19 +747,24 @@ class TPgSession {
 
   // Before the first run with the kept plan, the server is asked how long
   // planning the statement for these values takes: what keeping the plan
-  // saves a run. Only outside a transaction, where a failure of the question
-  // harms nothing.
-  void AskPlanning(TOpened& opened, const std::string& sql, const TBinds& binds) {
-    if (opened.Runs != CustomRuns || opened.PlanningMs >= 0 || opened.Replan || Streaming ||
-        Status() != PQTRANS_IDLE)
+  // saves a run. Inside a transaction the question runs under a savepoint
+  // of its own, so that its failure harms nothing; not inside a routine's.
+  void AskPlanning(TOpened& opened, const std::string& sql, const std::vector<Oid>& types, const TBinds& binds) {
+    if (opened.Runs != CustomRuns || opened.PlanningMs >= 0 || opened.Replan || Streaming || ImplicitDepth > 0 ||
+        !PendingBegin.empty() || !Queued.empty())
       return;
+    const PGTransactionStatusType status = PQtransactionStatus(Conn);
+    if (status != PQTRANS_IDLE && status != PQTRANS_INTRANS) return;
     opened.PlanningMs = 0;
-    TResultPtr r = Wrap(PQexecParams(Conn, ("EXPLAIN (SUMMARY) " + sql).c_str(), binds.Count(), binds.Types,
-                                     binds.Values.data(), binds.Lengths.data(), binds.Formats, 0));
-    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return;
+    std::vector<TResultPtr> r;
+    try {
+      r = Trip("EXPLAIN (SUMMARY) " + sql, types, binds, false, nullptr, true, false, "the planning time");
+    } catch (const EDBDriverError&) {
+      return;
+    }
     static const std::string planning = "Planning Time: ";
-    for (int row = PQntuples(r.get()) - 1; row >= 0; --row)
-      if (const std::string line = PQgetvalue(r.get(), row, 0); line.rfind(planning, 0) == 0) {
+    for (int row = PQntuples(r[0].get()) - 1; row >= 0; --row)
+      if (const std::string line = PQgetvalue(r[0].get(), row, 0); line.rfind(planning, 0) == 0) {
         std::from_chars(line.data() + planning.size(), line.data() + line.size(), opened.PlanningMs);
         return;
       }
@@ -926,7 +933,7 @@ class TPgSession {
       reuse = false;
       opened = nullptr;
     }
-    if (opened) AskPlanning(*opened, sql, binds);
+    if (opened) AskPlanning(*opened, sql, types, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = guard && ImplicitDepth == 0 && status == PQTRANS_INTRANS;

@@ -823,6 +823,37 @@ TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValu
             3);
 }
 
+// A run with the kept plan goes after the change of the session's plan
+// setting, in one round trip; the server answers both when the query is
+// done, so the run is timed from the send. Here a statement under the
+// server's choice comes between the runs, so that every run of the kept
+// plan has the change ahead of it; the query is slow to plan (a chain of
+// joins), so that only the kept plan's slow runs keep the driver from
+// keeping it.
+TEST_F(PostgresCursors, AKeptPlanFarSlowerIsFoundSoWithTheSettingSentAheadOfIt) {
+  C->ExecSQL("CREATE TABLE W (ID INTEGER PRIMARY KEY, N INTEGER)");
+  C->ExecSQL("INSERT INTO W (ID, N) SELECT g, g % 1000 FROM generate_series(1, 400000) g");
+  C->ExecSQL("ANALYZE W");
+  std::string chain = "SELECT 1 FROM W a0";
+  for (int i = 1; i < 9; ++i)
+    chain += " JOIN W a" + std::to_string(i) + " ON a" + std::to_string(i) + ".ID = a" + std::to_string(i - 1) + ".ID";
+  const std::string sql = "SELECT ID, N FROM W WHERE ((:BY_N = 0 AND ID = :ID) OR (:BY_N = 1 AND N = :N))"
+                          " AND EXISTS (" + chain + " WHERE a0.ID = W.ID)";
+  for (int64_t id = 1; id <= 20; ++id) {
+    SCOPED_TRACE(id);
+    auto rows = C->OpenQuery(sql, {{"BY_N", 0}, {"ID", id}, {"N", 0}});
+    ASSERT_EQ(Ids(*rows), std::vector<int64_t>{id});
+    // A text of its own each time: run under the server's choice.
+    EXPECT_EQ(C->Scalar("SELECT N FROM W WHERE ID = :ID AND " + std::to_string(id) + " > 0", {{"ID", id}})
+                  .AsInteger(),
+              id % 1000);
+  }
+  EXPECT_LE(C->Scalar("SELECT COALESCE(MAX(generic_plans), 0) FROM pg_prepared_statements "
+                      "WHERE statement LIKE '%FROM W WHERE ((%'")
+                .AsInteger(),
+            3);
+}
+
 // A data set's query whose every run is long work is planned for its values
 // every time: its planning costs little beside the work, and the server's
 // plan for any values, which it would take after five runs, can be far
