@@ -67,3 +67,33 @@ void TClientRangeRows::Open(TOraStoredProc* Range, TCustomOraQuery* PerClient, c
 }
 
 void TClientRangeRows::Show(int Client) { FQuery->SetRange({Client}, {Client}); }
+
+void TClientOutputs::Open(TOraStoredProc* Range, TOraStoredProc* PerClient, const TDBItemListEx* Items) {
+  const auto [from, to] = ClientIdRange(Items, nullptr);
+  FRows.clear();
+  FNames.clear();
+  Range->Close();
+  if (Range->ParamCount() == 0) Range->Prepare();
+  Range->Params().AssignValues(PerClient->Params());
+  Range->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
+  Range->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+  Range->Open();
+  TField* client = Range->FieldByName(FClientField);
+  for (int i = 0; i < Range->FieldCount(); ++i)
+    if (TField* f = Range->Fields()[i]; f != client) FNames.push_back(f->FieldName());
+  for (Range->First(); !Range->Eof(); Range->Next()) {
+    std::vector<Variant>& row = FRows[static_cast<int>(client->AsFloat())];
+    for (const std::string& name : FNames) row.push_back(Range->FieldByName(name)->Value());
+  }
+  Range->Close();
+  FOpened = true;
+}
+
+void TClientOutputs::Call(TOraStoredProc* PerClient, int Client) const {
+  const auto found = FRows.find(Client);
+  if (!FOpened || found == FRows.end()) {
+    PerClient->ExecProc();
+    return;
+  }
+  for (size_t i = 0; i < FNames.size(); ++i) PerClient->ParamByName(FNames[i])->SetValue(found->second[i]);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Ora.h"
 #include "uItemID.h"
@@ -67,4 +68,28 @@ class TClientRangeRows {
  private:
   std::string FClientField;
   TOraStoredProc* FQuery = nullptr;
+};
+
+// The outputs of a routine's call per client read for a whole range of
+// clients by one query: a range routine takes the per-client routine's
+// inputs but the client's, with the range of the clients' IDs, and returns
+// a row per client (its ID in a field of its own) with the outputs as
+// columns of their names. A client without a row is asked alone.
+class TClientOutputs {
+ public:
+  explicit TClientOutputs(std::string ClientField) : FClientField(std::move(ClientField)) {}
+  void Reset() { FOpened = false; }
+  bool Opened() const { return FOpened; }
+  // Takes the inputs of PerClient that Range has too, binds the items' range
+  // of IDs, reads every row and closes Range.
+  void Open(TOraStoredProc* Range, TOraStoredProc* PerClient, const TDBItemListEx* Items);
+  // Sets PerClient's outputs to the client's row, as its call would; runs
+  // the call when the range has no row of the client.
+  void Call(TOraStoredProc* PerClient, int Client) const;
+
+ private:
+  std::string FClientField;
+  std::vector<std::string> FNames;                       // the outputs
+  std::unordered_map<int, std::vector<Variant>> FRows;  // client -> its outputs
+  bool FOpened = false;
 };

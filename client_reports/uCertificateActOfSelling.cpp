@@ -57,6 +57,7 @@ void TdmCertificateActOfSelling::BuildComponents() {
   stprocInfOfClient = NewProc(this, prefix + "InfOfClient", "PARAM_PACK.INF_OF_CLIENT");
   stprocGetConfig = NewProc(this, prefix + "GetConfig", "PARAM_PACK.INF_EMITENT");
   stprocBalanceOfClient = NewProc(this, prefix + "BalanceOfClient", "BALANCEPACK.BALANCE_OF_CLIENT");
+  stprocBalancesOfClients = NewProc(this, prefix + "BalancesOfClients", "BALANCEPACK.BALANCES_OF_CLIENTS");
   stprocMainService = NewProc(this, prefix + "MainService", "PARAM_PACK.MAIN_SERVICE");
   if (FLayout == alAct1) {
     pckLANG_PACK = new TOraPackage(this);
@@ -232,6 +233,7 @@ void TdmCertificateActOfSelling::Prepare() {
   cldsService->Close();
   cldsService->CreateDataSet();
   FLines.Reset();
+  FBalances.Reset();
   TEXLBaseAmountRep::Prepare();
 }
 
@@ -279,7 +281,9 @@ void TdmCertificateActOfSelling::SetItemParams(TDBItem* Item) {
   balance->ParamByName("P_BALANCE_TYPE")->SetAsFloat(1);
   balance->ParamByName("P_ONLY_ACCOUNT")->SetAsFloat(0);
   balance->ParamByName("P_IS_PROCESSING")->SetAsFloat(0);
-  balance->ExecProc();
+  if (!FBalances.Opened() && TClientRangeRows::Worth(GetItemList(), balance->Session()))
+    FBalances.Open(stprocBalancesOfClients, balance, GetItemList());
+  FBalances.Call(balance, FClientID);
   auto output = [balance](const char* name) {
     TOraParam* p = balance->ParamByName(name);
     return p->IsNull() ? 0.0 : p->AsFloat();

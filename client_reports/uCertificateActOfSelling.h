@@ -38,6 +38,7 @@ class TdmCertificateActOfSelling : public TEXLBaseAmountRep {
   TOraStoredProc* stprocInfOfClient;
   TOraStoredProc* stprocGetConfig;
   TOraStoredProc* stprocBalanceOfClient;
+  TOraStoredProc* stprocBalancesOfClients;  // the same of all the listed clients
   TOraStoredProc* stprocMainService;
   TOraPackage* pckLANG_PACK = nullptr;  // act 1 only
   TOraPackage* opParamPack;
@@ -98,6 +99,7 @@ class TdmCertificateActOfSelling : public TEXLBaseAmountRep {
   std::string FMainServiceName;
   bool FVatOfBuild = false, FEnglishTitles = false;
   AmountCardReport::TClientRows FLines{"client_id"};  // of stprocActsOfSelling, read once per run
+  TClientOutputs FBalances{"CLIENT_ID"};  // stprocBalanceOfClient's, of stprocBalancesOfClients
 
  private:
   void BuildComponents();

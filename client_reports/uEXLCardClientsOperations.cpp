@@ -52,6 +52,9 @@ TdmEXLCardClientsOperations::TdmEXLCardClientsOperations(TComponent* AOwner, TOr
   ospClientBalance = new TOraStoredProc(this);
   ospClientBalance->SetName("ospClientBalance");
   ospClientBalance->SetStoredProcName("OWNER.BALANCEPACK.BALANCE_OF_CLIENT");
+  ospClientsBalances = new TOraStoredProc(this);
+  ospClientsBalances->SetName("ospClientsBalances");
+  ospClientsBalances->SetStoredProcName("OWNER.BALANCEPACK.BALANCES_OF_CLIENTS");
   ospGetMainMes = new TOraStoredProc(this);
   ospGetMainMes->SetName("ospGetMainMes");
   ospGetMainMes->SetStoredProcName("OWNER.PARAM_PACK.GET_MAIN_MES");
@@ -139,6 +142,7 @@ void TdmEXLCardClientsOperations::BeforeFillFields() {
 
 void TdmEXLCardClientsOperations::Prepare() {
   FOperations.Reset();
+  FBalances.Reset();
   TEXLBaseAmountRep::Prepare();
 }
 
@@ -192,7 +196,9 @@ void TdmEXLCardClientsOperations::ProcessItemData(TDBItem* Item) {
       ospClientBalance->ParamByName("P_BALANCE_TYPE")->SetAsFloat(1);
       ospClientBalance->ParamByName("P_ONLY_ACCOUNT")->SetAsFloat(0);
       ospClientBalance->ParamByName("P_IS_PROCESSING")->SetAsFloat(0);
-      ospClientBalance->ExecProc();
+      if (!FBalances.Opened() && TClientRangeRows::Worth(GetItemList(), ospClientBalance->Session()))
+        FBalances.Open(ospClientsBalances, ospClientBalance, GetItemList());
+      FBalances.Call(ospClientBalance, client);
       balance = ospClientBalance->ParamByName("P_AMOUNT_ON_BEGIN")->AsFloat();
     }
     const bool noSums =

@@ -36,6 +36,7 @@ class TdmEXLCardClientsOperations : public TEXLBaseAmountRep {
   TOraStoredProc* ospGET_CARD_CLIENT_OPERATIONS;
   TOraStoredProc* ospGET_CARDS_CLIENTS_OPERATIONS;  // the operations of all the listed clients
   TOraStoredProc* ospClientBalance;
+  TOraStoredProc* ospClientsBalances;  // the same of all the listed clients
   TOraStoredProc* ospGetMainMes;
   TClientDataSet* DS_2;
   TClientDataSet* DS_SRV_BANDS;
@@ -57,6 +58,7 @@ class TdmEXLCardClientsOperations : public TEXLBaseAmountRep {
 
  private:
   AmountCardReport::TClientRows FOperations{"ID_CLIENT"};  // of ospGET_CARDS_CLIENTS_OPERATIONS, read once per run
+  TClientOutputs FBalances{"CLIENT_ID"};  // ospClientBalance's, of ospClientsBalances
   void ExlRepBeforeBuild(TEXLReport* Sender);
   void ExlRepFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                         int TemplateRow);

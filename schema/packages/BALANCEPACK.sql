@@ -965,6 +965,94 @@ BEGIN
   P_AMOUNT_COMPENSATION := 0;
 END;
 
+-- BALANCE_OF_CLIENT of every client whose ID lies from PID_CLIENT_FROM to
+-- PID_CLIENT_TO, one row each (CLIENT_ID) in the order of the IDs, with the
+-- outputs as columns of their names: the same figures, each counted as the
+-- call counts it, in one query for many clients.
+PROCEDURE BALANCES_OF_CLIENTS(PID_CLIENT_FROM IN INTEGER, PID_CLIENT_TO IN INTEGER, P_WHO IN FLOAT,
+                              P_BEGIN_DATE IN DATE, P_END_DATE IN DATE, P_SERVICE_ID IN FLOAT,
+                              P_BALANCE_TYPE IN FLOAT, P_ONLY_ACCOUNT IN FLOAT, P_IS_PROCESSING IN FLOAT,
+                              DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT cl.ID AS CLIENT_ID,
+           ((SELECT ROUND(
+          COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+                    WHERE p.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                      AND p.DATEOF < :P_BEGIN_DATE), 0)
+        - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                    WHERE t.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                      AND t.OPERATION = 2 AND t.DATEOF < :P_BEGIN_DATE), 0)
+        + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
+            COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+                      WHERE m.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                        AND m.DATEOF < :P_BEGIN_DATE), 0) END
+        + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
+                    FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+                    WHERE y.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
+                      AND y.DATEOF < :P_BEGIN_DATE), 0), 3))) AS P_AMOUNT_ON_BEGIN,
+           ((SELECT ROUND(CASE WHEN :P_BALANCE_TYPE = 2 THEN
+          COALESCE((SELECT SUM(p.BALANCE - COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                        AND m.DATEOF > :P_END_DATE), 0)
+                                         - COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                      WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                        AND m.DATEOF > :P_END_DATE), 0))
+                    FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+                    WHERE k.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND p.ID_SERVICE = :P_SERVICE_ID), 0)
+        ELSE
+          COALESCE((SELECT SUM(p.AMOUNT) FROM PAYMENT p JOIN CLIENT c ON c.ID = p.ID_CLIENT
+                    WHERE p.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                      AND p.DATEOF <= :P_END_DATE), 0)
+        - COALESCE((SELECT SUM(t.AMOUNT) FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                    WHERE t.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                      AND t.OPERATION = 2 AND t.DATEOF <= :P_END_DATE), 0)
+        + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE
+            COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m JOIN CLIENT c ON c.ID = m.ID_CLIENT
+                      WHERE m.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                        AND m.DATEOF <= :P_END_DATE), 0) END
+        + COALESCE((SELECT SUM(y.ACC + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD END)
+                    FROM V_CLIENT_GOODS_MOVE y JOIN CLIENT c ON c.ID = y.ID_CLIENT
+                    WHERE y.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND y.ID_SERVICE = :P_SERVICE_ID
+                      AND y.DATEOF <= :P_END_DATE), 0) END, 3))) AS P_AMOUNT_ON_END,
+           ((SELECT ROUND(COALESCE(SUM(p.AMOUNT), 0), 2) FROM PAYMENT p
+                              WHERE p.ID_CLIENT = cl.ID AND :P_SERVICE_ID = 1
+                                AND p.DATEOF >= :P_BEGIN_DATE AND p.DATEOF <= :P_END_DATE)
+        + (SELECT ROUND(COALESCE(SUM(y.INCOME + CASE WHEN y.CORR > 0 THEN y.CORR ELSE 0 END
+                                     + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.CARD_IN END), 0), 3)
+           FROM V_CLIENT_GOODS_MOVE y
+           WHERE y.ID_CLIENT = cl.ID AND y.ID_SERVICE = :P_SERVICE_ID
+             AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE)) AS P_AMOUNT_WRITTEN_ON,
+           ((SELECT ROUND(COALESCE(SUM(t.AMOUNT), 0), 2) FROM TRN t
+                               WHERE t.ID_CLIENT = cl.ID AND t.OPERATION = 3 AND :P_SERVICE_ID = 1
+                                 AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
+        + (SELECT ROUND(COALESCE(SUM(y.ACC_OUT + CASE WHEN y.CORR < 0 THEN -y.CORR ELSE 0 END
+                                     + CASE WHEN COALESCE(:P_ONLY_ACCOUNT, 0) = 1 THEN 0 ELSE y.WRITE_OFF END), 0), 3)
+           FROM V_CLIENT_GOODS_MOVE y
+           WHERE y.ID_CLIENT = cl.ID AND y.ID_SERVICE = :P_SERVICE_ID
+             AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE)) AS P_AMOUNT_WRITTEN_OFF,
+           ((SELECT ROUND(COALESCE(SUM(m.SGN * t.AFTER_SUMPRICE), 0), 2)
+                           FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
+                           CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                                       WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+                           WHERE t.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+                             AND t.OPERATION IN (1, 4) AND t.DATEOF >= :P_BEGIN_DATE AND t.DATEOF <= :P_END_DATE)
+        + (SELECT ROUND(COALESCE(SUM(y.SALES), 0), 3) FROM V_CLIENT_GOODS_MOVE y
+           WHERE y.ID_CLIENT = cl.ID AND y.ID_SERVICE = :P_SERVICE_ID
+             AND y.DATEOF >= :P_BEGIN_DATE AND y.DATEOF <= :P_END_DATE)) AS P_AMOUNT_SELLING,
+           (SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 0 THEN o.AMOUNT END), 0), 2)
+            FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+            WHERE o.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+              AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE) AS P_AMOUNT_POSPONED,
+           (SELECT ROUND(COALESCE(SUM(CASE WHEN o.KIND = 1 THEN o.AMOUNT END), 0), 2)
+            FROM POSTPONED_OPERATION o JOIN CLIENT c ON c.ID = o.ID_CLIENT
+            WHERE o.ID_CLIENT = cl.ID AND c.WHO = :P_WHO AND :P_SERVICE_ID = 1
+              AND o.DATEOF >= :P_BEGIN_DATE AND o.DATEOF <= :P_END_DATE) AS P_AMOUNT_OS
+    FROM CLIENT cl
+    WHERE cl.ID >= CAST(:PID_CLIENT_FROM AS INTEGER) AND cl.ID <= CAST(:PID_CLIENT_TO AS INTEGER)
+    ORDER BY cl.ID;
+END;
+
 -- A client's money of the money service at P_BEGIN_DATE and its moves
 -- after it up to P_END_DATE (both exact moments), as BALANCE_OF_CLIENT of
 -- the money service counts them: BALANCE_TYPE 1 its account alone
