@@ -268,28 +268,34 @@ void TEXLAmountCardBalance::OpenClientRanges(TDBItem* First) {
   FPurseBalances.clear();
   FRanges = !ByCards && TClientRangeRows::Worth(GetItemList(), SP_Balance->Session());
   if (!FRanges) return;
-  TOraStoredProc* p = SP_ClientsBalance;
-  p->Close();
-  p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
-  p->ParamByName("PWHO")->SetAsInteger(Who);
-  p->ParamByName("PDATESTART")->SetAsDateTime(BeginDate);
-  p->ParamByName("PDATEEND")->SetAsDateTime(EndDate);
-  p->ParamByName("P_SEPARATE_FIX_PRICE")->SetAsInteger(SeparateFixPrice ? 1 : 0);
-  p->ParamByName("P_USE_HOLDER_HISTORY")->SetAsInteger(UseHolderHistory ? 1 : 0);
-  p->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(UseIBSTrn ? 1 : 0);
-  p->ParamByName("P_TYPE_POS")->SetAsInteger(TypePOS);
-  p->ParamByName("P_CALC_LSK_DISCONT")->SetAsInteger(CalcLSKDiscont ? 1 : 0);
-  p->ParamByName("P_ONLINE_TRN_TYPE")->SetAsInteger(OnlineTrnType);
-  FClientsTrn.Open(p, GetItemList(), First);
+  SP_ClientsBalance->Close();
+  SetTransactionInputs(SP_ClientsBalance);
+  FClientsTrn.Open(SP_ClientsBalance, GetItemList(), First);
   if (CardsWithoutTrn) {
-    TOraStoredProc* o = SP_ClientsOuttrnCard;
-    o->Close();
-    o->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
-    o->ParamByName("PWHO")->SetAsInteger(Who);
-    o->ParamByName("PDATE_OF_START")->SetAsDateTime(BeginDate);
-    o->ParamByName("PDATE_OF_END")->SetAsDateTime(EndDate);
-    FClientsOuttrn.Open(o, GetItemList(), First);
+    SP_ClientsOuttrnCard->Close();
+    SetIdlePurseInputs(SP_ClientsOuttrnCard);
+    FClientsOuttrn.Open(SP_ClientsOuttrnCard, GetItemList(), First);
   }
+}
+
+void TEXLAmountCardBalance::SetTransactionInputs(TOraStoredProc* P) const {
+  P->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+  P->ParamByName("PWHO")->SetAsInteger(Who);
+  P->ParamByName("PDATESTART")->SetAsDateTime(BeginDate);
+  P->ParamByName("PDATEEND")->SetAsDateTime(EndDate);
+  P->ParamByName("P_SEPARATE_FIX_PRICE")->SetAsInteger(SeparateFixPrice ? 1 : 0);
+  P->ParamByName("P_USE_HOLDER_HISTORY")->SetAsInteger(UseHolderHistory ? 1 : 0);
+  P->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(UseIBSTrn ? 1 : 0);
+  P->ParamByName("P_TYPE_POS")->SetAsInteger(TypePOS);
+  P->ParamByName("P_CALC_LSK_DISCONT")->SetAsInteger(CalcLSKDiscont ? 1 : 0);
+  P->ParamByName("P_ONLINE_TRN_TYPE")->SetAsInteger(OnlineTrnType);
+}
+
+void TEXLAmountCardBalance::SetIdlePurseInputs(TOraStoredProc* P) const {
+  P->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+  P->ParamByName("PWHO")->SetAsInteger(Who);
+  P->ParamByName("PDATE_OF_START")->SetAsDateTime(BeginDate);
+  P->ParamByName("PDATE_OF_END")->SetAsDateTime(EndDate);
 }
 
 bool TEXLAmountCardBalance::RangeCardBalance(int Client, int Card, int Currency, int OnlineType,
@@ -381,17 +387,8 @@ void TEXLAmountCardBalance::CountItem(TDBItem* Item) {
   const size_t firstRecord = size_t(DS->RecordCount());
   auto transactions = [&](TOraStoredProc* p, const Variant& Card) {
     p->Close();
-    p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+    SetTransactionInputs(p);
     p->ParamByName("PID_CLIENT")->SetAsInteger(client);
-    p->ParamByName("PWHO")->SetAsInteger(Who);
-    p->ParamByName("PDATESTART")->SetAsDateTime(BeginDate);
-    p->ParamByName("PDATEEND")->SetAsDateTime(EndDate);
-    p->ParamByName("P_SEPARATE_FIX_PRICE")->SetAsInteger(SeparateFixPrice ? 1 : 0);
-    p->ParamByName("P_USE_HOLDER_HISTORY")->SetAsInteger(UseHolderHistory ? 1 : 0);
-    p->ParamByName("P_SEPARATE_IBS_TRN")->SetAsInteger(UseIBSTrn ? 1 : 0);
-    p->ParamByName("P_TYPE_POS")->SetAsInteger(TypePOS);
-    p->ParamByName("P_CALC_LSK_DISCONT")->SetAsInteger(CalcLSKDiscont ? 1 : 0);
-    p->ParamByName("P_ONLINE_TRN_TYPE")->SetAsInteger(OnlineTrnType);
     if (!Card.IsEmptyOrNull()) p->ParamByName("PID_CARD")->SetValue(Card);
     p->Open();
     for (p->First(); !p->Eof(); p->Next()) AppendRows(p, false, client, caption, contract);
@@ -424,11 +421,8 @@ void TEXLAmountCardBalance::CountItem(TDBItem* Item) {
     } else {
       TOraStoredProc* p = SP_Outtrn_Card;
       p->Close();
-      p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
+      SetIdlePurseInputs(p);
       p->ParamByName("PID_CLIENT")->SetAsInteger(client);
-      p->ParamByName("PWHO")->SetAsInteger(Who);
-      p->ParamByName("PDATE_OF_START")->SetAsDateTime(BeginDate);
-      p->ParamByName("PDATE_OF_END")->SetAsDateTime(EndDate);
       p->Open();
       for (p->First(); !p->Eof(); p->Next()) idle(p);
       p->Close();

@@ -18,8 +18,8 @@
 #include "uItemID.h"
 #include "EXLReport.h"
 #include "Ora.h"
-#include "uEXLAmountCardBalance_CellParam.h"
 #include "uClientRange.h"
+#include "uEXLAmountCardBalance_CellParam.h"
 #include "uEXLBaseAmountRep.h"
 
 class TEXLAmountCardBalance : public TEXLBaseAmountRep {
@@ -157,6 +157,10 @@ class TEXLAmountCardBalance : public TEXLBaseAmountRep {
   // Opens the clients' range routines on the first client of a run, when
   // they are worth it.
   void OpenClientRanges(TDBItem* First);
+  // The inputs but the client's (and the card's) of the transactions
+  // routines, and of the idle purses' routines.
+  void SetTransactionInputs(TOraStoredProc* P) const;
+  void SetIdlePurseInputs(TOraStoredProc* P) const;
   // The outputs of GET_CARDBALANCE of the purse, from the clients' range
   // (read once per online type); false without the range.
   bool RangeCardBalance(int Client, int Card, int Currency, int OnlineType, std::array<double, 12>& P);

@@ -42,17 +42,20 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // and its runs with the kept plan took, on average, at most its planned
 // runs' time less half that planning: the planning, often most of a short
 // query's time, is saved. Where the server was not asked, the kept plan's
-// slowest run must have taken at most half the fastest planned run (the
-// first, which warms the caches, apart) and saved a millisecond. One whose
+// slowest run must have taken at most half the fastest planned run and
+// saved a millisecond; the fastest planned run is found without the first
+// (which warms the caches). The first run with the kept plan, which makes
+// it, is left out of the kept plan's times. One whose
 // kept plan runs far longer is planned for its values every time; for the
 // others the server chooses. Runs of other values differ in their work, so
 // that only a clear gain is taken for one; and a statement that keeps its
 // plan has the session's plan setting changed around it, which a small gain
 // does not pay for.
-constexpr int CustomRuns = 5, GenericRunsJudged = 3;
+constexpr int CustomRuns = 5, GenericRunsJudged = 4;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
 // A data set's query whose planned runs (the first apart) each took 8 ms or
-// more is planned for its values every time, and its kept plan never tried.
+// more beside their planning is planned for its values every time, and its
+// kept plan never tried.
 constexpr double LongRunMs = 8.0;
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
@@ -468,6 +471,7 @@ class TPgSession {
     TOpened& opened = Opens[stream->Key];
     opened.Whole = opened.Whole || ReadsWhole;
     AskPlanning(opened, sql, types, binds);
+    LongWork(opened);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
@@ -716,6 +720,7 @@ class TPgSession {
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
     bool Whole = false;    // read whole by a data set
+    bool LongRuns = false;  // a data set's query whose planned runs all took long
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
 
@@ -725,16 +730,16 @@ class TPgSession {
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;
       if (opened.Runs > 1) opened.CustomFastestMs = std::min(opened.CustomFastestMs, ms);  // the first warms caches
-      // A data set's query whose planned runs all took long is planned for
-      // its values every time: its planning is small beside its work, and a
-      // plan made without the values can be far slower for its rows (the
-      // server, left to choose, would take one after these runs).
-      if (opened.Runs == CustomRuns && opened.Whole && opened.CustomFastestMs >= LongRunMs) opened.Replan = true;
+      // A data set's query whose planned runs all took long may be planned
+      // for its values every time (LongWork).
+      if (opened.Runs == CustomRuns) opened.LongRuns = opened.Whole && opened.CustomFastestMs >= LongRunMs;
     } else if (opened.Runs <= CustomRuns + GenericRunsJudged) {
-      opened.LaterMs += ms;
-      opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
+      if (opened.Runs > CustomRuns + 1) {  // the first run with the kept plan makes it
+        opened.LaterMs += ms;
+        opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
+      }
       if (opened.Runs == CustomRuns + GenericRunsJudged) {
-        const double custom = opened.CustomMs / CustomRuns, generic = opened.LaterMs / GenericRunsJudged;
+        const double custom = opened.CustomMs / CustomRuns, generic = opened.LaterMs / (GenericRunsJudged - 1);
         opened.Replan = generic > GenericSlower * custom + GenericSlowerMs;
         if (opened.PlanningMs >= 0)
           opened.Generic = opened.PlanningMs >= GenericGainMs && generic <= custom - opened.PlanningMs / 2;
@@ -747,27 +752,43 @@ class TPgSession {
 
   // Before the first run with the kept plan, the server is asked how long
   // planning the statement for these values takes: what keeping the plan
-  // saves a run. Inside a transaction the question runs under a savepoint
-  // of its own, so that its failure harms nothing; not inside a routine's.
+  // saves a run. Outside a transaction on the server, or inside one under
+  // a savepoint of its own, so that its failure harms nothing; not inside a
+  // routine's transaction.
   void AskPlanning(TOpened& opened, const std::string& sql, const std::vector<Oid>& types, const TBinds& binds) {
-    if (opened.Runs != CustomRuns || opened.PlanningMs >= 0 || opened.Replan || Streaming || ImplicitDepth > 0 ||
-        !PendingBegin.empty() || !Queued.empty())
-      return;
-    const PGTransactionStatusType status = PQtransactionStatus(Conn);
-    if (status != PQTRANS_IDLE && status != PQTRANS_INTRANS) return;
-    opened.PlanningMs = 0;
-    std::vector<TResultPtr> r;
-    try {
-      r = Trip("EXPLAIN (SUMMARY) " + sql, types, binds, false, nullptr, true, false, "the planning time");
-    } catch (const EDBDriverError&) {
+    if (opened.Runs != CustomRuns || opened.PlanningMs >= 0 || opened.Replan || Streaming) return;
+    TResultPtr r{nullptr, &PQclear};
+    const std::string explain = "EXPLAIN (SUMMARY) " + sql;
+    const PGTransactionStatusType server = PQtransactionStatus(Conn);
+    if (server == PQTRANS_IDLE) {  // a routine's transaction not begun on the server yet waits
+      r = Wrap(PQexecParams(Conn, explain.c_str(), binds.Count(), binds.Types, binds.Values.data(),
+                            binds.Lengths.data(), binds.Formats, 0));
+    } else if (server == PQTRANS_INTRANS && ImplicitDepth == 0 && PendingBegin.empty() && Queued.empty()) {
+      try {
+        r = std::move(Trip(explain, types, binds, false, nullptr, true, false, "the planning time")[0]);
+      } catch (const EDBDriverError&) {
+      }
+    } else {
       return;
     }
+    opened.PlanningMs = 0;
+    if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return;
     static const std::string planning = "Planning Time: ";
-    for (int row = PQntuples(r[0].get()) - 1; row >= 0; --row)
-      if (const std::string line = PQgetvalue(r[0].get(), row, 0); line.rfind(planning, 0) == 0) {
+    for (int row = PQntuples(r.get()) - 1; row >= 0; --row)
+      if (const std::string line = PQgetvalue(r.get(), row, 0); line.rfind(planning, 0) == 0) {
         std::from_chars(line.data() + planning.size(), line.data() + line.size(), opened.PlanningMs);
         return;
       }
+  }
+
+  // A data set's query whose planned runs all took long, and not for their
+  // planning, is planned for its values every time: its planning is small
+  // beside its work, and a plan made without the values can be far slower
+  // for its rows (the server, left to choose, would take one after these
+  // runs).
+  static void LongWork(TOpened& opened) {
+    if (opened.Runs == CustomRuns && opened.LongRuns)
+      opened.Replan = opened.CustomFastestMs - std::max(opened.PlanningMs, 0.0) >= LongRunMs;
   }
 
   // The plan a prepared run of the statement is made with: its values' own

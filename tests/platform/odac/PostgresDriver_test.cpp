@@ -818,9 +818,10 @@ TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValu
   C->ExecSQL("SET plan_cache_mode TO force_generic_plan");
   for (int64_t id = 7; id <= 9; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
   for (int64_t id = 10; id <= 20; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
+  // Four runs with the kept plan (the first makes it) are all it gets.
   EXPECT_EQ(C->Scalar("SELECT MAX(generic_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
                 .AsInteger(),
-            3);
+            4);
 }
 
 // A run with the kept plan goes after the change of the session's plan
@@ -851,7 +852,7 @@ TEST_F(PostgresCursors, AKeptPlanFarSlowerIsFoundSoWithTheSettingSentAheadOfIt) 
   EXPECT_LE(C->Scalar("SELECT COALESCE(MAX(generic_plans), 0) FROM pg_prepared_statements "
                       "WHERE statement LIKE '%FROM W WHERE ((%'")
                 .AsInteger(),
-            3);
+            4);
 }
 
 // A data set's query whose every run is long work is planned for its values
