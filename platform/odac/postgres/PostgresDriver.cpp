@@ -38,19 +38,18 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // The server plans a prepared statement's first runs for their values; the
 // runs after those are made with one plan kept for any values. A statement
 // keeps that plan for good when planning it for its values takes the server
-// a millisecond or more (asked of the server once, before its first run with it)
-// and its runs with the kept plan took, on average, at most its planned
-// runs' time less half that planning: the planning, often most of a short
-// query's time, is saved. Where the server was not asked, the kept plan's
-// slowest run must have taken at most half the fastest planned run and
-// saved a millisecond; the fastest planned run is found without the first
-// (which warms the caches). The first run with the kept plan, which makes
-// it, is left out of the kept plan's times. One whose
-// kept plan runs far longer is planned for its values every time; for the
-// others the server chooses. Runs of other values differ in their work, so
-// that only a clear gain is taken for one; and a statement that keeps its
-// plan has the session's plan setting changed around it, which a small gain
-// does not pay for.
+// a millisecond or more (asked of the server once, before its first run
+// with the kept plan) and its runs with the kept plan took, on average, at
+// most its planned runs' time less half that planning: the planning, often
+// most of a short query's time, is saved. Where the server was not asked,
+// the kept plan's slowest run must have taken at most half the fastest
+// planned run (the first, which warms the caches, apart) and saved a
+// millisecond. The first run with the kept plan, which makes it, is left
+// out of its times. One whose kept plan runs far longer is planned for its
+// values every time; for the others the server chooses. Runs of other
+// values differ in their work, so that only a clear gain is taken for one;
+// and a statement that keeps its plan has the session's plan setting
+// changed around it, which a small gain does not pay for.
 constexpr int CustomRuns = 5, GenericRunsJudged = 4;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
 // A data set's query whose planned runs (the first apart) each took 8 ms or
