@@ -21,13 +21,30 @@ std::pair<int, int> ClientIdRange(const TDBItemListEx* Items, TDBItem* Current) 
   return {from, to};
 }
 
-void TClientRows::Open(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current) {
+void BindClientRange(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current) {
   const auto [from, to] = ClientIdRange(Items, Current);
+  Query->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
+  Query->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+}
+
+namespace {
+
+// Opens the range routine with the per-client query's inputs it has too and
+// the items' range of IDs.
+void OpenRange(TOraStoredProc* Range, TCustomOraQuery* PerClient, const TDBItemListEx* Items) {
+  if (Range->ParamCount() == 0) Range->Prepare();
+  Range->Params().AssignValues(PerClient->Params());
+  BindClientRange(Range, Items, nullptr);
+  Range->Open();
+}
+
+}  // namespace
+
+void TClientRows::Open(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current) {
   FQuery = Query;
   FFirst.clear();
   Query->Close();
-  Query->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
-  Query->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+  BindClientRange(Query, Items, Current);
   Query->Open();
   TField* client = Query->FieldByName(FClientField);
   for (Query->First(); !Query->Eof(); Query->Next())
@@ -53,15 +70,10 @@ bool TClientRangeRows::Worth(const TDBItemListEx* Items, TOraSession* Session) {
 }
 
 void TClientRangeRows::Open(TOraStoredProc* Range, TCustomOraQuery* PerClient, const TDBItemListEx* Items) {
-  const auto [from, to] = ClientIdRange(Items, nullptr);
   FQuery = nullptr;
   Range->Close();
   Range->SetIndexFieldNames("");
-  if (Range->ParamCount() == 0) Range->Prepare();
-  Range->Params().AssignValues(PerClient->Params());
-  Range->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
-  Range->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
-  Range->Open();
+  OpenRange(Range, PerClient, Items);
   Range->SetIndexFieldNames(FClientField);
   FQuery = Range;
 }
@@ -69,15 +81,10 @@ void TClientRangeRows::Open(TOraStoredProc* Range, TCustomOraQuery* PerClient, c
 void TClientRangeRows::Show(int Client) { FQuery->SetRange({Client}, {Client}); }
 
 void TClientOutputs::Open(TOraStoredProc* Range, TOraStoredProc* PerClient, const TDBItemListEx* Items) {
-  const auto [from, to] = ClientIdRange(Items, nullptr);
   FRows.clear();
   FNames.clear();
   Range->Close();
-  if (Range->ParamCount() == 0) Range->Prepare();
-  Range->Params().AssignValues(PerClient->Params());
-  Range->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
-  Range->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
-  Range->Open();
+  OpenRange(Range, PerClient, Items);
   TField* client = Range->FieldByName(FClientField);
   for (int i = 0; i < Range->FieldCount(); ++i)
     if (TField* f = Range->Fields()[i]; f != client) FNames.push_back(f->FieldName());

@@ -17,6 +17,8 @@
 // The least and the greatest ID of the items (of Current alone without a
 // list); {0, -1} when there is none.
 std::pair<int, int> ClientIdRange(const TDBItemListEx* Items, TDBItem* Current);
+// Binds that range to the query's PID_CLIENT_FROM and PID_CLIENT_TO.
+void BindClientRange(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current);
 
 // The rows of the listed clients read by one query, found client by client
 // by where each client's rows begin.

@@ -305,12 +305,10 @@ bool TEXLAmountCardBalance::RangeCardBalance(int Client, int Card, int Currency,
   if (added) {
     stprocSetParam->ParamByName("P_IS_AMOUNT_CARD_BALANCE")->SetAsInteger(SeparateFixPrice ? 1 : 0);
     stprocSetParam->ExecProc();
-    const auto [from, to] = ClientIdRange(GetItemList(), nullptr);
     TOraStoredProc* p = SP_ClientsItog;
     p->Close();
     p->ParamByName("IS_PROCESSING")->SetAsInteger(IsProcessing);
-    p->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
-    p->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+    BindClientRange(p, GetItemList(), nullptr);
     p->ParamByName("PWHO")->SetAsInteger(Who);
     p->ParamByName("PDATEOFSTART")->SetAsDateTime(BeginDate);
     p->ParamByName("PDATEOFEND")->SetAsDateTime(EndDate);

@@ -195,11 +195,9 @@ bool TEXLTransactionOfServices::RangeBalance(int Client, int Currency, int Onlin
   if (!FClients.Opened()) return false;
   auto [balances, added] = FBalances.try_emplace(OnlineType);
   if (added) {
-    const auto [from, to] = ClientIdRange(GetItemList(), nullptr);
     TOraStoredProc* p = stprocClientsBalance;
     p->Close();
-    p->ParamByName("PID_CLIENT_FROM")->SetAsInteger(from);
-    p->ParamByName("PID_CLIENT_TO")->SetAsInteger(to);
+    BindClientRange(p, GetItemList(), nullptr);
     p->ParamByName("PWHO")->SetAsInteger(Who);
     p->ParamByName("PDATEOFSTART")->SetAsDateTime(BeginDate);
     p->ParamByName("PDATEOFEND")->SetAsDateTime(EndDate);
