@@ -45,16 +45,17 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // the kept plan's slowest run must have taken at most half the fastest
 // planned run (the first, which warms the caches, apart) and saved a
 // millisecond. The first run with the kept plan, which makes it, is left
-// out of its times. One whose kept plan runs far longer is planned for its
-// values every time; for the others the server chooses. Runs of other
+// out of its times. One whose kept plan runs once far longer than its
+// planned runs did on average is planned for its values every time from
+// that run on; for the others the server chooses. Runs of other
 // values differ in their work, so that only a clear gain is taken for one;
 // and a statement that keeps its plan has the session's plan setting
 // changed around it, which a small gain does not pay for.
 constexpr int CustomRuns = 5, GenericRunsJudged = 4;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
 // A data set's query whose planned runs (the first apart) each took 8 ms or
-// more beside their planning is planned for its values every time, and its
-// kept plan never tried.
+// more beside their planning, and which does not keep its plan, is planned
+// for its values every time.
 constexpr double LongRunMs = 8.0;
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
@@ -470,7 +471,6 @@ class TPgSession {
     TOpened& opened = Opens[stream->Key];
     opened.Whole = opened.Whole || ReadsWhole;
     AskPlanning(opened, sql, types, binds);
-    LongWork(opened);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
@@ -700,7 +700,7 @@ class TPgSession {
   std::vector<std::string> Unneeded;                     // names to deallocate
   uint64_t PreparedNumber = 0;
   std::unordered_map<std::string, TTempRows> Temp;  // by name, upper case
-  std::vector<std::string> Ahead;                   // analyses due before the next statement
+  std::vector<std::string> Ahead;                   // analyses and settings due before the next statement
 
   // The session's plan_cache_mode as last sent; Unknown before the first
   // and once a transaction that may have set it failed or was rolled back.
@@ -719,7 +719,6 @@ class TPgSession {
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
     bool Whole = false;    // read whole by a data set
-    bool LongRuns = false;  // a data set's query whose planned runs all took long
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
 
@@ -729,24 +728,32 @@ class TPgSession {
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;
       if (opened.Runs > 1) opened.CustomFastestMs = std::min(opened.CustomFastestMs, ms);  // the first warms caches
-      // A data set's query whose planned runs all took long may be planned
-      // for its values every time (LongWork).
-      if (opened.Runs == CustomRuns) opened.LongRuns = opened.Whole && opened.CustomFastestMs >= LongRunMs;
-    } else if (opened.Runs <= CustomRuns + GenericRunsJudged) {
-      if (opened.Runs > CustomRuns + 1) {  // the first run with the kept plan makes it
-        opened.LaterMs += ms;
-        opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
-      }
-      if (opened.Runs == CustomRuns + GenericRunsJudged) {
-        const double custom = opened.CustomMs / CustomRuns, generic = opened.LaterMs / (GenericRunsJudged - 1);
-        opened.Replan = generic > GenericSlower * custom + GenericSlowerMs;
-        if (opened.PlanningMs >= 0)
-          opened.Generic = opened.PlanningMs >= GenericGainMs && generic <= custom - opened.PlanningMs / 2;
-        else  // kept only when its slowest run beat the fastest planned one clearly
-          opened.Generic = opened.LaterSlowestMs <= GenericFaster * opened.CustomFastestMs &&
-                           opened.CustomFastestMs - opened.LaterSlowestMs >= GenericGainMs;
+      return;
+    }
+    if (opened.Runs > CustomRuns + GenericRunsJudged) return;
+    const double custom = opened.CustomMs / CustomRuns;
+    if (opened.Runs > CustomRuns + 1) {  // the first run with the kept plan makes it
+      opened.LaterMs += ms;
+      opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
+      // One run far slower with the kept plan ends the judging.
+      if (ms > GenericSlower * custom + GenericSlowerMs) {
+        opened.Replan = true;
+        return;
       }
     }
+    if (opened.Runs < CustomRuns + GenericRunsJudged) return;
+    const double generic = opened.LaterMs / (GenericRunsJudged - 1);
+    if (opened.PlanningMs >= 0)
+      opened.Generic = opened.PlanningMs >= GenericGainMs && generic <= custom - opened.PlanningMs / 2;
+    else  // kept only when its slowest run beat the fastest planned one clearly
+      opened.Generic = opened.LaterSlowestMs <= GenericFaster * opened.CustomFastestMs &&
+                       opened.CustomFastestMs - opened.LaterSlowestMs >= GenericGainMs;
+    // A data set's query of long work is not left to the server's choice:
+    // its planning is small beside its work, and the server's plan for any
+    // values, taken after five runs, can be far slower for its rows.
+    if (!opened.Generic && opened.Whole &&
+        opened.CustomFastestMs - std::max(opened.PlanningMs, 0.0) >= LongRunMs)
+      opened.Replan = true;
   }
 
   // Before the first run with the kept plan, the server is asked how long
@@ -760,6 +767,8 @@ class TPgSession {
     const std::string explain = "EXPLAIN (SUMMARY) " + sql;
     const PGTransactionStatusType server = PQtransactionStatus(Conn);
     if (server == PQTRANS_IDLE) {  // a routine's transaction not begun on the server yet waits
+      UsePlanMode(TPlanMode::Auto);  // planned as the runs for their values are (Trip sets it too)
+      if (!Ahead.empty()) RunAhead();
       r = Wrap(PQexecParams(Conn, explain.c_str(), binds.Count(), binds.Types, binds.Values.data(),
                             binds.Lengths.data(), binds.Formats, 0));
     } else if (server == PQTRANS_INTRANS && ImplicitDepth == 0 && PendingBegin.empty() && Queued.empty()) {
@@ -780,16 +789,6 @@ class TPgSession {
       }
   }
 
-  // A data set's query whose planned runs all took long, and not for their
-  // planning, is planned for its values every time: its planning is small
-  // beside its work, and a plan made without the values can be far slower
-  // for its rows (the server, left to choose, would take one after these
-  // runs).
-  static void LongWork(TOpened& opened) {
-    if (opened.Runs == CustomRuns && opened.LongRuns)
-      opened.Replan = opened.CustomFastestMs - std::max(opened.PlanningMs, 0.0) >= LongRunMs;
-  }
-
   // The plan a prepared run of the statement is made with: its values' own
   // for the first runs, the kept one while that is judged and where it
   // proved clearly faster, else the server's choice.
@@ -801,11 +800,30 @@ class TPgSession {
   // The session's plan setting for the next statement: sent ahead of it
   // when the session has another (a statement of bind values but no
   // prepared plan runs under the server's choice).
+  // A kept plan is made once for many runs, so that the server searches
+  // more orders of joins for it: the views of transactions join nine
+  // tables, past the default bounds, beyond which the server plans such a
+  // view apart from the query around it (a year's transactions read for
+  // the one outlet the query asks of them).
   void UsePlanMode(TPlanMode mode) {
     if (mode == PlanMode) return;
-    Ahead.push_back(mode == TPlanMode::Generic ? "SET plan_cache_mode = force_generic_plan"
-                                               : "SET plan_cache_mode = auto");
+    if (mode == TPlanMode::Generic)
+      Ahead.insert(Ahead.end(), {"SET plan_cache_mode = force_generic_plan", "SET from_collapse_limit = 16",
+                                 "SET join_collapse_limit = 16"});
+    else
+      Ahead.insert(Ahead.end(),
+                   {"SET plan_cache_mode = auto", "RESET from_collapse_limit", "RESET join_collapse_limit"});
     PlanMode = mode;
+  }
+
+  // Outside a transaction, what waits to go ahead of the next statement,
+  // in a round trip of its own.
+  void RunAhead() {
+    std::string script;
+    for (const std::string& s : Ahead) script += s + ";\n";
+    Ahead.clear();
+    TResultPtr r = Wrap(PQexec(Conn, script.c_str()));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) ForgetPlanMode();
   }
   std::set<std::string> Unstreamed;                   // queries that stay held cursors
 

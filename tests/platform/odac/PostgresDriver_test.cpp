@@ -818,10 +818,11 @@ TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValu
   C->ExecSQL("SET plan_cache_mode TO force_generic_plan");
   for (int64_t id = 7; id <= 9; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
   for (int64_t id = 10; id <= 20; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
-  // Four runs with the kept plan (the first makes it) are all it gets.
+  // Two runs with the kept plan are all it gets: the first makes it, the
+  // second is far slower.
   EXPECT_EQ(C->Scalar("SELECT MAX(generic_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
                 .AsInteger(),
-            4);
+            2);
 }
 
 // A run with the kept plan goes after the change of the session's plan
@@ -855,8 +856,9 @@ TEST_F(PostgresCursors, AKeptPlanFarSlowerIsFoundSoWithTheSettingSentAheadOfIt) 
             4);
 }
 
-// A data set's query whose every run is long work is planned for its values
-// every time: its planning costs little beside the work, and the server's
+// A data set's query whose every run is long work, and whose kept plan is
+// no faster, is planned for its values every time after the kept plan's
+// four runs: its planning costs little beside the work, and the server's
 // plan for any values, which it would take after five runs, can be far
 // slower.
 TEST_F(PostgresCursors, ADataSetsQueryOfLongRunsIsPlannedForItsValuesEveryTime) {
@@ -864,7 +866,7 @@ TEST_F(PostgresCursors, ADataSetsQueryOfLongRunsIsPlannedForItsValuesEveryTime) 
   C->ExecSQL("INSERT INTO W (ID, N) SELECT g, g % 1000 FROM generate_series(1, 1000000) g");
   C->ExecSQL("ANALYZE W");
   const std::string sql = "SELECT COUNT(*), SUM(N) FROM W WHERE N <= :N";  // reads every row
-  for (int64_t n = 0; n < 12; ++n) {
+  for (int64_t n = 0; n < 16; ++n) {
     SCOPED_TRACE(n);
     C->SetReadsWhole(true);
     auto rows = C->OpenQuery(sql, {{"N", n}});
@@ -873,10 +875,59 @@ TEST_F(PostgresCursors, ADataSetsQueryOfLongRunsIsPlannedForItsValuesEveryTime) 
     EXPECT_EQ(rows->Value(0).AsInt64(), 1000 * (n + 1));
     EXPECT_EQ(rows->Value(1).AsInt64(), 1000 * n * (n + 1) / 2);
   }
+  // The first open is a held cursor; five planned runs, four with the kept
+  // plan, and the last six unprepared.
   EXPECT_EQ(C->Scalar("SELECT COALESCE(MAX(generic_plans), 0) FROM pg_prepared_statements "
                       "WHERE statement LIKE '%FROM W WHERE N%'")
                 .AsInteger(),
-            0);
+            4);
+  EXPECT_EQ(Executions("SELECT COUNT(*), SUM(N) FROM W WHERE N%"), 9);
+}
+
+// The views of transactions join nine tables, past the server's default
+// bounds of its search of join orders. Planned for its values, a query over
+// such a view reads one item's rows by their index; the plan kept for any
+// values, made within those bounds, would read the whole date range of the
+// view apart from the item's condition (one that is not an equality).
+TEST_F(PostgresCursors, AKeptPlanOverAViewOfNineTablesReadsTheItemsRowsByTheirIndex) {
+  C->ExecSQL("CREATE TABLE T (ID INTEGER PRIMARY KEY, A INTEGER, D INTEGER, K1 INTEGER, K2 INTEGER, K3 INTEGER, "
+             "K4 INTEGER, K5 INTEGER, K6 INTEGER, K7 INTEGER, K8 INTEGER)");
+  C->ExecSQL("INSERT INTO T SELECT g, g % 200, g / 200, g % 7, g % 11, g % 13, g % 17, g % 19, g % 23, g % 29, "
+             "g % 31 FROM generate_series(1, 200000) g");
+  C->ExecSQL("CREATE INDEX T_A_D ON T (A, D)");
+  C->ExecSQL("CREATE INDEX T_D ON T (D)");
+  C->ExecSQL("CREATE TABLE P (A INTEGER PRIMARY KEY, NAME VARCHAR(20))");
+  C->ExecSQL("INSERT INTO P SELECT g, 'p' || g FROM generate_series(0, 199) g");
+  C->ExecSQL("CREATE TABLE S (ID INTEGER PRIMARY KEY, NAME VARCHAR(20))");
+  C->ExecSQL("INSERT INTO S SELECT g, 's' || g FROM generate_series(0, 40) g");
+  std::string view = "CREATE VIEW V AS SELECT t.ID, t.A, t.D";
+  std::string joins = " FROM T t";
+  for (int i = 1; i <= 8; ++i) {
+    const std::string s = "s" + std::to_string(i);
+    view += ", " + s + ".NAME AS N" + std::to_string(i);
+    joins += " LEFT JOIN S " + s + " ON " + s + ".ID = t.K" + std::to_string(i);
+  }
+  C->ExecSQL(view + joins);
+  C->ExecSQL("ANALYZE");
+  const std::string sql =
+      "SELECT v.ID, v.N1, v.N8, p.NAME FROM V v JOIN P p ON p.A = v.A WHERE v.D >= :FROM_D AND v.D <= :TO_D"
+      " AND v.A IN (SELECT x.A FROM P x WHERE (:IS_GROUP = 0 AND x.A = :A) OR (:IS_GROUP = 1 AND x.A < :A))"
+      " ORDER BY v.ID";
+  for (int64_t a = 0; a < 12; ++a) {
+    SCOPED_TRACE(a);
+    auto rows = C->OpenQuery(sql, {{"FROM_D", 0}, {"TO_D", 999}, {"IS_GROUP", 0}, {"A", a}});
+    const std::vector<int64_t> ids = Ids(*rows);
+    ASSERT_EQ(ids.size(), a == 0 ? 999u : 1000u);
+    EXPECT_EQ(ids.front(), a == 0 ? 200 : a);
+  }
+  const std::string name =
+      C->Scalar("SELECT name FROM pg_prepared_statements WHERE statement LIKE '%FROM V v JOIN P p%'").AsString();
+  ASSERT_FALSE(name.empty());
+  C->ExecSQL("SET plan_cache_mode TO force_generic_plan");  // the plan kept, not one for these values
+  std::string plan;
+  auto lines = C->OpenQuery("EXPLAIN EXECUTE " + name + "(0, 999, 0, 5, 0, 5)");  // each use a value of its own
+  while (lines->Next()) plan += lines->Value(0).AsString() + "\n";
+  EXPECT_NE(plan.find("t_a_d"), std::string::npos) << plan;
 }
 
 TEST_F(PostgresCursors, AKeptPlanFollowsTheTablesChangedByAnotherSession) {
