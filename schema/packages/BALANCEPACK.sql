@@ -2006,11 +2006,23 @@ END;
 -- purses have no operations. P_ONLINE_TRN_TYPE 2 (online ones not
 -- confirmed) finds none: the centre confirms every one. The balances and
 -- totals come from each card's moves since the period's start, summed once
--- per card.
+-- per card (apart, so that no plan sums them again for each row).
 FUNCTION GET_CLIENT_PURSE_TRN(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                               P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
 BEGIN
-  RETURN SELECT 1 AS ID_PURSE,
+  RETURN WITH a AS MATERIALIZED (
+           SELECT m.ID_CARD,
+                  SUM(m.DELTA) AS FROM_BEGIN,
+                  SUM(CASE WHEN m.DATEOF > :PDATEOFEND THEN m.DELTA END) AS AFTER_END,
+                  SUM(CASE WHEN m.OPERATION IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS WRITTEN,
+                  SUM(CASE WHEN m.OPERATION NOT IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END) AS SELLING,
+                  SUM(CASE WHEN m.OPERATION = 2 AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS TOP_UP,
+                  SUM(CASE WHEN m.OPERATION = 3 AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END) AS WRITE_OFF
+           FROM CARD mk
+           JOIN V_PURSE_MOVE m ON m.ID_CARD = mk.ID
+           WHERE mk.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND m.DATEOF >= :PDATEOFSTART
+           GROUP BY m.ID_CARD)
+         SELECT 1 AS ID_PURSE,
                 CASE t.OPERATION WHEN 1 THEN 11 WHEN 2 THEN 12 WHEN 3 THEN 13 ELSE 24 END AS ID_OPERATION,
                 t.ID_SERVICE, s.NAME AS SERVICE_NAME, ps.NAME AS PURSE_NAME, 1 AS ID_SCHEME,
                 k.GRAFNUM AS CARD_NUM, t.DATEOF AS DATE_OF,
@@ -2036,18 +2048,7 @@ BEGIN
          JOIN SERVICE s ON s.ID = t.ID_SERVICE
          JOIN SERVICE ps ON ps.ID = 1
          LEFT JOIN PURSE pu ON pu.ID_CARD = k.ID AND pu.ID_SERVICE = 1
-         LEFT JOIN (SELECT m.ID_CARD,
-                           SUM(m.DELTA) AS FROM_BEGIN,
-                           SUM(CASE WHEN m.DATEOF > :PDATEOFEND THEN m.DELTA END) AS AFTER_END,
-                           SUM(CASE WHEN m.OPERATION IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS WRITTEN,
-                           SUM(CASE WHEN m.OPERATION NOT IN (2, 3) AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END)
-                             AS SELLING,
-                           SUM(CASE WHEN m.OPERATION = 2 AND m.DATEOF <= :PDATEOFEND THEN m.DELTA END) AS TOP_UP,
-                           SUM(CASE WHEN m.OPERATION = 3 AND m.DATEOF <= :PDATEOFEND THEN -m.DELTA END) AS WRITE_OFF
-                    FROM CARD mk
-                    JOIN V_PURSE_MOVE m ON m.ID_CARD = mk.ID
-                    WHERE mk.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND m.DATEOF >= :PDATEOFSTART
-                    GROUP BY m.ID_CARD) a ON a.ID_CARD = k.ID
+         LEFT JOIN a ON a.ID_CARD = k.ID
          WHERE k.ID_CLIENT = CAST(:PID_CLIENT AS INTEGER) AND c.WHO = :P_WHO
            AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
            AND COALESCE(:P_ONLINE_TRN_TYPE, 0) <> 2

@@ -45,9 +45,12 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // the kept plan's slowest run must have taken at most half the fastest
 // planned run (the first, which warms the caches, apart) and saved a
 // millisecond. The first run with the kept plan, which makes it, is left
-// out of its times. One whose kept plan runs once far longer than its
-// planned runs did on average is planned for its values every time from
-// that run on; for the others the server chooses. Runs of other
+// out of its times. The kept plan is made with a wider search of join
+// orders than the server's default; one that runs once far longer than the
+// planned runs did on average is made again within the session's own
+// bounds and judged afresh, and where that one too runs far longer the
+// statement is planned for its values every time from that run on; for
+// the others the server chooses. Runs of other
 // values differ in their work, so that only a clear gain is taken for one;
 // and a statement that keeps its plan has the session's plan setting
 // changed around it, which a small gain does not pay for.
@@ -437,6 +440,18 @@ class TPgSession {
   // The session's plan setting is not known any more: a transaction or a
   // savepoint rolled back takes the settings made under it along.
   void ForgetPlanMode() { PlanMode = TPlanMode::Unknown; }
+  // The session's own bounds of the search of join orders, for the runs
+  // planned for their values.
+  void SetJoinSearch(const std::string& from, const std::string& join) {
+    AutoPlanSettings = PlanSettings("auto", from, join);
+    NarrowPlanSettings = PlanSettings("force_generic_plan", from, join);
+  }
+  // The statement that sets the session's plan setting and bounds of the
+  // search of join orders.
+  static std::string PlanSettings(const std::string& mode, const std::string& from, const std::string& join) {
+    return "SELECT set_config('plan_cache_mode', '" + mode + "', false), set_config('from_collapse_limit', '" + from +
+           "', false), set_config('join_collapse_limit', '" + join + "', false)";
+  }
 
   // A query opened before with the same text and bind types, or one whose
   // reader takes every row at once (ReadsWhole), outside a transaction or in
@@ -512,7 +527,8 @@ class TPgSession {
       Streaming = stream;
       Pull(*stream);
       if (!opened.Replan && !stream->Failure)
-        NoteRun(opened, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        NoteRun(opened, stream->Key,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       if (stream->Failure && attempt == 0 && IsStalePlan(stream->Failure.get()) &&
           PQtransactionStatus(Conn) != PQTRANS_INERROR) {
         Forget(stream->Key);
@@ -704,7 +720,7 @@ class TPgSession {
 
   // The session's plan_cache_mode as last sent; Unknown before the first
   // and once a transaction that may have set it failed or was rolled back.
-  enum class TPlanMode { Unknown, Auto, Generic };
+  enum class TPlanMode { Unknown, Auto, Generic, GenericNarrow };
   TPlanMode PlanMode = TPlanMode::Unknown;
 
   std::shared_ptr<TPgStream> Streaming;              // the stream holding the connection
@@ -718,12 +734,14 @@ class TPgSession {
     double PlanningMs = -1;  // the server's time to plan it for one run's values; -1 not asked
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
+    bool Narrow = false;   // that plan made within the session's own bounds of the search of join orders
     bool Whole = false;    // read whole by a data set
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
 
-  // Notes how long a prepared run took to its first row.
-  void NoteRun(TOpened& opened, double ms) {
+  // Notes how long a prepared run of the statement of the key took to its
+  // first row.
+  void NoteRun(TOpened& opened, const std::string& key, double ms) {
     ++opened.Runs;
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;
@@ -735,9 +753,19 @@ class TPgSession {
     if (opened.Runs > CustomRuns + 1) {  // the first run with the kept plan makes it
       opened.LaterMs += ms;
       opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
-      // One run far slower with the kept plan ends the judging.
+      // One run far slower with the kept plan ends its judging. A plan made
+      // with the wider search is made again within the session's own
+      // bounds and judged afresh: from estimates far off the mark the
+      // wider search can find a plan far slower.
       if (ms > GenericSlower * custom + GenericSlowerMs) {
-        opened.Replan = true;
+        if (opened.Narrow) {
+          opened.Replan = true;
+        } else {
+          opened.Narrow = true;
+          opened.Runs = CustomRuns;
+          opened.LaterMs = opened.LaterSlowestMs = 0;
+          Forget(key);
+        }
         return;
       }
     }
@@ -754,6 +782,10 @@ class TPgSession {
     if (!opened.Generic && opened.Whole &&
         opened.CustomFastestMs - std::max(opened.PlanningMs, 0.0) >= LongRunMs)
       opened.Replan = true;
+    // Left to the server's choice, a statement whose plan made with the
+    // wider search ran slower is prepared afresh: the server would take
+    // that plan where it estimates it cheaper.
+    if (!opened.Generic && !opened.Replan && !opened.Narrow && generic > custom + GenericSlowerMs) Forget(key);
   }
 
   // Before the first run with the kept plan, the server is asked how long
@@ -794,7 +826,8 @@ class TPgSession {
   // proved clearly faster, else the server's choice.
   static TPlanMode PlanModeOf(const TOpened& opened) {
     const bool judged = opened.Runs >= CustomRuns && opened.Runs < CustomRuns + GenericRunsJudged;
-    return judged || opened.Generic ? TPlanMode::Generic : TPlanMode::Auto;
+    if (!judged && !opened.Generic) return TPlanMode::Auto;
+    return opened.Narrow ? TPlanMode::GenericNarrow : TPlanMode::Generic;
   }
 
   // The session's plan setting for the next statement: sent ahead of it
@@ -807,14 +840,15 @@ class TPgSession {
   // the one outlet the query asks of them).
   void UsePlanMode(TPlanMode mode) {
     if (mode == PlanMode) return;
-    if (mode == TPlanMode::Generic)
-      Ahead.insert(Ahead.end(), {"SET plan_cache_mode = force_generic_plan", "SET from_collapse_limit = 16",
-                                 "SET join_collapse_limit = 16"});
-    else
-      Ahead.insert(Ahead.end(),
-                   {"SET plan_cache_mode = auto", "RESET from_collapse_limit", "RESET join_collapse_limit"});
+    Ahead.push_back(mode == TPlanMode::Generic         ? GenericPlanSettings
+                    : mode == TPlanMode::GenericNarrow ? NarrowPlanSettings
+                                                       : AutoPlanSettings);
     PlanMode = mode;
   }
+  const std::string GenericPlanSettings = PlanSettings("force_generic_plan", "16", "16");
+  // With the session's own bounds (SetJoinSearch).
+  std::string NarrowPlanSettings = PlanSettings("force_generic_plan", "8", "8");
+  std::string AutoPlanSettings = PlanSettings("auto", "8", "8");
 
   // Outside a transaction, what waits to go ahead of the next statement,
   // in a round trip of its own.
@@ -823,7 +857,7 @@ class TPgSession {
     for (const std::string& s : Ahead) script += s + ";\n";
     Ahead.clear();
     TResultPtr r = Wrap(PQexec(Conn, script.c_str()));
-    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) ForgetPlanMode();
+    if (!Succeeded(r.get())) ForgetPlanMode();
   }
   std::set<std::string> Unstreamed;                   // queries that stay held cursors
 
@@ -1004,7 +1038,8 @@ class TPgSession {
       if (prepare && results.size() > ahead.Count && Succeeded(results[ahead.Count].get())) Register(key, name);
       if (failed == results.size() && results.size() == count) {
         if (opened)
-          NoteRun(*opened, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          NoteRun(*opened, key,
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         std::vector<TResultPtr> out;
         out.push_back(std::move(results[first]));
         if (after) out.push_back(std::move(results[first + 1]));
@@ -1467,8 +1502,10 @@ class TPgConnection : public IDBConnection {
     std::snprintf(zone, sizeof zone, "SET TIME ZONE INTERVAL '%s%02ld:%02ld' HOUR TO MINUTE", offset < 0 ? "-" : "+",
                   std::labs(offset) / 3600, (std::labs(offset) % 3600) / 60);
     Exec(zone);
-    Run("SELECT set_config('zk.session_user', $1, false), set_config('zk.current_schema', $2, false)",
-        {FUser, FSchema});
+    TResultPtr session = Run("SELECT set_config('zk.session_user', $1, false), set_config('zk.current_schema', $2, false), "
+                             "current_setting('from_collapse_limit'), current_setting('join_collapse_limit')",
+                             {FUser, FSchema});
+    FSession->SetJoinSearch(PQgetvalue(session.get(), 0, 2), PQgetvalue(session.get(), 0, 3));
     PrepareSchema(a.Create);
     LoadSchemas();
     CreateTempTables();

@@ -818,11 +818,16 @@ TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValu
   C->ExecSQL("SET plan_cache_mode TO force_generic_plan");
   for (int64_t id = 7; id <= 9; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
   for (int64_t id = 10; id <= 20; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
-  // Two runs with the kept plan are all it gets: the first makes it, the
-  // second is far slower.
+  // Two runs with each kept plan are all it gets: the first makes it, the
+  // second is far slower. The plan made with the wider search of join
+  // orders was made again within the session's own bounds, by the
+  // statement prepared afresh, which ran with the kept plan alone.
   EXPECT_EQ(C->Scalar("SELECT MAX(generic_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
                 .AsInteger(),
             2);
+  EXPECT_EQ(C->Scalar("SELECT SUM(custom_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
+                .AsInteger(),
+            0);
 }
 
 // A run with the kept plan goes after the change of the session's plan
