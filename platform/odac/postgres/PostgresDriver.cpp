@@ -124,22 +124,53 @@ std::string DateText(TDateTime d) {
   return buf;
 }
 
-bool ParseDateText(const char* text, TDateTime& result) {
-  int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, n = 0;
-  if (std::sscanf(text, "%d-%d-%d%n", &y, &m, &d, &n) < 3) return false;
-  const char* rest = text + n;
-  double frac = 0;
-  if (*rest == ' ' || *rest == 'T') {
-    int k = 0;
-    if (std::sscanf(rest + 1, "%d:%d:%d%n", &h, &mi, &s, &k) >= 3) {
-      rest += 1 + k;
-      if (*rest == '.') frac = std::atof(rest);
+// Reads a whole number at text (a sign allowed) up to end; false when
+// there is none.
+bool ReadWhole(const char*& text, const char* end, int& value) {
+  if (text < end && *text == '+') ++text;
+  const auto [after, error] = std::from_chars(text, end, value);
+  if (error != std::errc()) return false;
+  text = after;
+  return true;
+}
+
+// The server's ISO text of a date or a time stamp ("2024-03-05",
+// "2024-03-05 14:30:00.25"); what follows the seconds (a zone) is left.
+bool ParseDateText(const char* text, size_t length, TDateTime& result) {
+  const char* at = text;
+  const char* const end = text + length;
+  int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (!ReadWhole(at, end, y) || at == end || *at++ != '-' || !ReadWhole(at, end, m) || at == end ||
+      *at++ != '-' || !ReadWhole(at, end, d))
+    return false;
+  int ms = 0;
+  if (at < end && (*at == ' ' || *at == 'T')) {
+    const char* time = at + 1;
+    if (ReadWhole(time, end, h) && time < end && *time++ == ':' && ReadWhole(time, end, mi) && time < end &&
+        *time++ == ':' && ReadWhole(time, end, s)) {
+      // The fraction to the nearest millisecond, a half up.
+      if (time < end && *time == '.') {
+        auto digit = [&] { return time < end && std::isdigit(static_cast<unsigned char>(*time)); };
+        ++time;
+        int places = 0;
+        for (; places < 3 && digit(); ++places) ms = ms * 10 + (*time++ - '0');
+        for (int place = places; place < 3; ++place) ms *= 10;
+        if (places == 3 && digit() && *time >= '5') ++ms;
+      }
+    } else {
+      h = mi = s = 0;
     }
   }
-  int ms = static_cast<int>(std::lround(frac * 1000.0));
   if (ms >= 1000) ms = 999;
-  return TryEncodeDate(y, m, d, result) &&
-         (result = EncodeDateTime(y, m, d, h, mi, s, ms), true);
+  return TryEncodeDate(y, m, d, result) && (result = EncodeDateTime(y, m, d, h, mi, s, ms), true);
+}
+
+// A number of the server's text form: the C locale's, as strtod reads it.
+double NumberOfText(const char* text, size_t length) {
+  double v = 0;
+  const auto [end, error] = std::from_chars(text, text + length, v);
+  if (error == std::errc() && end == text + length) return v;
+  return std::strtod(text, nullptr);
 }
 
 // The shortest text that reads back as the same double.
@@ -204,17 +235,17 @@ Variant CellValue(const PGresult* r, int row, int col, const TDBColumn& column) 
   switch (column.Type) {
     case TDBType::dtInteger: {
       if (PQftype(r, col) == OidBool) return Variant(text[0] == 't' ? 1 : 0);
-      char* end = nullptr;
-      const long long v = std::strtoll(text, &end, 10);
-      if (end && *end == '\0') return IntegerValue(v);
-      return Variant(std::strtod(text, nullptr));
+      int64_t v = 0;
+      const auto [end, error] = std::from_chars(text, text + length, v);
+      if (error == std::errc() && end == text + length) return IntegerValue(v);
+      return Variant(NumberOfText(text, length));
     }
     case TDBType::dtFloat:
       if (std::strcmp(text, "NaN") == 0) return Variant(std::nan(""));
-      return Variant(std::strtod(text, nullptr));
+      return Variant(NumberOfText(text, length));
     case TDBType::dtDate: {
       TDateTime d;
-      if (ParseDateText(text, d)) return Variant(d);
+      if (ParseDateText(text, length, d)) return Variant(d);
       return Variant(std::string(text, length));
     }
     case TDBType::dtBlob: return Variant(HexDecode(text, length));

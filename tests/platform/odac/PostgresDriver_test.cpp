@@ -74,6 +74,39 @@ TEST_F(PostgresDriver, BindsOfEveryTypeComeBackAsTheyWent) {
   }
 }
 
+// The server's own texts of its values, as the driver reads them: time
+// stamps to the nearest millisecond, a half up, and numbers to the double
+// that the text rounds to.
+TEST_F(PostgresDriver, TheServersTextsOfDatesAndNumbersReadAsTheirValues) {
+  const struct {
+    const char* Sql;
+    Variant Value;
+  } cases[] = {
+      {"CAST('2024-03-05' AS DATE)", Variant(EncodeDate(2024, 3, 5))},
+      {"CAST('2024-03-05 14:30:00' AS TIMESTAMP)", Variant(EncodeDateTime(2024, 3, 5, 14, 30, 0, 0))},
+      {"CAST('2024-03-05 14:30:07.25' AS TIMESTAMP)", Variant(EncodeDateTime(2024, 3, 5, 14, 30, 7, 250))},
+      {"CAST('2024-03-05 14:30:07.0125' AS TIMESTAMP)", Variant(EncodeDateTime(2024, 3, 5, 14, 30, 7, 13))},
+      {"CAST('2024-03-05 14:30:07.0124' AS TIMESTAMP)", Variant(EncodeDateTime(2024, 3, 5, 14, 30, 7, 12))},
+      {"CAST('2024-12-31 23:59:59.9996' AS TIMESTAMP)", Variant(EncodeDateTime(2024, 12, 31, 23, 59, 59, 999))},
+      {"CAST('1899-12-01 08:00:00.001' AS TIMESTAMP)", Variant(EncodeDateTime(1899, 12, 1, 8, 0, 0, 1))},
+      {"CAST(12345.67 AS NUMERIC)", Variant(12345.67)},
+      {"CAST(-0.1 AS FLOAT8)", Variant(-0.1)},
+      {"CAST(1e-7 AS FLOAT8)", Variant(1e-7)},
+      {"CAST(123456789012345678 AS NUMERIC(20))", Variant(int64_t(123456789012345678LL))},
+      {"CAST(-42 AS INTEGER)", Variant(-42)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    const Variant v = C->Scalar(std::string("SELECT ") + c.Sql + " FROM DUAL");
+    if (c.Value.VarType() == varDate)
+      EXPECT_EQ(DateTimeToMilliseconds(v.AsDateTime()), DateTimeToMilliseconds(c.Value.AsDateTime()));
+    else if (c.Value.VarType() == varDouble)
+      EXPECT_EQ(v.AsDouble(), c.Value.AsDouble());
+    else
+      EXPECT_EQ(VarToStr(v), VarToStr(c.Value));
+  }
+}
+
 TEST_F(PostgresDriver, NullsAndEmptyTextsAreNullAsInOracle) {
   C->ExecSQL("CREATE TABLE T (ID INTEGER, NAME VARCHAR2(20), D DATE, N NUMBER(12,2))");
   C->ExecSQL("INSERT INTO T (ID, NAME, D, N) VALUES (:ID, :NAME, :D, :N)",
