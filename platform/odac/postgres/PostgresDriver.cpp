@@ -863,12 +863,12 @@ class TPgSession {
 
   // The session's plan setting for the next statement: sent ahead of it
   // when the session has another (a statement of bind values but no
-  // prepared plan runs under the server's choice).
-  // A kept plan is made once for many runs, so that the server searches
-  // more orders of joins for it: the views of transactions join nine
-  // tables, past the default bounds, beyond which the server plans such a
-  // view apart from the query around it (a year's transactions read for
-  // the one outlet the query asks of them).
+  // prepared plan runs under the server's choice). A kept plan is made once
+  // for many runs, so that the server searches more orders of joins for
+  // it: the views of transactions join nine tables, past the default
+  // bounds, beyond which the server plans such a view apart from the query
+  // around it (a year's transactions read for the one outlet the query
+  // asks of them).
   void UsePlanMode(TPlanMode mode) {
     if (mode == PlanMode) return;
     Ahead.push_back(mode == TPlanMode::Generic         ? GenericPlanSettings
@@ -1533,8 +1533,9 @@ class TPgConnection : public IDBConnection {
     std::snprintf(zone, sizeof zone, "SET TIME ZONE INTERVAL '%s%02ld:%02ld' HOUR TO MINUTE", offset < 0 ? "-" : "+",
                   std::labs(offset) / 3600, (std::labs(offset) % 3600) / 60);
     Exec(zone);
-    TResultPtr session = Run("SELECT set_config('zk.session_user', $1, false), set_config('zk.current_schema', $2, false), "
-                             "current_setting('from_collapse_limit'), current_setting('join_collapse_limit')",
+    TResultPtr session = Run("SELECT set_config('zk.session_user', $1, false), "
+                             "set_config('zk.current_schema', $2, false), current_setting('from_collapse_limit'), "
+                             "current_setting('join_collapse_limit')",
                              {FUser, FSchema});
     FSession->SetJoinSearch(PQgetvalue(session.get(), 0, 2), PQgetvalue(session.get(), 0, 3));
     PrepareSchema(a.Create);
