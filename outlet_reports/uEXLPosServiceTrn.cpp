@@ -45,7 +45,11 @@ TEXLPosServiceTrn::TEXLPosServiceTrn(TComponent* AOwner, TOraSession* ASession, 
   };
   SP_PosServiceTrn = proc("SP_PosServiceTrn", "OWNER.POS_BALANCE_PACK.GET_POS_TRN");
   ospPosServiceEmtDet = proc("ospPosServiceEmtDet", "OWNER.POS_BALANCE_PACK.GET_POS_TRN_EMT_DET");
+  SP_PosServiceTrnRange = proc("SP_PosServiceTrnRange", "OWNER.POS_BALANCE_PACK.GET_POS_TRN_RANGE");
   ospRoundApps = proc("ospRoundApps", "OWNER.ROUND_APS");
+  opTempTable = new TOraPackage(this);
+  opTempTable->SetName("opTempTable");
+  opTempTable->SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
 
   AddField(DS, "ID", ftInteger);
   for (const char* name : {"ID_EMITENT", "ID_FILIAL", "ID_POS"}) AddField(DS, name, ftInteger);
@@ -134,6 +138,8 @@ double TEXLPosServiceTrn::RoundValue(int RoundType, double Value) {
 }
 
 void TEXLPosServiceTrn::PrepareData() {
+  SP_PosServiceTrnRange->Close();
+  FRangeOpened = false;
   if (ByGroup) {
     SetDictField("abrPOS", TranslateAplText(rrstrPOSGroup));
     SetDictField("TotalPOSGroup", TranslateAplText(rrstrTotalPOSGroup));
@@ -150,17 +156,41 @@ void TEXLPosServiceTrn::PrepareData() {
                  "Терминал - [Номер эмитента, Номер ТО, Номер терминала] Название;");
 }
 
+bool TEXLPosServiceTrn::RangeWorth() const {
+  const TDBItemListEx* items = ItemList;
+  TOraSession* session = SP_PosServiceTrn->Session();
+  return !ByGroup && !EmitentDetails && items && items->GetCount() >= 2 && session &&
+         session->Connection().DriverName() != "sqlite";
+}
+
+void TEXLPosServiceTrn::OpenRange(TOraStoredProc* PerOutlet) {
+  TOraStoredProc* range = SP_PosServiceTrnRange;
+  range->Close();
+  range->SetIndexFieldNames("");
+  opTempTable->SetSession(range->Session());
+  const Variant list(opTempTable->VariableByName("C$_REP_POS_TRN_LIST").AsString());
+  opTempTable->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
+  for (const auto& item : ItemList->Items())
+    opTempTable->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                          {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
+  if (range->ParamCount() == 0) range->Prepare();
+  range->Params().AssignValues(PerOutlet->Params());
+  range->Open();
+  range->SetIndexFieldNames("ID_EMITENT;ID_POS");  // the query's order within an outlet kept
+  FRangeOpened = true;
+}
+
 void TEXLPosServiceTrn::CountItem(TDBItem* Item) {
   TEXLBasePOSZKRepDM::CountItem(Item);
   TOraStoredProc* proc = GetspProc();
-  proc->Close();
-  std::vector<TItemService> services;
-  try {
-    auto set = [proc](const char* name, double value) { proc->ParamByName(name)->SetAsFloat(value); };
+  const int k0 = Item->Keys[0].AsInteger(), k1 = Item->Keys[1].AsInteger(), k2 = Item->Keys[2].AsInteger();
+  auto set = [proc](const char* name, double value) { proc->ParamByName(name)->SetAsFloat(value); };
+  if (!FRangeOpened) {
+    proc->Close();
     set("P_SEPARATE_IBS_TRN", UseIBSTrn ? 1 : 0);
-    set("PID_EMITENT", Item->Keys[0].AsInteger());
-    set("PID_FILIAL", Item->Keys[1].AsInteger());
-    set("PID_POS", Item->Keys[2].AsInteger());
+    set("PID_EMITENT", k0);
+    set("PID_FILIAL", k1);
+    set("PID_POS", k2);
     set("P_PRICE_TERM", PriceTerm ? 1 : 0);
     set("P_BEGIN", AmountFrom);
     set("P_END", AmountTo);
@@ -170,16 +200,27 @@ void TEXLPosServiceTrn::CountItem(TDBItem* Item) {
     set("P_PRS_TYPE", TrnPurses);
     set("P_TERM_GROUPED", GroupByPOS ? 1 : 0);
     set("P_SERV_GROUPED", GroupByService ? 1 : 0);
-    proc->Open();
-    if (proc->IsEmpty()) {
-      proc->Close();
+    if (RangeWorth()) OpenRange(proc);
+  }
+  // The item's rows: those of the range query shown for the outlet, or
+  // the per-outlet query's, closed when the item is counted.
+  TDataSet* rows = proc;
+  if (FRangeOpened) {
+    rows = SP_PosServiceTrnRange;
+    SP_PosServiceTrnRange->SetRange({k0, k2}, {k0, k2});
+  }
+  const bool own = rows == proc;
+  std::vector<TItemService> services;
+  try {
+    if (own) proc->Open();
+    if (rows->IsEmpty()) {
+      if (own) proc->Close();
       return;
     }
     ++ItemNo;
     double tails[5] = {0, 0, 0, 0, 0};
-    auto f = [proc](const char* name) { return proc->FieldByName(name); };
-    const int k0 = Item->Keys[0].AsInteger(), k1 = Item->Keys[1].AsInteger(), k2 = Item->Keys[2].AsInteger();
-    for (proc->First(); !proc->Eof(); proc->Next()) {
+    auto f = [rows](const char* name) { return rows->FieldByName(name); };
+    for (rows->First(); !rows->Eof(); rows->Next()) {
       const int service = f("ID_SERVICE")->AsInteger();
       const std::string name = f("SERVICE")->AsString();
       const bool ibs = f("IS_IBS")->AsInteger() == 1;
@@ -221,9 +262,9 @@ void TEXLPosServiceTrn::CountItem(TDBItem* Item) {
       }
     }
     if (UseIBSTrn) AddIBSTails(k0, k1, k2, tails);
-    proc->Close();
+    if (own) proc->Close();
   } catch (...) {
-    proc->Close();
+    if (own) proc->Close();
     throw;
   }
 }

@@ -49,7 +49,9 @@ class TEXLPosServiceTrn : public TEXLBasePOSZKRepDM {
   TEXLReport* exlrptMain;
   TOraStoredProc* SP_PosServiceTrn;
   TOraStoredProc* ospPosServiceEmtDet;
+  TOraStoredProc* SP_PosServiceTrnRange;  // the checked outlets' servicings read by one query
   TOraStoredProc* ospRoundApps;
+  TOraPackage* opTempTable;
   TClientDataSet* DS_2;
 
  protected:
@@ -64,8 +66,17 @@ class TEXLPosServiceTrn : public TEXLBasePOSZKRepDM {
   void AddIBSTails(int Emitent, int Filial, int Pos, const double (&Tails)[5]);
 
  private:
+  // Whether the checked outlets' servicings are read by one query: on a
+  // server, where a query per outlet costs a round trip and the server's
+  // start of the query, for the outlets themselves (not groups) listed
+  // without issuer details.
+  bool RangeWorth() const;
+  // Lists the checked outlets, opens the range query with the per-outlet
+  // query's inputs and orders it by outlet.
+  void OpenRange(TOraStoredProc* PerOutlet);
   void exlrptMainBeforeBuild(TEXLReport* Sender);
   void exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                             int TemplateRow);
   std::vector<int> FRowsToHide, FCellsToBlank;
+  bool FRangeOpened = false;
 };

@@ -127,3 +127,5 @@ CONSTANT C$_REP_POS_EMT_BALANCE2 VARCHAR2 := 'REP_POS_EMT_BALANCE2';
 -- Own clients and services of the outlet turnover by servicings.
 CONSTANT C$_REP_POS_TRN VARCHAR2 := 'REP_POS_TRN';
 CONSTANT C$_REP_POS_SRVS_TRN VARCHAR2 := 'REP_POS_SRVS_TRN';
+-- The outlets (issuer, outlet) whose servicings are read by one query.
+CONSTANT C$_REP_POS_TRN_LIST VARCHAR2 := 'REP_POS_TRN_LIST';

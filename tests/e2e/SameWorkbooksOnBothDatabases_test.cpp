@@ -225,6 +225,11 @@ const char* const OD20B_OutletAgent6Options = " --set PageControl2=tsPOSGroups -
 const char* const OutletServiceTrnOptions =
     " --check all --set chkServiceTotal=1 --set chkEmitentDetalizationSrv=1 --set chkGroupByPOS=0"
     " --set CheckBoxPriceTerm_3=1 --set chkShowPOSCurrency2=1 --set chkShowClnCrd=1 --set nedBegin=5 --set nedEnd=60";
+// Report 5 for some of the outlets (read by one query on a server), by
+// terminal and not by service, with the goods rows' tails.
+const char* const OutletServiceTrnSomeOptions =
+    " --check 'filter:ID_POS<=2' --set chkServiceTotal=1 --set chkUseIBSTrn=1 --set chkGroupByPOS=1"
+    " --set chkGroupByService=0 --set nedBegin=5 --set nedEnd=60";
 
 // Report 18 by scheme and currency, split by the terminal's prices, with the
 // fixed-price subtotals.
@@ -285,7 +290,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 34, OutletOptions},    {"OutletDesk", 34, " --check all --set rg1=1"},
     {"OutletDesk", 34, OutletGroupsOptions},
     {"OutletDesk", 5, OutletOptions},     {"OutletDesk", 5, OutletServiceTrnOptions},
-    {"OutletDesk", 5, OutletGroupsOptions},
+    {"OutletDesk", 5, OutletGroupsOptions}, {"OutletDesk", 5, OutletServiceTrnSomeOptions},
     {"IssuerDesk", 0, IssuerOptions},     {"IssuerDesk", 1, IssuerOptions},     {"IssuerDesk", 2, IssuerOptions},
     {"IssuerDesk", 3, IssuerOptions},     {"IssuerDesk", 4, IssuerOptions},     {"IssuerDesk", 5, IssuerOptions},
     {"IssuerDesk", 6, IssuerOptions},     {"IssuerDesk", 8, IssuerOptions},     {"IssuerDesk", 9, IssuerOptions},
