@@ -763,6 +763,7 @@ class TPgSession {
     double CustomMs = 0, LaterMs = 0;
     double CustomFastestMs = std::numeric_limits<double>::infinity(), LaterSlowestMs = 0;
     double PlanningMs = -1;  // the server's time to plan it for one run's values; -1 not asked
+    int FarSlower = 0;       // runs with the kept plan far slower than those planned for their values
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
     bool Narrow = false;   // that plan made within the session's own bounds of the search of join orders
@@ -784,17 +785,19 @@ class TPgSession {
     if (opened.Runs > CustomRuns + 1) {  // the first run with the kept plan makes it
       opened.LaterMs += ms;
       opened.LaterSlowestMs = std::max(opened.LaterSlowestMs, ms);
-      // One run far slower with the kept plan ends its judging. A plan made
-      // with the wider search is made again within the session's own
-      // bounds and judged afresh: from estimates far off the mark the
-      // wider search can find a plan far slower.
-      if (ms > GenericSlower * custom + GenericSlowerMs) {
+      // A second run far slower with the kept plan ends its judging (one
+      // alone may be the machine's, not the plan's). A plan made with the
+      // wider search is made again within the session's own bounds and
+      // judged afresh: from estimates far off the mark the wider search can
+      // find a plan far slower.
+      if (ms > GenericSlower * custom + GenericSlowerMs && ++opened.FarSlower >= 2) {
         if (opened.Narrow) {
           opened.Replan = true;
         } else {
           opened.Narrow = true;
           opened.Runs = CustomRuns;
           opened.LaterMs = opened.LaterSlowestMs = 0;
+          opened.FarSlower = 0;
           Forget(key);
         }
         return;
@@ -1515,15 +1518,6 @@ class TPgConnection : public IDBConnection {
     const char* login = PQuser(FSession->Conn);
     FUser = !a.User.empty() ? a.User : SqlUpper(login && *login ? login : FSchema);
     const std::string schema = Lower(FSchema);
-    Exec("SET search_path TO " + schema + ", pg_catalog, public");
-    Exec("SET client_min_messages TO warning");
-    Exec("SET datestyle TO ISO, YMD");
-    Exec("SET lc_numeric TO 'C'");
-    Exec("SET intervalstyle TO postgres");
-    Exec("SET lock_timeout TO '10s'");
-    // The reports run many small queries per master record; compiling one
-    // the planner costs high takes longer than running it.
-    Exec("SET jit TO off");
     // SYSDATE is the workstation's time, as it is with SQLite.
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -1532,7 +1526,18 @@ class TPgConnection : public IDBConnection {
     char zone[64];
     std::snprintf(zone, sizeof zone, "SET TIME ZONE INTERVAL '%s%02ld:%02ld' HOUR TO MINUTE", offset < 0 ? "-" : "+",
                   std::labs(offset) / 3600, (std::labs(offset) % 3600) / 60);
-    Exec(zone);
+    // The session's settings in one round trip. The reports run many small
+    // queries per master record; compiling one the planner costs high takes
+    // longer than running it (jit off).
+    FSession->Script("SET search_path TO " + schema + ", pg_catalog, public;\n"
+                     "SET client_min_messages TO warning;\n"
+                     "SET datestyle TO ISO, YMD;\n"
+                     "SET lc_numeric TO 'C';\n"
+                     "SET intervalstyle TO postgres;\n"
+                     "SET lock_timeout TO '10s';\n"
+                     "SET jit TO off;\n" +
+                         std::string(zone),
+                     context);
     TResultPtr session = Run("SELECT set_config('zk.session_user', $1, false), "
                              "set_config('zk.current_schema', $2, false), current_setting('from_collapse_limit'), "
                              "current_setting('join_collapse_limit')",
@@ -1732,11 +1737,13 @@ class TPgConnection : public IDBConnection {
                             {Lower(FSchema)});
     if (PQntuples(exists.get()) == 0) return;
     TResultPtr r = Run("SELECT name, ddl FROM " + Lower(FSchema) + ".zk$temp_table", {});
+    std::string script;  // made in one round trip
     for (int i = 0; i < PQntuples(r.get()); ++i) {
       FTempTables.insert(SqlUpper(PQgetvalue(r.get(), i, 0)));
-      FCache.Clear();
-      Exec(PgTranslateDDL(PQgetvalue(r.get(), i, 1)));
+      script += (script.empty() ? "" : ";\n") + PgTranslateDDL(PQgetvalue(r.get(), i, 1));
     }
+    FCache.Clear();
+    if (!script.empty()) FSession->Script(script, "session temporary tables");
   }
 
  public:

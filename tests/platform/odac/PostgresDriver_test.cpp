@@ -851,13 +851,13 @@ TEST_F(PostgresCursors, AQueryFarSlowerWithTheServersKeptPlanIsPlannedForItsValu
   C->ExecSQL("SET plan_cache_mode TO force_generic_plan");
   for (int64_t id = 7; id <= 9; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
   for (int64_t id = 10; id <= 20; ++id) ASSERT_EQ(run(id), std::vector<int64_t>{id});
-  // Two runs with each kept plan are all it gets: the first makes it, the
-  // second is far slower. The plan made with the wider search of join
-  // orders was made again within the session's own bounds, by the
+  // Three runs with each kept plan are all it gets: the first makes it,
+  // the next two are far slower. The plan made with the wider search of
+  // join orders was made again within the session's own bounds, by the
   // statement prepared afresh, which ran with the kept plan alone.
   EXPECT_EQ(C->Scalar("SELECT MAX(generic_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
                 .AsInteger(),
-            2);
+            3);
   EXPECT_EQ(C->Scalar("SELECT SUM(custom_plans) FROM pg_prepared_statements WHERE statement LIKE '%FROM W WHERE%'")
                 .AsInteger(),
             0);
@@ -951,7 +951,10 @@ TEST_F(PostgresCursors, AKeptPlanOverAViewOfNineTablesReadsTheItemsRowsByTheirIn
       "SELECT v.ID, v.N1, v.N8, p.NAME FROM V v JOIN P p ON p.A = v.A WHERE v.D >= :FROM_D AND v.D <= :TO_D"
       " AND v.A IN (SELECT x.A FROM P x WHERE (:IS_GROUP = 0 AND x.A = :A) OR (:IS_GROUP = 1 AND x.A < :A))"
       " ORDER BY v.ID";
-  for (int64_t a = 0; a < 12; ++a) {
+  // The first open is a held cursor, five are planned for their values, the
+  // seventh makes the plan kept: what it is made as, before any judging of
+  // its runs' times (the machine's load is not the plan's).
+  for (int64_t a = 0; a < 7; ++a) {
     SCOPED_TRACE(a);
     auto rows = C->OpenQuery(sql, {{"FROM_D", 0}, {"TO_D", 999}, {"IS_GROUP", 0}, {"A", a}});
     const std::vector<int64_t> ids = Ids(*rows);
