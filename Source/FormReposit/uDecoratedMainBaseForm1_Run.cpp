@@ -12,6 +12,7 @@
 #include "IniFiles.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "TParamDM.h"
 #include "XLTypes.h"
 #include "uComFunctionsDB.h"
 #include "uINIConfig.h"
@@ -180,6 +181,9 @@ void TDecoratedMainBaseForm_1::RunItems(TRepCaptionItemList& Items) {
     SetDbgIsBeforeReport(debugBeforeReport);
   };
   FRunStart = Clock();
+  // The modules of the run (one per record or master, often) read the
+  // session's issuer, user and server settings once, as the run starts.
+  const TParamServerScope serverValues;
   // Counted before the first report, while the connection serves.
   const int steps = StepsPerReport();
   int i = 0;

@@ -34,7 +34,21 @@ constexpr TParamDeclare kServerParams[] = {
 
 std::string Key(const std::string& name) { return AnsiUpperCase(name); }
 
+// The server values of the live scope, by session and schema; none outside one.
+using TServerValues = std::map<std::pair<const TOraSession*, std::string>, std::map<std::string, Variant>>;
+TServerValues* GScopeValues = nullptr;
+
 }  // namespace
+
+TParamServerScope::TParamServerScope() : FOuter(GScopeValues == nullptr) {
+  if (FOuter) GScopeValues = new TServerValues;
+}
+
+TParamServerScope::~TParamServerScope() {
+  if (!FOuter) return;
+  delete GScopeValues;
+  GScopeValues = nullptr;
+}
 
 TParamDM::TParamDM(TOraSession* Session, std::string Schema) : FSession(Session), FSchema(std::move(Schema)) {
   AddParams(GetProjectParamDeclares());
@@ -89,11 +103,23 @@ Variant TParamDM::GetModuleValue(const std::string& name) {
 
 void TParamDM::SetModuleValue(const std::string& name, const Variant& value) { FValues[Key(name)] = value; }
 
-// The issuer, user, firm and currency of the session. A value the server
-// cannot give stays empty: the module serves settings without a session.
 void TParamDM::LoadServerValues() {
   FServerLoaded = true;
   if (!FSession) return;
+  std::map<std::string, Variant> values;
+  if (GScopeValues) {
+    auto [found, added] = GScopeValues->try_emplace({FSession, FSchema});
+    if (added) ReadServerValues(found->second);
+    values = found->second;
+  } else {
+    ReadServerValues(values);
+  }
+  for (auto& [name, value] : values) FValues[name] = std::move(value);
+}
+
+// The issuer, user, firm and currency of the session. A value the server
+// cannot give stays empty: the module serves settings without a session.
+void TParamDM::ReadServerValues(std::map<std::string, Variant>& Values) const {
   const std::string owner = FSchema.empty() ? std::string() : FSchema + ".";
   auto attempt = [](auto read) {
     try {
@@ -105,11 +131,11 @@ void TParamDM::LoadServerValues() {
   attempt([&] { db = &FSession->Connection(); });
   if (!db) return;
   const std::string pack = owner + "PARAM_PACK";
-  attempt([&] { FValues["USER_ID"] = db->PackageVariable(pack, "USER_ID"); });
-  attempt([&] { FValues["USER_NAME"] = db->CallRoutinePositional(owner + "GET_USER", {}).Value("RESULT"); });
-  attempt([&] { FValues["CURRENCY_MEASURE"] = db->CallRoutinePositional(pack + ".GET_MAIN_MES", {}).Value("RESULT"); });
+  attempt([&] { Values["USER_ID"] = db->PackageVariable(pack, "USER_ID"); });
+  attempt([&] { Values["USER_NAME"] = db->CallRoutinePositional(owner + "GET_USER", {}).Value("RESULT"); });
+  attempt([&] { Values["CURRENCY_MEASURE"] = db->CallRoutinePositional(pack + ".GET_MAIN_MES", {}).Value("RESULT"); });
   attempt([&] {
-    FValues["CURRENCY_NAME"] =
+    Values["CURRENCY_NAME"] =
         db->Scalar("SELECT NAME FROM " + owner + "SERVICE WHERE ID = (SELECT MIN(ID) FROM " + owner +
                    "SERVICE WHERE IS_MONEY = 1)");
   });
@@ -120,17 +146,17 @@ void TParamDM::LoadServerValues() {
       const int i = cursor->ColumnIndex(field);
       return i < 0 ? Null : cursor->Value(i);
     };
-    FValues["EMITENT_ID"] = column("EMITENT");
-    FValues["FIRM_ID"] = column("EMITENT");
-    FValues["EMITENT_NAME"] = column("SHORT_NAME");
-    FValues["FIRM_NAME"] = column("FIRM_NAME");
-    FValues["FIRM_INN"] = column("INN");
-    FValues["FIRM_KPP"] = column("KPP");
-    FValues["FIRM_ADDRESS"] = column("ADDRESS");
+    Values["EMITENT_ID"] = column("EMITENT");
+    Values["FIRM_ID"] = column("EMITENT");
+    Values["EMITENT_NAME"] = column("SHORT_NAME");
+    Values["FIRM_NAME"] = column("FIRM_NAME");
+    Values["FIRM_INN"] = column("INN");
+    Values["FIRM_KPP"] = column("KPP");
+    Values["FIRM_ADDRESS"] = column("ADDRESS");
   });
   attempt([&] {
-    FValues["FILIAL_ID"] = db->Scalar("SELECT MIN(ID_FILIAL) FROM " + owner + "FILIAL WHERE ID_EMITENT = :ID",
-                                      {{"ID", FValues["EMITENT_ID"]}});
+    Values["FILIAL_ID"] = db->Scalar("SELECT MIN(ID_FILIAL) FROM " + owner + "FILIAL WHERE ID_EMITENT = :ID",
+                                     {{"ID", Values["EMITENT_ID"]}});
   });
   // The server settings of the table above, read at once: a flag is a
   // number other than 0, a text is kept as it is (empty when the row is
@@ -139,18 +165,18 @@ void TParamDM::LoadServerValues() {
   std::string names;
   for (const TParamDeclare& d : kServerParams) {
     if (std::string_view(d.Name) != "USE_NAME_FOR_REPORT")
-      FValues[d.Name] = d.DataType == ptBoolean ? Variant(false) : Variant(std::string());
+      Values[d.Name] = d.DataType == ptBoolean ? Variant(false) : Variant(std::string());
     names += std::string(names.empty() ? "" : ", ") + "'" + d.Name + "'";
   }
   attempt([&] {
     auto rows = db->OpenQuery("SELECT NAME, VALUE FROM " + owner + "SETTING WHERE NAME IN (" + names + ")");
-    FValues["USE_NAME_FOR_REPORT"] = false;
+    Values["USE_NAME_FOR_REPORT"] = false;
     while (rows->Next()) {
       const std::string name = Key(VarToStr(rows->Value(0)));
       const Variant v = rows->Value(1);
       for (const TParamDeclare& d : kServerParams) {
         if (name != d.Name || v.IsEmptyOrNull()) continue;
-        FValues[name] =
+        Values[name] =
             d.DataType == ptBoolean ? Variant(StrToIntDef(Trim(VarToStr(v)), 0) != 0) : Variant(VarToStr(v));
       }
     }

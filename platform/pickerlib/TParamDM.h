@@ -16,6 +16,22 @@
 
 class TOraSession;
 
+// While one lives, the server values of the modules (issuer, user, firm,
+// currency, the server settings) are read once per session and schema and
+// given to every module made meanwhile: a run of reports that makes a
+// module per record asks the server once, not once per record. Scopes
+// nest; the outermost keeps the values.
+class TParamServerScope {
+ public:
+  TParamServerScope();
+  ~TParamServerScope();
+  TParamServerScope(const TParamServerScope&) = delete;
+  TParamServerScope& operator=(const TParamServerScope&) = delete;
+
+ private:
+  bool FOuter;
+};
+
 class TParamDM : public IParamDM, private IParamModuleValues {
  public:
   TParamDM(TOraSession* Session, std::string Schema);
@@ -34,8 +50,10 @@ class TParamDM : public IParamDM, private IParamModuleValues {
 
   Variant GetModuleValue(const std::string& name) override;
   void SetModuleValue(const std::string& name, const Variant& value) override;
-  // The values read from the server, at the first question.
+  // The values read from the server, at the first question (or those of
+  // the scope's first module of the session).
   void LoadServerValues();
+  void ReadServerValues(std::map<std::string, Variant>& Values) const;
 
   TOraSession* FSession;
   std::string FSchema;

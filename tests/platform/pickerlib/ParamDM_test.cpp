@@ -106,6 +106,41 @@ TEST(ParamDMSettings, FlagsAndTextsComeFromTheSettingRows) {
   }
 }
 
+// Within a scope (a run of reports) the modules of one session take the
+// server values the first of them read; another session reads its own, a
+// nested scope keeps the outer one's, and a module made after the scope
+// reads them afresh.
+TEST(ParamDMScope, TheModulesOfARunShareTheServerValuesTheFirstRead) {
+  TestHostFolder();
+  ClearTestHostFolder();
+  const TTestDatabase db("scope", 8, 42);
+  auto c = db.Connect();
+  auto setText = [&](const char* value) {
+    c->ExecSQL("DELETE FROM SETTING WHERE NAME = 'PROXY_DOC_TEXT'");
+    c->ExecSQL("INSERT INTO SETTING (NAME, VALUE) VALUES ('PROXY_DOC_TEXT', :VALUE)", {{"VALUE", value}});
+  };
+  auto text = [](TOraSession& session) {
+    return TParamDM(&session, "ZK").ParamByName("PROXY_DOC_TEXT")->GetAsString();
+  };
+  setText("first");
+  TOraSession session(nullptr), other(nullptr);
+  session.SetConnectString("sqlite:" + db.Path());
+  other.SetConnectString("sqlite:" + db.Path());
+  {
+    const TParamServerScope run;
+    EXPECT_EQ(text(session), "first");
+    setText("second");
+    EXPECT_EQ(text(session), "first");
+    EXPECT_EQ(text(other), "second");
+    {
+      const TParamServerScope nested;
+      EXPECT_EQ(text(session), "first");
+    }
+    EXPECT_EQ(text(session), "first");
+  }
+  EXPECT_EQ(text(session), "second");
+}
+
 TEST(PickerLibrary, LoadsByNameOnlyWhenInstalled) {
   ASSERT_NE(PickerLib::LoadLibrary("C:/Program/PICKERLIB.DLL"), nullptr);
   EXPECT_EQ(PickerLib::LoadLibrary("Other.dll"), nullptr);
