@@ -63,8 +63,12 @@ bool TClientRows::On(int Client) const {
   return !FQuery->Eof() && static_cast<int>(FQuery->FieldByName(FClientField)->AsFloat()) == Client;
 }
 
+bool ItemsQueryPays(const TDBItemListEx* Items, TOraSession* Session) {
+  return Items && Items->GetCount() >= 2 && Session && Session->Connection().DriverName() != "sqlite";
+}
+
 bool TClientRangeRows::Worth(const TDBItemListEx* Items, TOraSession* Session) {
-  if (!Items || Items->GetCount() < 2 || !Session || Session->Connection().DriverName() == "sqlite") return false;
+  if (!ItemsQueryPays(Items, Session)) return false;
   const auto [from, to] = ClientIdRange(Items, nullptr);
   return int64_t(Items->GetCount()) * 16 >= int64_t(to) - from + 1;
 }

@@ -20,6 +20,12 @@ std::pair<int, int> ClientIdRange(const TDBItemListEx* Items, TDBItem* Current);
 // Binds that range to the query's PID_CLIENT_FROM and PID_CLIENT_TO.
 void BindClientRange(TCustomOraQuery* Query, const TDBItemListEx* Items, TDBItem* Current);
 
+// True when one query for the rows of many items can cost less than a query
+// per item: two items or more, on a session whose queries are round trips
+// to a server (an embedded engine answers an item's query in microseconds,
+// less than its part of one query costs it to read and index).
+bool ItemsQueryPays(const TDBItemListEx* Items, TOraSession* Session);
+
 // The rows of the listed clients read by one query, found client by client
 // by where each client's rows begin.
 class TClientRows {
@@ -51,11 +57,9 @@ class TClientRangeRows {
  public:
   explicit TClientRangeRows(std::string ClientField) : FClientField(std::move(ClientField)) {}
   // True when reading the items' whole range of IDs on Session costs less
-  // than a query per client: the session's queries are round trips to a
-  // server (an embedded engine answers a client's query in microseconds,
-  // less than its part of the range costs it to read and index), and the
-  // items cover at least one ID in 16 of the range (a client not listed
-  // costs the range a scan of its rows, a small part of a query of its own).
+  // than a query per client: ItemsQueryPays, and the items cover at least
+  // one ID in 16 of the range (a client not listed costs the range a scan
+  // of its rows, a small part of a query of its own).
   static bool Worth(const TDBItemListEx* Items, TOraSession* Session);
   void Reset() { FQuery = nullptr; }
   bool Opened() const { return FQuery != nullptr; }

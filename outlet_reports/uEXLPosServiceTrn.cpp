@@ -5,6 +5,7 @@
 #include "Decimal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "uClientRange.h"
 #include "uEXLInt.h"
 
 namespace {
@@ -157,10 +158,7 @@ void TEXLPosServiceTrn::PrepareData() {
 }
 
 bool TEXLPosServiceTrn::RangeWorth() const {
-  const TDBItemListEx* items = ItemList;
-  TOraSession* session = SP_PosServiceTrn->Session();
-  return !ByGroup && !EmitentDetails && items && items->GetCount() >= 2 && session &&
-         session->Connection().DriverName() != "sqlite";
+  return !ByGroup && !EmitentDetails && ItemsQueryPays(ItemList, SP_PosServiceTrn->Session());
 }
 
 void TEXLPosServiceTrn::OpenRange(TOraStoredProc* PerOutlet) {
@@ -184,8 +182,8 @@ void TEXLPosServiceTrn::CountItem(TDBItem* Item) {
   TEXLBasePOSZKRepDM::CountItem(Item);
   TOraStoredProc* proc = GetspProc();
   const int k0 = Item->Keys[0].AsInteger(), k1 = Item->Keys[1].AsInteger(), k2 = Item->Keys[2].AsInteger();
-  auto set = [proc](const char* name, double value) { proc->ParamByName(name)->SetAsFloat(value); };
   if (!FRangeOpened) {
+    auto set = [proc](const char* name, double value) { proc->ParamByName(name)->SetAsFloat(value); };
     proc->Close();
     set("P_SEPARATE_IBS_TRN", UseIBSTrn ? 1 : 0);
     set("PID_EMITENT", k0);

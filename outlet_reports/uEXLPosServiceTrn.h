@@ -66,9 +66,8 @@ class TEXLPosServiceTrn : public TEXLBasePOSZKRepDM {
   void AddIBSTails(int Emitent, int Filial, int Pos, const double (&Tails)[5]);
 
  private:
-  // Whether the checked outlets' servicings are read by one query: on a
-  // server, where a query per outlet costs a round trip and the server's
-  // start of the query, for the outlets themselves (not groups) listed
+  // Whether the checked outlets' servicings are read by one query
+  // (ItemsQueryPays), for the outlets themselves (not groups) listed
   // without issuer details.
   bool RangeWorth() const;
   // Lists the checked outlets, opens the range query with the per-outlet

@@ -1,5 +1,7 @@
 #include "TParamDM.h"
 
+#include <memory>
+
 #include "OraSession.h"
 #include "SysUtils.h"
 #include "uBase_ParamsDMOfKalvorProject.h"
@@ -36,18 +38,16 @@ std::string Key(const std::string& name) { return AnsiUpperCase(name); }
 
 // The server values of the live scope, by session and schema; none outside one.
 using TServerValues = std::map<std::pair<const TOraSession*, std::string>, std::map<std::string, Variant>>;
-TServerValues* GScopeValues = nullptr;
+std::unique_ptr<TServerValues> GScopeValues;
 
 }  // namespace
 
-TParamServerScope::TParamServerScope() : FOuter(GScopeValues == nullptr) {
-  if (FOuter) GScopeValues = new TServerValues;
+TParamServerScope::TParamServerScope() : FOuter(!GScopeValues) {
+  if (FOuter) GScopeValues = std::make_unique<TServerValues>();
 }
 
 TParamServerScope::~TParamServerScope() {
-  if (!FOuter) return;
-  delete GScopeValues;
-  GScopeValues = nullptr;
+  if (FOuter) GScopeValues.reset();
 }
 
 TParamDM::TParamDM(TOraSession* Session, std::string Schema) : FSession(Session), FSchema(std::move(Schema)) {

@@ -46,10 +46,10 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // planned run (the first, which warms the caches, apart) and saved a
 // millisecond. The first run with the kept plan, which makes it, is left
 // out of its times. The kept plan is made with a wider search of join
-// orders than the server's default; one that runs once far longer than the
-// planned runs did on average is made again within the session's own
-// bounds and judged afresh, and where that one too runs far longer the
-// statement is planned for its values every time from that run on; for
+// orders than the server's default; one that runs twice far longer than
+// the planned runs did on average is made again within the session's own
+// bounds and judged afresh, and where that one too runs twice far longer
+// the statement is planned for its values every time from then on; for
 // the others the server chooses. Runs of other
 // values differ in their work, so that only a clear gain is taken for one;
 // and a statement that keeps its plan has the session's plan setting
