@@ -161,8 +161,12 @@ class TClientMoneyChecks {
               lastGroup = group;
               const TKey key{group, detail ? value("ID_POS").AsInteger() : 0};
               SCOPED_TRACE("group " + std::to_string(key.first) + ", outlet " + std::to_string(key.second));
-              if (!detail) EXPECT_TRUE(value("ID_POS").IsNull());
-              if (byPrice) EXPECT_NE(value("PRICE").AsDouble(), 0.0);
+              if (!detail) {
+                EXPECT_TRUE(value("ID_POS").IsNull());
+              }
+              if (byPrice) {
+                EXPECT_NE(value("PRICE").AsDouble(), 0.0);
+              }
               auto& sum = sums[key];
               std::get<0>(sum) += value("AMOUNT").AsDouble();
               std::get<1>(sum) += value("BEFORE_SUMPRICE").AsDouble();

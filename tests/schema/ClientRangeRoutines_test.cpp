@@ -106,7 +106,9 @@ class TRangeChecks {
                 const TLine &before = lines[client][lines[client].size() - 2];
                 const TLine &line = lines[client].back();
                 EXPECT_LE(std::get<0>(before), std::get<0>(line));
-                if (std::get<0>(before) == std::get<0>(line)) EXPECT_LE(std::get<2>(before), std::get<2>(line));
+                if (std::get<0>(before) == std::get<0>(line)) {
+                  EXPECT_LE(std::get<2>(before), std::get<2>(line));
+                }
               }
             }
             EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
@@ -166,8 +168,9 @@ class TRangeChecks {
             lines[client].push_back({value("GRAF_NUM").AsString(), Seconds(value("DATEOF")),
                                      value("ID_SERVICE").AsInteger(), Thousandths(value("AMOUNT")),
                                      Thousandths(value(Columns.at(operation))), operation, 0});
-            if (lines[client].size() > 1)
+            if (lines[client].size() > 1) {
               EXPECT_LE(std::get<0>(lines[client][lines[client].size() - 2]), std::get<0>(lines[client].back()));
+            }
           }
           EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
           EXPECT_EQ(order.size(), lines.size()) << "a client's operations stand apart";

@@ -86,7 +86,9 @@ class TOdometerChecks {
               EXPECT_TRUE(value("AVG_FUEL_RATE").IsNull());
             if (c.GroupByService >= 0) {
               EXPECT_EQ(value("PREV_ODOMETR").IsNull(), before.IsNull());
-              if (!before.IsNull()) EXPECT_NEAR(value("PREV_ODOMETR").AsDouble(), before.AsDouble(), 0.5);
+              if (!before.IsNull()) {
+                EXPECT_NEAR(value("PREV_ODOMETR").AsDouble(), before.AsDouble(), 0.5);
+              }
             }
             ++Lines;
             Distances += distance > 0 ? 1 : 0;

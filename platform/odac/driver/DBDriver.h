@@ -135,6 +135,12 @@ class IDBStatement {
   virtual std::unique_ptr<IDBCursor> Open() = 0;
   // Runs any statement; the number of rows changed.
   virtual int64_t Execute() = 0;
+  // Runs a statement whose count nobody reads (a data change of a stored
+  // routine, under its savepoint). A server driver may send it with the
+  // connection's next statement instead, in one round trip; its failure is
+  // then raised by that statement, at the latest by the release of the
+  // savepoint.
+  virtual void ExecuteDeferred() { Execute(); }
 };
 
 // ---------------------------------------------------------------------------

@@ -255,6 +255,7 @@ class TSourceParser {
       s.Kind = K::skReturn;
       std::tie(s.Sql, s.HasMacros) = Rewrite(a + 1, b);
       s.Literal = Literal(a + 1, b);
+      s.Bind = BindAlone(a + 1, b);
       return s;
     }
     if (size_t n = ParseTarget(a, target); n && L.IsSymbol(a + n, ":=")) {
@@ -263,6 +264,7 @@ class TSourceParser {
       std::tie(s.Sql, s.HasMacros) = Rewrite(a + n + 1, b);
       if (s.Sql.empty()) Fail("expression expected");
       s.Literal = Literal(a + n + 1, b);
+      s.Bind = BindAlone(a + n + 1, b);
       return s;
     }
     if (L.IsWord(a, "SELECT")) {
@@ -305,6 +307,15 @@ class TSourceParser {
       return std::nullopt;
     const long long value = std::strtoll(std::string(digits).c_str(), nullptr, 10);
     return Variant(negative ? -value : value);
+  }
+
+  // The bind name of tokens [a, b) when they are one bind (:NAME or
+  // :PACKAGE.NAME), as the binds of a statement are named; else empty.
+  std::string BindAlone(size_t a, size_t b) const {
+    if (b == a + 1 && L[a].Is(TSqlTokenKind::tkBind)) return SqlUpper(L.NameOf(a));
+    if (b == a + 3 && L[a].Is(TSqlTokenKind::tkBind) && L.IsSymbol(a + 1, ".") && L[a + 2].Is(TSqlTokenKind::tkIdent))
+      return SqlUpper(L.NameOf(a)) + std::string(QualifiedSeparator) + SqlUpper(L.TextOf(a + 2));
+    return {};
   }
 
   // The text of tokens [a, b) with :PACKAGE.NAME binds renamed; whether it
@@ -403,6 +414,7 @@ class TDBRoutineEngine::TCallFrame {
   // The value of an expression, or of the first column of a query's first row.
   Variant Evaluate(const TDBScriptStatement& s) {
     if (s.Literal) return *s.Literal;
+    if (!s.Bind.empty()) return Lookup(s.Bind).first;
     const std::string sql = StartsWithSelect(s.Sql) ? s.Sql : "SELECT " + s.Sql;
     auto cursor = DBOpenCursor(PrepareBound(s, sql));
     return cursor->Next() && cursor->ColumnCount() > 0 ? cursor->Value(0) : Variant::Null();
@@ -699,7 +711,7 @@ TDBCallResult TDBRoutineEngine::Run(const TResolved& where, const TDBRoutineDef&
     for (const TDBScriptStatement& s : routine.Body) {
       if (s.Kind == K::skNull) continue;
       if (s.Kind == K::skSql) {
-        frame.PrepareBound(s, s.Sql)->Execute();
+        frame.PrepareBound(s, s.Sql)->ExecuteDeferred();
       } else if (s.Kind == K::skAssign) {
         frame.Assign(s.Targets[0], frame.Evaluate(s));
       } else if (s.Kind == K::skSelectInto) {
@@ -728,6 +740,8 @@ TDBCallResult TDBRoutineEngine::Run(const TResolved& where, const TDBRoutineDef&
         break;
       }
     }
+    // Inside the guard: a data change sent with the release fails there.
+    FConnection.ExecSQL(std::string("RELEASE ") + Savepoint);
   } catch (const EDBDriverError& e) {
     frame.Cursors.clear();
     UndoScript();
@@ -738,7 +752,6 @@ TDBCallResult TDBRoutineEngine::Run(const TResolved& where, const TDBRoutineDef&
     UndoScript();
     throw;
   }
-  FConnection.ExecSQL(std::string("RELEASE ") + Savepoint);
 
   TDBCallResult out;
   out.SetRoutineName(name);

@@ -62,6 +62,9 @@ struct TDBScriptStatement {
   // An assigned or returned literal (a whole number, a text, NULL): its value
   // is known without a statement.
   std::optional<Variant> Literal;
+  // An assigned or returned bind alone (:NAME, :PACKAGE.NAME as
+  // PACKAGE$$NAME): its value is the bind's, known without a statement.
+  std::string Bind;
 };
 
 struct TDBRoutineDef {

@@ -77,6 +77,17 @@ class TDBStatementCache::TLease : public IDBStatement {
     }
   }
 
+  void ExecuteDeferred() override {
+    try {
+      FStatement->ExecuteDeferred();
+      AfterRun();
+    } catch (...) {
+      FKeep = false;
+      AfterRun();
+      throw;
+    }
+  }
+
  private:
   // A text that changes the schema empties the cache once more after it
   // ran: what was prepared before may describe objects that changed.

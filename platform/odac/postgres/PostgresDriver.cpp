@@ -60,6 +60,10 @@ constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5
 // more beside their planning, and which does not keep its plan, is planned
 // for its values every time.
 constexpr double LongRunMs = 8.0;
+// A routine's data change whose prepared runs, judged, never took longer to
+// their answer than this waits for the round trip of the next statement
+// (see TPgSession::Defer).
+constexpr double DeferredMs = 2.0;
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
 
@@ -468,6 +472,74 @@ class TPgSession {
     queue.push_back(sql);
   }
 
+  // The data changes of routines whose counts nobody reads, in order, each
+  // with what went ahead of it (its plan setting, analyses of the tables it
+  // reads): sent ahead of the session's next statement in its round trip,
+  // at the latest with the release of the routine's savepoint (and the
+  // commit of its own transaction). A failure is raised there under the
+  // change's own text.
+  struct TDeferred {
+    std::string Text;  // a command without binds; empty for a prepared run
+    std::string Key;   // the prepared statement's text and bind types
+    std::string Context;
+    std::vector<Oid> Types;
+    std::vector<std::string> Values;
+    std::vector<bool> Nulls;
+    std::vector<int> Formats;
+    std::string TempTarget;  // the session temporary table it changes, if any
+    int TempSign = 0;
+  };
+  std::vector<TDeferred> Deferred;
+
+  // Defers a data change of a routine: one prepared on the server whose
+  // runs were judged (its plan is settled) and never took long, inside a
+  // transaction, with no bulk load waiting. False when it is to run now.
+  bool Defer(const std::string& sql, TDeferred run, const std::vector<std::string>& tempReads) {
+    if (!Conn || !Loads.empty() || Status() == PQTRANS_IDLE || ServerStatus() == PQTRANS_INERROR) return false;
+    run.Key = KeyOf(sql, run.Types);
+    const auto it = Opens.find(run.Key);
+    if (it == Opens.end() || !Prepared.count(run.Key)) return false;
+    const TOpened& opened = it->second;
+    if (opened.Replan || opened.Runs < CustomRuns + GenericRunsJudged || opened.SlowestMs > DeferredMs) return false;
+    UsePlanMode(PlanModeOf(opened));
+    NoteTempReads(tempReads);
+    for (std::string& text : Ahead) {
+      TDeferred ahead;
+      ahead.Text = std::move(text);
+      Deferred.push_back(std::move(ahead));
+    }
+    Ahead.clear();
+    Deferred.push_back(std::move(run));
+    return true;
+  }
+
+  // Sends the deferred changes in one round trip with what waits to go
+  // ahead of them (the start of the routine's transaction, savepoints) and
+  // the commands after; raises the first failure (the rest do not run).
+  void SendDeferred(const std::vector<std::string>& after = {}) {
+    if (Deferred.empty()) return;
+    SettleOrRaise(Deferred.back().Context);
+    const PGTransactionStatusType status = PQtransactionStatus(Conn);
+    TTrip trip(Conn);
+    const size_t apart = SendApart(trip, status);
+    TAhead ahead = SendAhead(trip, true, false);
+    for (const std::string& text : after) trip.Text(text), ++ahead.Count;
+    trip.Sync();
+    if (!trip.Sent()) Raise(nullptr, Conn, ahead.Deferred.back().Context);
+    for (size_t i = 0; i < apart; ++i) trip.Segment();
+    const std::vector<TResultPtr> results = trip.Segment();
+    trip.Close();
+    const size_t afterFrom = ahead.Count - after.size();
+    for (size_t i = 0; i < ahead.Count; ++i) {
+      const PGresult* r = i < results.size() ? results[i].get() : nullptr;
+      if (!Succeeded(r)) {
+        ForgetPlanMode();
+        Raise(r, Conn, i >= afterFrom ? after[i - afterFrom] : ContextAt(ahead, i, ahead.Deferred.back().Context));
+      }
+      NoteDeferred(ahead, i, r);
+    }
+  }
+
   // The session's plan setting is not known any more: a transaction or a
   // savepoint rolled back takes the settings made under it along.
   void ForgetPlanMode() { PlanMode = TPlanMode::Unknown; }
@@ -523,6 +595,7 @@ class TPgSession {
       UsePlanMode(opened.Replan ? TPlanMode::Auto : PlanModeOf(opened));
       auto trip = std::make_unique<TTrip>(Conn);
       const size_t apart = SendApart(*trip, status);
+      const bool begins = !PendingBegin.empty() && !Deferred.empty();  // deferred changes begin the transaction
       const TAhead ahead = SendAhead(*trip, false, savepoint);
       std::string name;
       const bool prepare = !opened.Replan && !Lookup(stream->Key, name);
@@ -542,16 +615,19 @@ class TPgSession {
       TResultPtr failed{nullptr, &PQclear};
       size_t at = 0;
       for (; at < ahead.Count + (prepare ? 1 : 0) && !failed; ++at)
-        if (TResultPtr r = trip->Next(); !Succeeded(r.get())) failed = std::move(r);
+        if (TResultPtr r = trip->Next(); !Succeeded(r.get()))
+          failed = std::move(r);
+        else
+          NoteDeferred(ahead, at, r.get());
       if (failed) {
         trip->Close();
         ForgetPlanMode();  // the setting sent ahead went with the failed transaction
         if (at > ahead.Guarded) UndoStatement(ahead.Guard);
-        Raise(failed.get(), Conn, context);
+        Raise(failed.get(), Conn, ContextAt(ahead, at - 1, context));
       }
       if (prepare) Register(stream->Key, name);
       PQsetSingleRowMode(Conn);
-      StreamStatus = status;
+      StreamStatus = begins ? PQTRANS_INTRANS : status;
       stream->Live = true;
       stream->Trip = std::move(trip);
       stream->Guard = ahead.Guard;
@@ -651,17 +727,23 @@ class TPgSession {
   // do not run).
   void Script(const std::string& sql, const std::string& context) {
     if (!Conn) throw EDBDriverError(context, OraMessage(3114, "not connected to the database"), 3114);
-    // A cursor whose rows fail when read ahead fails its transaction, with its own error.
-    const std::shared_ptr<TPgStream> settled = Streaming;
-    Settle();
-    if (settled && settled->Failure && PQtransactionStatus(Conn) == PQTRANS_INERROR)
-      Raise(settled->Failure.get(), Conn, context);
+    SendDeferred();
+    SettleOrRaise(context);
     std::string script;
     for (const std::string& s : Queued) script += s + ";\n";
     Queued.clear();
     script += sql;
     TResultPtr r = Wrap(PQexec(Conn, script.c_str()));
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) Raise(r.get(), Conn, context);
+  }
+
+  // Frees the connection (Settle) before a script. A cursor whose rows
+  // failed when read ahead failed its transaction: its own error is raised.
+  void SettleOrRaise(const std::string& context) {
+    const std::shared_ptr<TPgStream> settled = Streaming;
+    Settle();
+    if (settled && settled->Failure && PQtransactionStatus(Conn) == PQTRANS_INERROR)
+      Raise(settled->Failure.get(), Conn, context);
   }
 
   TResultPtr Exec(const std::string& sql, const std::string& context, bool guard = true) {
@@ -762,6 +844,7 @@ class TPgSession {
     int Runs = 0;
     double CustomMs = 0, LaterMs = 0;
     double CustomFastestMs = std::numeric_limits<double>::infinity(), LaterSlowestMs = 0;
+    double SlowestMs = 0;    // the slowest of its prepared runs
     double PlanningMs = -1;  // the server's time to plan it for one run's values; -1 not asked
     int FarSlower = 0;       // runs with the kept plan far slower than those planned for their values
     bool Replan = false;   // run unprepared: planned for its values every time
@@ -775,6 +858,7 @@ class TPgSession {
   // first row.
   void NoteRun(TOpened& opened, const std::string& key, double ms) {
     ++opened.Runs;
+    opened.SlowestMs = std::max(opened.SlowestMs, ms);
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;
       if (opened.Runs > 1) opened.CustomFastestMs = std::min(opened.CustomFastestMs, ms);  // the first warms caches
@@ -837,7 +921,8 @@ class TPgSession {
       if (!Ahead.empty()) RunAhead();
       r = Wrap(PQexecParams(Conn, explain.c_str(), binds.Count(), binds.Types, binds.Values.data(),
                             binds.Lengths.data(), binds.Formats, 0));
-    } else if (server == PQTRANS_INTRANS && ImplicitDepth == 0 && PendingBegin.empty() && Queued.empty()) {
+    } else if (server == PQTRANS_INTRANS && ImplicitDepth == 0 && PendingBegin.empty() && Queued.empty() &&
+               Deferred.empty()) {
       try {
         r = std::move(Trip(explain, types, binds, false, nullptr, true, false, "the planning time")[0]);
       } catch (const EDBDriverError&) {
@@ -972,22 +1057,58 @@ class TPgSession {
     size_t Count = 0;
     size_t Guarded = 0;
     std::string Guard;
+    size_t DeferredFrom = 0;  // the deferred changes sent, from this command on
+    std::vector<TDeferred> Deferred;
   };
 
+  // The text a failure of what went ahead at index is raised under: a
+  // deferred change's own, else the statement's.
+  static const std::string& ContextAt(const TAhead& a, size_t index, const std::string& context) {
+    if (index < a.DeferredFrom || index - a.DeferredFrom >= a.Deferred.size()) return context;
+    const TDeferred& d = a.Deferred[index - a.DeferredFrom];
+    return d.Text.empty() ? d.Context : context;
+  }
+  // Notes the rows a deferred change (at index of what went ahead) made in
+  // the temporary table it changes.
+  void NoteDeferred(const TAhead& a, size_t index, const PGresult* r) {
+    if (index < a.DeferredFrom || index - a.DeferredFrom >= a.Deferred.size() || !Succeeded(r)) return;
+    const TDeferred& d = a.Deferred[index - a.DeferredFrom];
+    if (d.TempTarget.empty()) return;
+    const char* tuples = PQcmdTuples(const_cast<PGresult*>(r));
+    NoteTempChange(d.TempTarget, d.TempSign, tuples && *tuples ? std::atoll(tuples) : 0);
+  }
+
   // Sends what goes ahead of a statement in its segment: the start of a
-  // routine's transaction (with begin), the queued savepoints and releases,
-  // the statement's savepoint (with savepoint) and the analyses due. A
-  // routine's savepoint sent right before the statement stands for its own:
-  // rolling back to it undoes just the statement.
+  // routine's transaction (with begin, or for deferred changes), the queued
+  // savepoints and releases, the deferred changes, the statement's
+  // savepoint (with savepoint) and the analyses due. A routine's savepoint
+  // sent right before the statement stands for its own: rolling back to it
+  // undoes just the statement.
   TAhead SendAhead(TTrip& trip, bool begin, bool savepoint) {
     TAhead a;
-    if (begin) {
+    if (begin || !Deferred.empty()) {
       for (const std::string& s : PendingBegin) trip.Text(s), ++a.Count;
       PendingBegin.clear();
     }
-    if (savepoint && Ahead.empty() && !Queued.empty() && IsSavepoint(Queued.back())) a.Guard = SavepointName(Queued.back());
+    if (savepoint && Ahead.empty() && Deferred.empty() && !Queued.empty() && IsSavepoint(Queued.back()))
+      a.Guard = SavepointName(Queued.back());
     for (const std::string& s : Queued) trip.Text(s), ++a.Count;
     Queued.clear();
+    a.DeferredFrom = a.Count;
+    for (const TDeferred& d : Deferred) {
+      ++a.Count;
+      if (!d.Text.empty()) {
+        trip.Text(d.Text);
+        continue;
+      }
+      const TBinds binds(d.Types, d.Values, d.Nulls, d.Formats);
+      if (std::string name; Lookup(d.Key, name))
+        trip.Prepared(name, binds);
+      else  // deferred while prepared; not dropped since
+        trip.Params(d.Key.substr(0, d.Key.find('\0')), binds);
+    }
+    a.Deferred = std::move(Deferred);
+    Deferred.clear();
     if (savepoint && a.Guard.empty()) {
       trip.Text(Savepoint), ++a.Count;
       a.Guard = StatementSavepoint;
@@ -1068,7 +1189,7 @@ class TPgSession {
       trip.Close();
       const size_t first = ahead.Count + (prepare ? 1 : 0), count = first + 1 + (after ? 1 : 0) + (release ? 1 : 0);
       size_t failed = 0;
-      while (failed < results.size() && Succeeded(results[failed].get())) ++failed;
+      while (failed < results.size() && Succeeded(results[failed].get())) NoteDeferred(ahead, failed, results[failed].get()), ++failed;
       if (prepare && results.size() > ahead.Count && Succeeded(results[ahead.Count].get())) Register(key, name);
       if (failed == results.size() && results.size() == count) {
         if (opened)
@@ -1086,7 +1207,7 @@ class TPgSession {
         Forget(key);
         continue;
       }
-      Raise(failed < results.size() ? results[failed].get() : nullptr, Conn, context);
+      Raise(failed < results.size() ? results[failed].get() : nullptr, Conn, ContextAt(ahead, failed, context));
     }
   }
 
@@ -1111,6 +1232,7 @@ class TPgSession {
     std::string columns;
     for (const std::string& c : load.Columns) columns += (columns.empty() ? "" : ", ") + c;
     const std::string sql = "COPY " + Schema + "." + load.Table + " (" + columns + ") FROM STDIN";
+    SendDeferred();
     Settle();
     Begin();
     if (!Queued.empty()) Script("", sql);
@@ -1373,8 +1495,12 @@ class TPgStatement : public IDBStatement {
 
   std::unique_ptr<IDBCursor> Open() override;
   int64_t Execute() override;
+  void ExecuteDeferred() override;
 
  private:
+  int64_t Run(std::vector<Oid> types, std::vector<std::string> values, std::vector<bool> nulls,
+              std::vector<int> formats);
+
   // The values of $1, $2 ... (one per bind occurrence).
   void Params(std::vector<Oid>& types, std::vector<std::string>& values, std::vector<bool>& nulls,
               std::vector<int>& formats) const {
@@ -1433,6 +1559,7 @@ class TPgStatement : public IDBStatement {
   bool FQuery = false;
   bool FReusable = false;    // prepared on the server once (data changes and locking queries with binds)
   bool FShapeChange = false;  // changes the schema: the server's prepared statements are forgotten
+  bool FDeferrable = false;   // a data change whose run may wait for the next statement (ExecuteDeferred)
   std::vector<std::string> FNames;  // distinct, upper case
   std::vector<std::string> FOrder;  // the name of each $n
   std::vector<bool> FKeyPlace;      // whether $n is a plain operand of a comparison
@@ -1579,6 +1706,7 @@ class TPgConnection : public IDBConnection {
   }
   void Commit() override {
     if (!InTransaction()) return;
+    FSession->SendDeferred();
     FSession->FlushLoads();
     FSession->Explicit = false;
     FSession->ImplicitDepth = 0;
@@ -1590,6 +1718,7 @@ class TPgConnection : public IDBConnection {
   }
   void Rollback() override {
     FSession->Queued.clear();  // undone with the rest
+    FSession->Deferred.clear();
     for (auto& load : FSession->Loads) {  // what waits is dropped; open loads go on
       load->Data.clear();
       load->Rows = 0;
@@ -1621,8 +1750,11 @@ class TPgConnection : public IDBConnection {
   std::unique_ptr<IDBBulkLoad> BeginBulkLoad(const std::string& table, const std::vector<std::string>& columns) override;
   void SetReadsWhole(bool whole) override { FSession->ReadsWhole = whole; }
 
-  // The transaction statements that the routine engine sends as SQL.
+  // The transaction statements that the routine engine sends as SQL. The
+  // changes deferred under a savepoint go in the round trip of its release
+  // (and of the commit it makes), or before the next savepoint.
   void Control(TControl control, const std::string& sql) {
+    if (control == TControl::tcSavepoint) FSession->SendDeferred();
     switch (control) {
       case TControl::tcSavepoint:
         if (!InTransaction()) {  // the transaction and its savepoint, sent when needed
@@ -1637,14 +1769,17 @@ class TPgConnection : public IDBConnection {
       case TControl::tcRelease:
         if (FSession->ImplicitDepth == 1 && InTransaction()) {  // the release and the commit together
           FSession->FlushLoads();
-          if (!FSession->PendingBegin.empty()) {  // nothing was changed
+          if (!FSession->PendingBegin.empty() && FSession->Deferred.empty()) {  // nothing was changed
             FSession->PendingBegin.clear();
             FSession->ImplicitDepth = 0;
             FSession->Explicit = false;
             break;
           }
           try {
-            FSession->Script(sql + "\n;COMMIT", sql);
+            if (!FSession->Deferred.empty())
+              FSession->SendDeferred({sql, "COMMIT"});
+            else
+              FSession->Script(sql + "\n;COMMIT", sql);
           } catch (...) {
             // A transaction that failed (a cursor's row read ahead) ends as a failed commit does.
             if (FSession->Status() == PQTRANS_INERROR) {
@@ -1661,10 +1796,16 @@ class TPgConnection : public IDBConnection {
           FSession->Explicit = false;
           break;
         }
-        FSession->QueueRelease(sql);
+        if (!FSession->Deferred.empty())
+          FSession->SendDeferred({sql});
+        else
+          FSession->QueueRelease(sql);
         if (FSession->ImplicitDepth > 0 && --FSession->ImplicitDepth == 0) Commit();
         break;
-      case TControl::tcRollbackTo: FSession->Exec(sql, sql, false); break;
+      case TControl::tcRollbackTo:
+        FSession->Deferred.clear();  // changes of the routine being undone
+        FSession->Exec(sql, sql, false);
+        break;
       case TControl::tcCommit: Commit(); break;
       case TControl::tcRollback: Rollback(); break;
       case TControl::tcNone: break;
@@ -1832,6 +1973,7 @@ TPgStatement::TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession
   FReusable = !FOrder.empty() && FControl == TControl::tcNone && !FQuery &&
               (source.IsWord(0, "INSERT") || source.IsWord(0, "UPDATE") || source.IsWord(0, "DELETE") ||
                source.IsWord(0, "SELECT") || source.IsWord(0, "WITH"));
+  FDeferrable = FReusable && (source.IsWord(0, "INSERT") || source.IsWord(0, "UPDATE") || source.IsWord(0, "DELETE"));
 }
 
 std::unique_ptr<IDBCursor> TPgStatement::Open() {
@@ -1862,6 +2004,35 @@ int64_t TPgStatement::Execute() {
   std::vector<bool> nulls;
   std::vector<int> formats;
   Params(types, values, nulls, formats);
+  return Run(std::move(types), std::move(values), std::move(nulls), std::move(formats));
+}
+
+// A routine's data change: its count is not read, so that it may go with
+// the session's next statement.
+void TPgStatement::ExecuteDeferred() {
+  if (!FDeferrable) {
+    Execute();
+    return;
+  }
+  std::vector<Oid> types;
+  std::vector<std::string> values;
+  std::vector<bool> nulls;
+  std::vector<int> formats;
+  Params(types, values, nulls, formats);
+  TPgSession::TDeferred run;
+  run.Context = FSql;
+  run.Types = types;
+  run.Values = values;
+  run.Nulls = nulls;
+  run.Formats = formats;
+  run.TempTarget = FTempTarget;
+  run.TempSign = FTempSign;
+  if (FSession->Defer(FServer, std::move(run), FTempReads)) return;
+  Run(std::move(types), std::move(values), std::move(nulls), std::move(formats));
+}
+
+int64_t TPgStatement::Run(std::vector<Oid> types, std::vector<std::string> values, std::vector<bool> nulls,
+                          std::vector<int> formats) {
   if (!FTempReads.empty()) FSession->NoteTempReads(FTempReads);
   TResultPtr r = FSession->Run(FServer, types, values, nulls, formats, FSql, true, FReusable);
   if (FShapeChange) FSession->ForgetPrepared();

@@ -250,15 +250,18 @@ TEST(OdacRoutineSource, StatementsOfABody) {
   EXPECT_EQ(p.Routines[0].Signature.Params[1].Direction, TDBParamDirection::pdInputOutput);
 }
 
-// A literal assigned or returned is known when the routine is read: setting
-// an output to 0 sends no statement to the server.
+// A literal or a bind alone, assigned or returned, is known when the
+// routine runs without a statement: setting an output to 0 or returning an
+// input sends nothing to the server.
 TEST(OdacRoutineSource, LiteralExpressionsNeedNoStatement) {
   const TDBPackageDef p = ParsePackageSource(
       "PACKAGE P; FUNCTION X(A OUT NUMBER) RETURN VARCHAR2 BEGIN "
       "A := 0; A := -7; A := 'don''t'; A := NULL; A := 1.5; A := 2 + 3; A := :B; A := - :B; "
-      "RETURN 'done'; END X;");
+      "RETURN 'done'; A := :q.v; RETURN :B; RETURN :B + 1; END X;");
   const auto& body = p.Routines[0].Body;
-  ASSERT_EQ(body.size(), 9u);
+  ASSERT_EQ(body.size(), 12u);
+  const std::vector<std::string> binds{"", "", "", "", "", "", "B", "", "", "Q$$V", "B", ""};
+  for (size_t i = 0; i < body.size(); ++i) EXPECT_EQ(body[i].Bind, binds[i]) << body[i].Sql;
   auto literal = [&](size_t i) { return body[i].Literal; };
   ASSERT_TRUE(literal(0));
   EXPECT_EQ(literal(0)->AsInteger(), 0);

@@ -613,6 +613,53 @@ TEST_F(PostgresRoutines, ARoutineFailingAtItsFirstStatementInsideATransactionLea
   EXPECT_EQ(Ids(*C->OpenQuery("SELECT ID FROM ACC ORDER BY ID")), (std::vector<int64_t>{5, 50, 1004, 1005}));
 }
 
+// A routine's writes that ran often and fast go with its next statement in
+// one round trip. They keep their order, the routine reads them, and a
+// failing one is raised as its own and undoes the routine's work alone,
+// outside a transaction and inside the caller's.
+TEST_F(PostgresRoutines, ARoutinesWritesSentWithItsNextStatementKeepTheirOrderAndFailAsTheirOwn) {
+  InstallPackageSource(*C, R"(PACKAGE MOVE_PACK;
+PROCEDURE MOVE(P_ID IN NUMBER, P_NAME IN VARCHAR2, P_MARKED OUT INTEGER)
+BEGIN
+  DELETE FROM ACC WHERE ID = :P_ID;
+  INSERT INTO ACC (ID, NAME) VALUES (:P_ID, :P_NAME);
+  UPDATE ACC SET NAME = NAME || '!' WHERE ID = :P_ID;
+  P_MARKED := (SELECT COUNT(*) FROM ACC WHERE NAME LIKE '%!');
+END;
+)");
+  C = Schema->Connect();
+  auto move = [&](int id, const std::string& name) {
+    return C->CallRoutine("MOVE_PACK.MOVE", {{"P_ID", id}, {"P_NAME", name}}).Value("P_MARKED").AsInteger();
+  };
+  for (int id = 1; id <= 15; ++id) {
+    EXPECT_EQ(move(id, "n" + std::to_string(id)), id);
+    C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", 100 + id}});
+  }
+  EXPECT_FALSE(C->InTransaction());
+  for (bool inside : {false, true}) {
+    SCOPED_TRACE(inside);
+    if (inside) {
+      C->StartTransaction();
+      C->ExecSQL("INSERT INTO ACC (ID, NAME) VALUES (:ID, 'caller')", {{"ID", 50}});
+    }
+    EXPECT_EQ(move(5, inside ? "inside" : "outside"), 15);
+    // The second insert meets an account there: the first is undone with it.
+    const EDBDriverError e = CatchDriverError([&] { C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", 7}}); });
+    EXPECT_EQ(e.ErrorCode(), ora::UniqueConstraint) << e.Message();
+    EXPECT_NE(e.Context().find("ACCOUNTS_PACK.ADD_TWICE"), std::string::npos) << e.Context();
+    EXPECT_NE(e.Context().find("'second'"), std::string::npos) << e.Context();
+    EXPECT_EQ(C->InTransaction(), inside);
+    EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC WHERE ID = 1007").AsInteger(), 0);
+    C->CallRoutine("ACCOUNTS_PACK.ADD_TWICE", {{"P_ID", inside ? 30 : 20}});
+    if (inside) C->Commit();
+  }
+  EXPECT_EQ(C->Scalar("SELECT NAME FROM ACC WHERE ID = 5").AsString(), "inside!");
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM ACC").AsInteger(), 15 + 2 * 15 + 4 + 1);
+  auto other = Schema->Connect();  // all of it committed
+  EXPECT_EQ(Ids(*other->OpenQuery("SELECT ID FROM ACC WHERE ID IN (20, 30, 50, 1020, 1030) ORDER BY ID")),
+            (std::vector<int64_t>{20, 30, 50, 1020, 1030}));
+}
+
 // A session temporary table filled for a query is analysed before a
 // statement reads it, inside a transaction too: the server plans from the
 // rows it holds, not from a guess of a few.
