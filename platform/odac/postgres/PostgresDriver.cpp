@@ -436,10 +436,11 @@ class TPgSession {
                                    : PQtransactionStatus(Conn);
   }
 
-  // The start of a routine's own transaction (BEGIN, its savepoint and those
-  // of the routines it calls), sent with the first statement that may change
-  // data: a routine that only reads runs no transaction on the server (its
-  // queries each read as of their start, as in one of READ COMMITTED).
+  // The start of a transaction not sent yet, the caller's (StartTransaction)
+  // or a routine's own (BEGIN, its savepoint and those of the routines it
+  // calls), sent with the first statement that may change data: one that
+  // only reads runs no transaction on the server (its queries each read as
+  // of their start, as in one of READ COMMITTED).
   std::vector<std::string> PendingBegin;
   // The savepoints and releases of routines inside a transaction, sent ahead
   // of the next statement in its round trip; a release that follows its
@@ -591,11 +592,11 @@ class TPgSession {
     AskPlanning(opened, sql, types, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
-      const bool savepoint = ImplicitDepth == 0 && status == PQTRANS_INTRANS;
+      const bool begins = !PendingBegin.empty() && !Deferred.empty();  // deferred changes begin the transaction
+      const bool savepoint = ImplicitDepth == 0 && (status == PQTRANS_INTRANS || begins);
       UsePlanMode(opened.Replan ? TPlanMode::Auto : PlanModeOf(opened));
       auto trip = std::make_unique<TTrip>(Conn);
       const size_t apart = SendApart(*trip, status);
-      const bool begins = !PendingBegin.empty() && !Deferred.empty();  // deferred changes begin the transaction
       const TAhead ahead = SendAhead(*trip, false, savepoint);
       std::string name;
       const bool prepare = !opened.Replan && !Lookup(stream->Key, name);
@@ -1163,7 +1164,8 @@ class TPgSession {
     if (opened) AskPlanning(*opened, sql, types, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
-      const bool savepoint = guard && ImplicitDepth == 0 && status == PQTRANS_INTRANS;
+      const bool begins = !PendingBegin.empty() && (begin || !Deferred.empty());
+      const bool savepoint = guard && ImplicitDepth == 0 && (status == PQTRANS_INTRANS || begins);
       if (opened)
         UsePlanMode(PlanModeOf(*opened));
       else if (binds.Count() > 0)
@@ -1698,9 +1700,15 @@ class TPgConnection : public IDBConnection {
   std::unique_ptr<IDBStatement> PrepareCached(std::string_view sql) override { return FCache.Acquire(sql); }
   TDBStatementCache* StatementCache() override { return &FCache; }
 
+  // The transaction begins on the server with its first statement that may
+  // change data (as a routine's own does): queries before it read as they
+  // would inside it, each as of its start.
   void StartTransaction() override {
     if (InTransaction()) throw EDBDriverError("StartTransaction", "a transaction is already active", 0);
-    FSession->Exec("BEGIN", "StartTransaction");
+    if (!FSession->Conn)
+      throw EDBDriverError("StartTransaction", OraMessage(3114, "not connected to the database"), 3114);
+    FSession->FlushLoads();
+    FSession->PendingBegin = {"BEGIN"};
     FSession->Explicit = true;
     FSession->ImplicitDepth = 0;
   }

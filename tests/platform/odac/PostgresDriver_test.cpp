@@ -357,9 +357,14 @@ TEST_F(PostgresDriver, AFailingStatementLeavesTheTransactionUsable) {
   C->Commit();
   EXPECT_FALSE(C->InTransaction());
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 2);
+  // The transaction's first statement fails (the transaction begins with it).
   C->StartTransaction();
+  EXPECT_EQ(CatchDriverError([&] { C->ExecSQL("INSERT INTO U (ID) VALUES (1)"); }).ErrorCode(), ora::UniqueConstraint);
+  EXPECT_TRUE(C->InTransaction());
   C->ExecSQL("INSERT INTO U (ID) VALUES (3)");
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 3);
   C->Rollback();
+  EXPECT_FALSE(C->InTransaction());
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 2);
 }
 
