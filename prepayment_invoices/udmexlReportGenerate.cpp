@@ -1,5 +1,6 @@
 #include "udmexlReportGenerate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "Excel.h"
 #include "FactInterface.h"
 #include "SysUtils.h"
+#include "TParamDM.h"
 #include "Windows.h"
 #include "uComFormGFG.h"
 #include "uINIConfig.h"
@@ -42,6 +44,13 @@ std::string Str(TDataSet* DataSet, const std::string& Field) {
   TField* f = DataSet->FindField(Field);
   return f && !DataSet->IsEmpty() ? f->AsString() : std::string();
 }
+
+// The seller's fields of the documents (the centre's own issuer).
+const char* const SellerFields[] = {
+    "emitent_id", "firm_name", "firm_address", "bank_desc", "firm_inn", "firm_kpp", "firm_okonh", "firm_okpo",
+    "firm_contact_person", "accountant_general", "director_job_title", "accountant_general_job_title",
+    "main_storekeeper", "main_storekeeper_job_title", "storekeeper", "storekeeper_job_title", "settlement_account",
+    "bank_name", "correspondent_account", "bik"};
 
 const char* const CommonFields[] = {
     "emitent_id", "firm_name", "firm_address", "bank_desc", "firm_inn", "firm_kpp", "firm_okonh", "firm_okpo",
@@ -214,8 +223,13 @@ void TdmexlReportGenerate::DataModuleCreate() {
   TEXLBaseMGComReport_ZKDM::DataModuleCreate();
   fSetSession(this, Session);
   fSetShema(this, FSchemaName);
-  ExpiredDateCount = Fn(opPayable, "GET_EXPIRED_DATE_COUNT").AsInteger();
-  ShowExpiredDate = Fn(opPayable, "GET_SHOW_EXPIRED_DATE").AsInteger() == 1;
+  // The invoices' settings are read once per run of reports (TParamServerScope).
+  auto setting = [this](const std::string& Routine) {
+    return TParamServerScope::Value(Session, FSchemaName, "PCK_DRZK_PBL_MAIN." + Routine,
+                                    [&] { return Fn(opPayable, Routine); });
+  };
+  ExpiredDateCount = setting("GET_EXPIRED_DATE_COUNT").AsInteger();
+  ShowExpiredDate = setting("GET_SHOW_EXPIRED_DATE").AsInteger() == 1;
   auto local = [this](const char* Key) {
     Variant value;
     GetSetting(FSchemaName, "fmService", Key, value, {}, skBoolean, Variant(false));
@@ -226,8 +240,11 @@ void TdmexlReportGenerate::DataModuleCreate() {
   OtherTypeBill = local("OtherTypeBill");
   UseAdditionalSignatories = false;
   try {
-    auto config = OpenCursor(Session, FSchemaName, "PARAM_PACK.GET_CONFIG", {});
-    UseAdditionalSignatories = Str(config.get(), "use_additional_signatories") == "1";
+    const Variant use = TParamServerScope::Value(Session, FSchemaName, "PARAM_PACK.GET_CONFIG", [this] {
+      auto config = OpenCursor(Session, FSchemaName, "PARAM_PACK.GET_CONFIG", {});
+      return Variant(Str(config.get(), "use_additional_signatories"));
+    });
+    UseAdditionalSignatories = VarToStr(use) == "1";
   } catch (const Exception&) {
   }
 }
@@ -440,20 +457,24 @@ void TdmexlReportGenerate::FillDictionary() {
   for (const char* f : AccountFields) SetField(f, "");
   for (const char* f : OtherFields) SetField(f, "");
   auto date = [](const Variant& v) { return v.IsEmptyOrNull() ? std::string() : FormatDateTime("dd.mm.yyyy", v.AsDateTime()); };
-  auto desc = OpenCursor(Session, FSchemaName, "PCK_DRZK_PBL_MAIN.DESC_OF_EMITENT", {});
-  for (const char* f : {"firm_name", "bank_desc", "firm_inn", "firm_kpp", "firm_okonh", "firm_okpo",
-                        "firm_contact_person", "accountant_general", "director_job_title",
-                        "accountant_general_job_title", "main_storekeeper", "main_storekeeper_job_title", "storekeeper",
-                        "storekeeper_job_title", "settlement_account", "bank_name", "correspondent_account", "bik"})
-    SetField(f, Str(desc.get(), f));
-  SetField("emitent_id", Str(desc.get(), "emitent_id"));
-  const std::string firmAddress = Str(desc.get(), "firm_address");
-  SetField("firm_address", firmAddress);
+  // The seller is read once per run of reports (TParamServerScope).
+  const Variant sellerValues = TParamServerScope::Value(Session, FSchemaName, "PCK_DRZK_PBL_MAIN.DESC_OF_EMITENT", [this] {
+    auto desc = OpenCursor(Session, FSchemaName, "PCK_DRZK_PBL_MAIN.DESC_OF_EMITENT", {});
+    std::vector<Variant> values;
+    for (const char* f : SellerFields) values.emplace_back(Str(desc.get(), f));
+    return Variant::ArrayOf(values);
+  });
+  auto seller = [&](std::string_view Field) {
+    const auto at = std::find(std::begin(SellerFields), std::end(SellerFields), Field) - std::begin(SellerFields);
+    return VarToStr(sellerValues[sellerValues.ArrayLowBound() + static_cast<int>(at)]);
+  };
+  for (const char* f : SellerFields) SetField(f, seller(f));
+  const std::string firmAddress = seller("firm_address");
   const bool split = GetSplitGoods();
   auto client = OpenCursor(Session, FSchemaName, "PCK_DRZK_PBL_MAIN.DESC_OF_CLIENT",
                            {{"P_CLIENT_ID", qryPayable->FieldByName("CLIENT_ID")->Value()},
                             {"P_CLIENT_STATUS", qryPayable->FieldByName("CLIENT_STATUS")->Value()}});
-  SetField("sender_name", Str(desc.get(), "firm_name"));
+  SetField("sender_name", seller("firm_name"));
   SetField("sender_address", firmAddress);
   SetField("client_name", Str(client.get(), "client_name"));
   SetField("client_address", Str(client.get(), "address"));
@@ -507,8 +528,8 @@ void TdmexlReportGenerate::FillDictionary() {
   if (AccountType != 2) {
     SetField("ITOGO", OtherTypeBill ? "Итого без НДС:" : "Итого:");
     SetField("NDS", OtherTypeBill ? "в т.ч. НДС:" : "Итого НДС:");
-    SetField("Posit_head", OtherTypeBill ? Str(desc.get(), "director_job_title") : "Руководитель предприятия");
-    SetField("Posit_main_buh", OtherTypeBill ? Str(desc.get(), "accountant_general_job_title") : "Главный бухгалтер");
+    SetField("Posit_head", OtherTypeBill ? seller("director_job_title") : "Руководитель предприятия");
+    SetField("Posit_main_buh", OtherTypeBill ? seller("accountant_general_job_title") : "Главный бухгалтер");
   }
   SetField("payable_number", payableNumber);
   SetField("payable_date", payableDate);

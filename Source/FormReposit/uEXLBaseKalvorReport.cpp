@@ -6,6 +6,7 @@
 
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "TParamDM.h"
 
 namespace {
 
@@ -472,14 +473,17 @@ void TEXLBaseKalvorReport::FindResFieldSource(TEXLReportField& MaskField, TField
 
 // --- currency and digits ---------------------------------------------------------------------
 
+// The right to the parameter package and the main currency are read once
+// per run of reports (TParamServerScope), not per module made.
 void TEXLBaseKalvorReport::AfterCreate() {
   TEXLBaseMGComReportDM::AfterCreate();
-  auto query = std::make_unique<TOraQuery>(nullptr);
-  query->SetSession(Session);
-  query->SetSQLText("SELECT " + Schema + ".REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) as vrequest FROM DUAL");
-  query->Open();
-  const std::string request = query->FieldByName("vrequest")->AsString();
-  query.reset();
+  const std::string request = VarToStr(TParamServerScope::Value(Session, Schema, "REQUEST PARAM_PACK", [this] {
+    TOraQuery query(nullptr);
+    query.SetSession(Session);
+    query.SetSQLText("SELECT " + Schema + ".REQUEST('OBJECT', 'PACKAGE', 'PARAM_PACK', NULL) as vrequest FROM DUAL");
+    query.Open();
+    return Variant(query.FieldByName("vrequest")->AsString());
+  }));
   if (request == "1") {
     GetMainCurrency("PARAM_PACK");
     AmountDigits = GetAmountDigits();
@@ -494,7 +498,8 @@ void TEXLBaseKalvorReport::GetMainCurrency(const std::string& PackageName) {
   PARAM_PACK->SetPackageName(Schema + "." + PackageName);
   PARAM_PACK->SetSession(Session);
   try {
-    MainCurrency = VarToStr(PARAM_PACK->ExecProc("GET_MAIN_MES"));
+    MainCurrency = VarToStr(TParamServerScope::Value(Session, Schema, PackageName + ".GET_MAIN_MES",
+                                                     [this] { return PARAM_PACK->ExecProc("GET_MAIN_MES"); }));
   } catch (const Exception&) {
     if (PackageName != "PC_PARAM_PACK")
       GetMainCurrency("PC_PARAM_PACK");

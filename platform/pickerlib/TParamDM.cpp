@@ -1,6 +1,7 @@
 #include "TParamDM.h"
 
 #include <memory>
+#include <tuple>
 
 #include "OraSession.h"
 #include "SysUtils.h"
@@ -36,18 +37,33 @@ constexpr TParamDeclare kServerParams[] = {
 
 std::string Key(const std::string& name) { return AnsiUpperCase(name); }
 
-// The server values of the live scope, by session and schema; none outside one.
-using TServerValues = std::map<std::pair<const TOraSession*, std::string>, std::map<std::string, Variant>>;
-std::unique_ptr<TServerValues> GScopeValues;
+// The values of the live scope; none outside one: the modules' server
+// values by session and schema, and the other values read once by
+// session, schema and name.
+struct TScopeValues {
+  std::map<std::pair<const TOraSession*, std::string>, std::map<std::string, Variant>> Modules;
+  std::map<std::tuple<const TOraSession*, std::string, std::string>, Variant> Read;
+};
+std::unique_ptr<TScopeValues> GScopeValues;
 
 }  // namespace
 
 TParamServerScope::TParamServerScope() : FOuter(!GScopeValues) {
-  if (FOuter) GScopeValues = std::make_unique<TServerValues>();
+  if (FOuter) GScopeValues = std::make_unique<TScopeValues>();
 }
 
 TParamServerScope::~TParamServerScope() {
   if (FOuter) GScopeValues.reset();
+}
+
+Variant TParamServerScope::Value(const TOraSession* Session, const std::string& Schema, const std::string& Name,
+                                 const std::function<Variant()>& Read) {
+  if (!GScopeValues) return Read();
+  auto key = std::make_tuple(Session, Schema, Name);
+  if (auto it = GScopeValues->Read.find(key); it != GScopeValues->Read.end()) return it->second;
+  Variant value = Read();
+  GScopeValues->Read.emplace(std::move(key), value);
+  return value;
 }
 
 TParamDM::TParamDM(TOraSession* Session, std::string Schema) : FSession(Session), FSchema(std::move(Schema)) {
@@ -108,7 +124,7 @@ void TParamDM::LoadServerValues() {
   if (!FSession) return;
   std::map<std::string, Variant> values;
   if (GScopeValues) {
-    auto [found, added] = GScopeValues->try_emplace({FSession, FSchema});
+    auto [found, added] = GScopeValues->Modules.try_emplace({FSession, FSchema});
     if (added) ReadServerValues(found->second);
     values = found->second;
   } else {

@@ -7,6 +7,7 @@
 // read-only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -27,6 +28,13 @@ class TParamServerScope {
   ~TParamServerScope();
   TParamServerScope(const TParamServerScope&) = delete;
   TParamServerScope& operator=(const TParamServerScope&) = delete;
+
+  // A server value a report module reads when it is made (a setting, the
+  // main currency) by Read: while a scope lives, read once per session,
+  // schema and name, and given to the modules made after; read every time
+  // outside one. A read that raises keeps nothing.
+  static Variant Value(const TOraSession* Session, const std::string& Schema, const std::string& Name,
+                       const std::function<Variant()>& Read);
 
  private:
   bool FOuter;

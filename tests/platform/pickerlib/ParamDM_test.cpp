@@ -141,6 +141,37 @@ TEST(ParamDMScope, TheModulesOfARunShareTheServerValuesTheFirstRead) {
   EXPECT_EQ(text(session), "second");
 }
 
+// Another value a module reads when it is made is read once per session,
+// schema and name while a scope lives, and every time outside one; a read
+// that fails keeps nothing.
+TEST(ParamDMScope, AModulesOwnServerValueIsReadOncePerSessionAndSchemaWhileAScopeLives) {
+  TOraSession session(nullptr), other(nullptr);
+  int reads = 0;
+  auto read = [&] { return Variant(++reads); };
+  auto value = [&](TOraSession& s, const char* schema, const char* name) {
+    return TParamServerScope::Value(&s, schema, name, read).AsInteger();
+  };
+  EXPECT_EQ(value(session, "ZK", "A"), 1);
+  EXPECT_EQ(value(session, "ZK", "A"), 2);
+  {
+    const TParamServerScope run;
+    EXPECT_EQ(value(session, "ZK", "A"), 3);
+    EXPECT_EQ(value(session, "ZK", "A"), 3);
+    EXPECT_EQ(value(other, "ZK", "A"), 4);
+    EXPECT_EQ(value(session, "OTHER", "A"), 5);
+    EXPECT_EQ(value(session, "ZK", "B"), 6);
+    EXPECT_THROW(TParamServerScope::Value(&session, "ZK", "C", []() -> Variant { throw Exception("gone"); }),
+                 Exception);
+    EXPECT_EQ(value(session, "ZK", "C"), 7);
+    {
+      const TParamServerScope nested;
+      EXPECT_EQ(value(session, "ZK", "A"), 3);
+    }
+    EXPECT_EQ(value(session, "ZK", "B"), 6);
+  }
+  EXPECT_EQ(value(session, "ZK", "A"), 8);
+}
+
 TEST(PickerLibrary, LoadsByNameOnlyWhenInstalled) {
   ASSERT_NE(PickerLib::LoadLibrary("C:/Program/PICKERLIB.DLL"), nullptr);
   EXPECT_EQ(PickerLib::LoadLibrary("Other.dll"), nullptr);
