@@ -1191,7 +1191,8 @@ class TPgSession {
       trip.Close();
       const size_t first = ahead.Count + (prepare ? 1 : 0), count = first + 1 + (after ? 1 : 0) + (release ? 1 : 0);
       size_t failed = 0;
-      while (failed < results.size() && Succeeded(results[failed].get())) NoteDeferred(ahead, failed, results[failed].get()), ++failed;
+      for (; failed < results.size() && Succeeded(results[failed].get()); ++failed)
+        NoteDeferred(ahead, failed, results[failed].get());
       if (prepare && results.size() > ahead.Count && Succeeded(results[ahead.Count].get())) Register(key, name);
       if (failed == results.size() && results.size() == count) {
         if (opened)
@@ -1559,7 +1560,7 @@ class TPgStatement : public IDBStatement {
   std::string FServer;  // as the server runs it, with $n binds
   TControl FControl = TControl::tcNone;
   bool FQuery = false;
-  bool FReusable = false;    // prepared on the server once (data changes and locking queries with binds)
+  bool FReusable = false;    // prepared on the server once (data changes, and locking queries with binds)
   bool FShapeChange = false;  // changes the schema: the server's prepared statements are forgotten
   bool FDeferrable = false;   // a data change whose run may wait for the next statement (ExecuteDeferred)
   std::vector<std::string> FNames;  // distinct, upper case
@@ -1978,10 +1979,10 @@ TPgStatement::TPgStatement(TPgConnection& connection, std::shared_ptr<TPgSession
   FShapeChange = IsDDL(source) || source.IsWord(0, "DROP") || source.IsWord(0, "DEALLOCATE") ||
                  source.IsWord(0, "DISCARD");
   // A cursor's query is declared, and a declaration cannot be prepared.
-  FReusable = !FOrder.empty() && FControl == TControl::tcNone && !FQuery &&
-              (source.IsWord(0, "INSERT") || source.IsWord(0, "UPDATE") || source.IsWord(0, "DELETE") ||
-               source.IsWord(0, "SELECT") || source.IsWord(0, "WITH"));
-  FDeferrable = FReusable && (source.IsWord(0, "INSERT") || source.IsWord(0, "UPDATE") || source.IsWord(0, "DELETE"));
+  const bool change = source.IsWord(0, "INSERT") || source.IsWord(0, "UPDATE") || source.IsWord(0, "DELETE");
+  FReusable = FControl == TControl::tcNone && !FQuery &&
+              (change || (!FOrder.empty() && (source.IsWord(0, "SELECT") || source.IsWord(0, "WITH"))));
+  FDeferrable = FReusable && change;
 }
 
 std::unique_ptr<IDBCursor> TPgStatement::Open() {
