@@ -77,6 +77,7 @@ class TGroupChecks {
     std::vector<int> groups;
     auto g = C->OpenQuery("SELECT ID FROM POS_GROUP ORDER BY ID");
     while (g->Next()) groups.push_back(g->Value(0).AsInteger());
+    CheckNames(clients.front(), groups);
     for (const auto& [client, who] : clients)
       for (int group : groups)
         for (const TExactPeriod& period : Periods) {
@@ -108,9 +109,39 @@ class TGroupChecks {
         }
   }
 
+  // The outputs name the group and the firm of its outlets (that of its
+  // first issuer); a group that does not exist names none.
+  void CheckNames(std::pair<int, int> client, std::vector<int> groups) {
+    groups.push_back(groups.back() + 1000);
+    for (int group : groups) {
+      SCOPED_TRACE("group " + std::to_string(group));
+      TDBCallResult r = C->CallRoutine("BALANCEPACK.GET_CLIENT_GRPOS_BALANSE",
+                                       {{"PID_CLIENT", client.first},
+                                        {"PWHO", client.second},
+                                        {"PID_GROUP", group},
+                                        {"PDATEOFSTART", Variant(WinterPeriod.Begin)},
+                                        {"PDATEOFEND", Variant(WinterPeriod.End)},
+                                        {"P_GRPSERV", 1},
+                                        {"P_POSDETAIL", 0},
+                                        {"P_SEPARATE_IBS_TRN", 0}});
+      auto text = [&](const char* name) { return VarToStr(r.Value(name)); };
+      EXPECT_EQ(text("PGROUPNAME"), VarToStr(C->Scalar("SELECT NAME FROM POS_GROUP WHERE ID = :G", {{"G", group}})));
+      auto firm = C->OpenQuery("SELECT e.FIRM_NAME, e.INN, e.ADDRESS FROM EMITENT e WHERE e.ID = "
+                               "(SELECT MIN(i.ID_EMITENT) FROM POS_GROUP_ITEM i WHERE i.ID_GROUP = :G)",
+                               {{"G", group}});
+      const bool has = firm->Next();
+      Named += has;
+      EXPECT_EQ(text("PFIRM_NAME"), has ? VarToStr(firm->Value(0)) : "");
+      EXPECT_EQ(text("PFIRM_INN"), has ? VarToStr(firm->Value(1)) : "");
+      EXPECT_EQ(text("PFIRM_ADRES"), has ? VarToStr(firm->Value(2)) : "");
+      EXPECT_EQ(text("PFIRM_OKPO"), "");
+    }
+  }
+
   TDBConnectionPtr C;
   double Sign = 1;
   int Served = 0, Empty = 0;  // client-group-period cases with servicings and without
+  int Named = 0;              // groups with a firm
 };
 
 const TTestDatabase& GroupDatabase() {
@@ -121,6 +152,7 @@ const TTestDatabase& GroupDatabase() {
 void ExpectBothKinds(const TGroupChecks& checks) {
   EXPECT_GT(checks.Served, 0) << "a client served in a group";
   EXPECT_GT(checks.Empty, 0) << "a client not served in a group";
+  EXPECT_GT(checks.Named, 0) << "a group with a firm";
 }
 
 TEST(OutletGroupRoutines, EachGroupHoldsTheClientsServicingsAtItsOutlets) {
