@@ -1960,42 +1960,44 @@ PROCEDURE GET_CLIENT_CARD_BALANCE(PID_CLIENT IN FLOAT, PWHO IN FLOAT, PDATEOFSTA
                                   PSERVICE IN FLOAT, IN_BALANCE OUT FLOAT, OUT_BALANCE OUT FLOAT,
                                   SERVED_C OUT FLOAT, POSPONED OUT FLOAT, POS_CREDIT OUT FLOAT)
 BEGIN
-  IN_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                           AND m.DATEOF >= :PDATEOFSTART), 0)
-                                                        + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
-                                                           WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                             AND m.DATEOF >= :PDATEOFSTART), 0))), 0), 2)
-                 FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
-                 WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
-  OUT_BALANCE := (SELECT ROUND(COALESCE(SUM(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                                         WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                           AND m.DATEOF > :PDATEOFEND), 0)
-                                                         + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
-                                                           WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
-                                                             AND m.DATEOF > :PDATEOFEND), 0))), 0), 2)
-                 FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
-                 WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE);
-  -- The money purses' moves and the goods purses' apart, each read by card.
-  SERVED_C := (SELECT ROUND(
-      COALESCE((SELECT SUM(-m.DELTA)
-                FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
-                  AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0)
-    + COALESCE((SELECT SUM(-m.DELTA)
-                FROM V_GOODS_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
-                  AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2));
+  -- One statement for the four figures: one round trip to the server per call. The
+  -- money purses' moves and the goods purses' are read apart, each by card.
+  SELECT (SELECT ROUND(COALESCE(SUM(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                  WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                    AND m.DATEOF >= :PDATEOFSTART), 0)
+                                                 + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                    WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                      AND m.DATEOF >= :PDATEOFSTART), 0))), 0), 2)
+          FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+          WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE),
+         (SELECT ROUND(COALESCE(SUM(p.BALANCE - (COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                                 WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                   AND m.DATEOF > :PDATEOFEND), 0)
+                                                 + COALESCE((SELECT SUM(m.DELTA) FROM V_GOODS_PURSE_MOVE m
+                                                   WHERE m.ID_CARD = k.ID AND m.ID_SERVICE = p.ID_SERVICE
+                                                     AND m.DATEOF > :PDATEOFEND), 0))), 0), 2)
+         FROM CARD k JOIN CLIENT c ON c.ID = k.ID_CLIENT JOIN PURSE p ON p.ID_CARD = k.ID
+         WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND p.ID_SERVICE = :PSERVICE),
+         (SELECT ROUND(
+           COALESCE((SELECT SUM(-m.DELTA)
+                     FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                     WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                       AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0)
+         + COALESCE((SELECT SUM(-m.DELTA)
+                     FROM V_GOODS_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                     WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                       AND m.OPERATION <> 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)),
+         (SELECT ROUND(
+           COALESCE((SELECT SUM(m.DELTA)
+                     FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                     WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                       AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0)
+         + COALESCE((SELECT SUM(m.DELTA)
+                     FROM V_GOODS_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
+                     WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
+                       AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2))
+  INTO IN_BALANCE, OUT_BALANCE, SERVED_C, POS_CREDIT;
   POSPONED := 0;
-  POS_CREDIT := (SELECT ROUND(
-      COALESCE((SELECT SUM(m.DELTA)
-                FROM V_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
-                  AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0)
-    + COALESCE((SELECT SUM(m.DELTA)
-                FROM V_GOODS_PURSE_MOVE m JOIN CARD k ON k.ID = m.ID_CARD JOIN CLIENT c ON c.ID = k.ID_CLIENT
-                WHERE k.ID_CLIENT = :PID_CLIENT AND c.WHO = :PWHO AND m.ID_SERVICE = :PSERVICE
-                  AND m.OPERATION = 2 AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2));
 END;
 
 -- The moment of the client's last card transaction of any kind (servicing,
