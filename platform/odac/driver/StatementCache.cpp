@@ -2,6 +2,7 @@
 
 #include <list>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -54,41 +55,35 @@ class TDBStatementCache::TLease : public IDBStatement {
   void ClearBindings() override { FStatement->ClearBindings(); }
 
   std::unique_ptr<IDBCursor> Open() override {
-    try {
-      auto cursor = FStatement->Open();
-      AfterRun();
-      return cursor;
-    } catch (...) {
-      FKeep = false;
-      AfterRun();
-      throw;
-    }
+    return Lent([this] { return FStatement->Open(); });
   }
-
   int64_t Execute() override {
-    try {
-      const int64_t changed = FStatement->Execute();
-      AfterRun();
-      return changed;
-    } catch (...) {
-      FKeep = false;
-      AfterRun();
-      throw;
-    }
+    return Lent([this] { return FStatement->Execute(); });
   }
-
   void ExecuteDeferred() override {
-    try {
-      FStatement->ExecuteDeferred();
-      AfterRun();
-    } catch (...) {
-      FKeep = false;
-      AfterRun();
-      throw;
-    }
+    Lent([this] { FStatement->ExecuteDeferred(); });
   }
 
  private:
+  // A run of the statement; one that fails does not go back.
+  template <class TRun>
+  auto Lent(TRun run) -> decltype(run()) {
+    try {
+      if constexpr (std::is_void_v<decltype(run())>) {
+        run();
+        AfterRun();
+      } else {
+        auto result = run();
+        AfterRun();
+        return result;
+      }
+    } catch (...) {
+      FKeep = false;
+      AfterRun();
+      throw;
+    }
+  }
+
   // A text that changes the schema empties the cache once more after it
   // ran: what was prepared before may describe objects that changed.
   void AfterRun() {

@@ -447,6 +447,11 @@ class TPgSession {
   // savepoint with nothing between takes the savepoint back unsent.
   std::vector<std::string> Queued;
 
+  // Whether a statement sent now (one that may change data with begin)
+  // takes the start of the transaction that waits along: deferred changes
+  // begin it too.
+  bool Begins(bool begin) const { return !PendingBegin.empty() && (begin || !Deferred.empty()); }
+
   void Begin() {
     if (PendingBegin.empty()) return;
     std::string script;
@@ -494,12 +499,13 @@ class TPgSession {
 
   // Defers a data change of a routine: one prepared on the server whose
   // runs were judged (its plan is settled) and never took long, inside a
-  // transaction, with no bulk load waiting. False when it is to run now.
-  bool Defer(const std::string& sql, TDeferred run, const std::vector<std::string>& tempReads) {
+  // transaction, with no bulk load waiting; the run is taken from the
+  // caller. False when it is to run now.
+  bool Defer(const std::string& sql, TDeferred& run, const std::vector<std::string>& tempReads) {
     if (!Conn || !Loads.empty() || Status() == PQTRANS_IDLE || ServerStatus() == PQTRANS_INERROR) return false;
-    run.Key = KeyOf(sql, run.Types);
-    const auto it = Opens.find(run.Key);
-    if (it == Opens.end() || !Prepared.count(run.Key)) return false;
+    std::string key = KeyOf(sql, run.Types);
+    const auto it = Opens.find(key);
+    if (it == Opens.end() || !Prepared.count(key)) return false;
     const TOpened& opened = it->second;
     if (opened.Replan || opened.Runs < CustomRuns + GenericRunsJudged || opened.SlowestMs > DeferredMs) return false;
     UsePlanMode(PlanModeOf(opened));
@@ -510,6 +516,7 @@ class TPgSession {
       Deferred.push_back(std::move(ahead));
     }
     Ahead.clear();
+    run.Key = std::move(key);
     Deferred.push_back(std::move(run));
     return true;
   }
@@ -592,7 +599,7 @@ class TPgSession {
     AskPlanning(opened, sql, types, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
-      const bool begins = !PendingBegin.empty() && !Deferred.empty();  // deferred changes begin the transaction
+      const bool begins = Begins(false);
       const bool savepoint = ImplicitDepth == 0 && (status == PQTRANS_INTRANS || begins);
       UsePlanMode(opened.Replan ? TPlanMode::Auto : PlanModeOf(opened));
       auto trip = std::make_unique<TTrip>(Conn);
@@ -1087,7 +1094,7 @@ class TPgSession {
   // undoes just the statement.
   TAhead SendAhead(TTrip& trip, bool begin, bool savepoint) {
     TAhead a;
-    if (begin || !Deferred.empty()) {
+    if (Begins(begin)) {
       for (const std::string& s : PendingBegin) trip.Text(s), ++a.Count;
       PendingBegin.clear();
     }
@@ -1164,7 +1171,7 @@ class TPgSession {
     if (opened) AskPlanning(*opened, sql, types, binds);
     for (int attempt = 0;; ++attempt) {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
-      const bool begins = !PendingBegin.empty() && (begin || !Deferred.empty());
+      const bool begins = Begins(begin);
       const bool savepoint = guard && ImplicitDepth == 0 && (status == PQTRANS_INTRANS || begins);
       if (opened)
         UsePlanMode(PlanModeOf(*opened));
@@ -2023,21 +2030,13 @@ void TPgStatement::ExecuteDeferred() {
     Execute();
     return;
   }
-  std::vector<Oid> types;
-  std::vector<std::string> values;
-  std::vector<bool> nulls;
-  std::vector<int> formats;
-  Params(types, values, nulls, formats);
   TPgSession::TDeferred run;
+  Params(run.Types, run.Values, run.Nulls, run.Formats);
   run.Context = FSql;
-  run.Types = types;
-  run.Values = values;
-  run.Nulls = nulls;
-  run.Formats = formats;
   run.TempTarget = FTempTarget;
   run.TempSign = FTempSign;
-  if (FSession->Defer(FServer, std::move(run), FTempReads)) return;
-  Run(std::move(types), std::move(values), std::move(nulls), std::move(formats));
+  if (FSession->Defer(FServer, run, FTempReads)) return;
+  Run(std::move(run.Types), std::move(run.Values), std::move(run.Nulls), std::move(run.Formats));
 }
 
 int64_t TPgStatement::Run(std::vector<Oid> types, std::vector<std::string> values, std::vector<bool> nulls,
