@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <ctime>
 #include <deque>
 #include <limits>
@@ -64,6 +65,13 @@ constexpr double LongRunMs = 8.0;
 // their answer than this waits for the round trip of the next statement
 // (see TPgSession::Defer).
 constexpr double DeferredMs = 2.0;
+// The clock prepared runs are timed with, in milliseconds.
+double SteadyMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+std::atomic<TPgRunClock> RunClock{&SteadyMs};
+double RunClockMs() { return RunClock.load(std::memory_order_relaxed)(); }
+
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
 
@@ -615,7 +623,7 @@ class TPgSession {
       if (ahead.Guard == StatementSavepoint) trip->Text(Release);
       // Timed from the send: the server may hold back what went ahead of
       // the query until the query is done.
-      const auto start = std::chrono::steady_clock::now();
+      const double start = RunClockMs();
       trip->Sync();
       if (!trip->Sent()) Raise(nullptr, Conn, context);
       for (size_t i = 0; i < apart; ++i) trip->Segment();
@@ -642,8 +650,7 @@ class TPgSession {
       Streaming = stream;
       Pull(*stream);
       if (!opened.Replan && !stream->Failure)
-        NoteRun(opened, stream->Key,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        NoteRun(opened, stream->Key, RunClockMs() - start);
       if (stream->Failure && attempt == 0 && IsStalePlan(stream->Failure.get()) &&
           PQtransactionStatus(Conn) != PQTRANS_INERROR) {
         Forget(stream->Key);
@@ -1177,7 +1184,7 @@ class TPgSession {
         UsePlanMode(PlanModeOf(*opened));
       else if (binds.Count() > 0)
         UsePlanMode(TPlanMode::Auto);
-      const auto start = std::chrono::steady_clock::now();
+      const double start = RunClockMs();
       TTrip trip(Conn);
       const size_t apart = SendApart(trip, status);
       const TAhead ahead = SendAhead(trip, begin, savepoint);
@@ -1203,8 +1210,7 @@ class TPgSession {
       if (prepare && results.size() > ahead.Count && Succeeded(results[ahead.Count].get())) Register(key, name);
       if (failed == results.size() && results.size() == count) {
         if (opened)
-          NoteRun(*opened, key,
-                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          NoteRun(*opened, key, RunClockMs() - start);
         std::vector<TResultPtr> out;
         out.push_back(std::move(results[first]));
         if (after) out.push_back(std::move(results[first + 1]));
@@ -2168,5 +2174,7 @@ std::string PgTranslateDDL(const std::string& ddl) {
   out.append(ddl, copied);
   return out;
 }
+
+TPgRunClock PgSetRunClock(TPgRunClock clock) { return RunClock.exchange(clock ? clock : &SteadyMs); }
 
 TDBConnectionPtr PostgresConnect(const std::string& arguments) { return std::make_shared<TPgConnection>(arguments); }

@@ -42,6 +42,13 @@
 
 TDBConnectionPtr PostgresConnect(const std::string& arguments);
 
+// The clock, in milliseconds, that the driver times prepared runs with to
+// judge kept plans and deferred writes: the steady clock unless replaced
+// (a test's own makes that judging repeatable). Returns the clock it
+// replaces; nullptr puts the steady clock back.
+using TPgRunClock = double (*)();
+TPgRunClock PgSetRunClock(TPgRunClock clock);
+
 // The DDL of the schema as PostgreSQL takes it: VARCHAR2, NUMBER, CLOB,
 // BLOB and DATE become varchar, numeric, text, bytea and timestamp; a
 // computed column is stored; an INTEGER PRIMARY KEY numbers new rows itself

@@ -12,6 +12,10 @@
 #include "DBRoutines.h"
 #include "DateTime.h"
 #include "PgTestDatabase.h"
+#if __has_include("PostgresDriver.h")  // without libpq every test here is skipped
+#include "PostgresDriver.h"
+#define ZK_PG_DRIVER 1
+#endif
 #include "SqlLexer.h"
 
 namespace {
@@ -368,6 +372,26 @@ TEST_F(PostgresDriver, AFailingStatementLeavesTheTransactionUsable) {
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 2);
 }
 
+// Every prepared run timed alike, as on an idle machine, while it lives: the
+// driver's judging of kept plans and of deferred writes then goes the same
+// way on every run of a test that is not about timing.
+class TEvenRuns {
+#ifdef ZK_PG_DRIVER
+ public:
+  TEvenRuns() : Previous(PgSetRunClock([] { return Now += 0.1; })) {}
+  ~TEvenRuns() { PgSetRunClock(Previous); }
+  TEvenRuns(const TEvenRuns&) = delete;
+  TEvenRuns& operator=(const TEvenRuns&) = delete;
+
+ private:
+  static inline double Now = 0;
+  TPgRunClock Previous;
+#else
+ public:
+  TEvenRuns() {}
+#endif
+};
+
 // The statements the server keeps prepared for this session, by their text.
 int PreparedOnServer(IDBConnection& c, const std::string& like) {
   return c.Scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE UPPER(statement) LIKE :T", {{"T", like}}).AsInteger();
@@ -623,6 +647,7 @@ TEST_F(PostgresRoutines, ARoutineFailingAtItsFirstStatementInsideATransactionLea
 // failing one is raised as its own and undoes the routine's work alone,
 // outside a transaction and inside the caller's.
 TEST_F(PostgresRoutines, ARoutinesWritesSentWithItsNextStatementKeepTheirOrderAndFailAsTheirOwn) {
+  TEvenRuns even;  // a slow run on a busy machine would keep a write from waiting
   InstallPackageSource(*C, R"(PACKAGE MOVE_PACK;
 PROCEDURE MOVE(P_ID IN NUMBER, P_NAME IN VARCHAR2, P_MARKED OUT INTEGER)
 BEGIN
@@ -790,6 +815,7 @@ class PostgresCursors : public PostgresDriver {
 };
 
 TEST_F(PostgresCursors, AQueryOpenedAgainIsPreparedOnceAndItsRowsStayRight) {
+  TEvenRuns even;  // a slow run on a busy machine would have the plan made again
   for (int64_t last = 1; last <= 40; ++last) {
     SCOPED_TRACE(last);
     auto rows = Upto(last);
