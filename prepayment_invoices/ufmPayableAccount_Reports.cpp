@@ -412,10 +412,12 @@ std::vector<std::string> TfmPayableAccount::CreateInvoices() {
     } holder{document};
     Session->Commit();
     lastID = id;
-    created.push_back(" " + numberOf(id) + " (" + name + ")");
     // The document is delivered by the module that stored it, named from the
-    // invoice's own row; the list is read again once, after the run.
+    // invoice's own row; the list is read again once, after the run. The
+    // row gives the invoice's number too, unless the list's filter hides it.
     const std::unique_ptr<TOraQuery> row = OpenPayableRow(id);
+    created.push_back(" " + (row->IsEmpty() ? numberOf(id) : row->FieldByName("PAYABLE_NUMBER")->AsString()) + " (" +
+                      name + ")");
     DeliverInvoiceDocument(static_cast<int>(id), kind, document, row.get());
   }
   AppendSection(result, HeadCreatedInvoices, created);

@@ -204,10 +204,21 @@ TEST_F(PayableReportsTest, BulkCreationNumbersEachInvoiceWithItsWriteAndListsLoc
   EXPECT_NE(general.find("Клиенты заблокированы другими пользователями:"), std::string::npos) << general;
   EXPECT_NE(general.find("Созданы счета:"), std::string::npos) << general;
   EXPECT_NE(general.find("Сохранены следующие документы:"), std::string::npos) << general;
+  // Each invoice made is listed by its number.
+  auto listed = [](const std::string& text, double number, const std::string& client) {
+    return text.find(" " + std::to_string(static_cast<int>(number)) + " ([" + client + "] ") != std::string::npos;
+  };
+  EXPECT_TRUE(listed(general, next, "3")) << general;
+  EXPECT_TRUE(listed(general, next + 1, std::to_string(third))) << general;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 1);  // the other operator's
-  // The same run again: no dialog, the numbers go on.
+  // The same run again: no dialog, the numbers go on; an invoice that the
+  // list's filter hides is listed by its number too.
   RowsOfClients("CLIENT_ID = 3");
+  Window->OraQuery1->SetFilter("CLIENT_ID = -1");
+  Window->OraQuery1->SetFiltered(true);
   EXPECT_EQ(Window->FormReport(&item), nullptr);
+  Window->OraQuery1->SetFiltered(false);
+  EXPECT_TRUE(listed(Window->Results().List(rrkGeneral).Text(), next + 2, "3")) << Window->Results().List(rrkGeneral).Text();
   EXPECT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Count("SELECT MAX(CAPTION_NUMBER) FROM PBL_PAYABLE WHERE CLIENT_ID = 3 AND NUMBER_YEAR = CAST(TO_CHAR(SYSDATE, 'YYYY') AS INTEGER)"), next + 2);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM V_DRZK_PBL_LIVE_LOCK"), 1);
