@@ -72,6 +72,10 @@ double SteadyMs() {
 std::atomic<TPgRunClock> RunClock{&SteadyMs};
 double RunClockMs() { return RunClock.load(std::memory_order_relaxed)(); }
 
+// The memory a sort or hash of a session may take before it goes to disk,
+// where nothing else set it (TPgConnection).
+constexpr const char* SessionWorkMem = "64MB";
+
 constexpr int BindMissing = 1006;
 constexpr int InvalidStatement = 900;
 
@@ -1681,10 +1685,16 @@ class TPgConnection : public IDBConnection {
                      "SET jit TO off;\n" +
                          std::string(zone),
                      context);
+    // A report sorts tens of thousands of wide rows: with the server's
+    // default memory for a sort (4 MB) they go to disk. A session of the
+    // server's default takes SessionWorkMem; one the server, its database,
+    // its role or the URI's options set keeps theirs.
     TResultPtr session = Run("SELECT set_config('zk.session_user', $1, false), "
                              "set_config('zk.current_schema', $2, false), current_setting('from_collapse_limit'), "
-                             "current_setting('join_collapse_limit')",
-                             {FUser, FSchema});
+                             "current_setting('join_collapse_limit'), "
+                             "(SELECT set_config('work_mem', $3, false) FROM pg_catalog.pg_settings "
+                             "WHERE name = 'work_mem' AND source = 'default')",
+                             {FUser, FSchema, SessionWorkMem});
     FSession->SetJoinSearch(PQgetvalue(session.get(), 0, 2), PQgetvalue(session.get(), 0, 3));
     PrepareSchema(a.Create);
     LoadSchemas();

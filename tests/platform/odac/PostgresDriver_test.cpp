@@ -46,6 +46,22 @@ TEST_F(PostgresDriver, ConnectsWithItsSchemaAndUserAndReachesDualBothWays) {
   EXPECT_EQ(operatorUser->Scalar("SELECT SYS_CONTEXT('USERENV', 'SESSION_USER') FROM DUAL").AsString(), "OPER2");
 }
 
+// A report's rows are sorted in memory, unless the server was told how much
+// a session may take.
+TEST_F(PostgresDriver, ASessionOfTheServersDefaultSortsInMemoryAndOneToldOtherwiseKeepsIt) {
+  const std::string source = C->Scalar("SELECT source FROM pg_catalog.pg_settings WHERE name = 'work_mem'").AsString();
+  if (source != "session" && source != "default") GTEST_SKIP() << "this server sets work_mem itself (" << source << ")";
+  EXPECT_EQ(C->Scalar("SELECT current_setting('work_mem')").AsString(), "64MB");
+  C->ExecSQL("CREATE TABLE S (ID INTEGER, NAME VARCHAR(200))");
+  C->ExecSQL("INSERT INTO S SELECT g, repeat('x', 150) || g FROM generate_series(1, 60000) g");
+  std::string plan;
+  for (auto lines = C->OpenQuery("EXPLAIN (ANALYZE) SELECT * FROM S ORDER BY NAME, ID"); lines->Next();)
+    plan += lines->Value(0).AsString() + "\n";
+  EXPECT_NE(plan.find("Sort Method: quicksort"), std::string::npos) << plan;
+  auto told = Schema->Connect("options=-c%20work_mem%3D8MB");
+  EXPECT_EQ(told->Scalar("SELECT current_setting('work_mem')").AsString(), "8MB");
+}
+
 TEST_F(PostgresDriver, BindsOfEveryTypeComeBackAsTheyWent) {
   const std::string longText(200000, 'z');
   struct TCase {
