@@ -20,10 +20,10 @@
 // runs with the plan the server keeps for any values prove far slower than
 // its first runs, planned for their values, is planned for its values every
 // time. Queries are not compiled by the server's JIT. A session whose memory
-// for a sort is the server's default gets room for a report's rows (64 MB). A session temporary
-// table whose rows changed much since it was last analysed is analysed
-// before a statement reads it (the server has no statistics of its own for
-// one).
+// for a sort is the server's default gets room for a report's rows (64 MB).
+// A session temporary table whose rows changed much since it was last
+// analysed is analysed before a statement reads it (the server has no
+// statistics of its own for one).
 //
 // Every statement inside a transaction the caller began runs under a
 // savepoint of its own, so that a failing one leaves the transaction usable
