@@ -54,9 +54,15 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // the others the server chooses. Runs of other
 // values differ in their work, so that only a clear gain is taken for one;
 // and a statement that keeps its plan has the session's plan setting
-// changed around it, which a small gain does not pay for.
+// changed around it, which a small gain does not pay for. A statement left
+// to the server whose runs with the kept plan took on average at most a
+// tenth of a millisecond more than its planned ones, none of them long,
+// runs under whichever setting the session has: a change of the setting
+// each time it follows one that keeps its plan (a report that alternates
+// two statements per client) would cost as much.
 constexpr int CustomRuns = 5, GenericRunsJudged = 4;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
+constexpr double EitherSlowerMs = 0.1;
 // A data set's query whose planned runs (the first apart) each took 8 ms or
 // more beside their planning, and which does not keep its plan, is planned
 // for its values every time.
@@ -520,7 +526,7 @@ class TPgSession {
     if (it == Opens.end() || !Prepared.count(key)) return false;
     const TOpened& opened = it->second;
     if (opened.Replan || opened.Runs < CustomRuns + GenericRunsJudged || opened.SlowestMs > DeferredMs) return false;
-    UsePlanMode(PlanModeOf(opened));
+    UsePlanMode(PlanModeOf(opened, !run.Types.empty()));
     NoteTempReads(tempReads);
     for (std::string& text : Ahead) {
       TDeferred ahead;
@@ -613,7 +619,7 @@ class TPgSession {
       const PGTransactionStatusType status = PQtransactionStatus(Conn);
       const bool begins = Begins(false);
       const bool savepoint = ImplicitDepth == 0 && (status == PQTRANS_INTRANS || begins);
-      UsePlanMode(opened.Replan ? TPlanMode::Auto : PlanModeOf(opened));
+      UsePlanMode(opened.Replan ? TPlanMode::Auto : PlanModeOf(opened, !types.empty()));
       auto trip = std::make_unique<TTrip>(Conn);
       const size_t apart = SendApart(*trip, status);
       const TAhead ahead = SendAhead(*trip, false, savepoint);
@@ -852,7 +858,8 @@ class TPgSession {
 
   // The session's plan_cache_mode as last sent; Unknown before the first
   // and once a transaction that may have set it failed or was rolled back.
-  enum class TPlanMode { Unknown, Auto, Generic, GenericNarrow };
+  // Either is asked for, never sent: the setting the session has, if known.
+  enum class TPlanMode { Unknown, Auto, Generic, GenericNarrow, Either };
   TPlanMode PlanMode = TPlanMode::Unknown;
 
   std::shared_ptr<TPgStream> Streaming;              // the stream holding the connection
@@ -869,6 +876,7 @@ class TPgSession {
     bool Replan = false;   // run unprepared: planned for its values every time
     bool Generic = false;  // run with the one plan kept for any values
     bool Narrow = false;   // that plan made within the session's own bounds of the search of join orders
+    bool Either = false;   // left to the server, and as fast with the kept plan: under either setting
     bool Whole = false;    // read whole by a data set
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
@@ -923,6 +931,8 @@ class TPgSession {
     // wider search ran slower is prepared afresh: the server would take
     // that plan where it estimates it cheaper.
     if (!opened.Generic && !opened.Replan && !opened.Narrow && generic > custom + GenericSlowerMs) Forget(key);
+    opened.Either = !opened.Generic && !opened.Replan && generic <= custom + EitherSlowerMs &&
+                    opened.LaterSlowestMs <= DeferredMs;
   }
 
   // Before the first run with the kept plan, the server is asked how long
@@ -961,9 +971,12 @@ class TPgSession {
 
   // The plan a prepared run of the statement is made with: its values' own
   // for the first runs, the kept one while that is judged and where it
-  // proved clearly faster, else the server's choice.
-  static TPlanMode PlanModeOf(const TOpened& opened) {
+  // proved clearly faster, else the server's choice. A statement of no
+  // binds has one plan, made at its first run: the setting does not matter
+  // after that.
+  static TPlanMode PlanModeOf(const TOpened& opened, bool binds) {
     const bool judged = opened.Runs >= CustomRuns && opened.Runs < CustomRuns + GenericRunsJudged;
+    if ((opened.Either && !judged) || (!binds && opened.Runs > 0)) return TPlanMode::Either;
     if (!judged && !opened.Generic) return TPlanMode::Auto;
     return opened.Narrow ? TPlanMode::GenericNarrow : TPlanMode::Generic;
   }
@@ -977,6 +990,7 @@ class TPgSession {
   // around it (a year's transactions read for the one outlet the query
   // asks of them).
   void UsePlanMode(TPlanMode mode) {
+    if (mode == TPlanMode::Either) mode = PlanMode == TPlanMode::Unknown ? TPlanMode::Auto : PlanMode;
     if (mode == PlanMode) return;
     Ahead.push_back(mode == TPlanMode::Generic         ? GenericPlanSettings
                     : mode == TPlanMode::GenericNarrow ? NarrowPlanSettings
@@ -1185,7 +1199,7 @@ class TPgSession {
       const bool begins = Begins(begin);
       const bool savepoint = guard && ImplicitDepth == 0 && (status == PQTRANS_INTRANS || begins);
       if (opened)
-        UsePlanMode(PlanModeOf(*opened));
+        UsePlanMode(PlanModeOf(*opened, binds.Count() > 0));
       else if (binds.Count() > 0)
         UsePlanMode(TPlanMode::Auto);
       const double start = RunClockMs();

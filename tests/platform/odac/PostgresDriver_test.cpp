@@ -850,6 +850,40 @@ TEST_F(PostgresCursors, AQueryOpenedAgainIsPreparedOnceAndItsRowsStayRight) {
   EXPECT_FALSE(none->Next());
 }
 
+// A statement whose runs with the kept plan were as fast as its planned
+// ones runs under whatever plan setting the session has: a report that
+// alternates it with a statement keeping its plan, client by client, does
+// not change the setting twice per client.
+TEST_F(PostgresCursors, AStatementAsFastWithTheKeptPlanLeavesTheSessionsPlanSettingAsItIs) {
+  TEvenRuns even;  // every run as fast as the others: the kept plan is no slower
+  auto setting = [&] { return C->Scalar("SELECT current_setting('plan_cache_mode')").AsString(); };
+  ASSERT_EQ(setting(), "auto");
+  ASSERT_EQ(setting(), "auto");  // a statement of no binds: planned once, at its first prepared run
+  for (int64_t last = 1; last <= 10; ++last) {  // a held cursor, five planned runs, four judged
+    auto rows = Upto(last);
+    ASSERT_EQ(Ids(*rows), Range(1, last));
+  }
+  // Another statement's runs with the kept plan, while they are judged.
+  const std::string byN = "SELECT ID FROM R WHERE N = :N";
+  for (int64_t n = 1; n <= 7; ++n) {
+    auto rows = C->OpenQuery(byN, {{"N", n}});
+    ASSERT_EQ(Ids(*rows), Range(n, n));
+  }
+  ASSERT_EQ(setting(), "force_generic_plan");
+  auto rows = Upto(11);
+  EXPECT_EQ(Ids(*rows), Range(1, 11));
+  EXPECT_EQ(setting(), "force_generic_plan");
+  rows = C->OpenQuery(byN, {{"N", 8}});  // still judged under the kept plan
+  EXPECT_EQ(Ids(*rows), Range(8, 8));
+  // A statement not judged yet is planned for its values.
+  rows = C->OpenQuery("SELECT ID FROM R WHERE ID = :ID", {{"ID", 3}});
+  EXPECT_EQ(Ids(*rows), Range(3, 3));
+  EXPECT_EQ(setting(), "auto");
+  rows = Upto(12);
+  EXPECT_EQ(Ids(*rows), Range(1, 12));
+  EXPECT_EQ(setting(), "auto");
+}
+
 TEST_F(PostgresCursors, TwoCursorsOfOneTextReadInterleaved) {
   Upto(1);  // the text is known: the cursors below are streams
   auto a = Upto(3000);
