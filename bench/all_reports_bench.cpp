@@ -7,7 +7,7 @@
 //   all_reports_bench [--sizes 1000,4000] [--period "01.01.2024;31.12.2024"]
 //                     [--plugin NAME]... [--report [SERVICE:]N]... [--jobs N]
 //                     [--timeout SECONDS] [--console PATH] [--dir DIR] [--keep]
-//                     [--postgres URI]
+//                     [--postgres URI] [--runs N]
 //
 // The reports are those the console lists; the table below says how each
 // runs (its options, the answers to its dialogs, a centre setting it needs),
@@ -18,6 +18,9 @@
 // its own. Reports run --jobs at a time (half the processors by default):
 // processor time is per process, so the figures do not depend on the
 // parallelism. A run that fails, times out or saves no file is marked.
+// With --runs N each report runs N times on each database, each time over a
+// fresh copy, and the table gives the run of the median time: one run of a
+// report of a second varies by a third from run to run on a busy machine.
 //
 // With --postgres every report runs a second time, on PostgreSQL, with the
 // same options, answers, setting and runs before it, and the table gives
@@ -461,6 +464,7 @@ struct TReportRun : TRun {
 
 // A run's time on PostgreSQL: the console's and the server's.
 double PgSeconds(const TReportRun& run) { return run.CpuSeconds + run.ServerSeconds; }
+double SqliteSeconds(const TReportRun& run) { return run.CpuSeconds; }
 
 struct TReport {
   std::string PlugIn, Name;
@@ -756,11 +760,22 @@ const char* Mark(const TReportRun& run) {
   return run.TimedOut ? "T" : run.Status != 0 ? "F" : run.Files == 0 ? "N" : "";
 }
 
+// Of the runs of one report on one database, the one of the median time (of
+// an even number, the faster of the middle two); a run that did not do the
+// report's work, when there is one, so that the table marks it.
+TReportRun Median(std::vector<TReportRun> runs, double (*seconds)(const TReportRun&)) {
+  for (const TReportRun& run : runs)
+    if (*Mark(run) != '\0') return run;
+  std::sort(runs.begin(), runs.end(),
+            [&](const TReportRun& a, const TReportRun& b) { return seconds(a) < seconds(b); });
+  return runs[(runs.size() - 1) / 2];
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: all_reports_bench [--sizes N,M] [--period \"B;E\"] [--plugin NAME]... [--report [SERVICE:]N]...\n"
                "                         [--jobs N] [--timeout SECONDS] [--console PATH] [--dir DIR] [--keep]\n"
-               "                         [--postgres URI]\n");
+               "                         [--postgres URI] [--runs N]\n");
   return 2;
 }
 
@@ -777,6 +792,7 @@ int main(int argc, char** argv) {
   std::set<std::string> picked;
   int jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
   double timeout = 600;
+  int runs = 1;
   bool keep = false;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
@@ -796,6 +812,7 @@ int main(int argc, char** argv) {
     else if (a == "--console") console = v;
     else if (a == "--dir") dir = v;
     else if (a == "--postgres") postgres = v;
+    else if (a == "--runs") runs = std::max(1, std::stoi(v));
     else return Usage();
   }
   if (sizes.empty()) return Usage();
@@ -935,72 +952,76 @@ int main(int argc, char** argv) {
       const std::string name = report.PlugIn + "_" + std::to_string(report.Service) + "_" +
                                std::to_string(report.Index) + "_" + std::to_string(sizes[s]);
       const std::string home = dir + "/" + name;
-      makeHome(home);
       const std::string db = home + "/demo.db";
-      TReportRun& run = report.Runs[s];
-      try {
-        fs::copy_file(databases[s], db);
-        runIn(report, home, db, "sqlite:" + db, run, nullptr, nullptr);
-      } catch (const std::exception& e) {
-        std::ofstream(home + ".log") << "the bench could not prepare the run: " << e.what() << "\n";
-      }
-      if (!keep) fs::remove_all(home);
-      {
+      std::vector<TReportRun> tries(runs);
+      for (TReportRun& run : tries) {
+        makeHome(home);
+        try {
+          fs::copy_file(databases[s], db);
+          runIn(report, home, db, "sqlite:" + db, run, nullptr, nullptr);
+        } catch (const std::exception& e) {
+          std::ofstream(home + ".log") << "the bench could not prepare the run: " << e.what() << "\n";
+        }
         std::lock_guard<std::mutex> lock(printing);
         std::fprintf(stderr, "%-12s %d %3d at %6d: %8.2f s cpu%s\n", report.PlugIn.c_str(), report.Service,
                      report.Index, sizes[s], run.CpuSeconds, Mark(run));
       }
+      if (!keep) fs::remove_all(home);
+      report.Runs[s] = Median(tries, SqliteSeconds);
       if (!server) continue;
 
       // On PostgreSQL one run at a time: the server's time of a run is what
       // its processes that ended add to the postmaster's.
       std::lock_guard<std::mutex> turn(serverRuns);
       const std::string pgHome = home + "_pg", copy = "zk_bench_run_" + LowerCase(name);
-      makeHome(pgHome);
-      TReportRun& pg = report.PgRuns[s];
-      std::string note;
-      try {
-        server->Copy(pgDatabases[s], copy);
-        const std::set<int> serving = server->Processes();
-        double before = 0;
-        // The connections before the report's (the setting, the runs before
-        // it) have ended; then the report's own.
-        auto settle = [&](const char* when) {
-          if (!server->WaitForEnd(serving, 30))
-            note += std::string("; server processes still there ") + when + ", the server time is not exact";
-        };
-        runIn(
-            report, pgHome, server->CentreUri(copy), server->CentreUri(copy), pg,
-            [&] {
-              settle("before the run");
-              before = server->EndedSeconds();
-            },
-            [&] {
-              try {
-                if (pg.TimedOut) server->EndSessions(copy);
-              } catch (const std::exception& e) {
-                note += std::string("; ") + e.what();
-              }
-              settle("after the run");
-              const double after = server->EndedSeconds();
-              if (before < 0 || after < 0) note += "; the postmaster's time could not be read";
-              else pg.ServerSeconds = after - before;
-            });
-      } catch (const std::exception& e) {
-        std::ofstream(pgHome + ".log", std::ios::app) << "the bench could not prepare the run: " << e.what() << "\n";
-      }
-      try {
-        if (!keep) server->Drop(copy);
-      } catch (const std::exception& e) {
-        note += std::string("; the copy is left: ") + e.what();
+      std::vector<TReportRun> pgTries(runs);
+      for (TReportRun& pg : pgTries) {
+        makeHome(pgHome);
+        std::string note;
+        try {
+          server->Copy(pgDatabases[s], copy);
+          const std::set<int> serving = server->Processes();
+          double before = 0;
+          // The connections before the report's (the setting, the runs before
+          // it) have ended; then the report's own.
+          auto settle = [&](const char* when) {
+            if (!server->WaitForEnd(serving, 30))
+              note += std::string("; server processes still there ") + when + ", the server time is not exact";
+          };
+          runIn(
+              report, pgHome, server->CentreUri(copy), server->CentreUri(copy), pg,
+              [&] {
+                settle("before the run");
+                before = server->EndedSeconds();
+              },
+              [&] {
+                try {
+                  if (pg.TimedOut) server->EndSessions(copy);
+                } catch (const std::exception& e) {
+                  note += std::string("; ") + e.what();
+                }
+                settle("after the run");
+                const double after = server->EndedSeconds();
+                if (before < 0 || after < 0) note += "; the postmaster's time could not be read";
+                else pg.ServerSeconds = after - before;
+              });
+        } catch (const std::exception& e) {
+          std::ofstream(pgHome + ".log", std::ios::app) << "the bench could not prepare the run: " << e.what() << "\n";
+        }
+        try {
+          if (!keep) server->Drop(copy);
+        } catch (const std::exception& e) {
+          note += std::string("; the copy is left: ") + e.what();
+        }
+        std::lock_guard<std::mutex> lock(printing);
+        std::fprintf(stderr,
+                     "%-12s %d %3d at %6d: %8.2f s cpu%s on PostgreSQL (console %.2f, server %.2f), %.2f s wall"
+                     " (SQLite %.2f s)%s\n",
+                     report.PlugIn.c_str(), report.Service, report.Index, sizes[s], PgSeconds(pg), Mark(pg),
+                     pg.CpuSeconds, pg.ServerSeconds, pg.Seconds, report.Runs[s].Seconds, note.c_str());
       }
       if (!keep) fs::remove_all(pgHome);
-      std::lock_guard<std::mutex> lock(printing);
-      std::fprintf(stderr,
-                   "%-12s %d %3d at %6d: %8.2f s cpu%s on PostgreSQL (console %.2f, server %.2f), %.2f s wall"
-                   " (SQLite %.2f s)%s\n",
-                   report.PlugIn.c_str(), report.Service, report.Index, sizes[s], PgSeconds(pg), Mark(pg),
-                   pg.CpuSeconds, pg.ServerSeconds, pg.Seconds, run.Seconds, note.c_str());
+      report.PgRuns[s] = Median(pgTries, PgSeconds);
     }
   };
   std::vector<std::thread> threads;
