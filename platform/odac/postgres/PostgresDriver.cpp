@@ -39,29 +39,30 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // The server plans a prepared statement's first runs for their values; the
 // runs after those are made with one plan kept for any values. A statement
 // keeps that plan for good when planning it for its values takes the server
-// a millisecond or more (asked of the server once, before its first run
-// with the kept plan) and its runs with the kept plan took, on average, at
-// most its planned runs' time less half that planning: the planning, often
-// most of a short query's time, is saved. Where the server was not asked,
-// the kept plan's slowest run must have taken at most half the fastest
-// planned run (the first, which warms the caches, apart) and saved a
-// millisecond. The first run with the kept plan, which makes it, is left
-// out of its times. The kept plan is made with a wider search of join
-// orders than the server's default; one that runs twice far longer than
-// the planned runs did on average is made again within the session's own
-// bounds and judged afresh, and where that one too runs twice far longer
-// the statement is planned for its values every time from then on; for
-// the others the server chooses. Runs of other
-// values differ in their work, so that only a clear gain is taken for one;
-// and a statement that keeps its plan has the session's plan setting
-// changed around it, which a small gain does not pay for. A statement left
-// to the server whose runs with the kept plan took on average at most a
-// tenth of a millisecond more than its planned ones, none of them long,
-// runs under whichever setting the session has: a change of the setting
-// each time it follows one that keeps its plan (a report that alternates
-// two statements per client) would cost as much.
+// a millisecond or more, or a quarter of one and at least half its fastest
+// planned run (asked of the server once, before its first run with the kept
+// plan), and its runs with the kept plan took, on average, at most its
+// planned runs' time less half that planning: the planning, often most of a
+// short query's time, is saved. Where the server was not asked, the kept
+// plan's slowest run must have taken at most half the fastest planned run
+// (the first, which warms the caches, apart) and saved a millisecond. The
+// first run with the kept plan, which makes it, is left out of its times.
+// The kept plan is made with a wider search of join orders than the server's
+// default; one that runs twice far longer than the planned runs did on
+// average is made again within the session's own bounds and judged afresh,
+// and where that one too runs twice far longer the statement is planned for
+// its values every time from then on; for the others the server chooses.
+// Runs of other values differ in their work, so that only a clear gain is
+// taken for one; and a statement that keeps its plan has the session's plan
+// setting changed around it, which a small gain does not pay for. A
+// statement left to the server whose runs with the kept plan took on average
+// at most a tenth of a millisecond more than its planned ones, none of them
+// long, runs under whichever setting the session has: a change of the
+// setting each time it follows one that keeps its plan (a report that
+// alternates two statements per client) would cost as much.
 constexpr int CustomRuns = 5, GenericRunsJudged = 4;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
+constexpr double GenericShareMs = 0.25;
 constexpr double EitherSlowerMs = 0.1;
 // A data set's query whose planned runs (the first apart) each took 8 ms or
 // more beside their planning, and which does not keep its plan, is planned
@@ -72,11 +73,15 @@ constexpr double LongRunMs = 8.0;
 // (see TPgSession::Defer).
 constexpr double DeferredMs = 2.0;
 // The clock prepared runs are timed with, in milliseconds.
-double SteadyMs() {
+double RunClockMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-std::atomic<TPgRunClock> RunClock{&SteadyMs};
-double RunClockMs() { return RunClock.load(std::memory_order_relaxed)(); }
+// What the judging takes a run and a planning to have cost (PgSetJudgedTimes).
+std::atomic<TPgJudgedTime> JudgedRunTime{nullptr}, JudgedPlanningTime{nullptr};
+double Judged(const std::atomic<TPgJudgedTime>& replaced, double measuredMs) {
+  const TPgJudgedTime f = replaced.load(std::memory_order_relaxed);
+  return f ? f(measuredMs) : measuredMs;
+}
 
 // The memory a sort or hash of a session may take before it goes to disk,
 // where nothing else set it (TPgConnection).
@@ -884,6 +889,7 @@ class TPgSession {
   // Notes how long a prepared run of the statement of the key took to its
   // first row.
   void NoteRun(TOpened& opened, const std::string& key, double ms) {
+    ms = Judged(JudgedRunTime, ms);
     ++opened.Runs;
     opened.SlowestMs = std::max(opened.SlowestMs, ms);
     if (opened.Runs <= CustomRuns) {
@@ -917,7 +923,9 @@ class TPgSession {
     if (opened.Runs < CustomRuns + GenericRunsJudged) return;
     const double generic = opened.LaterMs / (GenericRunsJudged - 1);
     if (opened.PlanningMs >= 0)
-      opened.Generic = opened.PlanningMs >= GenericGainMs && generic <= custom - opened.PlanningMs / 2;
+      opened.Generic = (opened.PlanningMs >= GenericGainMs ||
+                        (opened.PlanningMs >= GenericShareMs && opened.PlanningMs >= opened.CustomFastestMs / 2)) &&
+                       generic <= custom - opened.PlanningMs / 2;
     else  // kept only when its slowest run beat the fastest planned one clearly
       opened.Generic = opened.LaterSlowestMs <= GenericFaster * opened.CustomFastestMs &&
                        opened.CustomFastestMs - opened.LaterSlowestMs >= GenericGainMs;
@@ -965,6 +973,7 @@ class TPgSession {
     for (int row = PQntuples(r.get()) - 1; row >= 0; --row)
       if (const std::string line = PQgetvalue(r.get(), row, 0); line.rfind(planning, 0) == 0) {
         std::from_chars(line.data() + planning.size(), line.data() + line.size(), opened.PlanningMs);
+        opened.PlanningMs = Judged(JudgedPlanningTime, opened.PlanningMs);
         return;
       }
   }
@@ -2199,6 +2208,8 @@ std::string PgTranslateDDL(const std::string& ddl) {
   return out;
 }
 
-TPgRunClock PgSetRunClock(TPgRunClock clock) { return RunClock.exchange(clock ? clock : &SteadyMs); }
+TPgJudgedTimes PgSetJudgedTimes(TPgJudgedTimes times) {
+  return {JudgedRunTime.exchange(times.Run), JudgedPlanningTime.exchange(times.Planning)};
+}
 
 TDBConnectionPtr PostgresConnect(const std::string& arguments) { return std::make_shared<TPgConnection>(arguments); }

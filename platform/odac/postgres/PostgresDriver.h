@@ -43,12 +43,16 @@
 
 TDBConnectionPtr PostgresConnect(const std::string& arguments);
 
-// The clock, in milliseconds, that the driver times prepared runs with to
-// judge kept plans and deferred writes: the steady clock unless replaced
-// (a test's own makes that judging repeatable). Returns the clock it
-// replaces; nullptr puts the steady clock back.
-using TPgRunClock = double (*)();
-TPgRunClock PgSetRunClock(TPgRunClock clock);
+// What the driver's judging of kept plans and deferred writes takes a
+// prepared run to have lasted and a statement's planning to cost, in
+// milliseconds, from what it measured: as measured where nullptr. A test's
+// own make that judging repeatable. Returns the ones they replace.
+using TPgJudgedTime = double (*)(double measuredMs);
+struct TPgJudgedTimes {
+  TPgJudgedTime Run = nullptr;
+  TPgJudgedTime Planning = nullptr;
+};
+TPgJudgedTimes PgSetJudgedTimes(TPgJudgedTimes times);
 
 // The DDL of the schema as PostgreSQL takes it: VARCHAR2, NUMBER, CLOB,
 // BLOB and DATE become varchar, numeric, text, bytea and timestamp; a

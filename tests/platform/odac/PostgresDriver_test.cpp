@@ -4,8 +4,10 @@
 // transactions, bulk loads, and errors with their Oracle numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "CatchError.h"
 #include "DBDriver.h"
@@ -394,17 +396,44 @@ TEST_F(PostgresDriver, AFailingStatementLeavesTheTransactionUsable) {
 class TEvenRuns {
 #ifdef ZK_PG_DRIVER
  public:
-  TEvenRuns() : Previous(PgSetRunClock([] { return Now += 0.1; })) {}
-  ~TEvenRuns() { PgSetRunClock(Previous); }
+  TEvenRuns() : Previous(PgSetJudgedTimes({[](double) { return 0.1; }, nullptr})) {}
+  ~TEvenRuns() { PgSetJudgedTimes(Previous); }
   TEvenRuns(const TEvenRuns&) = delete;
   TEvenRuns& operator=(const TEvenRuns&) = delete;
 
  private:
-  static inline double Now = 0;
-  TPgRunClock Previous;
+  TPgJudgedTimes Previous;
 #else
  public:
   TEvenRuns() {}
+#endif
+};
+
+// The times a test gives the driver's judging while it lives: the k-th
+// prepared run judged took Runs[k] (those after the last, the last), and
+// planning any statement takes Planning.
+class TJudgedTimes {
+#ifdef ZK_PG_DRIVER
+ public:
+  TJudgedTimes(std::vector<double> runs, double planning) {
+    Runs = std::move(runs);
+    Next = 0;
+    Planning = planning;
+    Previous = PgSetJudgedTimes({[](double) { return Runs[std::min(Next++, Runs.size() - 1)]; },
+                                 [](double) { return Planning; }});
+  }
+  ~TJudgedTimes() { PgSetJudgedTimes(Previous); }
+  TJudgedTimes(const TJudgedTimes&) = delete;
+  TJudgedTimes& operator=(const TJudgedTimes&) = delete;
+
+ private:
+  static inline std::vector<double> Runs;
+  static inline size_t Next = 0;
+  static inline double Planning = 0;
+  TPgJudgedTimes Previous;
+#else
+ public:
+  TJudgedTimes(std::vector<double>, double) {}
 #endif
 };
 
@@ -882,6 +911,49 @@ TEST_F(PostgresCursors, AStatementAsFastWithTheKeptPlanLeavesTheSessionsPlanSett
   rows = Upto(12);
   EXPECT_EQ(Ids(*rows), Range(1, 12));
   EXPECT_EQ(setting(), "auto");
+}
+
+// A statement keeps the plan made for any values when that saves its
+// planning: a millisecond of it, or a quarter of one that is at least half
+// its planned run. The server itself would plan this one for its values
+// every time (its plan for any values expects a third of the table).
+TEST_F(PostgresCursors, AStatementKeepsItsPlanWhereItsPlanningIsMuchOfItsRun) {
+  struct TCase {
+    double Planning, Planned, Kept;  // ms: planning, a run planned for its values, a run with the kept plan
+    bool Keeps;
+  };
+  const TCase cases[] = {
+      {0.4, 0.6, 0.2, true},   // planning most of a short run
+      {1.2, 5.0, 4.0, true},   // a millisecond of planning saved
+      {0.4, 3.0, 2.6, false},  // planning a small share of the run
+      {0.2, 0.3, 0.1, false},  // too little to pay for the changes of the setting around it
+      {0.4, 0.6, 0.5, false},  // the kept plan saves less than half the planning
+  };
+  int check = 0;
+  auto setting = [&] {  // a text of its own each time: never a prepared run of its own
+    return C->Scalar("SELECT current_setting('plan_cache_mode') AS s" + std::to_string(++check)).AsString();
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const TCase& c = cases[k];
+    SCOPED_TRACE(k);
+    const std::string sql = "SELECT ID, N FROM R WHERE ID <= :LAST AND " + std::to_string(k) + " >= 0 ORDER BY ID";
+    {
+      // A held cursor, five runs planned for their values, one making the
+      // kept plan and three judged.
+      TJudgedTimes times({c.Planned, c.Planned, c.Planned, c.Planned, c.Planned, c.Kept}, c.Planning);
+      for (int64_t last = 1; last <= 10; ++last) {
+        auto rows = C->OpenQuery(sql, {{"LAST", last}});
+        ASSERT_EQ(Ids(*rows), Range(1, last));
+      }
+      // Planned for its values, a statement seen for the first time.
+      auto other = C->OpenQuery("SELECT ID FROM R WHERE ID = :ID AND " + std::to_string(k) + " >= 0", {{"ID", 2}});
+      ASSERT_EQ(Ids(*other), Range(2, 2));
+      ASSERT_EQ(setting(), "auto");
+      auto rows = C->OpenQuery(sql, {{"LAST", 11}});
+      EXPECT_EQ(Ids(*rows), Range(1, 11));
+    }
+    EXPECT_EQ(setting(), c.Keeps ? "force_generic_plan" : "auto");
+  }
 }
 
 TEST_F(PostgresCursors, TwoCursorsOfOneTextReadInterleaved) {
