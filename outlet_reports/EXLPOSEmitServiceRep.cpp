@@ -1,10 +1,14 @@
 #include "EXLPOSEmitServiceRep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Decimal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "uClientRange.h"
 
 namespace {
 
@@ -38,6 +42,12 @@ TEXLPOSEmitService::TEXLPOSEmitService(TComponent* AOwner, TOraSession* ASession
   ospGET_POS_SERVICE = new TOraStoredProc(this);
   ospGET_POS_SERVICE->SetName("ospGET_POS_SERVICE");
   ospGET_POS_SERVICE->SetStoredProcName("OWNER.POS_BALANCE_PACK.GET_POS_SERVICE");
+  ospGET_POS_TRN_3_RANGE = new TOraStoredProc(this);
+  ospGET_POS_TRN_3_RANGE->SetName("ospGET_POS_TRN_3_RANGE");
+  ospGET_POS_TRN_3_RANGE->SetStoredProcName("OWNER.POS_BALANCE_PACK.GET_POS_TRN_3_RANGE");
+  opTempTable = new TOraPackage(this);
+  opTempTable->SetName("opTempTable");
+  opTempTable->SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
 
   AddField(DS, "ID", ftInteger);
   for (const char* name : {"ID_EMITENT", "ID_FILIAL", "ID_POS"}) AddField(DS, name, ftFloat);
@@ -100,9 +110,14 @@ void TEXLPOSEmitService::AddResFields() {
 
 TOraStoredProc* TEXLPOSEmitService::GetspProc() { return ospGET_POS_TRN_3; }
 
+void TEXLPOSEmitService::PrepareData() {
+  ospGET_POS_TRN_3_RANGE->Close();
+  FRangeOpened = false;
+  TEXLBasePOSZKRepDM::PrepareData();
+}
+
 void TEXLPOSEmitService::LoadServiceColumns(const Variant& Emitent, const Variant& Filial, const Variant& Pos,
                                             const Variant& Begin, const Variant& End) {
-  ServiceColumns.fill({FreeColumnID, ""});
   TOraStoredProc* proc = ospGET_POS_SERVICE;
   proc->Close();
   proc->ParamByName("PID_EMITENT")->SetValue(Emitent);
@@ -113,16 +128,43 @@ void TEXLPOSEmitService::LoadServiceColumns(const Variant& Emitent, const Varian
   proc->ParamByName("PDATEOFEND")->SetValue(End);
   proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsFloat(UseIBSTrn ? 1 : 0);
   proc->Open();
-  int column = 0;
-  for (proc->First(); !proc->Eof(); proc->Next(), ++column) {
+  std::vector<TService> services;
+  for (proc->First(); !proc->Eof() && services.size() < size_t(ColumnCount); proc->Next())
+    services.push_back({proc->FieldByName("ID_SERVICE")->AsString(), proc->FieldByName("NAME_SERVICE")->AsString()});
+  proc->Close();
+  SetServiceColumns(services);
+}
+
+void TEXLPOSEmitService::SetServiceColumns(const std::vector<TService>& Services) {
+  ServiceColumns.fill({FreeColumnID, ""});
+  for (size_t column = 0; column < Services.size() && column < size_t(ColumnCount); ++column) {
     if (column == ColumnCount - 1) {
-      ServiceColumns[size_t(column)] = {OthersColumnID, TranslateAplText(rrstrOthers)};
+      ServiceColumns[column] = {OthersColumnID, TranslateAplText(rrstrOthers)};
       break;
     }
-    ServiceColumns[size_t(column)] = {proc->FieldByName("ID_SERVICE")->AsString(),
-                                      proc->FieldByName("NAME_SERVICE")->AsString()};
+    ServiceColumns[column] = Services[column];
   }
-  proc->Close();
+}
+
+bool TEXLPOSEmitService::RangeWorth() const {
+  return !ByGroup && ItemsQueryPays(ItemList, ospGET_POS_TRN_3->Session());
+}
+
+void TEXLPOSEmitService::OpenRange(TOraStoredProc* PerOutlet) {
+  TOraStoredProc* range = ospGET_POS_TRN_3_RANGE;
+  range->Close();
+  range->SetIndexFieldNames("");
+  opTempTable->SetSession(range->Session());
+  const Variant list(opTempTable->VariableByName("C$_REP_POS_TRN_LIST").AsString());
+  opTempTable->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
+  for (const auto& item : ItemList->Items())
+    opTempTable->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                          {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
+  if (range->ParamCount() == 0) range->Prepare();
+  range->Params().AssignValues(PerOutlet->Params());
+  range->Open();
+  range->SetIndexFieldNames("ID_EMITENT;ID_POS");  // the query's order within an outlet kept
+  FRangeOpened = true;
 }
 
 bool TEXLPOSEmitService::IsOtherService(const std::string& ServiceID) const {
@@ -134,24 +176,46 @@ bool TEXLPOSEmitService::IsOtherService(const std::string& ServiceID) const {
 void TEXLPOSEmitService::CountItem(TDBItem* Item) {
   TEXLBasePOSZKRepDM::CountItem(Item);
   TOraStoredProc* proc = ospGET_POS_TRN_3;
+  const int k0 = Item->Keys[0].AsInteger(), k1 = Item->Keys[1].AsInteger(), k2 = Item->Keys[2].AsInteger();
+  // The item's rows: those of the range query shown for the outlet, or the
+  // per-outlet query's, closed when the item is counted.
+  TDataSet* rows = proc;
   proc->Close();
   try {
-    proc->ParamByName("PID_EMITENT")->SetAsFloat(Item->Keys[0].AsInteger());
-    proc->ParamByName("PID_FILIAL")->SetAsFloat(Item->Keys[1].AsInteger());
-    proc->ParamByName("PID_POS")->SetAsFloat(Item->Keys[2].AsInteger());
+    proc->ParamByName("PID_EMITENT")->SetAsFloat(k0);
+    proc->ParamByName("PID_FILIAL")->SetAsFloat(k1);
+    proc->ParamByName("PID_POS")->SetAsFloat(k2);
     proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsFloat(UseIBSTrn ? 1 : 0);
-    proc->Open();
-    LoadServiceColumns(Item->Keys[0].AsInteger(), Item->Keys[1].AsInteger(), Item->Keys[2].AsInteger(),
-                       proc->ParamByName("PDATEOFSTART")->Value(), proc->ParamByName("PDATEOFEND")->Value());
-    if (proc->IsEmpty()) {
+    if (!FRangeOpened && RangeWorth()) OpenRange(proc);
+    if (FRangeOpened) {
+      rows = ospGET_POS_TRN_3_RANGE;
+      ospGET_POS_TRN_3_RANGE->SetRange({k0, k2}, {k0, k2});
+      // The services of the outlet's rows by their numbers, as the server
+      // lists them for the outlet.
+      std::vector<std::pair<double, TService>> served;
+      for (rows->First(); !rows->Eof(); rows->Next()) {
+        TField* id = rows->FieldByName("ID_SERVICE");
+        if (std::none_of(served.begin(), served.end(), [&](const auto& s) { return s.first == id->AsFloat(); }))
+          served.push_back({id->AsFloat(), {id->AsString(), rows->FieldByName("NAME_SERVICE")->AsString()}});
+      }
+      std::stable_sort(served.begin(), served.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      std::vector<TService> services;
+      for (const auto& [number, service] : served) services.push_back(service);
+      SetServiceColumns(services);
+    } else {
+      proc->Open();
+      LoadServiceColumns(k0, k1, k2, proc->ParamByName("PDATEOFSTART")->Value(),
+                         proc->ParamByName("PDATEOFEND")->Value());
+    }
+    if (rows->IsEmpty()) {
       proc->Close();
       return;
     }
     ++ItemNo;
-    auto f = [proc](const char* name) { return proc->FieldByName(name); };
+    auto f = [rows](const char* name) { return rows->FieldByName(name); };
     // A column's text, once set, names the column for the item's later rows.
     std::array<std::string, ColumnCount> texts;
-    for (proc->First(); !proc->Eof(); proc->Next()) {
+    for (rows->First(); !rows->Eof(); rows->Next()) {
       const std::string service = f("ID_SERVICE")->AsString();
       const std::string name = f("NAME_SERVICE")->AsString();
       int column = -1;
@@ -167,9 +231,9 @@ void TEXLPOSEmitService::CountItem(TDBItem* Item) {
       const double amounts[] = {f("AMOUNT")->AsFloat(), f("BEFORE_SUMPRICE")->AsFloat(), f("DISCONT")->AsFloat(),
                                 f("SUMPRICE")->AsFloat()};
       std::vector<Variant> record{ItemNo,
-                                  Item->Keys[0].AsInteger(),
-                                  Item->Keys[1].AsInteger(),
-                                  Item->Keys[2].AsInteger(),
+                                  k0,
+                                  k1,
+                                  k2,
                                   Item->Name,
                                   f("ID_EMITENT_CLIENT")->Value(),
                                   f("NAME_EMITENT_CLIENT")->AsString(),

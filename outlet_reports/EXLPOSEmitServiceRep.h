@@ -3,6 +3,7 @@
 // each spread into up to 15 service columns: the first 14 services served
 // at the item get a column each, the others share the 15th. The summary
 // holds the report's totals by service (14 lines and one of the others).
+// On a server the checked outlets' servicings are read by one query.
 #pragma once
 
 #include <array>
@@ -33,6 +34,9 @@ class TEXLPOSEmitService : public TEXLBasePOSZKRepDM {
   // The item's service columns in the order of the server's list.
   void LoadServiceColumns(const Variant& Emitent, const Variant& Filial, const Variant& Pos, const Variant& Begin,
                           const Variant& End);
+  // The service columns of the services in the order given: the first 14
+  // a column each, the others the 15th.
+  void SetServiceColumns(const std::vector<TService>& Services);
   // True when the service has no column of its own (1 to 14).
   bool IsOtherService(const std::string& ServiceID) const;
   // The totals after the 14th folded into one record of the others.
@@ -46,9 +50,12 @@ class TEXLPOSEmitService : public TEXLBasePOSZKRepDM {
   TClientDataSet* DS_2;
   TOraStoredProc* ospGET_POS_TRN_3;
   TOraStoredProc* ospGET_POS_SERVICE;
+  TOraStoredProc* ospGET_POS_TRN_3_RANGE;  // the checked outlets' servicings read by one query
+  TOraPackage* opTempTable;
 
  protected:
   void AddResFields() override;
+  void PrepareData() override;
   void CountItem(TDBItem* Item) override;
   void DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) override;
 
@@ -56,5 +63,13 @@ class TEXLPOSEmitService : public TEXLBasePOSZKRepDM {
   void exlrptMainBeforeBuild(TEXLReport* Sender);
   void exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                             int TemplateRow);
+  // True when the outlets are better read by one query than outlet by
+  // outlet (ItemsQueryPays), for the outlets themselves (not groups).
+  bool RangeWorth() const;
+  // Lists the checked outlets, opens the range query with the per-outlet
+  // query's values, and keeps its rows indexed by outlet.
+  void OpenRange(TOraStoredProc* PerOutlet);
+
   std::vector<int> FRowsToHide;
+  bool FRangeOpened = false;
 };

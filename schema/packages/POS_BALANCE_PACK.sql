@@ -1234,6 +1234,29 @@ BEGIN
     ORDER BY c.ID_EMITENT, v.SERVICE, v.DATEOF, v.ID;
 END;
 
+-- GET_POS_TRN_3 for many outlets in one query: the outlets of the list
+-- REP_POS_TRN_LIST of X$TEMP_SECONDARY_ID (ID the issuer, SID the outlet),
+-- each outlet's rows with its ID_EMITENT and ID_POS, ordered by them first
+-- and within an outlet as GET_POS_TRN_3 orders them.
+PROCEDURE GET_POS_TRN_3_RANGE(PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_SEPARATE_IBS_TRN IN NUMBER,
+                              DATASET OUT CURSOR)
+BEGIN
+  OPEN DATASET FOR
+    SELECT v.ID_EMITENT, v.ID_POS, c.ID_EMITENT AS ID_EMITENT_CLIENT, ce.SHORT_NAME AS NAME_EMITENT_CLIENT,
+           v.ID_SERVICE, v.SERVICE AS NAME_SERVICE, v.DATEOF, v.GRAF_NUM AS CARDGRAFNUM, v.OPERATION, v.AMOUNT,
+           v.BEFORE_PRICE, v.BEFORE_SUMPRICE, v.AFTER_PRICE AS PRICE, v.AFTER_DISCOUNT AS DISCONT,
+           v.AFTER_SUMPRICE AS SUMPRICE
+    FROM V_SERVICING_TRN v
+    JOIN CLIENT c ON c.ID = v.ID_CLIENT
+    JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+    WHERE v.DATEOF >= :PDATEOFSTART AND v.DATEOF <= :PDATEOFEND
+      AND (v.ID_EMITENT, v.ID_POS) IN (SELECT x.ID, x.SID FROM X$TEMP_SECONDARY_ID x
+                                       WHERE x.TYPE = 'REP_POS_TRN_LIST')
+      AND (NOT EXISTS (SELECT 1 FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3')
+           OR c.ID_EMITENT IN (SELECT x.ID FROM X$TEMP_ID x WHERE x.TYPE = 'GET_POS_TRN_3'))
+    ORDER BY v.ID_EMITENT, v.ID_POS, c.ID_EMITENT, v.SERVICE, v.DATEOF, v.ID;
+END;
+
 -- The services served at the item in the period (of the issuers listed
 -- under GET_POS_TRN_3, as GET_POS_TRN_3 counts them), by service number:
 -- the order fixes report 12's service columns.

@@ -230,6 +230,9 @@ const char* const OutletServiceTrnOptions =
 const char* const OutletServiceTrnSomeOptions =
     " --check 'filter:ID_POS<=2' --set chkServiceTotal=1 --set chkUseIBSTrn=1 --set chkGroupByPOS=1"
     " --set chkGroupByService=0 --set nedBegin=5 --set nedEnd=60";
+// Report 12 for some of the outlets (read by one query on a server), goods
+// servicings kept apart.
+const char* const OutletEmitServiceSomeOptions = " --check 'filter:ID_POS<=2' --set chkUseIBSTrn3=1";
 
 // Report 18 by scheme and currency, split by the terminal's prices, with the
 // fixed-price subtotals.
@@ -282,6 +285,7 @@ const TReportRow EveryReport[] = {
     {"OutletDesk", 22, OutletAgentOptions},
     {"OutletDesk", 0, OutletGoodsOptions},
     {"OutletDesk", 12, OutletOptions},    {"OutletDesk", 12, OutletGroupsOptions},
+    {"OutletDesk", 12, OutletEmitServiceSomeOptions},
     {"OutletDesk", 28, OutletOptions},    {"OutletDesk", 28, OutletGroupsOptions},
     {"OutletDesk", 26, OutletOptions},    {"OutletDesk", 26, OutletIssuerGroupsOptions},
     {"OutletDesk", 26, OutletGroupsOptions},
