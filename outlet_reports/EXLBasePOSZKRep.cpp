@@ -30,6 +30,21 @@ TOraParam* TEXLBasePOSZKRepDM::FindProcParam(TCustomOraQuery* Proc, const char* 
   return Proc ? Proc->FindParam(Name) : nullptr;
 }
 
+void TEXLBasePOSZKRepDM::OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet, TOraPackage* TempTables) {
+  Range->Close();
+  Range->SetIndexFieldNames("");
+  TempTables->SetSession(Range->Session());
+  const Variant list(TempTables->VariableByName("C$_REP_POS_TRN_LIST").AsString());
+  TempTables->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
+  for (const auto& item : ItemList->Items())
+    TempTables->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                         {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
+  if (Range->ParamCount() == 0) Range->Prepare();
+  Range->Params().AssignValues(PerOutlet->Params());
+  Range->Open();
+  Range->SetIndexFieldNames("ID_EMITENT;ID_POS");
+}
+
 void TEXLBasePOSZKRepDM::AfterCreate() {
   // A module that lays out DS itself (its own fields among the common
   // ones) has done so in its constructor.

@@ -47,6 +47,12 @@ class TEXLBasePOSZKRepDM : public TEXLBaseMGComReport_ZKDM {
                 const std::string& FooterRange);
   // The parameter of the procedure when it has one of that name.
   static TOraParam* FindProcParam(TCustomOraQuery* Proc, const char* Name);
+  // Reads the checked outlets' rows by one query: lists the outlets under
+  // REP_POS_TRN_LIST of X$TEMP_SECONDARY_ID (through TempTables, the
+  // temporary tables' package), opens Range with PerOutlet's values, and
+  // keeps its rows indexed by outlet (ID_EMITENT, ID_POS), each outlet's in
+  // the query's order.
+  void OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet, TOraPackage* TempTables);
 };
 
 // A document line whose servicings and returns cancel out: no quantity and

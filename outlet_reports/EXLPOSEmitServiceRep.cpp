@@ -151,19 +151,7 @@ bool TEXLPOSEmitService::RangeWorth() const {
 }
 
 void TEXLPOSEmitService::OpenRange(TOraStoredProc* PerOutlet) {
-  TOraStoredProc* range = ospGET_POS_TRN_3_RANGE;
-  range->Close();
-  range->SetIndexFieldNames("");
-  opTempTable->SetSession(range->Session());
-  const Variant list(opTempTable->VariableByName("C$_REP_POS_TRN_LIST").AsString());
-  opTempTable->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
-  for (const auto& item : ItemList->Items())
-    opTempTable->ExecProc("INS_X$TEMP_SECONDARY_ID",
-                          {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
-  if (range->ParamCount() == 0) range->Prepare();
-  range->Params().AssignValues(PerOutlet->Params());
-  range->Open();
-  range->SetIndexFieldNames("ID_EMITENT;ID_POS");  // the query's order within an outlet kept
+  OpenOutletRange(ospGET_POS_TRN_3_RANGE, PerOutlet, opTempTable);
   FRangeOpened = true;
 }
 

@@ -162,19 +162,7 @@ bool TEXLPosServiceTrn::RangeWorth() const {
 }
 
 void TEXLPosServiceTrn::OpenRange(TOraStoredProc* PerOutlet) {
-  TOraStoredProc* range = SP_PosServiceTrnRange;
-  range->Close();
-  range->SetIndexFieldNames("");
-  opTempTable->SetSession(range->Session());
-  const Variant list(opTempTable->VariableByName("C$_REP_POS_TRN_LIST").AsString());
-  opTempTable->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
-  for (const auto& item : ItemList->Items())
-    opTempTable->ExecProc("INS_X$TEMP_SECONDARY_ID",
-                          {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
-  if (range->ParamCount() == 0) range->Prepare();
-  range->Params().AssignValues(PerOutlet->Params());
-  range->Open();
-  range->SetIndexFieldNames("ID_EMITENT;ID_POS");  // the query's order within an outlet kept
+  OpenOutletRange(SP_PosServiceTrnRange, PerOutlet, opTempTable);
   FRangeOpened = true;
 }
 
