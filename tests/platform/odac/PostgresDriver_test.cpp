@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CatchError.h"
@@ -390,37 +391,18 @@ TEST_F(PostgresDriver, AFailingStatementLeavesTheTransactionUsable) {
   EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM U").AsInteger(), 2);
 }
 
-// Every prepared run timed alike, as on an idle machine, while it lives: the
-// driver's judging of kept plans and of deferred writes then goes the same
-// way on every run of a test that is not about timing.
-class TEvenRuns {
-#ifdef ZK_PG_DRIVER
- public:
-  TEvenRuns() : Previous(PgSetJudgedTimes({[](double) { return 0.1; }, nullptr})) {}
-  ~TEvenRuns() { PgSetJudgedTimes(Previous); }
-  TEvenRuns(const TEvenRuns&) = delete;
-  TEvenRuns& operator=(const TEvenRuns&) = delete;
-
- private:
-  TPgJudgedTimes Previous;
-#else
- public:
-  TEvenRuns() {}
-#endif
-};
-
 // The times a test gives the driver's judging while it lives: the k-th
 // prepared run judged took Runs[k] (those after the last, the last), and
-// planning any statement takes Planning.
+// planning any statement takes Planning (as the server says, without one).
 class TJudgedTimes {
 #ifdef ZK_PG_DRIVER
  public:
-  TJudgedTimes(std::vector<double> runs, double planning) {
+  TJudgedTimes(std::vector<double> runs, std::optional<double> planning = std::nullopt) {
     Runs = std::move(runs);
     Next = 0;
-    Planning = planning;
+    Planning = planning.value_or(0);
     Previous = PgSetJudgedTimes({[](double) { return Runs[std::min(Next++, Runs.size() - 1)]; },
-                                 [](double) { return Planning; }});
+                                 planning ? [](double) { return Planning; } : TPgJudgedTime{}});
   }
   ~TJudgedTimes() { PgSetJudgedTimes(Previous); }
   TJudgedTimes(const TJudgedTimes&) = delete;
@@ -433,8 +415,16 @@ class TJudgedTimes {
   TPgJudgedTimes Previous;
 #else
  public:
-  TJudgedTimes(std::vector<double>, double) {}
+  TJudgedTimes(std::vector<double>, std::optional<double> = std::nullopt) {}
 #endif
+};
+
+// Every prepared run timed alike, as on an idle machine, while it lives: the
+// driver's judging of kept plans and of deferred writes then goes the same
+// way on every run of a test that is not about timing.
+class TEvenRuns : public TJudgedTimes {
+ public:
+  TEvenRuns() : TJudgedTimes({0.1}) {}
 };
 
 // The statements the server keeps prepared for this session, by their text.
