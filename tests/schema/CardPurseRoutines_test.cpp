@@ -356,6 +356,10 @@ TEST(CardPurseRoutinesPostgres, ABalanceAskedClientAfterClientIsRunWithOneKeptPl
   ZK_REQUIRE_PG(uri);
   TPgTestSchema schema(uri, "CPPLAN");
   TDBConnectionPtr c = WritePgDemo(uri, schema, 30, 5);
+  // Times as on an idle machine, where the kept plan saves the planning: the
+  // first ten prepared runs (the balance's and the check's planned ones,
+  // client by client) 4 ms, those after 0.5 ms, planning 3 ms.
+  TJudgedTimes times({4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 4.0, 0.5}, 3.0);
   std::vector<std::pair<int, int>> clients;
   for (auto rows = c->OpenQuery("SELECT ID, WHO FROM CLIENT ORDER BY ID"); rows->Next();)
     clients.emplace_back(rows->Value(0).AsInteger(), rows->Value(1).AsInteger());

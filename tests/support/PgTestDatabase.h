@@ -10,11 +10,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "DBDriver.h"
+#if __has_include("PostgresDriver.h")  // without libpq the tests that need the server are skipped
+#include "PostgresDriver.h"
+#define ZK_PG_DRIVER 1
+#endif
 
 // The server's URI, or the reason why there is none.
 inline std::string PgTestUri(std::string* whyNot = nullptr) {
@@ -78,3 +85,39 @@ class TPgTestSchema {
     uri = PgTestUri(&whyNot_);                  \
     if (uri.empty()) GTEST_SKIP() << whyNot_;   \
   }
+
+// The times a test gives the driver's judging while it lives: the k-th
+// prepared run judged took Runs[k] (those after the last, the last), and
+// planning any statement takes Planning (as the server says, without one).
+class TJudgedTimes {
+#ifdef ZK_PG_DRIVER
+ public:
+  TJudgedTimes(std::vector<double> runs, std::optional<double> planning = std::nullopt) {
+    Runs = std::move(runs);
+    Next = 0;
+    Planning = planning.value_or(0);
+    Previous = PgSetJudgedTimes({[](double) { return Runs[std::min(Next++, Runs.size() - 1)]; },
+                                 planning ? [](double) { return Planning; } : TPgJudgedTime{}});
+  }
+  ~TJudgedTimes() { PgSetJudgedTimes(Previous); }
+  TJudgedTimes(const TJudgedTimes&) = delete;
+  TJudgedTimes& operator=(const TJudgedTimes&) = delete;
+
+ private:
+  static inline std::vector<double> Runs;
+  static inline size_t Next = 0;
+  static inline double Planning = 0;
+  TPgJudgedTimes Previous;
+#else
+ public:
+  TJudgedTimes(std::vector<double>, std::optional<double> = std::nullopt) {}
+#endif
+};
+
+// Every prepared run timed alike, as on an idle machine, while it lives: the
+// driver's judging of kept plans and of deferred writes then goes the same
+// way on every run of a test that is not about timing.
+class TEvenRuns : public TJudgedTimes {
+ public:
+  TEvenRuns() : TJudgedTimes({0.1}) {}
+};
