@@ -255,29 +255,66 @@ TDBColumn ColumnOf(const PGresult* r, int i) {
   return c;
 }
 
-Variant CellValue(const PGresult* r, int row, int col, const TDBColumn& column) {
-  if (PQgetisnull(r, row, col)) return Variant::Null();
+// A cell as the cursor's value view gives it: without a Variant, the text
+// a view into the result. False for what only Value gives: BLOBs and dates
+// of a form the parser does not read.
+bool CellView(const PGresult* r, int row, int col, const TDBColumn& column, IDBCursor::TValueView& out) {
+  using V = IDBCursor::TValueView;
+  if (PQgetisnull(r, row, col)) {
+    out.Kind = V::Null;
+    return true;
+  }
   const char* text = PQgetvalue(r, row, col);
   const size_t length = static_cast<size_t>(PQgetlength(r, row, col));
   switch (column.Type) {
     case TDBType::dtInteger: {
-      if (PQftype(r, col) == OidBool) return Variant(text[0] == 't' ? 1 : 0);
-      int64_t v = 0;
-      const auto [end, error] = std::from_chars(text, text + length, v);
-      if (error == std::errc() && end == text + length) return IntegerValue(v);
-      return Variant(NumberOfText(text, length));
+      if (PQftype(r, col) == OidBool) {
+        out.Kind = V::Integer;
+        out.I = text[0] == 't' ? 1 : 0;
+        return true;
+      }
+      const auto [end, error] = std::from_chars(text, text + length, out.I);
+      if (error == std::errc() && end == text + length) {
+        out.Kind = V::Integer;
+        return true;
+      }
+      out.Kind = V::Float;
+      out.F = NumberOfText(text, length);
+      return true;
     }
     case TDBType::dtFloat:
-      if (std::strcmp(text, "NaN") == 0) return Variant(std::nan(""));
-      return Variant(NumberOfText(text, length));
+      out.Kind = V::Float;
+      out.F = std::strcmp(text, "NaN") == 0 ? std::nan("") : NumberOfText(text, length);
+      return true;
     case TDBType::dtDate: {
       TDateTime d;
-      if (ParseDateText(text, length, d)) return Variant(d);
-      return Variant(std::string(text, length));
+      if (!ParseDateText(text, length, d)) return false;
+      out.Kind = V::Date;
+      out.F = d.Value;
+      return true;
     }
-    case TDBType::dtBlob: return Variant(HexDecode(text, length));
-    default: return Variant(std::string(text, length));
+    case TDBType::dtBlob: return false;
+    default:
+      out.Kind = V::Text;
+      out.S = std::string_view(text, length);
+      return true;
   }
+}
+
+Variant CellValue(const PGresult* r, int row, int col, const TDBColumn& column) {
+  using V = IDBCursor::TValueView;
+  V v;
+  if (CellView(r, row, col, column, v)) switch (v.Kind) {
+      case V::Null: return Variant::Null();
+      case V::Integer: return IntegerValue(v.I);
+      case V::Float: return Variant(v.F);
+      case V::Date: return Variant(TDateTime(v.F));
+      case V::Text: return Variant(std::string(v.S));
+    }
+  const char* text = PQgetvalue(r, row, col);
+  const size_t length = static_cast<size_t>(PQgetlength(r, row, col));
+  if (column.Type == TDBType::dtBlob) return Variant(HexDecode(text, length));
+  return Variant(std::string(text, length));  // a date the parser does not read
 }
 
 // ---------------------------------------------------------------------------
@@ -1378,6 +1415,10 @@ class TPgCursor : public IDBCursor {
     if (FRow < 0 || FRow >= PQntuples(FChunk.get()))
       throw EDBDriverError(FSql, OraMessage(1002, "fetch out of sequence"), 1002);
     return CellValue(FChunk.get(), FRow, index, FColumns[static_cast<size_t>(index)]);
+  }
+  bool ValueView(int index, TValueView& out) const override {
+    if (index < 0 || index >= ColumnCount() || !FChunk || FRow < 0 || FRow >= PQntuples(FChunk.get())) return false;
+    return CellView(FChunk.get(), FRow, index, FColumns[static_cast<size_t>(index)], out);
   }
 
  private:

@@ -125,6 +125,50 @@ TEST_F(PostgresDriver, TheServersTextsOfDatesAndNumbersReadAsTheirValues) {
   }
 }
 
+// Data sets read rows through the cursor's value view, without Variants;
+// what it gives must be what Value gives, row by row, and it leaves to Value
+// what it cannot give as it is (BLOBs, dates of an odd form).
+TEST_F(PostgresDriver, ACursorsValueViewGivesWhatItsValuesAre) {
+  auto rows = C->OpenQuery(
+      "SELECT g, CAST(g AS BIGINT) * 3000000000, CAST(g AS NUMERIC(20)), CAST(g + 0.25 AS NUMERIC), "
+      "CAST(CASE WHEN g = 1 THEN 'NaN' ELSE '1.5' END AS FLOAT8), g = 1, "
+      "CAST('2024-03-05 14:30:07.25' AS TIMESTAMP) + g * INTERVAL '1 day', CAST('2024-03-05' AS DATE), "
+      "CASE WHEN g = 1 THEN 'Обслуживание' ELSE 'Возврат' END, CAST(NULL AS VARCHAR(10)), "
+      "CAST('\\x00ff' AS BYTEA), CAST('infinity' AS TIMESTAMP) FROM generate_series(1, 2) g ORDER BY 1");
+  using K = IDBCursor::TValueView;
+  const K::TKind kinds[] = {K::Integer, K::Integer, K::Integer, K::Float, K::Float,
+                            K::Integer, K::Date,    K::Date,    K::Text,  K::Null};
+  const int viewless[] = {10, 11};  // the BLOB and the date the parser does not read
+  for (int row = 1; row <= 2; ++row) {
+    ASSERT_TRUE(rows->Next());
+    for (int i = 0; i < rows->ColumnCount(); ++i) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(i));
+      IDBCursor::TValueView view;
+      const bool given = rows->ValueView(i, view);
+      EXPECT_EQ(given, std::find(std::begin(viewless), std::end(viewless), i) == std::end(viewless));
+      if (!given) continue;
+      EXPECT_EQ(view.Kind, kinds[i]);
+      const Variant value = rows->Value(i);
+      switch (view.Kind) {
+        case IDBCursor::TValueView::Null: EXPECT_TRUE(value.IsNull()); break;
+        case IDBCursor::TValueView::Integer: EXPECT_EQ(VarToStr(value), std::to_string(view.I)); break;
+        case IDBCursor::TValueView::Float:
+          if (std::isnan(view.F))
+            EXPECT_TRUE(std::isnan(value.AsDouble()));
+          else
+            EXPECT_EQ(value.AsDouble(), view.F);
+          break;
+        case IDBCursor::TValueView::Date:
+          EXPECT_EQ(value.VarType(), varDate);
+          EXPECT_EQ(value.AsDouble(), view.F);
+          break;
+        case IDBCursor::TValueView::Text: EXPECT_EQ(value.AsString(), std::string(view.S)); break;
+      }
+    }
+  }
+  EXPECT_FALSE(rows->Next());
+}
+
 TEST_F(PostgresDriver, NullsAndEmptyTextsAreNullAsInOracle) {
   C->ExecSQL("CREATE TABLE T (ID INTEGER, NAME VARCHAR2(20), D DATE, N NUMBER(12,2))");
   C->ExecSQL("INSERT INTO T (ID, NAME, D, N) VALUES (:ID, :NAME, :D, :N)",
