@@ -2064,34 +2064,37 @@ END;
 -- servicings took, returns given back, and write-offs) = AMOUNT_ON_END, as
 -- the client's totals count it; AMOUNT_WRITE_OFF is the write-offs' part of
 -- AMOUNT_SELLING. An account without payments gives one row with an empty
--- operation. The centre keeps no compensations: 0.
+-- operation. The centre keeps no compensations: 0. The balances are summed
+-- once per account (x is materialised), not again for each payment row.
 FUNCTION GET_CLIENT_ACCOUNTS(PID_CLIENT IN FLOAT, P_WHO IN FLOAT, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                              P_ONLINE_TRN_TYPE IN FLOAT) RETURN CURSOR
 BEGIN
-  RETURN SELECT x.ID_ACCOUNT, x.ACCOUNT_NAME, CAST(NULL AS VARCHAR(20)) AS CARD_NUM, o.DATEOF AS DATE_OF,
+  RETURN WITH x AS MATERIALIZED (
+           SELECT a.ID_SERVICE AS ID_ACCOUNT, 'Счет № ' || a.NUM AS ACCOUNT_NAME, a.ID_CLIENT,
+                  ROUND(COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y
+                                  WHERE y.ID_CLIENT = a.ID_CLIENT AND y.DATEOF < :PDATEOFSTART), 0)
+                        + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
+                                    WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION <> 2
+                                      AND m.DATEOF < :PDATEOFSTART), 0), 2) AS AMOUNT_ON_BEGIN,
+                  ROUND(COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y
+                                  WHERE y.ID_CLIENT = a.ID_CLIENT AND y.DATEOF >= :PDATEOFSTART
+                                    AND y.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITTEN,
+                  ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                  WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION <> 2
+                                    AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)
+                    AS AMOUNT_SELLING,
+                  ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
+                                  WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION = 3
+                                    AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)
+                    AS AMOUNT_WRITE_OFF
+           FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT
+           WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO AND a.ID_SERVICE = 1)
+         SELECT x.ID_ACCOUNT, x.ACCOUNT_NAME, CAST(NULL AS VARCHAR(20)) AS CARD_NUM, o.DATEOF AS DATE_OF,
                 CASE WHEN o.ID IS NULL THEN '' ELSE 'Оплата' END AS OPERATION, o.AMOUNT AS SUMPRICE,
                 CASE WHEN o.ID IS NULL THEN '' ELSE 'Да' END AS REALIZED,
                 x.AMOUNT_ON_BEGIN, x.AMOUNT_ON_BEGIN + x.AMOUNT_WRITTEN - x.AMOUNT_SELLING AS AMOUNT_ON_END,
                 0 AS AMOUNT_COMPENSATION, x.AMOUNT_WRITTEN, x.AMOUNT_SELLING, 1 AS SEL, x.AMOUNT_WRITE_OFF
-         FROM (SELECT a.ID_SERVICE AS ID_ACCOUNT, 'Счет № ' || a.NUM AS ACCOUNT_NAME, a.ID_CLIENT,
-                      ROUND(COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y
-                                      WHERE y.ID_CLIENT = a.ID_CLIENT AND y.DATEOF < :PDATEOFSTART), 0)
-                            + COALESCE((SELECT SUM(m.DELTA) FROM V_PURSE_MOVE m
-                                        WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION <> 2
-                                          AND m.DATEOF < :PDATEOFSTART), 0), 2) AS AMOUNT_ON_BEGIN,
-                      ROUND(COALESCE((SELECT SUM(y.AMOUNT) FROM PAYMENT y
-                                      WHERE y.ID_CLIENT = a.ID_CLIENT AND y.DATEOF >= :PDATEOFSTART
-                                        AND y.DATEOF <= :PDATEOFEND), 0), 2) AS AMOUNT_WRITTEN,
-                      ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
-                                      WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION <> 2
-                                        AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)
-                        AS AMOUNT_SELLING,
-                      ROUND(COALESCE((SELECT SUM(-m.DELTA) FROM V_PURSE_MOVE m
-                                      WHERE m.ID_CLIENT = a.ID_CLIENT AND m.OPERATION = 3
-                                        AND m.DATEOF >= :PDATEOFSTART AND m.DATEOF <= :PDATEOFEND), 0), 2)
-                        AS AMOUNT_WRITE_OFF
-               FROM ACCOUNT a JOIN CLIENT c ON c.ID = a.ID_CLIENT
-               WHERE a.ID_CLIENT = :PID_CLIENT AND c.WHO = :P_WHO AND a.ID_SERVICE = 1) x
+         FROM x
          LEFT JOIN PAYMENT o ON o.ID_CLIENT = x.ID_CLIENT AND o.DATEOF >= :PDATEOFSTART AND o.DATEOF <= :PDATEOFEND
          ORDER BY x.ID_ACCOUNT, o.DATEOF, o.ID;
 END;
