@@ -21,6 +21,8 @@
 // With --runs N each report runs N times on each database, each time over a
 // fresh copy, and the table gives the run of the median time: one run of a
 // report of a second varies by a third from run to run on a busy machine.
+// With --postgres too, the SQLite and the PostgreSQL runs of a report take
+// turns, so that the machine's changes of speed weigh on both alike.
 //
 // With --postgres every report runs a second time, on PostgreSQL, with the
 // same options, answers, setting and runs before it, and the table gives
@@ -953,8 +955,7 @@ int main(int argc, char** argv) {
                                std::to_string(report.Index) + "_" + std::to_string(sizes[s]);
       const std::string home = dir + "/" + name;
       const std::string db = home + "/demo.db";
-      std::vector<TReportRun> tries(runs);
-      for (TReportRun& run : tries) {
+      auto sqliteRun = [&](TReportRun& run) {
         makeHome(home);
         try {
           fs::copy_file(databases[s], db);
@@ -965,17 +966,12 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> lock(printing);
         std::fprintf(stderr, "%-12s %d %3d at %6d: %8.2f s cpu%s\n", report.PlugIn.c_str(), report.Service,
                      report.Index, sizes[s], run.CpuSeconds, Mark(run));
-      }
-      if (!keep) fs::remove_all(home);
-      report.Runs[s] = Median(tries, SqliteSeconds);
-      if (!server) continue;
-
+      };
       // On PostgreSQL one run at a time: the server's time of a run is what
       // its processes that ended add to the postmaster's.
-      std::lock_guard<std::mutex> turn(serverRuns);
       const std::string pgHome = home + "_pg", copy = "zk_bench_run_" + LowerCase(name);
-      std::vector<TReportRun> pgTries(runs);
-      for (TReportRun& pg : pgTries) {
+      auto pgRun = [&](TReportRun& pg, const TReportRun& sqlite) {
+        std::lock_guard<std::mutex> turn(serverRuns);
         makeHome(pgHome);
         std::string note;
         try {
@@ -1018,8 +1014,18 @@ int main(int argc, char** argv) {
                      "%-12s %d %3d at %6d: %8.2f s cpu%s on PostgreSQL (console %.2f, server %.2f), %.2f s wall"
                      " (SQLite %.2f s)%s\n",
                      report.PlugIn.c_str(), report.Service, report.Index, sizes[s], PgSeconds(pg), Mark(pg),
-                     pg.CpuSeconds, pg.ServerSeconds, pg.Seconds, report.Runs[s].Seconds, note.c_str());
+                     pg.CpuSeconds, pg.ServerSeconds, pg.Seconds, sqlite.Seconds, note.c_str());
+      };
+      // The two databases' runs take turns, so that a change of the
+      // machine's speed over the runs weighs on both alike.
+      std::vector<TReportRun> tries(runs), pgTries(server ? runs : 0);
+      for (int i = 0; i < runs; ++i) {
+        sqliteRun(tries[i]);
+        if (server) pgRun(pgTries[i], tries[i]);
       }
+      if (!keep) fs::remove_all(home);
+      report.Runs[s] = Median(tries, SqliteSeconds);
+      if (!server) continue;
       if (!keep) fs::remove_all(pgHome);
       report.PgRuns[s] = Median(pgTries, PgSeconds);
     }
