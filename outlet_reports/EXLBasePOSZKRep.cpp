@@ -33,12 +33,14 @@ TOraParam* TEXLBasePOSZKRepDM::FindProcParam(TCustomOraQuery* Proc, const char* 
 void TEXLBasePOSZKRepDM::OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet, TOraPackage* TempTables) {
   Range->Close();
   Range->SetIndexFieldNames("");
-  TempTables->SetSession(Range->Session());
-  const Variant list(TempTables->VariableByName("C$_REP_POS_TRN_LIST").AsString());
-  TempTables->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
-  for (const auto& item : ItemList->Items())
-    TempTables->ExecProc("INS_X$TEMP_SECONDARY_ID",
-                         {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
+  if (TempTables) {
+    TempTables->SetSession(Range->Session());
+    const Variant list(TempTables->VariableByName("C$_REP_POS_TRN_LIST").AsString());
+    TempTables->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
+    for (const auto& item : ItemList->Items())
+      TempTables->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                           {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
+  }
   if (Range->ParamCount() == 0) Range->Prepare();
   Range->Params().AssignValues(PerOutlet->Params());
   Range->Open();

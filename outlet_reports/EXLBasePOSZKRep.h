@@ -51,7 +51,8 @@ class TEXLBasePOSZKRepDM : public TEXLBaseMGComReport_ZKDM {
   // REP_POS_TRN_LIST of X$TEMP_SECONDARY_ID (through TempTables, the
   // temporary tables' package), opens Range with PerOutlet's values, and
   // keeps its rows indexed by outlet (ID_EMITENT, ID_POS), each outlet's in
-  // the query's order.
+  // the query's order. Without TempTables the outlets listed for an earlier
+  // range query of the build are read.
   void OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet, TOraPackage* TempTables);
 };
 

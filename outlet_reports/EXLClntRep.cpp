@@ -3,6 +3,7 @@
 #include "LangPack.h"
 #include "Ora.h"
 #include "SysUtils.h"
+#include "uClientRange.h"
 #include "CellRef.h"
 
 namespace {
@@ -122,6 +123,11 @@ TEXLClntFamily::TEXLClntFamily(TKind AKind, TComponent* AOwner, TOraSession* ASe
   spBalance = proc("spBalance", "GET_POS_CLIENT_BALANCE");
   spExtBalance = proc("spExtBalance", "GET_POS_EXTCLIENT_BALANCE");
   CurrentProc = spBalance;
+  spBalanceRange = proc("spBalanceRange", "GET_POS_CLIENT_BALANCE_RANGE");
+  spExtBalanceRange = proc("spExtBalanceRange", "GET_POS_CLIENT_BALANCE_RANGE");
+  opTempTable = new TOraPackage(this);
+  opTempTable->SetName("opTempTable");
+  opTempTable->SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
 
   const bool fe = WithFE(), trn = WithTrn(), byClient = ByClient();
   const int names = (trn || byClient) ? 120 : 100;
@@ -214,16 +220,24 @@ void TEXLClntFamily::AddResFields() {
   SetResGroups(ResGroups + TCaptionGroups{1, 4, 9, 10, 11, 13});
 }
 
+void TEXLClntFamily::PrepareData() {
+  for (TOraStoredProc* range : {spBalanceRange, spExtBalanceRange}) range->Close();
+  FOutletsListed = false;
+  TEXLBasePOSZKRepDM::PrepareData();
+}
+
+bool TEXLClntFamily::RangeWorth() const { return !ByGroup && ItemsQueryPays(ItemList, spBalance->Session()); }
+
 void TEXLClntFamily::CountItem(TDBItem* Item) {
   if (AllowIntClients) {
     CurrentProc = spBalance;
     TEXLBasePOSZKRepDM::CountItem(Item);
-    ReadItemRows(Item, spBalance);
+    ReadItemRows(Item, spBalance, spBalanceRange);
   }
   if (AllowExtClients) {
     CurrentProc = spExtBalance;
     TEXLBasePOSZKRepDM::CountItem(Item);
-    ReadItemRows(Item, spExtBalance);
+    ReadItemRows(Item, spExtBalance, spExtBalanceRange);
   }
 }
 
@@ -232,29 +246,44 @@ bool TEXLClntFamily::ServiceAndPriceKey() const {
   return (FKind == kClnt || FKind == kClnt2) && PriceGroup;
 }
 
-void TEXLClntFamily::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc) {
+void TEXLClntFamily::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc, TOraStoredProc* Range) {
   Proc->Close();
   if (Proc->Params().Count() == 0) Proc->PrepareSQL();
+  const int k0 = Item->Keys[0].AsInteger(), k2 = Item->Keys[2].AsInteger();
+  // The item's rows: those of the range query shown for the outlet, or the
+  // per-outlet query's, closed when the item is read.
+  TOraStoredProc* rows = Proc;
   try {
-    Proc->ParamByName("PID_EMITENT")->SetAsFloat(Item->Keys[0].AsInteger());
+    Proc->ParamByName("PID_EMITENT")->SetAsFloat(k0);
     Proc->ParamByName("PID_FILIAL")->SetAsFloat(Item->Keys[1].AsInteger());
-    Proc->ParamByName("PID_POS")->SetAsFloat(Item->Keys[2].AsInteger());
+    Proc->ParamByName("PID_POS")->SetAsFloat(k2);
     Proc->ParamByName("PSORT")->SetAsString(ByClient() ? "CLIENT" : "SERVICE");
     if (FKind == kClnt || FKind == kClnt2) Proc->ParamByName("P_ORDER_BY")->SetAsFloat(1);
     Proc->ParamByName("IS_GROUP")->SetAsFloat(ByGroup ? 1 : 0);
     Proc->ParamByName("PDATEOFSTART")->SetAsDateTime(BeginDate);
     Proc->ParamByName("PDATEOFEND")->SetAsDateTime(EndDate);
-    Proc->Open();
-    if (Proc->IsEmpty()) {
+    if (RangeWorth()) {
+      if (!Range->Active()) {
+        if (Range->ParamCount() == 0) Range->Prepare();
+        Range->ParamByName("P_OWN")->SetAsFloat(Proc == spBalance ? 1 : 0);
+        OpenOutletRange(Range, Proc, FOutletsListed ? nullptr : opTempTable);
+        FOutletsListed = true;
+      }
+      Range->SetRange({k0, k2}, {k0, k2});
+      rows = Range;
+    } else {
+      Proc->Open();
+    }
+    if (rows->IsEmpty()) {
       Proc->Close();
       return;
     }
     ++ItemNo;
     const int fieldCount = DS->FieldCount();
     std::vector<Variant> record(static_cast<size_t>(fieldCount));
-    auto num = [Proc](const char* name) { return Proc->FieldByName(name)->AsFloat(); };
-    for (Proc->First(); !Proc->Eof(); Proc->Next()) {
-      const double fe = WithFE() ? Proc->FieldByName("FE240")->AsInteger() : 0;
+    auto num = [rows](const char* name) { return rows->FieldByName(name)->AsFloat(); };
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      const double fe = WithFE() ? rows->FieldByName("FE240")->AsInteger() : 0;
       for (int i = 0; i < fieldCount; ++i) {
         const std::string name = UpperCase(DS->Fields()[i]->FieldName());
         Variant& v = record[size_t(i)];
@@ -264,13 +293,13 @@ void TEXLClntFamily::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc) {
         else if (name == "ID_POS") v = Item->Keys[2].AsInteger();
         else if (name == "POSORGROUP_NAME" || name == "POS_NAME") v = Item->Name;
         else if (name == "ID_SERVICE" || name == "ID_TERMINAL" || name == "FE240")
-          v = Proc->FieldByName(name)->AsInteger();
-        else if (name == "SERVICE_NAME") v = Proc->FieldByName("SERVICE")->AsString();
+          v = rows->FieldByName(name)->AsInteger();
+        else if (name == "SERVICE_NAME") v = rows->FieldByName("SERVICE")->AsString();
         else if (name == "SUMPRICE") v = num("AFTER_SUMPRICE");
         else if (name == "CLIENT_NAME" || name == "OPERATION" || name == "GRAF_NUM")
-          v = Proc->FieldByName(name)->AsString();
-        else if (name == "EMITENT_NAME") v = Proc->FieldByName("CARD_HOLDER")->AsString();
-        else if (name == "DATEOF") v = Proc->FieldByName("DATEOF")->Value();
+          v = rows->FieldByName(name)->AsString();
+        else if (name == "EMITENT_NAME") v = rows->FieldByName("CARD_HOLDER")->AsString();
+        else if (name == "DATEOF") v = rows->FieldByName("DATEOF")->Value();
         else if (name == "BEFORE_SUMPRICE_FE") v = num("BEFORE_SUMPRICE") * fe;
         else if (name == "DISCONT_FE") v = num("DISCONT") * fe;
         else if (name == "SUMPRICE_FE") v = num("AFTER_SUMPRICE") * fe;
@@ -282,9 +311,9 @@ void TEXLClntFamily::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc) {
           v = num(name.c_str());
       }
       DS->AppendRecord(record);
-      if (ShowSRVTotal) AddServiceTotal(Proc);
-      if (Proc->FieldByName("ID_SERVICE")->AsInteger() == 1 && MainItemName.empty())
-        MainItemName = Proc->FieldByName("SERVICE")->AsString();
+      if (ShowSRVTotal) AddServiceTotal(rows);
+      if (rows->FieldByName("ID_SERVICE")->AsInteger() == 1 && MainItemName.empty())
+        MainItemName = rows->FieldByName("SERVICE")->AsString();
     }
     Proc->Close();
   } catch (...) {

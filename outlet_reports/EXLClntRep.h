@@ -41,6 +41,11 @@ class TEXLClntFamily : public TEXLBasePOSZKRepDM {
   TOraStoredProc* spBalance;
   TOraStoredProc* spExtBalance;
   TOraStoredProc* CurrentProc;
+  // The checked outlets' rows of spBalance and spExtBalance, each read by
+  // one query on a server (RangeWorth).
+  TOraStoredProc* spBalanceRange;
+  TOraStoredProc* spExtBalanceRange;
+  TOraPackage* opTempTable;
   TEXLReport* EXLRptMain;
   TClientDataSet* DS_2;
 
@@ -49,11 +54,17 @@ class TEXLClntFamily : public TEXLBasePOSZKRepDM {
                  TDataSet* ADataSet, int X, int Y, int Z);
 
   void AddResFields() override;
+  void PrepareData() override;
   void CountItem(TDBItem* Item) override;
   void DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) override;
 
  private:
-  void ReadItemRows(TDBItem* Item, TOraStoredProc* Proc);
+  // One query for the rows of every checked outlet costs less than one per
+  // outlet (ItemsQueryPays), for the outlets themselves (not groups).
+  bool RangeWorth() const;
+  // Reads the item's rows of Proc: from Range, opened for every checked
+  // outlet at the first item, when RangeWorth.
+  void ReadItemRows(TDBItem* Item, TOraStoredProc* Proc, TOraStoredProc* Range);
   void AddServiceTotal(TCustomOraQuery* Cursor);
   bool ServiceAndPriceKey() const;
   void EXLRptMainBeforeBuild(TEXLReport* Sender);
@@ -67,6 +78,7 @@ class TEXLClntFamily : public TEXLBasePOSZKRepDM {
 
   TKind FKind;
   bool FTotalsKept = false;
+  bool FOutletsListed = false;  // the checked outlets are listed for the range queries
 };
 
 // By service, summed.

@@ -571,6 +571,46 @@ BEGIN
                   t.DATEOF, t.ID;
 END;
 
+-- GET_POS_CLIENT_BALANCE (P_OWN 1) or GET_POS_EXTCLIENT_BALANCE (P_OWN 0)
+-- for many outlets in one query: the outlets of the list REP_POS_TRN_LIST
+-- of X$TEMP_SECONDARY_ID (ID the issuer, SID the outlet), each outlet's
+-- rows with its ID_EMITENT and ID_POS, ordered by them first and within an
+-- outlet as the outlet's own routine orders them. The list's numbers are
+-- compared as whole numbers, so that the server seeks each outlet's rows by
+-- its index.
+FUNCTION GET_POS_CLIENT_BALANCE_RANGE(PDATEOFSTART IN DATE, PDATEOFEND IN DATE, PSORT IN VARCHAR2,
+                                      P_OWN IN NUMBER) RETURN CURSOR
+BEGIN
+  RETURN SELECT t.ID_EMITENT, t.ID_POS,
+                t.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS SERVICE, m.SGN * t.AMOUNT AS AMOUNT,
+                t.AFTER_PRICE AS PRICE, m.SGN * t.BEFORE_SUMPRICE AS BEFORE_SUMPRICE,
+                m.SGN * t.AFTER_DISCOUNT AS DISCONT, m.SGN * t.AFTER_SUMPRICE AS AFTER_SUMPRICE,
+                ROUND(m.SGN * t.AFTER_SUMPRICE * COALESCE(sv.RATE, 0) / (COALESCE(sv.RATE, 0) + 100), 2) AS AFTER_SUMNDS,
+                t.POS_PRICE AS TERMINAL_PRICE, m.SGN * t.POS_SUMPRICE AS TERMINAL_SUMPRICE, c.NAME AS CLIENT_NAME,
+                k.OWNER AS CARD_HOLDER, t.NUM_TERMINAL AS ID_TERMINAL, COALESCE(sv.FE240, 0) AS FE240,
+                t.DATEOF, CASE t.OPERATION WHEN 1 THEN 'Обслуживание' ELSE 'Возврат' END AS OPERATION,
+                k.GRAFNUM AS GRAF_NUM
+         FROM TRN t
+         JOIN CLIENT c ON c.ID = t.ID_CLIENT
+         JOIN CARD k ON k.ID = t.ID_CARD
+         JOIN SERVICE s ON s.ID = t.ID_SERVICE
+         JOIN EMITENT ce ON ce.ID = c.ID_EMITENT
+         LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = t.ID_SERVICE
+         CROSS JOIN (SELECT CASE WHEN o.MARK <> 0 THEN -1 ELSE 1 END AS SGN FROM EMITENT o
+                     WHERE o.ID = (SELECT MIN(ID) FROM EMITENT WHERE IS_OWN = 1)) m
+         WHERE t.OPERATION IN (1, 4) AND t.DATEOF >= :PDATEOFSTART AND t.DATEOF <= :PDATEOFEND
+           AND (t.ID_EMITENT, t.ID_POS) IN (SELECT CAST(x.ID AS INTEGER), CAST(x.SID AS INTEGER)
+                                            FROM X$TEMP_SECONDARY_ID x WHERE x.TYPE = 'REP_POS_TRN_LIST')
+           AND ce.IS_OWN = :P_OWN
+           AND (:P_OWN = 0
+                OR NOT EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST')
+                OR EXISTS (SELECT 1 FROM X$TEMP_CLIENT_NAME x WHERE x.TYPE = 'REP_CLN_TURN_LIST' AND x.ID = t.ID_CLIENT))
+         ORDER BY t.ID_EMITENT, t.ID_POS,
+                  CASE WHEN :PSORT = 'CLIENT' THEN c.NAME ELSE s.NAME || ' (' || s.MEASUREMENT || ')' END,
+                  CASE WHEN :PSORT = 'CLIENT' THEN s.NAME || ' (' || s.MEASUREMENT || ')' ELSE c.NAME END,
+                  t.DATEOF, t.ID;
+END;
+
 -- Turnover by clients with VAT at an outlet or outlet group: per client (its
 -- key ID_CLIENT: clients of one name stay apart) and
 -- service (and, with P_SEPARATE_FIX_PRICE = 1, apart for fixed-price

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,11 @@ const TGroupCase GroupCases[] = {
 class TOutletChecks {
  public:
   explicit TOutletChecks(TDBConnectionPtr connection) : C(std::move(connection)) {}
+
+  // An outlet (Group 0) or an outlet group (Group 1, its key as Pos).
+  struct TPlace {
+    int Group, Emitent, Filial, Pos;
+  };
 
   std::vector<std::pair<int, std::string>> OutletGroups() {
     std::vector<std::pair<int, std::string>> groups;
@@ -140,62 +146,114 @@ class TOutletChecks {
 
   // Per outlet and per outlet group, every servicing and return of the own
   // clients (GET_POS_CLIENT_BALANCE) and of the other issuers' clients
-  // (GET_POS_EXTCLIENT_BALANCE), in either order.
+  // (GET_POS_EXTCLIENT_BALANCE), in either order; and each outlet's rows of
+  // the query for every outlet listed (GET_POS_CLIENT_BALANCE_RANGE). In the
+  // winter the own clients are also narrowed to the one of the page's list.
   void CheckClientTurnover() {
     std::vector<TPlace> places = Places();
-    C->ExecSQL("DELETE FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_TURN_LIST'");
+    C->ExecSQL("DELETE FROM X$TEMP_SECONDARY_ID WHERE TYPE = 'REP_POS_TRN_LIST'");
+    for (const TPlace& p : places)
+      if (!p.Group)
+        C->ExecSQL("INSERT INTO X$TEMP_SECONDARY_ID (TYPE, ID, SID) VALUES ('REP_POS_TRN_LIST', :M, :P)",
+                   {{"M", Variant(p.Emitent)}, {"P", Variant(p.Pos)}});
+    const int listed = C->Scalar("SELECT MIN(c.ID) FROM CLIENT c JOIN EMITENT ce ON ce.ID = c.ID_EMITENT "
+                                 "WHERE ce.IS_OWN = 1 AND EXISTS (SELECT 1 FROM TRN t WHERE t.ID_CLIENT = c.ID)")
+                           .AsInteger();
     for (const TExactPeriod& period : {WinterPeriod, SummerPeriod})
-      for (const char* routine : {"GET_POS_CLIENT_BALANCE", "GET_POS_EXTCLIENT_BALANCE"})
-        for (const char* sort : {"SERVICE", "CLIENT"})
-          for (const TPlace& p : places) {
-            SCOPED_TRACE(std::string(period.Name) + ", " + routine + " by " + sort +
-                         (p.Group ? ", outlet group " : ", outlet ") + std::to_string(p.Emitent) + "/" +
-                         std::to_string(p.Pos));
+      for (const bool narrowed : {false, true}) {
+        if (narrowed && std::string(period.Name) != WinterPeriod.Name) continue;
+        C->ExecSQL("DELETE FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_TURN_LIST'");
+        if (narrowed)
+          C->ExecSQL("INSERT INTO X$TEMP_CLIENT_NAME (TYPE, ID, NAME) VALUES ('REP_CLN_TURN_LIST', :C, 'x')",
+                     {{"C", Variant(listed)}});
+        for (const char* routine : {"GET_POS_CLIENT_BALANCE", "GET_POS_EXTCLIENT_BALANCE"})
+          for (const char* sort : {"SERVICE", "CLIENT"}) {
             const std::string own = std::string(routine) == "GET_POS_CLIENT_BALANCE" ? "1" : "0";
-            const std::string service = "s.NAME || ' (' || s.MEASUREMENT || ')'";
-            const std::string order = std::string(sort) == "CLIENT" ? "c.NAME, " + service : service + ", c.NAME";
-            TDBParams binds{{"P", Variant(p.Pos)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
-            if (!p.Group) binds.push_back({"M", Variant(p.Emitent)});
-            auto want = C->OpenQuery(
-                "SELECT t.ID_SERVICE, " + service + ", t.AMOUNT * " + Sign + ", t.AFTER_PRICE, t.BEFORE_SUMPRICE * " +
-                    Sign + ", t.AFTER_DISCOUNT * " + Sign + ", t.AFTER_SUMPRICE * " + Sign +
-                    ", t.POS_SUMPRICE * " + Sign + ", c.NAME, k.OWNER, t.NUM_TERMINAL, t.DATEOF, t.OPERATION, "
-                    "k.GRAFNUM, t.AFTER_SUMPRICE * " + Sign + " * COALESCE(v.RATE, 0) / (COALESCE(v.RATE, 0) + 100) "
-                    "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN CARD k ON k.ID = t.ID_CARD "
-                    "JOIN SERVICE s ON s.ID = t.ID_SERVICE JOIN EMITENT ce ON ce.ID = c.ID_EMITENT "
-                    "LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE WHERE " + OutletOf(p, "t") +
-                    " AND t.OPERATION IN (1, 4) AND ce.IS_OWN = " + own +
-                    " AND t.DATEOF >= :B AND t.DATEOF <= :E ORDER BY " + order + ", t.DATEOF, t.ID",
-                binds);
-            TDBCallResult r = C->CallRoutine(
-                std::string("POS_BALANCE_PACK.") + routine,
-                {{"PID_EMITENT", Variant(p.Emitent)}, {"PID_FILIAL", Variant(p.Filial)}, {"PID_POS", Variant(p.Pos)},
-                 {"IS_GROUP", Variant(p.Group)}, {"PDATEOFSTART", Variant(period.Begin)},
-                 {"PDATEOFEND", Variant(period.End)}, {"PSORT", Variant(std::string(sort))},
-                 {"P_ORDER_BY", Variant(1)}});
-            auto got = r.TakeCursor();
-            auto value = [&got](const char* name) { return got->Value(got->ColumnIndex(name)); };
-            while (want->Next()) {
-              ASSERT_TRUE(got->Next()) << "a servicing is missing";
-              EXPECT_EQ(value("ID_SERVICE").AsInteger(), want->Value(0).AsInteger());
-              EXPECT_EQ(value("SERVICE").AsString(), want->Value(1).AsString());
-              EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(2).AsDouble(), 0.00051);
-              EXPECT_NEAR(value("PRICE").AsDouble(), want->Value(3).AsDouble(), 0.0051);
-              EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), want->Value(4).AsDouble(), 0.0051);
-              EXPECT_NEAR(value("DISCONT").AsDouble(), want->Value(5).AsDouble(), 0.0051);
-              EXPECT_NEAR(value("AFTER_SUMPRICE").AsDouble(), want->Value(6).AsDouble(), 0.0051);
-              EXPECT_NEAR(value("TERMINAL_SUMPRICE").AsDouble(), want->Value(7).AsDouble(), 0.0051);
-              EXPECT_EQ(value("CLIENT_NAME").AsString(), want->Value(8).AsString());
-              EXPECT_EQ(value("CARD_HOLDER").AsString(), want->Value(9).AsString());
-              EXPECT_EQ(value("ID_TERMINAL").AsInteger(), want->Value(10).AsInteger());
-              EXPECT_NEAR(value("DATEOF").AsDateTime(), want->Value(11).AsDateTime(), 1e-6);
-              EXPECT_EQ(value("OPERATION").AsString(), want->Value(12).AsInteger() == 1 ? "Обслуживание" : "Возврат");
-              EXPECT_EQ(value("GRAF_NUM").AsString(), want->Value(13).AsString());
-              EXPECT_NEAR(value("AFTER_SUMNDS").AsDouble(), want->Value(14).AsDouble(), 0.0051);
-              ++Lines;
+            std::unique_ptr<IDBCursor> range;
+            for (const TPlace& p : places) {
+              SCOPED_TRACE(std::string(period.Name) + (narrowed ? ", one own client listed, " : ", ") + routine +
+                           " by " + sort + (p.Group ? ", outlet group " : ", outlet ") + std::to_string(p.Emitent) +
+                           "/" + std::to_string(p.Pos));
+              const std::string service = "s.NAME || ' (' || s.MEASUREMENT || ')'";
+              const std::string order = std::string(sort) == "CLIENT" ? "c.NAME, " + service : service + ", c.NAME";
+              TDBParams binds{{"P", Variant(p.Pos)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}};
+              if (!p.Group) binds.push_back({"M", Variant(p.Emitent)});
+              auto want = [&] {
+                return C->OpenQuery(
+                    "SELECT t.ID_SERVICE, " + service + ", t.AMOUNT * " + Sign + ", t.AFTER_PRICE, t.BEFORE_SUMPRICE * " +
+                        Sign + ", t.AFTER_DISCOUNT * " + Sign + ", t.AFTER_SUMPRICE * " + Sign +
+                        ", t.POS_SUMPRICE * " + Sign + ", c.NAME, k.OWNER, t.NUM_TERMINAL, t.DATEOF, t.OPERATION, "
+                        "k.GRAFNUM, t.AFTER_SUMPRICE * " + Sign + " * COALESCE(v.RATE, 0) / (COALESCE(v.RATE, 0) + 100) "
+                        "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN CARD k ON k.ID = t.ID_CARD "
+                        "JOIN SERVICE s ON s.ID = t.ID_SERVICE JOIN EMITENT ce ON ce.ID = c.ID_EMITENT "
+                        "LEFT JOIN SERVICE_VAT v ON v.ID_SERVICE = t.ID_SERVICE WHERE " + OutletOf(p, "t") +
+                        " AND t.OPERATION IN (1, 4) AND ce.IS_OWN = " + own +
+                        (narrowed && own == "1" ? " AND t.ID_CLIENT = " + std::to_string(listed) : std::string()) +
+                        " AND t.DATEOF >= :B AND t.DATEOF <= :E ORDER BY " + order + ", t.DATEOF, t.ID",
+                    binds);
+              };
+              TDBCallResult r = C->CallRoutine(
+                  std::string("POS_BALANCE_PACK.") + routine,
+                  {{"PID_EMITENT", Variant(p.Emitent)}, {"PID_FILIAL", Variant(p.Filial)}, {"PID_POS", Variant(p.Pos)},
+                   {"IS_GROUP", Variant(p.Group)}, {"PDATEOFSTART", Variant(period.Begin)},
+                   {"PDATEOFEND", Variant(period.End)}, {"PSORT", Variant(std::string(sort))},
+                   {"P_ORDER_BY", Variant(1)}});
+              CheckServicings(*want(), *r.TakeCursor(), nullptr);
+              if (p.Group) continue;
+              // The range query's rows come outlet by outlet, in the order
+              // of the places.
+              if (!range) {
+                FHeld = false;
+                range = C->CallRoutine("POS_BALANCE_PACK.GET_POS_CLIENT_BALANCE_RANGE",
+                                       {{"PDATEOFSTART", Variant(period.Begin)}, {"PDATEOFEND", Variant(period.End)},
+                                        {"PSORT", Variant(std::string(sort))}, {"P_OWN", Variant(std::stoi(own))}})
+                            .TakeCursor();
+              }
+              CheckServicings(*want(), *range, &p);
             }
-            EXPECT_FALSE(got->Next()) << "a servicing too many";
+            ASSERT_TRUE(range);
+            EXPECT_FALSE(FHeld || range->Next()) << "a servicing of no listed outlet";
           }
+      }
+    C->ExecSQL("DELETE FROM X$TEMP_CLIENT_NAME WHERE TYPE = 'REP_CLN_TURN_LIST'");
+  }
+
+  // The rows of Got (of the place At alone, its rows next in Got, when
+  // given) are those of Want.
+  void CheckServicings(IDBCursor& Want, IDBCursor& Got, const TPlace* At) {
+    auto value = [&Got](const char* name) { return Got.Value(Got.ColumnIndex(name)); };
+    auto next = [&] {
+      if (!At) return Got.Next();
+      // Peek the range cursor: a row of the next outlet stays for it.
+      if (FHeld) {
+        FHeld = false;
+      } else if (!Got.Next()) {
+        return false;
+      }
+      if (value("ID_EMITENT").AsInteger() == At->Emitent && value("ID_POS").AsInteger() == At->Pos) return true;
+      FHeld = true;
+      return false;
+    };
+    while (Want.Next()) {
+      ASSERT_TRUE(next()) << "a servicing is missing";
+      EXPECT_EQ(value("ID_SERVICE").AsInteger(), Want.Value(0).AsInteger());
+      EXPECT_EQ(value("SERVICE").AsString(), Want.Value(1).AsString());
+      EXPECT_NEAR(value("AMOUNT").AsDouble(), Want.Value(2).AsDouble(), 0.00051);
+      EXPECT_NEAR(value("PRICE").AsDouble(), Want.Value(3).AsDouble(), 0.0051);
+      EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), Want.Value(4).AsDouble(), 0.0051);
+      EXPECT_NEAR(value("DISCONT").AsDouble(), Want.Value(5).AsDouble(), 0.0051);
+      EXPECT_NEAR(value("AFTER_SUMPRICE").AsDouble(), Want.Value(6).AsDouble(), 0.0051);
+      EXPECT_NEAR(value("TERMINAL_SUMPRICE").AsDouble(), Want.Value(7).AsDouble(), 0.0051);
+      EXPECT_EQ(value("CLIENT_NAME").AsString(), Want.Value(8).AsString());
+      EXPECT_EQ(value("CARD_HOLDER").AsString(), Want.Value(9).AsString());
+      EXPECT_EQ(value("ID_TERMINAL").AsInteger(), Want.Value(10).AsInteger());
+      EXPECT_NEAR(value("DATEOF").AsDateTime(), Want.Value(11).AsDateTime(), 1e-6);
+      EXPECT_EQ(value("OPERATION").AsString(), Want.Value(12).AsInteger() == 1 ? "Обслуживание" : "Возврат");
+      EXPECT_EQ(value("GRAF_NUM").AsString(), Want.Value(13).AsString());
+      EXPECT_NEAR(value("AFTER_SUMNDS").AsDouble(), Want.Value(14).AsDouble(), 0.0051);
+      ++Lines;
+    }
+    EXPECT_FALSE(next()) << "a servicing too many";
   }
 
   // Per outlet and outlet group and service, each client's quantity and
@@ -462,11 +520,9 @@ class TOutletChecks {
 
   TDBConnectionPtr C;
   int Lines = 0;
+  bool FHeld = false;  // the range cursor's current row is the next place's, not read yet
 
  private:
-  struct TPlace {
-    int Group, Emitent, Filial, Pos;
-  };
   // Every outlet (Group 0) and every outlet group (Group 1, its key as Pos).
   std::vector<TPlace> Places() {
     std::vector<TPlace> places;
