@@ -304,13 +304,15 @@ bool CellView(const PGresult* r, int row, int col, const TDBColumn& column, IDBC
 Variant CellValue(const PGresult* r, int row, int col, const TDBColumn& column) {
   using V = IDBCursor::TValueView;
   V v;
-  if (CellView(r, row, col, column, v)) switch (v.Kind) {
+  if (CellView(r, row, col, column, v)) {
+    switch (v.Kind) {
       case V::Null: return Variant::Null();
       case V::Integer: return IntegerValue(v.I);
       case V::Float: return Variant(v.F);
       case V::Date: return Variant(TDateTime(v.F));
       case V::Text: return Variant(std::string(v.S));
     }
+  }
   const char* text = PQgetvalue(r, row, col);
   const size_t length = static_cast<size_t>(PQgetlength(r, row, col));
   if (column.Type == TDBType::dtBlob) return Variant(HexDecode(text, length));
