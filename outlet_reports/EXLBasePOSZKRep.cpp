@@ -4,12 +4,16 @@
 
 #include "LangPack.h"
 #include "SysUtils.h"
+#include "uClientRange.h"
 
 TEXLBasePOSZKRepDM::TEXLBasePOSZKRepDM(TComponent* AOwner, TOraSession* ASession, const std::string& ASchema,
                                        TDataSet* ADataSet, int X, int Y, int Z)
     : TEXLBaseMGComReport_ZKDM(AOwner, ASession, ASchema, ADataSet, X, Y, Z) {
   DS = new TClientDataSet(this);
   DS->SetName("DS");
+  opTempTable = new TOraPackage(this);
+  opTempTable->SetName("opTempTable");
+  opTempTable->SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
 }
 
 TField* TEXLBasePOSZKRepDM::AddField(TDataSet* DataSet, const std::string& Name, TFieldType Type, int Size) {
@@ -30,16 +34,21 @@ TOraParam* TEXLBasePOSZKRepDM::FindProcParam(TCustomOraQuery* Proc, const char* 
   return Proc ? Proc->FindParam(Name) : nullptr;
 }
 
-void TEXLBasePOSZKRepDM::OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet, TOraPackage* TempTables) {
+bool TEXLBasePOSZKRepDM::OutletRangeWorth(TOraSession* Session) const {
+  return !ByGroup && ItemsQueryPays(ItemList, Session);
+}
+
+void TEXLBasePOSZKRepDM::OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet) {
   Range->Close();
   Range->SetIndexFieldNames("");
-  if (TempTables) {
-    TempTables->SetSession(Range->Session());
-    const Variant list(TempTables->VariableByName("C$_REP_POS_TRN_LIST").AsString());
-    TempTables->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
+  if (!FOutletsListed) {
+    opTempTable->SetSession(Range->Session());
+    const Variant list(opTempTable->VariableByName("C$_REP_POS_TRN_LIST").AsString());
+    opTempTable->ExecProc("CLEAR_X$TEMP_SECONDARY_ID", {list});
     for (const auto& item : ItemList->Items())
-      TempTables->ExecProc("INS_X$TEMP_SECONDARY_ID",
-                           {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
+      opTempTable->ExecProc("INS_X$TEMP_SECONDARY_ID",
+                            {list, Variant(item->Keys[0].AsInteger()), Variant(item->Keys[2].AsInteger())});
+    FOutletsListed = true;
   }
   if (Range->ParamCount() == 0) Range->Prepare();
   Range->Params().AssignValues(PerOutlet->Params());
@@ -102,6 +111,7 @@ void TEXLBasePOSZKRepDM::Prepare() {
   if (TOraParam* p = FindProcParam(proc, "PDATEOFSTART")) p->SetAsDateTime(BeginDate);
   if (TOraParam* p = FindProcParam(proc, "PDATEOFEND")) p->SetAsDateTime(EndDate);
   ItemNo = 0;
+  FOutletsListed = false;
   DoCountData();
   Screen->Cursor = crDefault;
 }

@@ -28,6 +28,7 @@ class TEXLBasePOSZKRepDM : public TEXLBaseMGComReport_ZKDM {
   virtual void SetByGroup(bool Value);
 
   TClientDataSet* DS;
+  TOraPackage* opTempTable;  // the temporary tables' package, for the range queries' outlet list
   bool ByGroup = false;
   bool ShowServiceTotal = false;
   std::string MainItemName;
@@ -47,13 +48,19 @@ class TEXLBasePOSZKRepDM : public TEXLBaseMGComReport_ZKDM {
                 const std::string& FooterRange);
   // The parameter of the procedure when it has one of that name.
   static TOraParam* FindProcParam(TCustomOraQuery* Proc, const char* Name);
+  // True when one query for the rows of every checked outlet costs less on
+  // Session than a query per outlet (ItemsQueryPays), for the outlets
+  // themselves (not groups).
+  bool OutletRangeWorth(TOraSession* Session) const;
   // Reads the checked outlets' rows by one query: lists the outlets under
-  // REP_POS_TRN_LIST of X$TEMP_SECONDARY_ID (through TempTables, the
-  // temporary tables' package), opens Range with PerOutlet's values, and
-  // keeps its rows indexed by outlet (ID_EMITENT, ID_POS), each outlet's in
-  // the query's order. Without TempTables the outlets listed for an earlier
-  // range query of the build are read.
-  void OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet, TOraPackage* TempTables);
+  // REP_POS_TRN_LIST of X$TEMP_SECONDARY_ID (once a build, for every range
+  // query of it), opens Range with PerOutlet's values, and keeps its rows
+  // indexed by outlet (ID_EMITENT, ID_POS), each outlet's in the query's
+  // order.
+  void OpenOutletRange(TOraStoredProc* Range, TOraStoredProc* PerOutlet);
+
+ private:
+  bool FOutletsListed = false;  // the build's outlets are listed for its range queries
 };
 
 // A document line whose servicings and returns cancel out: no quantity and

@@ -3,7 +3,6 @@
 #include "LangPack.h"
 #include "Ora.h"
 #include "SysUtils.h"
-#include "uClientRange.h"
 #include "CellRef.h"
 
 namespace {
@@ -125,9 +124,6 @@ TEXLClntFamily::TEXLClntFamily(TKind AKind, TComponent* AOwner, TOraSession* ASe
   CurrentProc = spBalance;
   spBalanceRange = proc("spBalanceRange", "GET_POS_CLIENT_BALANCE_RANGE");
   spExtBalanceRange = proc("spExtBalanceRange", "GET_POS_CLIENT_BALANCE_RANGE");
-  opTempTable = new TOraPackage(this);
-  opTempTable->SetName("opTempTable");
-  opTempTable->SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
 
   const bool fe = WithFE(), trn = WithTrn(), byClient = ByClient();
   const int names = (trn || byClient) ? 120 : 100;
@@ -222,11 +218,8 @@ void TEXLClntFamily::AddResFields() {
 
 void TEXLClntFamily::PrepareData() {
   for (TOraStoredProc* range : {spBalanceRange, spExtBalanceRange}) range->Close();
-  FOutletsListed = false;
   TEXLBasePOSZKRepDM::PrepareData();
 }
-
-bool TEXLClntFamily::RangeWorth() const { return !ByGroup && ItemsQueryPays(ItemList, spBalance->Session()); }
 
 void TEXLClntFamily::CountItem(TDBItem* Item) {
   if (AllowIntClients) {
@@ -262,12 +255,11 @@ void TEXLClntFamily::ReadItemRows(TDBItem* Item, TOraStoredProc* Proc, TOraStore
     Proc->ParamByName("IS_GROUP")->SetAsFloat(ByGroup ? 1 : 0);
     Proc->ParamByName("PDATEOFSTART")->SetAsDateTime(BeginDate);
     Proc->ParamByName("PDATEOFEND")->SetAsDateTime(EndDate);
-    if (RangeWorth()) {
+    if (OutletRangeWorth(Proc->Session())) {
       if (!Range->Active()) {
         if (Range->ParamCount() == 0) Range->Prepare();
         Range->ParamByName("P_OWN")->SetAsFloat(Proc == spBalance ? 1 : 0);
-        OpenOutletRange(Range, Proc, FOutletsListed ? nullptr : opTempTable);
-        FOutletsListed = true;
+        OpenOutletRange(Range, Proc);
       }
       Range->SetRange({k0, k2}, {k0, k2});
       rows = Range;

@@ -42,10 +42,9 @@ class TEXLClntFamily : public TEXLBasePOSZKRepDM {
   TOraStoredProc* spExtBalance;
   TOraStoredProc* CurrentProc;
   // The checked outlets' rows of spBalance and spExtBalance, each read by
-  // one query on a server (RangeWorth).
+  // one query on a server (OutletRangeWorth).
   TOraStoredProc* spBalanceRange;
   TOraStoredProc* spExtBalanceRange;
-  TOraPackage* opTempTable;
   TEXLReport* EXLRptMain;
   TClientDataSet* DS_2;
 
@@ -59,11 +58,8 @@ class TEXLClntFamily : public TEXLBasePOSZKRepDM {
   void DoAfterBuild(TEXLReport* Sender, TWorksheet& Sheet, int Row, int Col) override;
 
  private:
-  // One query for the rows of every checked outlet costs less than one per
-  // outlet (ItemsQueryPays), for the outlets themselves (not groups).
-  bool RangeWorth() const;
   // Reads the item's rows of Proc: from Range, opened for every checked
-  // outlet at the first item, when RangeWorth.
+  // outlet at the first item, when OutletRangeWorth.
   void ReadItemRows(TDBItem* Item, TOraStoredProc* Proc, TOraStoredProc* Range);
   void AddServiceTotal(TCustomOraQuery* Cursor);
   bool ServiceAndPriceKey() const;
@@ -78,7 +74,6 @@ class TEXLClntFamily : public TEXLBasePOSZKRepDM {
 
   TKind FKind;
   bool FTotalsKept = false;
-  bool FOutletsListed = false;  // the checked outlets are listed for the range queries
 };
 
 // By service, summed.

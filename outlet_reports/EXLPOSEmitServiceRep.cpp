@@ -8,7 +8,6 @@
 #include "Decimal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
-#include "uClientRange.h"
 
 namespace {
 
@@ -45,9 +44,6 @@ TEXLPOSEmitService::TEXLPOSEmitService(TComponent* AOwner, TOraSession* ASession
   ospGET_POS_TRN_3_RANGE = new TOraStoredProc(this);
   ospGET_POS_TRN_3_RANGE->SetName("ospGET_POS_TRN_3_RANGE");
   ospGET_POS_TRN_3_RANGE->SetStoredProcName("OWNER.POS_BALANCE_PACK.GET_POS_TRN_3_RANGE");
-  opTempTable = new TOraPackage(this);
-  opTempTable->SetName("opTempTable");
-  opTempTable->SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
 
   AddField(DS, "ID", ftInteger);
   for (const char* name : {"ID_EMITENT", "ID_FILIAL", "ID_POS"}) AddField(DS, name, ftFloat);
@@ -146,12 +142,8 @@ void TEXLPOSEmitService::SetServiceColumns(const std::vector<TService>& Services
   }
 }
 
-bool TEXLPOSEmitService::RangeWorth() const {
-  return !ByGroup && ItemsQueryPays(ItemList, ospGET_POS_TRN_3->Session());
-}
-
 void TEXLPOSEmitService::OpenRange(TOraStoredProc* PerOutlet) {
-  OpenOutletRange(ospGET_POS_TRN_3_RANGE, PerOutlet, opTempTable);
+  OpenOutletRange(ospGET_POS_TRN_3_RANGE, PerOutlet);
   FRangeOpened = true;
 }
 
@@ -174,7 +166,7 @@ void TEXLPOSEmitService::CountItem(TDBItem* Item) {
     proc->ParamByName("PID_FILIAL")->SetAsFloat(k1);
     proc->ParamByName("PID_POS")->SetAsFloat(k2);
     proc->ParamByName("P_SEPARATE_IBS_TRN")->SetAsFloat(UseIBSTrn ? 1 : 0);
-    if (!FRangeOpened && RangeWorth()) OpenRange(proc);
+    if (!FRangeOpened && OutletRangeWorth(proc->Session())) OpenRange(proc);
     if (FRangeOpened) {
       rows = ospGET_POS_TRN_3_RANGE;
       ospGET_POS_TRN_3_RANGE->SetRange({k0, k2}, {k0, k2});

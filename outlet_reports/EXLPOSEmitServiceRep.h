@@ -51,7 +51,6 @@ class TEXLPOSEmitService : public TEXLBasePOSZKRepDM {
   TOraStoredProc* ospGET_POS_TRN_3;
   TOraStoredProc* ospGET_POS_SERVICE;
   TOraStoredProc* ospGET_POS_TRN_3_RANGE;  // the checked outlets' servicings read by one query
-  TOraPackage* opTempTable;
 
  protected:
   void AddResFields() override;
@@ -63,9 +62,6 @@ class TEXLPOSEmitService : public TEXLBasePOSZKRepDM {
   void exlrptMainBeforeBuild(TEXLReport* Sender);
   void exlrptMainFormatCell(TEXLReportBand* Band, const Variant& Value, TWorksheet& Sheet, int Col, int Row,
                             int TemplateRow);
-  // True when the outlets are better read by one query than outlet by
-  // outlet (ItemsQueryPays), for the outlets themselves (not groups).
-  bool RangeWorth() const;
   // Lists the checked outlets, opens the range query with the per-outlet
   // query's values, and keeps its rows indexed by outlet.
   void OpenRange(TOraStoredProc* PerOutlet);

@@ -5,7 +5,6 @@
 #include "Decimal.h"
 #include "LangPack.h"
 #include "SysUtils.h"
-#include "uClientRange.h"
 #include "uEXLInt.h"
 
 namespace {
@@ -48,9 +47,6 @@ TEXLPosServiceTrn::TEXLPosServiceTrn(TComponent* AOwner, TOraSession* ASession, 
   ospPosServiceEmtDet = proc("ospPosServiceEmtDet", "OWNER.POS_BALANCE_PACK.GET_POS_TRN_EMT_DET");
   SP_PosServiceTrnRange = proc("SP_PosServiceTrnRange", "OWNER.POS_BALANCE_PACK.GET_POS_TRN_RANGE");
   ospRoundApps = proc("ospRoundApps", "OWNER.ROUND_APS");
-  opTempTable = new TOraPackage(this);
-  opTempTable->SetName("opTempTable");
-  opTempTable->SetPackageName("OWNER.TEMPORARY_TABLES_PACK");
 
   AddField(DS, "ID", ftInteger);
   for (const char* name : {"ID_EMITENT", "ID_FILIAL", "ID_POS"}) AddField(DS, name, ftInteger);
@@ -158,11 +154,11 @@ void TEXLPosServiceTrn::PrepareData() {
 }
 
 bool TEXLPosServiceTrn::RangeWorth() const {
-  return !ByGroup && !EmitentDetails && ItemsQueryPays(ItemList, SP_PosServiceTrn->Session());
+  return !EmitentDetails && OutletRangeWorth(SP_PosServiceTrn->Session());
 }
 
 void TEXLPosServiceTrn::OpenRange(TOraStoredProc* PerOutlet) {
-  OpenOutletRange(SP_PosServiceTrnRange, PerOutlet, opTempTable);
+  OpenOutletRange(SP_PosServiceTrnRange, PerOutlet);
   FRangeOpened = true;
 }
 

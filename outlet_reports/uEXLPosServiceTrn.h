@@ -51,7 +51,6 @@ class TEXLPosServiceTrn : public TEXLBasePOSZKRepDM {
   TOraStoredProc* ospPosServiceEmtDet;
   TOraStoredProc* SP_PosServiceTrnRange;  // the checked outlets' servicings read by one query
   TOraStoredProc* ospRoundApps;
-  TOraPackage* opTempTable;
   TClientDataSet* DS_2;
 
  protected:
@@ -67,8 +66,7 @@ class TEXLPosServiceTrn : public TEXLBasePOSZKRepDM {
 
  private:
   // Whether the checked outlets' servicings are read by one query
-  // (ItemsQueryPays), for the outlets themselves (not groups) listed
-  // without issuer details.
+  // (OutletRangeWorth), listed without issuer details.
   bool RangeWorth() const;
   // Lists the checked outlets, opens the range query with the per-outlet
   // query's inputs and orders it by outlet.
