@@ -61,6 +61,13 @@ constexpr size_t OpensTracked = 4096;    // query texts whose opens are counted 
 // setting each time it follows one that keeps its plan (a report that
 // alternates two statements per client) would cost as much.
 constexpr int CustomRuns = 5, GenericRunsJudged = 4;
+// A prepared statement is prepared again each time its runs double, from
+// RemadeFrom on, so that the plan the server keeps for it (the driver's or
+// its own choice) is made again for the tables as they are: a table that
+// the runs themselves fill (an invoice's rows, one per client) outgrows the
+// plan made when it held a few rows, and a scan of it per run makes the
+// work grow with the square of the runs.
+constexpr int RemadeFrom = 64;
 constexpr double GenericSlower = 2.0, GenericSlowerMs = 1.0, GenericFaster = 0.5, GenericGainMs = 1.0;
 constexpr double GenericShareMs = 0.25;
 constexpr double EitherSlowerMs = 0.1;
@@ -568,8 +575,9 @@ class TPgSession {
     std::string key = KeyOf(sql, run.Types);
     const auto it = Opens.find(key);
     if (it == Opens.end() || !Prepared.count(key)) return false;
-    const TOpened& opened = it->second;
+    TOpened& opened = it->second;
     if (opened.Replan || opened.Runs < CustomRuns + GenericRunsJudged || opened.SlowestMs > DeferredMs) return false;
+    NoteUse(opened, key);
     UsePlanMode(PlanModeOf(opened, !run.Types.empty()));
     NoteTempReads(tempReads);
     for (std::string& text : Ahead) {
@@ -922,14 +930,22 @@ class TPgSession {
     bool Narrow = false;   // that plan made within the session's own bounds of the search of join orders
     bool Either = false;   // left to the server, and as fast with the kept plan: under either setting
     bool Whole = false;    // read whole by a data set
+    int Uses = 0;          // its prepared runs, the deferred ones too
   };
   std::unordered_map<std::string, TOpened> Opens;  // by text and bind types
+
+  // Counts a prepared run of the statement of the key (see RemadeFrom).
+  void NoteUse(TOpened& opened, const std::string& key) {
+    ++opened.Uses;
+    if (opened.Uses >= RemadeFrom && (opened.Uses & (opened.Uses - 1)) == 0) Forget(key);
+  }
 
   // Notes how long a prepared run of the statement of the key took to its
   // first row.
   void NoteRun(TOpened& opened, const std::string& key, double ms) {
     ms = Judged(JudgedRunTime, ms);
     ++opened.Runs;
+    NoteUse(opened, key);
     opened.SlowestMs = std::max(opened.SlowestMs, ms);
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;

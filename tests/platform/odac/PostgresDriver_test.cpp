@@ -1164,6 +1164,45 @@ TEST_F(PostgresCursors, AKeptPlanOverAViewOfNineTablesReadsTheItemsRowsByTheirIn
   EXPECT_NE(plan.find("t_a_d"), std::string::npos) << plan;
 }
 
+// A table that the runs themselves fill (an invoice's rows, one per client)
+// outgrows the plan kept for a statement while it held a few rows: the plan
+// is made again as the statement's runs double, so that the runs find their
+// row by the index, not by reading the table from end to end. Both a query
+// and a data change of a transaction (whose runs are sent with the next
+// statement) are made again.
+TEST_F(PostgresCursors, AKeptPlanIsMadeAgainAsTheTableTheRunsFillGrows) {
+  TEvenRuns even;
+  C->ExecSQL("CREATE TABLE G (ID INTEGER PRIMARY KEY, NOTE VARCHAR(200))");
+  C->ExecSQL("INSERT INTO G (ID, NOTE) VALUES (0, 'x')");
+  C->ExecSQL("ANALYZE G");
+  const std::string note(150, 'n');
+  for (int64_t id = 1; id <= 600; ++id) {
+    C->StartTransaction();
+    C->ExecSQL("INSERT INTO G (ID, NOTE) VALUES (:ID, :NOTE)", {{"ID", id}, {"NOTE", note}});
+    auto rows = C->OpenQuery("SELECT NOTE FROM G WHERE ID = :ID", {{"ID", id}});
+    ASSERT_TRUE(rows->Next());
+    ASSERT_EQ(rows->Value(0).AsString(), note);
+    rows.reset();
+    C->ExecSQL("DELETE FROM G WHERE ID = :ID", {{"ID", -id}});
+    C->Commit();
+  }
+  EXPECT_EQ(C->Scalar("SELECT COUNT(*) FROM G").AsInteger(), 601);
+  C->ExecSQL("SET plan_cache_mode TO force_generic_plan");  // the plan kept, not one for these values
+  for (const char* like : {"SELECT NOTE FROM G WHERE%", "DELETE FROM G WHERE%"}) {
+    SCOPED_TRACE(like);
+    const std::string name = C->Scalar("SELECT name FROM pg_prepared_statements WHERE statement LIKE :T "
+                                       "ORDER BY prepare_time DESC LIMIT 1",
+                                       {{"T", std::string(like)}})
+                                 .AsString();
+    ASSERT_FALSE(name.empty());
+    std::string plan;
+    auto lines = C->OpenQuery("EXPLAIN EXECUTE " + name + "(300)");
+    while (lines->Next()) plan += lines->Value(0).AsString() + "\n";
+    EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("g_pkey"), std::string::npos) << plan;
+  }
+}
+
 TEST_F(PostgresCursors, AKeptPlanFollowsTheTablesChangedByAnotherSession) {
   const std::string sql = "SELECT * FROM R WHERE ID = :ID";
   for (int64_t id = 1; id <= 3; ++id) {
