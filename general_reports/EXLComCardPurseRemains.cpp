@@ -26,6 +26,9 @@ TEXLComCardPurseRemainsDM::TEXLComCardPurseRemainsDM(TComponent* AOwner, TOraSes
   ospGetClientBalance = new TOraStoredProc(this);
   ospGetClientBalance->SetName("ospGetClientBalance");
   ospGetClientBalance->SetStoredProcName("OWNER.BALANCEPACK.BALANCE_OF_CLIENT");
+  ospGetClientsBalances = new TOraStoredProc(this);
+  ospGetClientsBalances->SetName("ospGetClientsBalances");
+  ospGetClientsBalances->SetStoredProcName("OWNER.BALANCEPACK.BALANCES_OF_CLIENTS");
 
   exlrptMain = new TEXLReport(this);
   exlrptMain->SetName("exlrptMain");
@@ -78,6 +81,8 @@ void TEXLComCardPurseRemainsDM::Prepare() {
     DS->FieldDefs().Add("PURSE_" + id, ftFloat);
     DS->FieldDefs().Add("CARDS_" + id, ftFloat);
   }
+  FRangeWorth.reset();
+  FBalances.clear();
   TEXLBaseComReportDM::Prepare();
 }
 
@@ -99,7 +104,15 @@ double TEXLComCardPurseRemainsDM::GetClientBalance(const Variant& ClientID, cons
   ospGetClientBalance->ParamByName("P_BALANCE_TYPE")->SetAsFloat(BalanceType);
   ospGetClientBalance->ParamByName("P_ONLY_ACCOUNT")->SetAsFloat(0);
   ospGetClientBalance->ParamByName("P_IS_PROCESSING")->SetAsFloat(0);
-  ospGetClientBalance->ExecProc();
+  if (!FRangeWorth) FRangeWorth = TClientRangeRows::Worth(GetItemList(), ospGetLastDateTrn->Session());
+  if (*FRangeWorth) {
+    TClientOutputs& balances =
+        FBalances.try_emplace({ServiceID.AsInteger(), BalanceType}, "CLIENT_ID").first->second;
+    if (!balances.Opened()) balances.Open(ospGetClientsBalances, ospGetClientBalance, GetItemList());
+    balances.Call(ospGetClientBalance, ClientID.AsInteger());
+  } else {
+    ospGetClientBalance->ExecProc();
+  }
   return ospGetClientBalance->ParamByName("P_AMOUNT_ON_END")->AsFloat();
 }
 

@@ -4,7 +4,10 @@
 // rows), with a column per active service made at build time.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "EXLBaseComReport.h"
 
@@ -30,6 +33,7 @@ class TEXLComCardPurseRemainsDM : public TEXLBaseComReportDM {
   TOraQuery* oqServices;
   TOraStoredProc* ospGetLastDateTrn;
   TOraStoredProc* ospGetClientBalance;
+  TOraStoredProc* ospGetClientsBalances;  // ospGetClientBalance's outputs for every listed client
   TEXLReport* exlrptMain;
 
  protected:
@@ -42,5 +46,10 @@ class TEXLComCardPurseRemainsDM : public TEXLBaseComReportDM {
   // The client's balance of the service at RemainsDate: 1 on its accounts, 2 on its cards.
   double GetClientBalance(const Variant& ClientID, const Variant& ServiceID, int BalanceType);
   void exlrptMainBeforeBuild(TEXLReport* Sender);
+
+  // On a server the balances of every listed client are read by one query
+  // per service and kind of balance, in place of a call per client.
+  std::optional<bool> FRangeWorth;                            // decided at the first balance of a build
+  std::map<std::pair<int, int>, TClientOutputs> FBalances;  // by service and kind
   void SetUpServiceColumn(TWorksheet& Sheet, const std::string& Column, const std::string& ServiceID);
 };
