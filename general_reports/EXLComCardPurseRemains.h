@@ -49,7 +49,7 @@ class TEXLComCardPurseRemainsDM : public TEXLBaseComReportDM {
 
   // On a server the balances of every listed client are read by one query
   // per service and kind of balance, in place of a call per client.
-  std::optional<bool> FRangeWorth;                            // decided at the first balance of a build
+  std::optional<bool> FRangeWorth;                          // decided at the first balance of a build
   std::map<std::pair<int, int>, TClientOutputs> FBalances;  // by service and kind
   void SetUpServiceColumn(TWorksheet& Sheet, const std::string& Column, const std::string& ServiceID);
 };
