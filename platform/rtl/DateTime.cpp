@@ -37,10 +37,13 @@ int DaysInAMonth(int year, int month) {
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
+  // The days of the year before each month, common and leap.
+  static constexpr int kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                             {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
   if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
-  if (day < 1 || day > DaysInAMonth(year, month)) return false;
-  int days = day;
-  for (int m = 1; m < month; ++m) days += DaysInAMonth(year, m);
+  const bool leap = IsLeapYear(year);
+  if (day < 1 || day > kMonthDays[leap][month - 1]) return false;
+  int days = day + kDaysBefore[leap][month - 1];
   int y = year - 1;
   days += y * 365 + y / 4 - y / 100 + y / 400;
   result = TDateTime(days - DateDelta);

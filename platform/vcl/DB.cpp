@@ -585,7 +585,7 @@ void TDataSet::RebuildOrder() {
     keys.push_back(std::move(s));
   }
   const zkdb::TRecordStore& st = *FStore;
-  std::sort(FOrder.begin(), FOrder.end(), [&](uint32_t a, uint32_t b) {
+  const auto before = [&](uint32_t a, uint32_t b) {
     for (const TSortKey& k : keys) {
       bool na = st.IsNull(k.Slot, a), nb = st.IsNull(k.Slot, b);
       int c = 0;
@@ -604,7 +604,9 @@ void TDataSet::RebuildOrder() {
       if (c != 0) return k.Desc ? c > 0 : c < 0;
     }
     return st.Rank(a) < st.Rank(b);
-  });
+  };
+  // Rows a server has already ordered by the index's fields need one pass, not a sort.
+  if (!std::is_sorted(FOrder.begin(), FOrder.end(), before)) std::sort(FOrder.begin(), FOrder.end(), before);
   FSyncedVersion = FStore->Version();
 }
 

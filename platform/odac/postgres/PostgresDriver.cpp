@@ -158,13 +158,18 @@ std::string DateText(TDateTime d) {
   return buf;
 }
 
-// Reads a whole number at text (a sign allowed) up to end; false when
-// there is none.
+// Reads a whole number of up to nine digits at text (a sign allowed) up to
+// end; false when there is none.
 bool ReadWhole(const char*& text, const char* end, int& value) {
-  if (text < end && *text == '+') ++text;
-  const auto [after, error] = std::from_chars(text, end, value);
-  if (error != std::errc()) return false;
-  text = after;
+  const char* at = text;
+  const bool minus = at < end && *at == '-';
+  if (at < end && (*at == '+' || *at == '-')) ++at;
+  const char* const first = at;
+  int v = 0;
+  for (; at < end && at - first < 9 && *at >= '0' && *at <= '9'; ++at) v = v * 10 + (*at - '0');
+  if (at == first || (at < end && *at >= '0' && *at <= '9')) return false;
+  value = minus ? -v : v;
+  text = at;
   return true;
 }
 
@@ -196,14 +201,44 @@ bool ParseDateText(const char* text, size_t length, TDateTime& result) {
     }
   }
   if (ms >= 1000) ms = 999;
-  return TryEncodeDate(y, m, d, result) && (result = EncodeDateTime(y, m, d, h, mi, s, ms), true);
+  TDateTime day;
+  if (!TryEncodeDate(y, m, d, day)) return false;
+  const TDateTime time = EncodeTime(h, mi, s, ms);
+  result = TDateTime(day.Value >= 0 ? day.Value + time.Value : day.Value - time.Value);
+  return true;
 }
 
 // A number of the server's text form: the C locale's, as strtod reads it.
+// A decimal of up to fifteen digits is its digits over a power of ten: both
+// are exact doubles, so the one division gives the nearest double, as a
+// full reading does.
 double NumberOfText(const char* text, size_t length) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* at = text;
+  const char* const end = text + length;
+  const bool minus = at < end && *at == '-';
+  if (minus) ++at;
+  int64_t digits = 0;
+  int count = 0, places = -1;
+  for (; at < end && count <= 15; ++at) {
+    if (*at >= '0' && *at <= '9') {
+      digits = digits * 10 + (*at - '0');
+      ++count;
+      if (places >= 0) ++places;
+    } else if (*at == '.' && places < 0) {
+      places = 0;
+    } else {
+      break;
+    }
+  }
+  if (at == end && count > 0 && count <= 15) {
+    const double v = static_cast<double>(digits) / kPowers[places > 0 ? places : 0];
+    return minus ? -v : v;
+  }
   double v = 0;
-  const auto [end, error] = std::from_chars(text, text + length, v);
-  if (error == std::errc() && end == text + length) return v;
+  const auto [stop, error] = std::from_chars(text, end, v);
+  if (error == std::errc() && stop == end) return v;
   return std::strtod(text, nullptr);
 }
 
@@ -267,15 +302,16 @@ TDBColumn ColumnOf(const PGresult* r, int i) {
 // of a form the parser does not read.
 bool CellView(const PGresult* r, int row, int col, const TDBColumn& column, IDBCursor::TValueView& out) {
   using V = IDBCursor::TValueView;
-  if (PQgetisnull(r, row, col)) {
+  // A null's text is empty: only an empty text asks whether it is a null.
+  const char* text = PQgetvalue(r, row, col);
+  if (text[0] == '\0' && PQgetisnull(r, row, col)) {
     out.Kind = V::Null;
     return true;
   }
-  const char* text = PQgetvalue(r, row, col);
   const size_t length = static_cast<size_t>(PQgetlength(r, row, col));
   switch (column.Type) {
     case TDBType::dtInteger: {
-      if (PQftype(r, col) == OidBool) {
+      if (text[0] == 't' || text[0] == 'f') {  // a boolean's text
         out.Kind = V::Integer;
         out.I = text[0] == 't' ? 1 : 0;
         return true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -122,6 +123,36 @@ TEST_F(PostgresDriver, TheServersTextsOfDatesAndNumbersReadAsTheirValues) {
       EXPECT_EQ(v.AsDouble(), c.Value.AsDouble());
     else
       EXPECT_EQ(VarToStr(v), VarToStr(c.Value));
+  }
+}
+
+// A number's text reads as the double nearest to it, whether it is short
+// enough for its digits over a power of ten or takes a full reading.
+TEST_F(PostgresDriver, EveryNumbersTextReadsAsTheDoubleNearestToIt) {
+  const char* texts[] = {"0.1",     "-0.00",           "2.675",           "0.3",
+                         "1e-7",    "123456789012345", "1234567890123.45", "-99999999999999.9",
+                         "0.000000000000001", "12345678901234.567", "9007199254740993.5", "4503599627370497.5",
+                         "1.7976931348623157e+308", "-4.9e-324", "10.00", "007.50"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    for (const std::string type : {"NUMERIC", "FLOAT8"}) {
+      const std::string value = "CAST(CAST(:T AS VARCHAR(40)) AS " + type + ")";
+      auto row = C->OpenQuery("SELECT " + value + ", CAST(" + value + " AS VARCHAR(400)) FROM DUAL",
+                              {{"T", Variant(std::string(text))}});
+      ASSERT_TRUE(row->Next());
+      const std::string written = row->Value(1).AsString();  // the server's own text of the number
+      const double nearest = std::strtod(written.c_str(), nullptr);
+      EXPECT_EQ(row->Value(0).AsDouble(), nearest) << type << " " << written;
+      EXPECT_EQ(std::signbit(row->Value(0).AsDouble()), std::signbit(nearest)) << type << " " << written;
+    }
+  }
+  // Booleans read as 1 and 0 beside whole numbers.
+  auto rows = C->OpenQuery("SELECT g = 1, g, CAST(g AS NUMERIC(5)) FROM generate_series(1, 2) g ORDER BY 2");
+  for (int g = 1; g <= 2; ++g) {
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(rows->Value(0).AsInteger(), g == 1 ? 1 : 0);
+    EXPECT_EQ(rows->Value(1).AsInteger(), g);
+    EXPECT_EQ(rows->Value(2).AsInteger(), g);
   }
 }
 
