@@ -163,6 +163,10 @@ class TSourceParser {
       const size_t end = StatementEnd();
       if (end == P) Fail("expression expected");
       v.InitExpression = Rewrite(P, end).first;
+      // A literal needs no statement to be known (an empty text, NULL to
+      // Oracle, is left to the engine as any other expression).
+      v.InitLiteral = Literal(P, end);
+      if (v.InitLiteral && !v.InitLiteral->IsNull() && v.InitLiteral->AsString().empty()) v.InitLiteral.reset();
       P = end;
     } else if (v.Constant) {
       Fail("a constant needs a value");
@@ -588,6 +592,7 @@ TDBRoutineEngine::TPackageState& TDBRoutineEngine::State(const std::string& sche
       if (!v.InitExpression.empty()) {
         TDBScriptStatement s;
         s.Sql = v.InitExpression;
+        s.Literal = v.InitLiteral;
         value = ConvertValue(v.Type, frame.Evaluate(s), package.Name, v.Name);
       }
       state.Values[v.Name] = value;

@@ -77,6 +77,7 @@ struct TDBPackageVariable {
   TDBType Type = TDBType::dtUnknown;
   bool Constant = false;
   std::string InitExpression;  // empty: NULL
+  std::optional<Variant> InitLiteral;  // the value of an expression that is one literal
 };
 
 struct TDBPackageDef {

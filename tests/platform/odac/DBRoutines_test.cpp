@@ -276,4 +276,23 @@ TEST(OdacRoutineSource, LiteralExpressionsNeedNoStatement) {
   EXPECT_EQ(literal(8)->AsString(), "done");
 }
 
+// The same for a package's variables: a constant of a literal is known when
+// its package is first used, without a statement; an empty text (Oracle's
+// NULL) and any other expression are left to the engine.
+TEST(OdacRoutineSource, PackageVariablesOfALiteralNeedNoStatement) {
+  const TDBPackageDef p = ParsePackageSource(
+      "PACKAGE P; CONSTANT C$_LIST VARCHAR2 := 'REP_LIST'; CONSTANT N NUMBER := -3; VARIABLE V VARCHAR2 := NULL; "
+      "VARIABLE E VARCHAR2 := ''; VARIABLE S NUMBER := 2 + 3; VARIABLE Q NUMBER := (SELECT COUNT(*) FROM CLIENT); "
+      "VARIABLE U NUMBER;");
+  ASSERT_EQ(p.Variables.size(), 7u);
+  const auto& v = p.Variables;
+  ASSERT_TRUE(v[0].InitLiteral);
+  EXPECT_EQ(v[0].InitLiteral->AsString(), "REP_LIST");
+  ASSERT_TRUE(v[1].InitLiteral);
+  EXPECT_EQ(v[1].InitLiteral->AsInteger(), -3);
+  ASSERT_TRUE(v[2].InitLiteral);
+  EXPECT_TRUE(v[2].InitLiteral->IsNull());
+  for (size_t i : {3, 4, 5, 6}) EXPECT_FALSE(v[i].InitLiteral) << v[i].Name;
+}
+
 }  // namespace
