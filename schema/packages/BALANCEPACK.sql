@@ -774,6 +774,8 @@ FUNCTION GET_CLIENTS_SERVICE(PID_CLIENT_FROM IN INTEGER, PID_CLIENT_TO IN INTEGE
                              PDATEOFSTART IN DATE, PDATEOFEND IN DATE, P_CURRENT_CL_CARD IN FLOAT,
                              P_SEPARATE_IBS_TRN IN FLOAT) RETURN CURSOR
 BEGIN
+  -- Read from TRN by its keys and named afterwards; the issuer's sign joined
+  -- in stands for V_SERVICING_TRN's condition that there is an own issuer.
   RETURN SELECT q.CLIENT_ID, q.ID_SERVICE, s.NAME || ' (' || s.MEASUREMENT || ')' AS NAME_SERVICE
          FROM (SELECT DISTINCT t.ID_CLIENT AS CLIENT_ID, t.ID_SERVICE
                FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT
