@@ -163,10 +163,7 @@ class TSourceParser {
       const size_t end = StatementEnd();
       if (end == P) Fail("expression expected");
       v.InitExpression = Rewrite(P, end).first;
-      // A literal needs no statement to be known (an empty text, NULL to
-      // Oracle, is left to the engine as any other expression).
-      v.InitLiteral = Literal(P, end);
-      if (v.InitLiteral && !v.InitLiteral->IsNull() && v.InitLiteral->AsString().empty()) v.InitLiteral.reset();
+      v.InitLiteral = Literal(P, end);  // known without a statement
       P = end;
     } else if (v.Constant) {
       Fail("a constant needs a value");

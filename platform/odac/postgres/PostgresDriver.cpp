@@ -201,11 +201,7 @@ bool ParseDateText(const char* text, size_t length, TDateTime& result) {
     }
   }
   if (ms >= 1000) ms = 999;
-  TDateTime day;
-  if (!TryEncodeDate(y, m, d, day)) return false;
-  const TDateTime time = EncodeTime(h, mi, s, ms);
-  result = TDateTime(day.Value >= 0 ? day.Value + time.Value : day.Value - time.Value);
-  return true;
+  return TryEncodeDate(y, m, d, result) && (result = EncodeDateTime(y, m, d, h, mi, s, ms), true);
 }
 
 // A number of the server's text form: the C locale's, as strtod reads it.

@@ -13,6 +13,7 @@ PACKAGE TEST_PACK;
 
 VARIABLE COUNTER INTEGER := 0;
 CONSTANT GREETING VARCHAR2 := 'Привет';
+VARIABLE NOTHING VARCHAR2 := '';
 VARIABLE CLIENTS_AT_START INTEGER := (SELECT COUNT(*) FROM CLIENT);
 
 PROCEDURE BUMP(P_STEP IN NUMBER, P_TOTAL OUT NUMBER)
@@ -127,6 +128,7 @@ TEST_F(OdacRoutine, InOutParameter) {
 
 TEST_F(OdacRoutine, PackageStateLastsForTheSession) {
   EXPECT_EQ(C->PackageVariable("TEST_PACK", "GREETING").AsString(), "Привет");
+  EXPECT_TRUE(C->PackageVariable("TEST_PACK", "NOTHING").IsNull());  // Oracle's empty text
   EXPECT_EQ(C->CallRoutine("TEST_PACK.BUMP", {{"P_STEP", 2}}).Value("P_TOTAL").AsInteger(), 2);
   EXPECT_EQ(C->CallRoutinePositional("TEST_PACK.BUMP", {3}).Value("P_TOTAL").AsInteger(), 5);
   EXPECT_EQ(C->PackageVariable("ZK.TEST_PACK", "counter").AsInteger(), 5);
@@ -277,8 +279,9 @@ TEST(OdacRoutineSource, LiteralExpressionsNeedNoStatement) {
 }
 
 // The same for a package's variables: a constant of a literal is known when
-// its package is first used, without a statement; an empty text (Oracle's
-// NULL) and any other expression are left to the engine.
+// its package is first used, without a statement; any other expression is
+// left to the engine. An empty text is a literal too, NULL once it is the
+// variable's (PackageStateLastsForTheSession).
 TEST(OdacRoutineSource, PackageVariablesOfALiteralNeedNoStatement) {
   const TDBPackageDef p = ParsePackageSource(
       "PACKAGE P; CONSTANT C$_LIST VARCHAR2 := 'REP_LIST'; CONSTANT N NUMBER := -3; VARIABLE V VARCHAR2 := NULL; "
@@ -292,7 +295,9 @@ TEST(OdacRoutineSource, PackageVariablesOfALiteralNeedNoStatement) {
   EXPECT_EQ(v[1].InitLiteral->AsInteger(), -3);
   ASSERT_TRUE(v[2].InitLiteral);
   EXPECT_TRUE(v[2].InitLiteral->IsNull());
-  for (size_t i : {3, 4, 5, 6}) EXPECT_FALSE(v[i].InitLiteral) << v[i].Name;
+  ASSERT_TRUE(v[3].InitLiteral);
+  EXPECT_EQ(v[3].InitLiteral->AsString(), "");
+  for (size_t i : {4, 5, 6}) EXPECT_FALSE(v[i].InitLiteral) << v[i].Name;
 }
 
 }  // namespace
