@@ -481,10 +481,12 @@ class TOutletChecks {
         auto want = C->OpenQuery(
             "SELECT c.ID, t.ID_EMITENT, t.ID_POS, t.ID_SERVICE, " + before + ", t.AFTER_PRICE, SUM(t.AMOUNT) * " +
                 Sign + ", SUM(" + beforeSum + ") * " + Sign + ", SUM(t.AFTER_SUMPRICE) * " + Sign + ", SUM(" +
-                discount + ") * " + Sign + ", p.NAME" +
+                discount + ") * " + Sign + ", p.NAME, SUM(t.AFTER_SUMPRICE) * " + Sign +
+                " * MAX(COALESCE(sv.RATE, 0)) / (MAX(COALESCE(sv.RATE, 0)) + 100)"
                 " FROM TRN t JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS"
                 " JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS"
                 " JOIN CLIENT c ON c.ID = t.ID_CLIENT JOIN EMITENT ce ON ce.ID = c.ID_EMITENT"
+                " LEFT JOIN SERVICE_VAT sv ON sv.ID_SERVICE = t.ID_SERVICE"
                 " WHERE gi.ID_GROUP = :G AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E AND (" +
                 clients + ") GROUP BY c.ID, c.NAME, t.ID_EMITENT, t.ID_POS, p.NAME, t.ID_SERVICE, " + before +
                 ", t.AFTER_PRICE ORDER BY c.NAME, c.ID, t.ID_POS, t.ID_EMITENT, t.ID_SERVICE, " + before +
@@ -510,6 +512,7 @@ class TOutletChecks {
           EXPECT_NEAR(value("SUMPRICE").AsDouble(), want->Value(8).AsDouble(), 0.0051);
           EXPECT_NEAR(value("DISCONT").AsDouble(), want->Value(9).AsDouble(), 0.0051);
           EXPECT_EQ(value("POS_NAME").AsString(), want->Value(10).AsString());
+          EXPECT_NEAR(value("SUM_NDS").AsDouble(), want->Value(11).AsDouble(), 0.0051);
           ++Lines;
         }
         EXPECT_FALSE(got->Next()) << "a line too many";

@@ -467,6 +467,7 @@ int PreparedOnServer(IDBConnection& c, const std::string& like) {
 }
 
 TEST_F(PostgresDriver, StatementsWithBindsArePreparedOnceOnTheServerAndStayRight) {
+  TEvenRuns even;  // a slow run on a busy machine would have the statement prepared afresh or not at all
   C->ExecSQL("CREATE TABLE P (ID INTEGER PRIMARY KEY, NAME VARCHAR2(20))");
   const std::string insert = "INSERT INTO P (ID, NAME) VALUES (:ID, :NAME)";
   for (int id = 1; id <= 5; ++id) C->ExecSQL(insert, {{"ID", id}, {"NAME", "n" + std::to_string(id)}});
