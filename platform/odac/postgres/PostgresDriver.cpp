@@ -75,9 +75,11 @@ constexpr double EitherSlowerMs = 0.1;
 // more beside their planning, and which does not keep its plan, is planned
 // for its values every time.
 constexpr double LongRunMs = 8.0;
-// A routine's data change whose prepared runs, judged, never took longer to
-// their answer than this waits for the round trip of the next statement
-// (see TPgSession::Defer).
+// A routine's data change whose judged prepared runs (the first, which warms
+// the caches, and the first with the kept plan, which makes it, apart) never
+// took longer to their answer than this waits for the round trip of the next
+// statement (see TPgSession::Defer): a run slow later, one in thousands on a
+// busy machine, does not make every run after it cost a round trip.
 constexpr double DeferredMs = 2.0;
 // The clock prepared runs are timed with, in milliseconds.
 double RunClockMs() {
@@ -954,7 +956,7 @@ class TPgSession {
     int Runs = 0;
     double CustomMs = 0, LaterMs = 0;
     double CustomFastestMs = std::numeric_limits<double>::infinity(), LaterSlowestMs = 0;
-    double SlowestMs = 0;    // the slowest of its prepared runs
+    double SlowestMs = 0;    // the slowest of its prepared runs judged
     double PlanningMs = -1;  // the server's time to plan it for one run's values; -1 not asked
     int FarSlower = 0;       // runs with the kept plan far slower than those planned for their values
     bool Replan = false;   // run unprepared: planned for its values every time
@@ -978,7 +980,10 @@ class TPgSession {
     ms = Judged(JudgedRunTime, ms);
     ++opened.Runs;
     NoteUse(opened, key);
-    opened.SlowestMs = std::max(opened.SlowestMs, ms);
+    // The first run warms the caches and the first with the kept plan makes
+    // it; a run after the judging may be the machine's.
+    if (opened.Runs > 1 && opened.Runs != CustomRuns + 1 && opened.Runs <= CustomRuns + GenericRunsJudged)
+      opened.SlowestMs = std::max(opened.SlowestMs, ms);
     if (opened.Runs <= CustomRuns) {
       opened.CustomMs += ms;
       if (opened.Runs > 1) opened.CustomFastestMs = std::min(opened.CustomFastestMs, ms);  // the first warms caches
