@@ -3033,8 +3033,9 @@ END;
 -- by card, service, outlet and time. The VAT of a
 -- line is the service's rate contained in its cost; the discount is the
 -- one the client got on the tariff or, with P_CALC_DISC_DIFF_TARIF = 1, the
--- difference between the outlet's price and the client's. IS_ROUND is the
--- module's business: the lines come unrounded.
+-- difference between the outlet's cost and the client's (in kopecks, as both
+-- are: exact in either engine). IS_ROUND is the module's business: the lines
+-- come unrounded.
 FUNCTION CERTIFICATE_ACT_OF_SELLING(PID_CLIENT IN FLOAT, PWHO IN INTEGER, PDATEOFSTART IN DATE, PDATEOFEND IN DATE,
                                     P_ONLYCURRENTCLIENTCARDS IN FLOAT, IS_ROUND IN FLOAT,
                                     P_CALC_DISC_DIFF_TARIF IN FLOAT) RETURN CURSOR
@@ -3052,7 +3053,7 @@ BEGIN
                                s.NAME) AS sname,
                       s.MEASUREMENT AS service_unit, t.AMOUNT AS amount, t.AFTER_PRICE AS after_price,
                       t.AFTER_SUMPRICE AS after_sumprice, COALESCE(v.RATE, 0) AS vat,
-                      CASE WHEN COALESCE(:P_CALC_DISC_DIFF_TARIF, 0) = 1 THEN t.POS_SUMPRICE - t.AFTER_SUMPRICE
+                      CASE WHEN COALESCE(:P_CALC_DISC_DIFF_TARIF, 0) = 1 THEN ROUND(t.POS_SUMPRICE - t.AFTER_SUMPRICE, 2)
                            ELSE t.AFTER_DISCOUNT END AS discount,
                       k.OWNER AS CARD_HOLDER,
                       '[' || CAST(t.ID_EMITENT AS VARCHAR(16)) || ',' || CAST(t.ID_POS AS VARCHAR(16)) || '] ' || p.NAME
@@ -3094,7 +3095,7 @@ BEGIN
                       COALESCE(b.SERVICE_TITLE, s.NAME) AS sname,
                       s.MEASUREMENT AS service_unit, t.AMOUNT AS amount, t.AFTER_PRICE AS after_price,
                       t.AFTER_SUMPRICE AS after_sumprice, COALESCE(v.RATE, 0) AS vat,
-                      CASE WHEN COALESCE(:P_CALC_DISC_DIFF_TARIF, 0) = 1 THEN t.POS_SUMPRICE - t.AFTER_SUMPRICE
+                      CASE WHEN COALESCE(:P_CALC_DISC_DIFF_TARIF, 0) = 1 THEN ROUND(t.POS_SUMPRICE - t.AFTER_SUMPRICE, 2)
                            ELSE t.AFTER_DISCOUNT END AS discount,
                       k.OWNER AS CARD_HOLDER,
                       '[' || CAST(t.ID_EMITENT AS VARCHAR(16)) || ',' || CAST(t.ID_POS AS VARCHAR(16)) || '] ' || p.NAME

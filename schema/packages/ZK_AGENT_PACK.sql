@@ -59,7 +59,9 @@ END;
 -- clients' object when it has rows), other issuers' clients with
 -- P_INCLUDE_OTHER; PID_GROUP_EMIT and the services' object as in
 -- GET_GRPOS_SERVICE_BALANCE. With P_USE_POS_PRICE the price and cost before
--- the discount are the outlet's. SUM_NDS is the VAT contained in the cost.
+-- the discount are the outlet's, and the discount is the outlet's cost less
+-- the cost (each servicing's difference in kopecks, as its sums are, so that
+-- the sum is exact in either engine). SUM_NDS is the VAT contained in the cost.
 -- The group's servicings are read from TRN first, outlet by outlet (a fence,
 -- so that the server does not start from the clients), and added up there by
 -- their keys: the client, outlet, service and prices name every line, so
@@ -79,7 +81,7 @@ BEGIN
                    CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN t.POS_SUMPRICE ELSE t.BEFORE_SUMPRICE END
                      AS BEFORE_SUMPRICE,
                    t.AFTER_SUMPRICE AS SUMPRICE,
-                   CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN t.POS_SUMPRICE - t.AFTER_SUMPRICE
+                   CASE WHEN COALESCE(:P_USE_POS_PRICE, 0) = 1 THEN ROUND(t.POS_SUMPRICE - t.AFTER_SUMPRICE, 2)
                         ELSE t.AFTER_DISCOUNT END AS DISCONT
             FROM POS_GROUP_ITEM gi
             JOIN TRN t ON t.ID_EMITENT = gi.ID_EMITENT AND t.ID_POS = gi.ID_POS

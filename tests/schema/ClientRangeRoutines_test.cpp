@@ -117,6 +117,51 @@ class TRangeChecks {
           }
   }
 
+  // With the outlet's cost as the reference, a line's discount is its
+  // servicing's outlet cost less its cost: exactly the double nearest that
+  // many kopecks, from either engine, client by client and for the range.
+  void OutletDiscounts() {
+    const TExactPeriod &period = SummerPeriod;
+    for (const int who : {0, 1}) {
+      SCOPED_TRACE("who " + std::to_string(who));
+      std::map<int, std::vector<double>> want, range, single;
+      auto rows = C->OpenQuery(
+          "SELECT t.ID_CLIENT, ROUND(t.POS_SUMPRICE * 100) - ROUND(t.AFTER_SUMPRICE * 100) "
+          "FROM TRN t JOIN CLIENT c ON c.ID = t.ID_CLIENT "
+          "WHERE c.WHO = :W AND t.OPERATION IN (1, 4) AND t.DATEOF >= :B AND t.DATEOF <= :E",
+          {{"W", Variant(who)}, {"B", Variant(period.Begin)}, {"E", Variant(period.End)}});
+      while (rows->Next()) want[rows->Value(0).AsInteger()].push_back(rows->Value(1).AsDouble() / 100);
+      const TDBParams common = {{"PWHO", Variant(who)},
+                                {"PDATEOFSTART", Variant(period.Begin)},
+                                {"PDATEOFEND", Variant(period.End)},
+                                {"P_ONLYCURRENTCLIENTCARDS", Variant(0)},
+                                {"IS_ROUND", Variant(0)},
+                                {"P_CALC_DISC_DIFF_TARIF", Variant(1)}};
+      auto collect = [&](TDBCallResult r, std::map<int, std::vector<double>> &into, int client) {
+        auto got = r.TakeCursor();
+        while (got->Next()) {
+          const int id = client ? client : got->Value(got->ColumnIndex("client_id")).AsInteger();
+          into[id].push_back(got->Value(got->ColumnIndex("discount")).AsDouble());
+        }
+      };
+      TDBParams params = common;
+      params.push_back({"PID_CLIENT_FROM", Variant(0)});
+      params.push_back({"PID_CLIENT_TO", Variant(1000000)});
+      collect(C->CallRoutine("BALANCEPACK.CERTIFICATE_ACTS_OF_SELLING", params), range, 0);
+      for (const auto &[client, kind] : Clients) {
+        if (kind != who) continue;
+        params = common;
+        params.push_back({"PID_CLIENT", Variant(client)});
+        collect(C->CallRoutine("BALANCEPACK.CERTIFICATE_ACT_OF_SELLING", params), single, client);
+      }
+      for (auto *lines : {&want, &range, &single})
+        for (auto &[client, discounts] : *lines) std::sort(discounts.begin(), discounts.end());
+      EXPECT_EQ(range, want);
+      EXPECT_EQ(single, want);
+      for (const auto &[client, discounts] : want) Lines += static_cast<int>(discounts.size());
+    }
+  }
+
   // Each client's operations of the period: top-ups (1), write-offs (2),
   // servicings (3) and returns (4) of the report's columns, each with its
   // card, moment, service, quantity and sum.
@@ -208,6 +253,12 @@ TEST(ClientRangeRoutines, ActLinesOfEveryClientInTheRange) {
   EXPECT_GT(checks.Lines, 0);
 }
 
+TEST(ClientRangeRoutines, ADiscountFromTheOutletsCostIsExactInKopecks) {
+  TRangeChecks checks(RangeDatabase().Connect());
+  checks.OutletDiscounts();
+  EXPECT_GT(checks.Lines, 0);
+}
+
 TEST(ClientRangeRoutines, CardOperationsOfEveryClientInTheRange) {
   TRangeChecks checks(RangeDatabase().Connect());
   checks.Operations();
@@ -220,6 +271,7 @@ TEST(ClientRangeRoutinesPostgres, ActLinesAndCardOperationsOfEveryClientInTheRan
   TRangeChecks checks(WritePgDemo(uri, schema, 12, 11));
   checks.ActLines();
   checks.Operations();
+  checks.OutletDiscounts();
   EXPECT_GT(checks.Lines, 0);
 }
 

@@ -474,14 +474,18 @@ class TOutletChecks {
                      std::to_string(group));
         const std::string before = k.PosPrice ? "t.POS_PRICE" : "t.BEFORE_PRICE";
         const std::string beforeSum = k.PosPrice ? "t.POS_SUMPRICE" : "t.BEFORE_SUMPRICE";
-        const std::string discount = k.PosPrice ? "t.POS_SUMPRICE - t.AFTER_SUMPRICE" : "t.AFTER_DISCOUNT";
+        // The sums of money in kopecks: a line's sum is exactly the double
+        // nearest the decimal, from either engine.
+        auto kopecks = [](const std::string& column) { return "SUM(ROUND(" + column + " * 100))"; };
+        const std::string discount = k.PosPrice ? kopecks("t.POS_SUMPRICE") + " - " + kopecks("t.AFTER_SUMPRICE")
+                                                : kopecks("t.AFTER_DISCOUNT");
         std::string clients = "(ce.IS_OWN = 1 AND " + std::to_string(k.Self) + " = 1" +
                               (k.Listed ? std::string(" AND ") + k.Listed : "") + ") OR (ce.IS_OWN = 0 AND " +
                               std::to_string(k.Other) + " = 1)";
         auto want = C->OpenQuery(
             "SELECT c.ID, t.ID_EMITENT, t.ID_POS, t.ID_SERVICE, " + before + ", t.AFTER_PRICE, SUM(t.AMOUNT) * " +
-                Sign + ", SUM(" + beforeSum + ") * " + Sign + ", SUM(t.AFTER_SUMPRICE) * " + Sign + ", SUM(" +
-                discount + ") * " + Sign + ", p.NAME, SUM(t.AFTER_SUMPRICE) * " + Sign +
+                Sign + ", " + kopecks(beforeSum) + " * " + Sign + ", " + kopecks("t.AFTER_SUMPRICE") + " * " + Sign +
+                ", (" + discount + ") * " + Sign + ", p.NAME, SUM(t.AFTER_SUMPRICE) * " + Sign +
                 " * MAX(COALESCE(sv.RATE, 0)) / (MAX(COALESCE(sv.RATE, 0)) + 100)"
                 " FROM TRN t JOIN POS_GROUP_ITEM gi ON gi.ID_EMITENT = t.ID_EMITENT AND gi.ID_POS = t.ID_POS"
                 " JOIN POS p ON p.ID_EMITENT = t.ID_EMITENT AND p.ID_POS = t.ID_POS"
@@ -508,9 +512,9 @@ class TOutletChecks {
           EXPECT_NEAR(value("BEFORE_PRICE").AsDouble(), want->Value(4).AsDouble(), 0.0051);
           EXPECT_NEAR(value("PRICE").AsDouble(), want->Value(5).AsDouble(), 0.0051);
           EXPECT_NEAR(value("AMOUNT").AsDouble(), want->Value(6).AsDouble(), 0.00051);
-          EXPECT_NEAR(value("BEFORE_SUMPRICE").AsDouble(), want->Value(7).AsDouble(), 0.0051);
-          EXPECT_NEAR(value("SUMPRICE").AsDouble(), want->Value(8).AsDouble(), 0.0051);
-          EXPECT_NEAR(value("DISCONT").AsDouble(), want->Value(9).AsDouble(), 0.0051);
+          EXPECT_EQ(value("BEFORE_SUMPRICE").AsDouble(), want->Value(7).AsDouble() / 100);
+          EXPECT_EQ(value("SUMPRICE").AsDouble(), want->Value(8).AsDouble() / 100);
+          EXPECT_EQ(value("DISCONT").AsDouble(), want->Value(9).AsDouble() / 100);
           EXPECT_EQ(value("POS_NAME").AsString(), want->Value(10).AsString());
           EXPECT_NEAR(value("SUM_NDS").AsDouble(), want->Value(11).AsDouble(), 0.0051);
           ++Lines;
