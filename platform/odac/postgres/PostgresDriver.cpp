@@ -309,7 +309,7 @@ bool CellView(const PGresult* r, int row, int col, const TDBColumn& column, IDBC
   const size_t length = static_cast<size_t>(PQgetlength(r, row, col));
   switch (column.Type) {
     case TDBType::dtInteger: {
-      if (text[0] == 't' || text[0] == 'f') {  // a boolean's text
+      if (PQftype(r, col) == OidBool) {
         out.Kind = V::Integer;
         out.I = text[0] == 't' ? 1 : 0;
         return true;
