@@ -203,7 +203,9 @@ bool ParseDateText(const char* text, size_t length, TDateTime& result) {
     }
   }
   if (ms >= 1000) ms = 999;
-  return TryEncodeDate(y, m, d, result) && (result = EncodeDateTime(y, m, d, h, mi, s, ms), true);
+  if (!TryEncodeDate(y, m, d, result)) return false;
+  result = EncodeDateTime(y, m, d, h, mi, s, ms);
+  return true;
 }
 
 // A number of the server's text form: the C locale's, as strtod reads it.
